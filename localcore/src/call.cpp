@@ -1,0 +1,19 @@
+#include "call.h"
+
+#include "call_error.h"
+#include "core.h"
+
+namespace localcore {
+
+StreamSink::Ptr Call::sink()
+{
+    if (m_sink)
+        return m_sink;
+    if (!m_streamQueue)
+        throw CallError::panic("function " + std::to_string(m_functionId) + " is not a stream");
+    const int64_t port = m_args.readSinkPort();
+    m_sink = std::make_shared<StreamSink>(m_core.host(), port, m_streamQueue);
+    return m_sink;
+}
+
+} // namespace localcore

@@ -1,0 +1,86 @@
+#include "core.h"
+
+#include "log_functions.h"
+#include "startup_functions.h"
+#include "test_functions.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <mutex>
+#include <string_view>
+
+namespace localcore {
+
+namespace {
+
+constexpr size_t kWorkerThreads = 2;
+
+int32_t initialApiHash()
+{
+    const char* value = std::getenv("LOCALCORE_API_HASH");
+    if (!value || !*value)
+        return MESSAGING_API_CONTENT_HASH;
+    char* end = nullptr;
+    const long long parsed = std::strtoll(value, &end, 0); // decimal or 0x-hex
+    if (end == value || *end != '\0')
+        return MESSAGING_API_CONTENT_HASH;
+    return static_cast<int32_t>(static_cast<uint32_t>(parsed));
+}
+
+std::once_flag s_once;
+
+// Stops the workers when the library is unloaded or the process exits.
+struct ShutdownAtExit {
+    ~ShutdownAtExit() { Core::shutdown(); }
+} s_shutdownAtExit;
+
+} // namespace
+
+Core* Core::s_instance = nullptr;
+
+Core& Core::instance()
+{
+    std::call_once(s_once, [] { s_instance = new Core(); });
+    return *s_instance;
+}
+
+void Core::shutdown()
+{
+    if (s_instance)
+        s_instance->m_pool.shutdown(std::chrono::milliseconds(500));
+}
+
+Core::Core()
+    : m_pool(kWorkerThreads),
+      m_host(m_pool),
+      m_handles([this](const std::string& message) { warn(message); }),
+      m_dispatcher(*this),
+      m_apiHash(initialApiHash())
+{
+    StartupFunctions::registerIn(m_functions);
+    LogFunctions::registerIn(m_functions);
+    TestFunctions::registerIn(m_functions);
+}
+
+int64_t Core::keepConfiguration(AppConfiguration configuration)
+{
+    m_log.setFilter(configuration.logFilter);
+    std::lock_guard lock(m_configurationMutex);
+    m_configurations.push_back(std::move(configuration));
+    return static_cast<int64_t>(m_configurations.size());
+}
+
+std::optional<AppConfiguration> Core::configuration(int64_t id) const
+{
+    std::lock_guard lock(m_configurationMutex);
+    if (id < 1 || id > static_cast<int64_t>(m_configurations.size()))
+        return std::nullopt;
+    return m_configurations[static_cast<size_t>(id - 1)];
+}
+
+void Core::warn(const std::string& message)
+{
+    m_log.write("localcore", CoreLog::Warn, message);
+}
+
+} // namespace localcore

@@ -1,0 +1,170 @@
+// The C exports of libmessaging.so. Every export records itself in the trace
+// for the test-control channel and forwards to the core.
+
+#include "control_protocol.h"
+#include "core.h"
+#include "messaging_abi.h"
+#include "startup_handshake.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <type_traits>
+
+using localcore::Core;
+using localcore::HandleType;
+using localcore::HostResponse;
+
+extern "C" {
+
+MESSAGING_EXPORT int32_t api_content_hash(void)
+{
+    Core& core = Core::instance();
+    core.trace().record("api_content_hash", {});
+    return core.apiHash();
+}
+
+MESSAGING_EXPORT void store_post_message_function(MessagingPostMessageFn post)
+{
+    Core& core = Core::instance();
+    core.trace().record("store_post_message_function", {});
+    core.host().setPostFunction(post);
+}
+
+MESSAGING_EXPORT intptr_t init_native_api(void* data)
+{
+    Core& core = Core::instance();
+    core.trace().record("init_native_api", {});
+    core.host().setNativeApi(static_cast<const MessagingNativeApi*>(data));
+    return 0;
+}
+
+MESSAGING_EXPORT uint8_t* byte_vector_new(int32_t capacity)
+{
+    Core::instance().trace().record("byte_vector_new", {capacity});
+    if (capacity < 0)
+        return nullptr;
+    return static_cast<uint8_t*>(std::malloc(capacity > 0 ? static_cast<size_t>(capacity) : 1));
+}
+
+MESSAGING_EXPORT uint8_t* byte_vector_resize(uint8_t* data, int32_t old_capacity, int32_t new_capacity)
+{
+    Core::instance().trace().record("byte_vector_resize", {old_capacity, new_capacity});
+    if (new_capacity < 0)
+        return nullptr;
+    return static_cast<uint8_t*>(std::realloc(data, new_capacity > 0 ? static_cast<size_t>(new_capacity) : 1));
+}
+
+MESSAGING_EXPORT MessagingSyncReply dispatch_call_sync(int32_t function_id, uint8_t* data, int32_t capacity,
+                                                       int32_t length)
+{
+    Core& core = Core::instance();
+    core.trace().record("dispatch_call_sync", {function_id, capacity, length});
+    return core.dispatcher().callSync(function_id, data, capacity, length);
+}
+
+MESSAGING_EXPORT void dispatch_call(int32_t function_id, int64_t reply_port, uint8_t* data, int32_t capacity,
+                                    int32_t length)
+{
+    Core& core = Core::instance();
+    core.trace().record("dispatch_call", {function_id, capacity, length});
+    core.dispatcher().callAsync(function_id, reply_port, data, capacity, length);
+}
+
+MESSAGING_EXPORT void free_sync_reply(MessagingSyncReply reply)
+{
+    Core::instance().trace().record("free_sync_reply", {});
+    localcore::Dispatcher::freeReply(reply);
+}
+
+MESSAGING_EXPORT void messaging_host_init_port(int64_t init_port_bg_token, int64_t post_message_address,
+                                               int64_t native_port, bool is_main)
+{
+    Core& core = Core::instance();
+    core.trace().record("messaging_host_init_port", {init_port_bg_token, native_port, is_main});
+    core.host().registerPort(init_port_bg_token, post_message_address, native_port, is_main);
+}
+
+MESSAGING_EXPORT void messaging_host_app_init(int64_t app_cfg_token, int64_t init_providers_token,
+                                              int64_t completer_id)
+{
+    Core& core = Core::instance();
+    core.trace().record("messaging_host_app_init", {app_cfg_token, init_providers_token, completer_id});
+    localcore::StartupHandshake::start(core, app_cfg_token, init_providers_token, completer_id);
+}
+
+MESSAGING_EXPORT void messaging_host_response_void(int64_t response_id)
+{
+    Core& core = Core::instance();
+    core.trace().record("messaging_host_response_void", {response_id});
+    core.host().deliverResponse(HostResponse{HostResponse::Kind::Void, response_id, 0, {}});
+}
+
+MESSAGING_EXPORT void messaging_host_response_i64(int64_t response_id, int64_t value)
+{
+    Core& core = Core::instance();
+    core.trace().record("messaging_host_response_i64", {response_id, value});
+    core.host().deliverResponse(HostResponse{HostResponse::Kind::I64, response_id, value, {}});
+}
+
+MESSAGING_EXPORT void messaging_host_response_utf8(int64_t response_id, const uint8_t* bytes, int64_t count)
+{
+    Core& core = Core::instance();
+    core.trace().record("messaging_host_response_utf8", {response_id, count});
+    std::string text;
+    if (bytes && count > 0)
+        text.assign(reinterpret_cast<const char*>(bytes), static_cast<size_t>(count));
+    core.host().deliverResponse(HostResponse{HostResponse::Kind::Utf8, response_id, 0, std::move(text)});
+}
+
+MESSAGING_EXPORT void messaging_host_response_error(int64_t response_id)
+{
+    Core& core = Core::instance();
+    core.trace().record("messaging_host_response_error", {response_id});
+    core.host().deliverResponse(HostResponse{HostResponse::Kind::Error, response_id, 0, {}});
+}
+
+#define LOCALCORE_HANDLE_EXPORTS(Type, Suffix)                                          \
+    MESSAGING_EXPORT void handle_retain_##Suffix(void* object)                          \
+    {                                                                                   \
+        Core& core = Core::instance();                                                  \
+        core.trace().record("handle_retain_" #Suffix, {static_cast<const void*>(object)}); \
+        core.handles().retainExport(HandleType::Type, object);                          \
+    }                                                                                   \
+    MESSAGING_EXPORT void handle_release_##Suffix(void* object)                         \
+    {                                                                                   \
+        Core& core = Core::instance();                                                  \
+        core.trace().record("handle_release_" #Suffix, {static_cast<const void*>(object)}); \
+        core.handles().releaseExport(HandleType::Type, object);                         \
+    }
+MESSAGING_HANDLE_TYPES(LOCALCORE_HANDLE_EXPORTS)
+#undef LOCALCORE_HANDLE_EXPORTS
+
+// Test control: one JSON request, one JSON answer, valid until the next call
+// on the same thread.
+MESSAGING_EXPORT const char* localcore_control(const char* request_json)
+{
+    thread_local std::string answer;
+    localcore::ControlProtocol protocol(Core::instance());
+    answer = protocol.handle(request_json ? request_json : "");
+    return answer.c_str();
+}
+
+} // extern "C"
+
+// The exports match the signatures the bindings resolve them with.
+static_assert(std::is_same_v<decltype(&api_content_hash), messaging_api_content_hash_fn>);
+static_assert(std::is_same_v<decltype(&store_post_message_function), messaging_store_post_message_function_fn>);
+static_assert(std::is_same_v<decltype(&init_native_api), messaging_init_native_api_fn>);
+static_assert(std::is_same_v<decltype(&byte_vector_new), messaging_byte_vector_new_fn>);
+static_assert(std::is_same_v<decltype(&byte_vector_resize), messaging_byte_vector_resize_fn>);
+static_assert(std::is_same_v<decltype(&dispatch_call_sync), messaging_dispatch_call_sync_fn>);
+static_assert(std::is_same_v<decltype(&dispatch_call), messaging_dispatch_call_fn>);
+static_assert(std::is_same_v<decltype(&free_sync_reply), messaging_free_sync_reply_fn>);
+static_assert(std::is_same_v<decltype(&messaging_host_init_port), messaging_host_init_port_fn>);
+static_assert(std::is_same_v<decltype(&messaging_host_app_init), messaging_host_app_init_fn>);
+static_assert(std::is_same_v<decltype(&messaging_host_response_void), messaging_host_response_void_fn>);
+static_assert(std::is_same_v<decltype(&messaging_host_response_i64), messaging_host_response_i64_fn>);
+static_assert(std::is_same_v<decltype(&messaging_host_response_utf8), messaging_host_response_utf8_fn>);
+static_assert(std::is_same_v<decltype(&messaging_host_response_error), messaging_host_response_error_fn>);
+static_assert(std::is_same_v<decltype(&handle_retain_VideoDevice), messaging_handle_ref_fn>);

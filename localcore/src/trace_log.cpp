@@ -1,0 +1,59 @@
+#include "trace_log.h"
+
+namespace localcore {
+
+void TraceLog::record(const char* name, std::initializer_list<Arg> args)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_events.size() >= kMaxEvents) {
+        ++m_dropped;
+        return;
+    }
+    m_events.push_back(Event{name, std::vector<Arg>(args)});
+}
+
+void TraceLog::record(std::string name, std::initializer_list<Arg> args)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_events.size() >= kMaxEvents) {
+        ++m_dropped;
+        return;
+    }
+    m_events.push_back(Event{std::move(name), std::vector<Arg>(args)});
+}
+
+JsonValue TraceLog::eventsJson() const
+{
+    JsonValue events = JsonValue::array();
+    std::lock_guard lock(m_mutex);
+    for (const Event& e : m_events) {
+        JsonValue event = JsonValue::object();
+        event.set("name", e.name);
+        JsonValue args = JsonValue::array();
+        for (const Arg& a : e.args) {
+            switch (a.kind) {
+            case Arg::Kind::Signed: args.push(JsonValue::fromI64Exact(static_cast<int64_t>(a.bits))); break;
+            case Arg::Kind::Unsigned: args.push(JsonValue::fromU64(a.bits)); break;
+            case Arg::Kind::Bool: args.push(JsonValue(a.bits != 0)); break;
+            }
+        }
+        event.set("args", std::move(args));
+        events.push(std::move(event));
+    }
+    return events;
+}
+
+uint64_t TraceLog::dropped() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_dropped;
+}
+
+void TraceLog::clear()
+{
+    std::lock_guard lock(m_mutex);
+    m_events.clear();
+    m_dropped = 0;
+}
+
+} // namespace localcore
