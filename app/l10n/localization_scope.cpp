@@ -1,0 +1,46 @@
+#include "localization_scope.h"
+
+#include "app_localizations.h"
+#include "qml_app_localizations.h"
+
+namespace mervanta {
+
+LocalizationScope::LocalizationScope(const AppLocale &locale, QObject *parent)
+    : QObject(parent)
+    , m_locale(locale)
+    , m_localizations(new QmlAppLocalizations(lookupAppLocalizations(locale), this))
+{
+}
+
+LocalizationScope::~LocalizationScope() = default;
+
+void LocalizationScope::setLocale(const AppLocale &locale)
+{
+    if (locale == m_locale)
+        return;
+    // The delegate's load is complete on return; the lookup is what it runs.
+    auto *replacement = new QmlAppLocalizations(lookupAppLocalizations(locale), this);
+    QmlAppLocalizations *previous = m_localizations;
+    m_locale = locale;
+    m_localizations = replacement;
+    emit localizationsChanged();
+    // Bindings may still hold the old object until they re-evaluate.
+    previous->deleteLater();
+}
+
+const AppLocalizations &LocalizationScope::catalogue() const
+{
+    return m_localizations->catalogue();
+}
+
+std::shared_ptr<const AppLocalizations> LocalizationScope::sharedCatalogue() const
+{
+    return m_localizations->sharedCatalogue();
+}
+
+QString LocalizationScope::localeName() const
+{
+    return m_localizations->localeName();
+}
+
+} // namespace mervanta

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+#include "app_locale.h"
+#include "qml_app_localizations.h"
+
+namespace mervanta {
+
+// Holds the catalogue of one engine's current locale and hands it to QML.
+// Each engine (the main window's, each pop-out compose window's) owns its own
+// scope. QML reads entries through `localizations`: a plain entry as a
+// property (`scope.localizations.cancel`), a message as a method
+// (`scope.localizations.mailSortBy(key)`), which may also be kept as a function
+// value. When the locale changes the scope loads a new catalogue object and
+// notifies, so every binding that reads `localizations` re-evaluates.
+class LocalizationScope : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(mervanta::QmlAppLocalizations *localizations READ localizations NOTIFY localizationsChanged)
+    Q_PROPERTY(QString localeName READ localeName NOTIFY localizationsChanged)
+
+public:
+    // Starts with the catalogue of `locale`; throws UnsupportedLocaleError for
+    // a locale without a language class.
+    explicit LocalizationScope(const AppLocale &locale, QObject *parent = nullptr);
+    ~LocalizationScope() override;
+
+    const AppLocale &locale() const { return m_locale; }
+    // Loads the catalogue of `locale` when it differs from the current one.
+    // An unsupported locale throws UnsupportedLocaleError and keeps the
+    // current catalogue.
+    void setLocale(const AppLocale &locale);
+
+    QmlAppLocalizations *localizations() const { return m_localizations; }
+    const AppLocalizations &catalogue() const;
+    std::shared_ptr<const AppLocalizations> sharedCatalogue() const;
+    QString localeName() const;
+
+signals:
+    void localizationsChanged();
+
+private:
+    AppLocale m_locale;
+    QmlAppLocalizations *m_localizations = nullptr;
+};
+
+} // namespace mervanta
