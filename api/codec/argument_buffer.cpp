@@ -1,0 +1,71 @@
+#include "api/codec/argument_buffer.h"
+
+#include "api/errors/state_error.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace mervanta {
+
+ArgumentBuffer::ArgumentBuffer(const ByteVectorAllocator& allocator) : m_allocator(allocator)
+{
+    m_data = m_allocator.create(InitialCapacity);
+    if (m_data == nullptr) {
+        throw StateError(QStringLiteral("byte_vector_new returned no vector"));
+    }
+    m_capacity = InitialCapacity;
+}
+
+void ArgumentBuffer::grow(qint64 required)
+{
+    const qint64 wanted = std::max<qint64>(required, qint64(m_capacity) * 2);
+    if (wanted > std::numeric_limits<int32_t>::max()) {
+        throw StateError(QStringLiteral("Arguments of %1 bytes do not fit into one call").arg(required));
+    }
+    uint8_t* moved = m_allocator.resize(m_data, m_capacity, int32_t(wanted));
+    if (moved == nullptr) {
+        throw StateError(QStringLiteral("byte_vector_resize returned no vector"));
+    }
+    m_data = moved;
+    m_capacity = int32_t(wanted);
+}
+
+void ArgumentBuffer::appendBytes(const void* bytes, qsizetype count)
+{
+    if (m_handedOver) {
+        throw StateError(QStringLiteral("Argument buffer written after hand-over"));
+    }
+    const qint64 newEnd = qint64(m_position) + count;
+    if (newEnd >= m_capacity) {
+        grow(newEnd);
+    }
+    if (count > 0) {
+        std::memcpy(m_data + m_position, bytes, size_t(count));
+    }
+    m_position = int32_t(newEnd);
+}
+
+void ArgumentBuffer::appendByte(uint8_t byte)
+{
+    if (m_handedOver) {
+        throw StateError(QStringLiteral("Argument buffer written after hand-over"));
+    }
+    if (m_position == m_capacity) {
+        grow(0);
+    }
+    m_data[m_position++] = byte;
+}
+
+ArgumentBuffer::Handover ArgumentBuffer::handOver()
+{
+    if (m_handedOver) {
+        throw StateError(QStringLiteral("Argument buffer handed over twice"));
+    }
+    m_handedOver = true;
+    Handover result{m_data, m_capacity, m_position};
+    m_data = nullptr;
+    return result;
+}
+
+} // namespace mervanta
