@@ -98,10 +98,17 @@ bool CoreLog::write(std::string_view target, int32_t level, std::string_view mes
     line += '\n';
 
     std::lock_guard lock(m_mutex);
-    if (!openFor(CorePaths::logFile()))
-        return false;
-    const bool ok = std::fwrite(line.data(), 1, line.size(), m_file) == line.size();
-    return std::fflush(m_file) == 0 && ok;
+    const std::filesystem::path file = CorePaths::logFile();
+    bool ok = openFor(file);
+    if (ok) {
+        ok = std::fwrite(line.data(), 1, line.size(), m_file) == line.size();
+        ok = std::fflush(m_file) == 0 && ok;
+    }
+    if (!ok && !m_reportedFailure) {
+        m_reportedFailure = true;
+        std::fprintf(stderr, "localcore: cannot write the log file %s\n", file.c_str());
+    }
+    return ok;
 }
 
 } // namespace localcore

@@ -34,6 +34,7 @@ private:
     std::mutex m_mutex;
     std::filesystem::path m_path;
     std::FILE* m_file = nullptr;
+    bool m_reportedFailure = false;
 };
 
 } // namespace localcore

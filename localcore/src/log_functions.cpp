@@ -1,7 +1,6 @@
 #include "log_functions.h"
 
 #include "call.h"
-#include "call_error.h"
 #include "core.h"
 #include "function_table.h"
 
@@ -19,8 +18,9 @@ void LogFunctions::log(Call& call)
     const std::string target = call.args().readText();
     const int32_t level = call.args().readEnum(CoreLog::kLevelCount);
     const std::string message = call.args().readText();
-    if (!call.core().log().write(target, level, message))
-        throw CallError::panic("cannot write the log file");
+    // The line is taken even when the file cannot be written (a full disk, a
+    // read-only profile): the application's event log must not fail for it.
+    call.core().log().write(target, level, message);
 }
 
 } // namespace localcore

@@ -4,22 +4,18 @@ namespace localcore {
 
 void TraceLog::record(const char* name, std::initializer_list<Arg> args)
 {
+    Event event{name, 0, {Arg(int64_t{0}), Arg(int64_t{0}), Arg(int64_t{0})}};
+    for (const Arg& a : args) {
+        if (event.argCount == 3)
+            break;
+        event.args[event.argCount++] = a;
+    }
     std::lock_guard lock(m_mutex);
     if (m_events.size() >= kMaxEvents) {
         ++m_dropped;
         return;
     }
-    m_events.push_back(Event{name, std::vector<Arg>(args)});
-}
-
-void TraceLog::record(std::string name, std::initializer_list<Arg> args)
-{
-    std::lock_guard lock(m_mutex);
-    if (m_events.size() >= kMaxEvents) {
-        ++m_dropped;
-        return;
-    }
-    m_events.push_back(Event{std::move(name), std::vector<Arg>(args)});
+    m_events.push_back(event);
 }
 
 JsonValue TraceLog::eventsJson() const
@@ -30,7 +26,8 @@ JsonValue TraceLog::eventsJson() const
         JsonValue event = JsonValue::object();
         event.set("name", e.name);
         JsonValue args = JsonValue::array();
-        for (const Arg& a : e.args) {
+        for (uint8_t i = 0; i < e.argCount; ++i) {
+            const Arg& a = e.args[i];
             switch (a.kind) {
             case Arg::Kind::Signed: args.push(JsonValue::fromI64Exact(static_cast<int64_t>(a.bits))); break;
             case Arg::Kind::Unsigned: args.push(JsonValue::fromU64(a.bits)); break;

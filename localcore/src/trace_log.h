@@ -27,8 +27,9 @@ public:
         Kind kind;
     };
 
+    // name must be a string literal (it is kept, not copied); at most three
+    // arguments are kept.
     void record(const char* name, std::initializer_list<Arg> args);
-    void record(std::string name, std::initializer_list<Arg> args);
     JsonValue eventsJson() const;
     // Events not kept because the log was full.
     uint64_t dropped() const;
@@ -36,8 +37,9 @@ public:
 
 private:
     struct Event {
-        std::string name;
-        std::vector<Arg> args;
+        const char* name;
+        uint8_t argCount;
+        Arg args[3];
     };
 
     static constexpr size_t kMaxEvents = 200000;
