@@ -185,7 +185,7 @@ struct Codec<QDateTime> {
         if (micros % 1000 < 0) {
             --millis;
         }
-        return QDateTime::fromMSecsSinceEpoch(millis, QTimeZone::utc());
+        return QDateTime::fromMSecsSinceEpoch(millis, Qt::UTC);
     }
     static void write(ArgumentBuffer& b, const QDateTime& v)
     {
