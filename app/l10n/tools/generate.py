@@ -134,7 +134,8 @@ def used_args(m, value):
 def member_definition(class_name, m, value):
     name = member_name(m.key)
     if not m.has_args:
-        return f"QString {class_name}::{name}() const\n{{\n    return {cxx_string(value)};\n}}\n"
+        literal = "".join(v for _, v in cat.parse_text(value))  # undoubles literal braces
+        return f"QString {class_name}::{name}() const\n{{\n    return {cxx_string(literal)};\n}}\n"
     used = used_args(m, value)
     lines = [f"QString {class_name}::{name}({signature(m, used=used)}) const", "{"]
     for arg, typ in m.args:
