@@ -1,0 +1,17 @@
+#include "api/contacts/uid.h"
+
+#include "api/transport/core_calls.h"
+
+namespace mervanta {
+
+std::optional<Uid> Uid::parse(const QString& text)
+{
+    return CoreCalls::sync<std::optional<Uid>>(235, text);
+}
+
+QString Uid::toString() const
+{
+    return CoreCalls::sync<QString>(236, *this);
+}
+
+} // namespace mervanta
