@@ -63,8 +63,7 @@ void WorkerPool::waitIdle()
 
 bool WorkerPool::stopping() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_stop;
+    return m_stopping.load(std::memory_order_relaxed);
 }
 
 bool WorkerPool::onWorkerThread() const
@@ -79,6 +78,7 @@ void WorkerPool::shutdown(std::chrono::milliseconds grace)
     if (m_stop && m_threads.empty())
         return;
     m_stop = true;
+    m_stopping.store(true);
     m_jobs.clear();
     m_idle.notify_all();
     m_wake.notify_all();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -43,6 +44,7 @@ private:
     std::deque<std::function<void()>> m_jobs;
     size_t m_pending = 0; // queued plus running
     bool m_stop = false;
+    std::atomic<bool> m_stopping{false}; // m_stop, readable without the lock
     std::vector<std::thread> m_threads;
     std::vector<bool> m_threadExited;
     std::vector<std::thread::id> m_threadIds;

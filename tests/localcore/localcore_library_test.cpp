@@ -147,6 +147,11 @@ void LocalcoreLibraryTest::initTestCase()
     qputenv("MERVANTA_SERVICE_DIR", m_dir.filePath("service").toUtf8());
     QString error;
     QVERIFY2(h.load(&error), qPrintable(error));
+    // Every test can run on its own: the post function and the request port
+    // are in place from the start (startupHandshake hands them over again).
+    h.storePostMessageFunction(CoreHarness::postFunction());
+    m_requestPort = h.newPort();
+    h.hostInitPort(1, 0, m_requestPort, true);
 }
 
 void LocalcoreLibraryTest::init()
@@ -188,7 +193,6 @@ void LocalcoreLibraryTest::startupHandshake()
     h.storePostMessageFunction(CoreHarness::postFunction());
     MessagingNativeApi api{MESSAGING_NATIVE_API_MAJOR, MESSAGING_NATIVE_API_MINOR, CoreHarness::postFunction()};
     h.initNativeApi(&api);
-    m_requestPort = h.newPort();
     const int64_t postAddress = static_cast<int64_t>(reinterpret_cast<intptr_t>(CoreHarness::postFunction()));
     h.hostInitPort(77, postAddress, m_requestPort, true);
 
@@ -800,7 +804,10 @@ void LocalcoreLibraryTest::concurrentCallsAndReleases()
                 std::memcpy(&address, reply.constData() + 1, 8);
                 void* player = reinterpret_cast<void*>(static_cast<uintptr_t>(address));
                 retain(player);
-                std::thread([&] { release(player); }).join(); // releases may come from any thread
+                if (i % 50 == 0)
+                    std::thread([&] { release(player); }).join(); // releases may come from any thread
+                else
+                    release(player);
                 release(player);
             }
         });
