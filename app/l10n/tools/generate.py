@@ -61,7 +61,8 @@ def snake(class_suffix):
 
 
 def cxx_string(text):
-    """A UTF-16 C++ literal for `text` inside QStringLiteral.
+    """A C++ expression for the constant text `text`: a QString over a UTF-16
+    literal, made without allocation (`constantText` of the generated source).
 
     Printable characters are written as they are (the sources are UTF-8);
     control, format (bidirectional marks included) and separator characters
@@ -85,7 +86,8 @@ def cxx_string(text):
             out.append("\\u%04X" % o if o <= 0xFFFF else "\\U%08X" % o)
         else:
             out.append(ch)
-    return 'QStringLiteral(u"' + "".join(out) + '")'
+    units = len(text.encode("utf-16-le")) // 2
+    return 'constantText(u"' + "".join(out) + '", ' + str(units) + ')'
 
 
 def comment_text(text):
@@ -270,6 +272,12 @@ def gen_language(c, loc, suffix, texts, own_keys):
     s = [HEADER_NOTE, f'#include "app_localizations_{snake(suffix)}.h"', "",
          '#include "number_text.h"', '#include "plural_selection.h"', "",
          f"namespace {NAMESPACE} {{", "",
+         "namespace {", "",
+         "// A text of this file as a QString that refers to the literal itself: no",
+         "// allocation, and far cheaper to compile than one QStringLiteral per text.",
+         "inline QString constantText(const char16_t *text, qsizetype length)", "{",
+         "    return QString::fromRawData(reinterpret_cast<const QChar *>(text), length);", "}", "",
+         "} // namespace", "",
          f"{class_name}::{class_name}(QString localeName)",
          f"    : {base}(std::move(localeName))", "{", "}", ""]
     for k in keys:

@@ -22,6 +22,7 @@ private slots:
     void text_data();
     void text();
     void productNameArgumentIsIgnoredInEveryClass();
+    void plainEntriesReturnTheirConstantWithoutCopying();
 };
 
 #define ROW(name, expr, expected) \
@@ -202,6 +203,18 @@ void TestEnglishTexts::productNameArgumentIsIgnoredInEveryClass()
             for (const QString &n : names)
                 QVERIFY2(message(n) == reference, qPrintable(where + QStringLiteral(": ") + message(n)));
         }
+    }
+}
+
+void TestEnglishTexts::plainEntriesReturnTheirConstantWithoutCopying()
+{
+    // Two reads of a plain entry share the same characters: the text is the
+    // constant itself, not a fresh copy.
+    for (const AppLocale &locale : AppLocalizations::supportedLocales()) {
+        const auto l = lookupAppLocalizations(locale);
+        QCOMPARE(l->cancel().constData(), l->cancel().constData());
+        QCOMPARE(l->signOutClearDataConfirmation().constData(), l->signOutClearDataConfirmation().constData());
+        QVERIFY(!l->cancel().isDetached());
     }
 }
 
