@@ -31,6 +31,7 @@ QtObject {
     property var kept
     function keep() { kept = l10nScope.localizations.errorPrivacyPolicy }
     function callKept(address) { return kept(address) }
+    function read(name) { return l10nScope.localizations[name] }
 }
 )";
 
@@ -44,6 +45,7 @@ private slots:
     void init();
     void bindingsFollowTheLocale();
     void functionValueIsBoundToItsCatalogue();
+    void everyPlainEntryReadsFromQml();
     void enginesHaveTheirOwnScopes();
     void unsupportedLocaleKeepsTheCatalogue();
 
@@ -123,6 +125,27 @@ void TestLocalizationScope::functionValueIsBoundToItsCatalogue()
     scope.setLocale(AppLocale(QStringLiteral("fr")));
     QVERIFY(QMetaObject::invokeMethod(object.get(), "openFailed", Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, address)));
     QCOMPARE(result.toString(), scope.catalogue().errorTermsAndConditions(address));
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.join(u'\n')));
+}
+
+void TestLocalizationScope::everyPlainEntryReadsFromQml()
+{
+    QQmlEngine engine;
+    LocalizationScope scope(AppLocale(QStringLiteral("ar")));
+    auto object = create(engine, scope);
+    QVERIFY(object);
+    const QMetaObject *meta = scope.localizations()->metaObject();
+    int read = 0;
+    for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+        const QMetaProperty property = meta->property(i);
+        QVariant fromQml;
+        QVERIFY(QMetaObject::invokeMethod(object.get(), "read", Q_RETURN_ARG(QVariant, fromQml),
+                                          Q_ARG(QVariant, QString::fromLatin1(property.name()))));
+        QCOMPARE(fromQml.toString(), property.read(scope.localizations()).toString());
+        QVERIFY(!fromQml.toString().isEmpty());
+        ++read;
+    }
+    QCOMPARE(read, 1 + 765); // localeName and every plain entry
     QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.join(u'\n')));
 }
 
