@@ -5,6 +5,16 @@
 
 namespace localcore {
 
+CoreObject* Call::findHandle(uint64_t address, HandleType type)
+{
+    return m_core.handles().find(reinterpret_cast<const void*>(static_cast<uintptr_t>(address)), type);
+}
+
+HandleRegistry& Call::handles()
+{
+    return m_core.handles();
+}
+
 StreamSink::Ptr Call::sink()
 {
     if (m_sink)

@@ -2,6 +2,8 @@
 
 #include "byte_reader.h"
 #include "byte_writer.h"
+#include "call_error.h"
+#include "core_ref.h"
 #include "stream_sink.h"
 
 #include <cstdint>
@@ -28,12 +30,28 @@ public:
     ByteReader& args() { return m_args; }
     ByteWriter& result() { return m_result; }
 
+    // Reads a handle argument (u64 address) and takes over the reference the
+    // application passed with it; it is dropped when the CoreRef goes. An
+    // address that names no live object of the type fails the call.
+    template <typename T>
+    CoreRef<T> readHandle(HandleType type)
+    {
+        const uint64_t address = m_args.readU64();
+        T* object = dynamic_cast<T*>(findHandle(address, type));
+        if (!object)
+            throw CallError::panic("argument is not a live " + std::string(handleTypeSuffix(type)) + " handle");
+        return CoreRef<T>::adopt(handles(), object);
+    }
+
     // Stream calls: reads the sink (the last argument) after the handler has
     // read every other argument, and returns it. Later calls return the same.
     StreamSink::Ptr sink();
     bool hasSink() const { return m_sink != nullptr; }
 
 private:
+    CoreObject* findHandle(uint64_t address, HandleType type);
+    HandleRegistry& handles();
+
     Core& m_core;
     const int32_t m_functionId;
     ByteReader& m_args;

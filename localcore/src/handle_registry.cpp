@@ -73,6 +73,13 @@ void HandleRegistry::releaseExport(HandleType type, void* address)
         m_warn("handle_release_" + std::string(handleTypeSuffix(type)) + ": " + problem + "; ignored");
 }
 
+CoreObject* HandleRegistry::find(const void* address, HandleType type) const
+{
+    std::lock_guard lock(m_mutex);
+    CoreObject* object = findLocked(address);
+    return object && object->m_type == type && object->m_references.load() > 0 ? object : nullptr;
+}
+
 bool HandleRegistry::release(void* address)
 {
     CoreObject* toDelete = nullptr;

@@ -35,6 +35,9 @@ public:
     // handle_retain_<suffix> / handle_release_<suffix>.
     void retainExport(HandleType type, void* address);
     void releaseExport(HandleType type, void* address);
+    // The live object of that type at the address, or nullptr; the reference
+    // count is left as is.
+    CoreObject* find(const void* address, HandleType type) const;
     // Drops one reference of an address of any type; false when unknown.
     bool release(void* address);
     // References held inside the core (object known to be live).

@@ -53,10 +53,12 @@ QByteArray hex(const char* h)
     return QByteArray::fromHex(h);
 }
 
+const QByteArray kApplicationId = "com.example.localcore-test";
+
 QByteArray appConfiguration(int32_t logFilter = 1)
 {
     return Args()
-        .text("com.ostrig.ostrig")
+        .text(kApplicationId)
         .byte(0)
         .text("5.0.139")
         .i32(logFilter)
@@ -725,7 +727,7 @@ void LocalcoreLibraryTest::configurationFunction()
 
     // A present optional field, a truncated record and a hostile pair count fail.
     QByteArray present = appConfiguration();
-    present[4 + 17] = 1;
+    present[4 + kApplicationId.size()] = 1; // the first optional field
     QCOMPARE(h.callSync(129, present).left(1), hex("03"));
     QCOMPARE(h.callSync(129, appConfiguration().chopped(1)).left(1), hex("03"));
     QCOMPARE(h.callSync(129, Args().text("a").byte(0).text("v").i32(1).byte(0).byte(1).text("{}").i32(0x40000000))

@@ -4,6 +4,7 @@
 
 #include "byte_reader.h"
 #include "byte_writer.h"
+#include "core_ref.h"
 #include "decode_error.h"
 #include "fault_switches.h"
 #include "handle_registry.h"
@@ -60,6 +61,7 @@ private slots:
     void jsonRejectsMalformed_data();
     void jsonRejectsMalformed();
     void handleRegistryCountsAndIgnoresUnknownAddresses();
+    void coreRefOwnsOneReference();
     void faultSwitchesCountDown();
     void serialQueueRunsInOrderOneAtATime();
     void workerPoolShutdownDetachesBlockedWorker();
@@ -322,6 +324,31 @@ void LocalcorePartsTest::handleRegistryCountsAndIgnoresUnknownAddresses()
     const JsonValue counts = registry.countsJson();
     QCOMPARE(counts.serialize(),
              std::string(R"({"live":0,"retains":{"AudioDevice":1,"VideoDevice":1},"releases":{"VideoDevice":5}})"));
+}
+
+void LocalcorePartsTest::coreRefOwnsOneReference()
+{
+    HandleRegistry registry(nullptr);
+    std::atomic<int> destroyed = 0;
+    auto* device = registry.adopt(new CountedObject(HandleType::VideoDevice, destroyed));
+    QCOMPARE(registry.find(device, HandleType::VideoDevice), static_cast<CoreObject*>(device));
+    QCOMPARE(registry.find(device, HandleType::AudioDevice), nullptr);
+    {
+        CoreRef<CountedObject> kept = CoreRef<CountedObject>::adopt(registry, device);
+        CoreRef<CountedObject> copy = kept;
+        QCOMPARE(device->referenceCount(), 2);
+        CoreRef<CountedObject> moved = std::move(copy);
+        QVERIFY(!copy);
+        QCOMPARE(device->referenceCount(), 2);
+        // A reference handed to the application outlives the core's own.
+        QCOMPARE(kept.handOut(), device);
+        QCOMPARE(device->referenceCount(), 3);
+    }
+    QCOMPARE(device->referenceCount(), 1);
+    QCOMPARE(destroyed.load(), 0);
+    registry.releaseExport(HandleType::VideoDevice, device);
+    QCOMPARE(destroyed.load(), 1);
+    QCOMPARE(registry.find(device, HandleType::VideoDevice), nullptr);
 }
 
 void LocalcorePartsTest::faultSwitchesCountDown()
