@@ -274,7 +274,7 @@ def gen_language(c, loc, suffix, texts, own_keys):
          f"namespace {NAMESPACE} {{", "",
          "namespace {", "",
          "// A text of this file as a QString that refers to the literal itself: no",
-         "// allocation, and far cheaper to compile than one QStringLiteral per text.",
+         "// allocation, and cheaper to compile than one QStringLiteral per text.",
          "inline QString constantText(const char16_t *text, qsizetype length)", "{",
          "    return QString::fromRawData(reinterpret_cast<const QChar *>(text), length);", "}", "",
          "} // namespace", "",
