@@ -36,8 +36,12 @@ private:
     std::shared_ptr<HandleState> m_state;
 };
 
+// A static `kind` member only: records with a data member named `kind` are
+// not handles.
 template <typename T>
-concept CoreHandleType = requires { T::kind; } && std::derived_from<T, Handle<T::kind>>;
+concept CoreHandleType = requires {
+    { &T::kind } -> std::same_as<const HandleKind*>;
+} && std::derived_from<T, Handle<T::kind>>;
 
 // Marks a handle argument that is moved into the core library.
 template <CoreHandleType T>
