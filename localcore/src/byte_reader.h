@@ -42,6 +42,8 @@ public:
     // negative count gives 0 (an empty list); a count whose items cannot fit
     // in the remaining bytes fails, so no caller reserves memory for it.
     size_t readListCount(size_t minItemSize);
+    // The next count bytes as they are.
+    std::span<const uint8_t> readRaw(size_t count) { return {take(count), count}; }
     // The sink of a stream call: a text holding the port number in decimal.
     int64_t readSinkPort();
 

@@ -4,6 +4,7 @@
 #include "json_value.h"
 #include "native_message.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <future>
 #include <stdexcept>

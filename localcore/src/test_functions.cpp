@@ -28,11 +28,7 @@ void TestFunctions::registerIn(FunctionTable& table)
 void TestFunctions::echo(Call& call)
 {
     ByteReader& args = call.args();
-    const size_t n = args.remaining();
-    std::vector<uint8_t> bytes(n);
-    for (size_t i = 0; i < n; ++i)
-        bytes[i] = args.readU8();
-    call.result().writeRaw(bytes);
+    call.result().writeRaw(args.readRaw(args.remaining()));
 }
 
 void TestFunctions::streamScript(Call& call)
