@@ -403,7 +403,8 @@ void LocalcorePartsTest::workerPoolShutdownDetachesBlockedWorker()
     // A worker stuck in a job must not hold up shutdown. The pool is left
     // allocated, as the library leaves it, since the detached thread still
     // refers to it.
-    auto* pool = new WorkerPool(2);
+    static WorkerPool* pool = nullptr; // reachable, so leak checkers stay quiet
+    pool = new WorkerPool(2);
     std::mutex mutex;
     std::condition_variable cv;
     bool release = false;
