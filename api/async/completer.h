@@ -56,7 +56,13 @@ private:
         }
     };
 
-    static QCoro::Task<T> waitOn(std::shared_ptr<Completer> state) { co_return co_await Awaiter{std::move(state)}; }
+    static QCoro::Task<T> waitOn(std::shared_ptr<Completer> state)
+    {
+        // A named awaiter: g++ 12 destroys a prvalue awaiter with a
+        // non-trivial destructor twice, which would drop a reference twice.
+        Awaiter awaiter{std::move(state)};
+        co_return co_await awaiter;
+    }
 
     void finish()
     {

@@ -21,6 +21,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -35,16 +36,29 @@ struct AllocEvent {
     int32_t b;
 };
 std::vector<AllocEvent> g_alloc;
+// Vectors never handed over (a writer failed): the core library would keep
+// them; the test frees them after each case.
+std::set<void*> g_vectors;
 
 uint8_t* fakeNew(int32_t capacity)
 {
     g_alloc.push_back({QStringLiteral("new"), capacity, 0});
-    return static_cast<uint8_t*>(std::malloc(size_t(capacity)));
+    void* data = std::malloc(size_t(capacity));
+    g_vectors.insert(data);
+    return static_cast<uint8_t*>(data);
 }
 uint8_t* fakeResize(uint8_t* data, int32_t oldCapacity, int32_t newCapacity)
 {
     g_alloc.push_back({QStringLiteral("resize"), oldCapacity, newCapacity});
-    return static_cast<uint8_t*>(std::realloc(data, size_t(newCapacity)));
+    g_vectors.erase(data);
+    void* moved = std::realloc(data, size_t(newCapacity));
+    g_vectors.insert(moved);
+    return static_cast<uint8_t*>(moved);
+}
+void freeVector(void* data)
+{
+    g_vectors.erase(data);
+    std::free(data);
 }
 const ByteVectorAllocator fakeAllocator{&fakeNew, &fakeResize};
 
@@ -56,7 +70,7 @@ QByteArray encode(const T& value)
     write(buffer, value);
     const auto handed = buffer.handOver();
     QByteArray bytes(reinterpret_cast<const char*>(handed.data), handed.length);
-    std::free(handed.data);
+    freeVector(handed.data);
     return bytes;
 }
 
@@ -133,6 +147,14 @@ private slots:
         g_releases = 0;
         HandleExports::reset();
         HandleExports::setLookup(&fakeHandleLookup);
+    }
+
+    void cleanup()
+    {
+        for (void* data : g_vectors) {
+            std::free(data);
+        }
+        g_vectors.clear();
     }
 
     void workedExamples()
@@ -311,7 +333,7 @@ private slots:
             const auto handed = buffer.handOver();
             QCOMPARE(handed.capacity, 16);
             QCOMPARE(handed.length, 8);
-            std::free(handed.data);
+            freeVector(handed.data);
         }
         QCOMPARE(g_alloc.size(), size_t(2));
         QCOMPARE(g_alloc[0].name, QStringLiteral("new"));
@@ -326,7 +348,7 @@ private slots:
             const auto handed = buffer.handOver();
             QCOMPARE(handed.capacity, 8);
             QCOMPARE(handed.length, 0);
-            std::free(handed.data);
+            freeVector(handed.data);
             QVERIFY_THROWS_EXCEPTION(MervantaError, buffer.handOver());
         }
         QCOMPARE(g_alloc.size(), size_t(1));
@@ -347,7 +369,7 @@ private slots:
             QCOMPARE(buffer.capacity(), 109);
             QCOMPARE(buffer.length(), 109);
             QCOMPARE(buffer.data()[8], uint8_t(8));
-            std::free(buffer.handOver().data);
+            freeVector(buffer.handOver().data);
         }
         QCOMPARE(g_alloc.size(), size_t(3));
         QCOMPARE(g_alloc[2].a, 16);

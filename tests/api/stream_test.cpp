@@ -262,6 +262,15 @@ private slots:
         completer->complete(QStringLiteral("v"));
         completer->complete(QStringLiteral("ignored"));
         QCOMPARE(awaitTask(std::move(waiting)), QStringLiteral("v"));
+        // The wait lets go of its references exactly once.
+        auto counted = Completer<int>::create();
+        {
+            auto pending = counted->wait();
+            QVERIFY(counted.use_count() > 1);
+            counted->complete(3);
+            QCOMPARE(awaitTask(std::move(pending)), 3);
+        }
+        QCOMPARE(counted.use_count(), 1);
 
         DetachedTask::start(failingTask());
         QCOMPARE(g_uncaught, QStringList({"escaped"}));
