@@ -1,0 +1,17 @@
+#include "api/devices/render_widget_calls.h"
+
+#include "api/transport/core_calls.h"
+
+namespace mervanta {
+
+int64_t RenderWidgetCalls::textureId(const RenderWidget& surface)
+{
+    return CoreCalls::sync<int64_t>(114, surface);
+}
+
+Stream<std::pair<int32_t, int32_t>> RenderWidgetCalls::size(const RenderWidget& surface)
+{
+    return CoreCalls::stream<std::pair<int32_t, int32_t>>(113, surface);
+}
+
+} // namespace mervanta
