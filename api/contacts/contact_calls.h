@@ -1,0 +1,51 @@
+#pragma once
+
+#include "api/async/stream.h"
+#include "api/codec/done.h"
+#include "api/contacts/contact_type.h"
+#include "api/contacts/uid.h"
+#include "api/handles/handle_types.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace mervanta {
+
+// The operations of a contact, a person or a group. The contact goes first,
+// borrowed; the getters are synchronous, the commands streams of Done.
+class ContactCalls {
+public:
+    // The contact's or group's identifier (166).
+    static Uid uid(const Contact& contact);
+    // Display name, shown where no nickname is set (153).
+    static QString display(const Contact& contact);
+    // The user's own name for the contact (159).
+    static std::optional<QString> nickname(const Contact& contact);
+    // Sets or clears that name (164).
+    static Stream<Done> setNickname(const Contact& contact, const std::optional<QString>& nickname);
+    // Marked as favourite (154); setFavorite changes it (162).
+    static bool favorite(const Contact& contact);
+    static Stream<Done> setFavorite(const Contact& contact, bool favorite);
+    // The contact or group is muted (158); setMuted changes it (163).
+    static bool muted(const Contact& contact);
+    static Stream<Done> setMuted(const Contact& contact, bool muted);
+    // Every user name and e-mail address; one that contains "@" is an
+    // e-mail address (149).
+    static QList<QString> aliases(const Contact& contact);
+    // The primary alias (156).
+    static QString mainAlias(const Contact& contact);
+    // Person or group (151).
+    static ContactType contactType(const Contact& contact);
+    // A group's member list, then a new one at each change (157).
+    static Stream<Members> members(const Contact& contact);
+    // The contact's key fingerprint, when there is one (155).
+    static std::optional<QString> fingerprint(const Contact& contact);
+    // Whether the user may send into this conversation (161).
+    static bool sendMessageAllowed(const Contact& contact);
+    // Removes the contact (152, the operation "delete").
+    static Stream<Done> remove(const Contact& contact);
+};
+
+} // namespace mervanta

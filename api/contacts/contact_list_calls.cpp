@@ -1,0 +1,33 @@
+#include "api/contacts/contact_list_calls.h"
+
+#include "api/transport/core_calls.h"
+
+namespace mervanta {
+
+int64_t ContactListCalls::length(const ContactList& list)
+{
+    return CoreCalls::sync<int64_t>(42, list);
+}
+
+Stream<Contact> ContactListCalls::get(const ContactList& list, int64_t index)
+{
+    return CoreCalls::stream<Contact>(40, list, index);
+}
+
+Stream<Contact> ContactListCalls::getByUid(const ContactList& list, const Uid& uid)
+{
+    return CoreCalls::stream<Contact>(41, list, uid);
+}
+
+Stream<Done> ContactListCalls::addContact(const ContactList& list, const Uid& uid, const QList<QString>& aliases)
+{
+    return CoreCalls::stream<Done>(39, list, uid, aliases);
+}
+
+Stream<std::optional<Image>> ContactListCalls::thumbnailByUid(const ContactList& list, const Uid& uid, uint32_t width,
+                                                              uint32_t height)
+{
+    return CoreCalls::stream<std::optional<Image>>(43, list, uid, width, height);
+}
+
+} // namespace mervanta

@@ -1,0 +1,17 @@
+#include "api/groups/change_name_calls.h"
+
+#include "api/transport/core_calls.h"
+
+namespace mervanta {
+
+ChangeName ChangeNameCalls::create(const Uid& group, const QString& newName)
+{
+    return CoreCalls::sync<ChangeName>(34, group, newName);
+}
+
+Stream<GroupResult> ChangeNameCalls::send(const ChangeName& command, const GroupManager& groupManager)
+{
+    return CoreCalls::stream<GroupResult>(35, command, groupManager);
+}
+
+} // namespace mervanta

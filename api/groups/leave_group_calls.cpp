@@ -1,0 +1,17 @@
+#include "api/groups/leave_group_calls.h"
+
+#include "api/transport/core_calls.h"
+
+namespace mervanta {
+
+LeaveGroup LeaveGroupCalls::create(const Uid& group)
+{
+    return CoreCalls::sync<LeaveGroup>(79, group);
+}
+
+Stream<GroupResult> LeaveGroupCalls::send(const LeaveGroup& command, const GroupManager& groupManager)
+{
+    return CoreCalls::stream<GroupResult>(80, command, groupManager);
+}
+
+} // namespace mervanta

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "api/async/stream.h"
+#include "api/handles/handle_types.h"
+#include "api/messaging/aliases.h"
+#include "api/messaging/set_alias_result.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace mervanta {
+
+// The operations of the user's own user name and e-mail alias. The handle
+// goes first, borrowed.
+class UserAliasesCalls {
+public:
+    // The current aliases, then every change (120).
+    static Stream<Aliases> getCurrent(const UserAliases& aliases);
+    // Sets the e-mail alias (121) or the user name (122): processing items,
+    // then the outcome.
+    static Stream<SetAliasResult> setEmail(const UserAliases& aliases, const std::optional<QString>& alias);
+    static Stream<SetAliasResult> setHandle(const UserAliases& aliases, const std::optional<QString>& alias);
+};
+
+} // namespace mervanta

@@ -1,0 +1,18 @@
+#include "api/settings/settings_storage_calls.h"
+
+#include "api/codec/union_codec.h"
+#include "api/transport/core_calls.h"
+
+namespace mervanta {
+
+Stream<ReadSettingValue> SettingsStorageCalls::read(const SettingsStorage& storage, const SettingKey& key)
+{
+    return CoreCalls::stream<ReadSettingValue>(115, storage, key);
+}
+
+Stream<Done> SettingsStorageCalls::write(const SettingsStorage& storage, const QList<StoreSettingOperation>& operations)
+{
+    return CoreCalls::stream<Done>(117, storage, operations);
+}
+
+} // namespace mervanta
