@@ -1,0 +1,36 @@
+#include "contact_aliases.h"
+
+namespace mervanta {
+
+const QRegularExpression& usernamePattern()
+{
+    static const QRegularExpression pattern(QStringLiteral("^(?![0-9]+$)[a-zA-Z0-9_.+-]{3,254}$"));
+    return pattern;
+}
+
+std::optional<QString> getContactEmail(const QStringList& aliases)
+{
+    for (const QString& alias : aliases) {
+        const QString trimmed = alias.trimmed();
+        if (trimmed.contains(QLatin1Char('@'))) {
+            return trimmed;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> getContactUsername(const QStringList& aliases)
+{
+    for (const QString& alias : aliases) {
+        const QString trimmed = alias.trimmed();
+        if (trimmed.contains(QLatin1Char('@'))) {
+            continue;
+        }
+        if (usernamePattern().match(trimmed).hasMatch()) {
+            return trimmed;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace mervanta

@@ -1,0 +1,24 @@
+#pragma once
+
+// The two alias pickers of a contact: its e-mail address and its user name,
+// chosen from the contact's aliases in the core library's order.
+
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace mervanta {
+
+// A user name: 3 to 254 ASCII letters, digits, "_", ".", "+" or "-", not made
+// of digits only. Built once, at first use.
+const QRegularExpression& usernamePattern();
+
+// The first trimmed alias that contains "@".
+std::optional<QString> getContactEmail(const QStringList& aliases);
+
+// The first trimmed alias without "@" that is a user name.
+std::optional<QString> getContactUsername(const QStringList& aliases);
+
+} // namespace mervanta

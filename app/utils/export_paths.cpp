@@ -1,0 +1,80 @@
+#include "export_paths.h"
+
+#include "file_system_error.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace mervanta {
+
+namespace {
+
+QString joined(const QString& folder, const QString& name)
+{
+    if (folder.endsWith(QLatin1Char('/'))) {
+        return folder + name;
+    }
+    return folder + QLatin1Char('/') + name;
+}
+
+// Creates `path` as a new empty file; false when something is already there
+// (a file, a folder or a link, even a dangling one).
+bool createExclusively(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        if (errno == EEXIST) {
+            return false;
+        }
+        throw FileSystemError::fromErrno(QStringLiteral("Cannot create"), path, errno);
+    }
+    ::close(fd);
+    return true;
+}
+
+} // namespace
+
+QString safeExportFileName(const QString& name)
+{
+    const qsizetype cut = std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
+    const QString last = name.mid(cut + 1);
+    if (last.isEmpty() || last == QLatin1String(".") || last == QLatin1String("..")) {
+        return QStringLiteral("attachment");
+    }
+    return last;
+}
+
+QString numberedFileName(const QString& name, int n)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString base = dot > 0 ? name.left(dot) : name;
+    const QString extension = dot > 0 ? name.mid(dot) : QString();
+    return QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(extension);
+}
+
+QCoro::Task<QString> availableExportPath(QString folder, QString fileName, ExportReservations* reserved)
+{
+    const QString name = safeExportFileName(fileName);
+    QString candidate = joined(folder, name);
+    for (int n = 1;; ++n) {
+        const bool taken = reserved != nullptr && reserved->contains(candidate);
+        if (!taken && createExclusively(candidate)) {
+            if (reserved != nullptr) {
+                reserved->insert(candidate);
+            }
+            co_return candidate;
+        }
+        candidate = joined(folder, numberedFileName(name, n));
+    }
+}
+
+void releaseExportReservation(const QString& path)
+{
+    ::unlink(QFile::encodeName(path).constData());
+}
+
+} // namespace mervanta

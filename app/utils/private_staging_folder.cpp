@@ -1,0 +1,114 @@
+#include "private_staging_folder.h"
+
+#include "export_paths.h"
+#include "file_system_error.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace mervanta {
+
+namespace {
+
+void writeAll(int fd, const QByteArray& bytes, const QString& path)
+{
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw FileSystemError::fromErrno(QStringLiteral("Cannot write"), path, errno);
+        }
+        written += n;
+    }
+}
+
+} // namespace
+
+PrivateStagingFolder::PrivateStagingFolder(QString root) : m_root(std::move(root)) {}
+
+PrivateStagingFolder::~PrivateStagingFolder()
+{
+    removeStaged();
+}
+
+QString PrivateStagingFolder::defaultRoot()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::TempLocation) + QStringLiteral("/mervanta-staging-")
+        + QString::number(::geteuid());
+}
+
+PrivateStagingFolder& PrivateStagingFolder::instance()
+{
+    static PrivateStagingFolder* folder = [] {
+        auto* created = new PrivateStagingFolder;
+        if (auto* app = QCoreApplication::instance()) {
+            QObject::connect(app, &QCoreApplication::aboutToQuit, app, [created] { created->removeStaged(); });
+        }
+        return created;
+    }();
+    return *folder;
+}
+
+void PrivateStagingFolder::ensureRoot()
+{
+    const QByteArray native = QFile::encodeName(m_root);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
+        throw FileSystemError::fromErrno(QStringLiteral("Cannot create"), m_root, errno);
+    }
+    struct stat info {};
+    if (::lstat(native.constData(), &info) != 0) {
+        throw FileSystemError::fromErrno(QStringLiteral("Cannot inspect"), m_root, errno);
+    }
+    if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) {
+        throw FileSystemError(QStringLiteral("Refusing the staging folder %1: not a folder of this user").arg(m_root));
+    }
+    if ((info.st_mode & 07777) != 0700 && ::chmod(native.constData(), 0700) != 0) {
+        throw FileSystemError::fromErrno(QStringLiteral("Cannot protect"), m_root, errno);
+    }
+}
+
+QString PrivateStagingFolder::stage(const QString& fileName, const QByteArray& bytes)
+{
+    ensureRoot();
+    QByteArray pattern = QFile::encodeName(m_root + QStringLiteral("/open-XXXXXX"));
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        throw FileSystemError::fromErrno(QStringLiteral("Cannot create a folder in"), m_root, errno);
+    }
+    const QString folder = QFile::decodeName(pattern);
+    m_staged << folder;
+    const QString path = folder + QLatin1Char('/') + safeExportFileName(fileName);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        throw FileSystemError::fromErrno(QStringLiteral("Cannot create"), path, errno);
+    }
+    try {
+        writeAll(fd, bytes, path);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    if (::close(fd) != 0) {
+        throw FileSystemError::fromErrno(QStringLiteral("Cannot write"), path, errno);
+    }
+    return path;
+}
+
+void PrivateStagingFolder::removeStaged()
+{
+    // QDir::removeRecursively deletes links themselves, never their targets.
+    for (const QString& folder : std::exchange(m_staged, {})) {
+        QDir(folder).removeRecursively();
+    }
+}
+
+} // namespace mervanta
