@@ -1,5 +1,7 @@
 #include "contact_aliases.h"
 
+#include "api/contacts/contact_calls.h"
+
 namespace mervanta {
 
 const QRegularExpression& usernamePattern()
@@ -31,6 +33,16 @@ std::optional<QString> getContactUsername(const QStringList& aliases)
         }
     }
     return std::nullopt;
+}
+
+std::optional<QString> getContactEmail(const Contact& contact)
+{
+    return getContactEmail(ContactCalls::aliases(contact));
+}
+
+std::optional<QString> getContactUsername(const Contact& contact)
+{
+    return getContactUsername(ContactCalls::aliases(contact));
 }
 
 } // namespace mervanta

@@ -3,6 +3,8 @@
 // The two alias pickers of a contact: its e-mail address and its user name,
 // chosen from the contact's aliases in the core library's order.
 
+#include "api/handles/handle_types.h"
+
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
@@ -20,5 +22,9 @@ std::optional<QString> getContactEmail(const QStringList& aliases);
 
 // The first trimmed alias without "@" that is a user name.
 std::optional<QString> getContactUsername(const QStringList& aliases);
+
+// The same over the contact's aliases, read from the core library.
+std::optional<QString> getContactEmail(const Contact& contact);
+std::optional<QString> getContactUsername(const Contact& contact);
 
 } // namespace mervanta

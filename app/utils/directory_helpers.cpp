@@ -22,14 +22,14 @@ QCoro::Task<void> ensureDirectoryExists(QString path)
         co_return;
     }
     if (QDir().mkpath(folder) && QFileInfo(folder).isDir()) {
-        UtilsEventLog::log(QStringLiteral("export_directory_created"), QStringLiteral("systemEvent"), QString(),
+        UtilsEventLog::log(QStringLiteral("export_directory_created"), LogCategory::systemEvent, std::nullopt,
                            {{QStringLiteral("path"), folder}});
         co_return;
     }
     const QString error = QFileInfo::exists(folder)
         ? QStringLiteral("Cannot create directory, a file is in the way: %1").arg(folder)
         : QStringLiteral("Cannot create directory: %1").arg(folder);
-    UtilsEventLog::log(QStringLiteral("export_directory_error"), QStringLiteral("error"), QString(),
+    UtilsEventLog::log(QStringLiteral("export_directory_error"), LogCategory::error, std::nullopt,
                        {{QStringLiteral("error"), error}, {QStringLiteral("path"), path}});
 }
 

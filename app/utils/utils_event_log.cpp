@@ -1,6 +1,6 @@
 #include "utils_event_log.h"
 
-#include <QDebug>
+#include "app/core/log_service.h"
 
 namespace mervanta {
 
@@ -14,13 +14,14 @@ UtilsEventLog::Handler& currentHandler()
 
 } // namespace
 
-void UtilsEventLog::log(const QString& event, const QString& category, const QString& screen, const Details& details)
+void UtilsEventLog::log(const QString& event, LogCategory category, const std::optional<QString>& screen,
+                        const OrderedJsonMap& details)
 {
     if (const auto& handler = currentHandler()) {
         handler(Event{event, category, screen, details});
         return;
     }
-    qDebug().noquote() << "event" << category << event << screen;
+    LogService::instance().logEvent(event, category, screen, details);
 }
 
 void UtilsEventLog::setHandler(Handler handler)

@@ -1,35 +1,33 @@
 #pragma once
 
-#include <QList>
-#include <QPair>
+#include "app/core/log_category.h"
+#include "app/core/ordered_json_map.h"
+
 #include <QString>
-#include <QVariant>
 
 #include <functional>
+#include <optional>
 
 namespace mervanta {
 
-// The events that the utilities and the export flows write to the event log,
-// with their details in order. Every event goes through one handler, which
-// tests replace to read what was logged.
+// The way the utilities and the export flows write to the event log: every
+// event goes to LogService unless a handler is set, which tests use to read
+// exactly what was logged.
 class UtilsEventLog {
 public:
-    using Details = QList<QPair<QString, QVariant>>;
-
     struct Event {
         QString event;
-        // Name of the log category: "systemEvent", "error", "media", "userAction".
-        QString category;
-        // The screen, or empty for none.
-        QString screen;
-        Details details;
+        LogCategory category;
+        std::optional<QString> screen;
+        OrderedJsonMap details;
     };
 
     using Handler = std::function<void(const Event&)>;
 
-    static void log(const QString& event, const QString& category, const QString& screen, const Details& details);
+    static void log(const QString& event, LogCategory category, const std::optional<QString>& screen,
+                    const OrderedJsonMap& details);
 
-    // Replaces the handler; an empty one restores the default.
+    // Replaces the handler; an empty one restores LogService.
     static void setHandler(Handler handler);
 };
 

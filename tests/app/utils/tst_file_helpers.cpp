@@ -182,7 +182,7 @@ private slots:
         const QString created = dir.path() + QStringLiteral("/exports/2026");
         QVERIFY(QFileInfo(created).isDir());
         QCOMPARE(recorder.names(), QStringList{"export_directory_created"});
-        QCOMPARE(recorder.events.first().category, QStringLiteral("systemEvent"));
+        QCOMPARE(recorder.events.first().category, LogCategory::systemEvent);
         QCOMPARE(EventRecorder::detail(recorder.events.first(), "path").toString(), created);
         // An existing folder logs nothing.
         awaitTask(ensureDirectoryExists(created));
@@ -200,7 +200,7 @@ private slots:
         awaitTask(ensureDirectoryExists(path));
         QCOMPARE(recorder.names(), QStringList{"export_directory_error"});
         const auto& event = recorder.events.first();
-        QCOMPARE(event.category, QStringLiteral("error"));
+        QCOMPARE(event.category, LogCategory::error);
         QCOMPARE(EventRecorder::keys(event), (QStringList{"error", "path"}));
         QCOMPARE(EventRecorder::detail(event, "path").toString(), path);
     }

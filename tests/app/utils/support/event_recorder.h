@@ -31,7 +31,7 @@ public:
     static QStringList keys(const UtilsEventLog::Event& event)
     {
         QStringList result;
-        for (const auto& [key, value] : event.details) {
+        for (const auto& [key, value] : event.details.entries()) {
             result << key;
         }
         return result;
@@ -39,12 +39,7 @@ public:
 
     static QVariant detail(const UtilsEventLog::Event& event, const QString& key)
     {
-        for (const auto& [name, value] : event.details) {
-            if (name == key) {
-                return value;
-            }
-        }
-        return {};
+        return event.details.value(key);
     }
 
     QList<UtilsEventLog::Event> events;
