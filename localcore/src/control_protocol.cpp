@@ -3,6 +3,7 @@
 #include "core.h"
 #include "json_value.h"
 #include "native_message.h"
+#include "service_control.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -137,6 +138,8 @@ JsonValue ControlProtocol::dispatch(const JsonValue& request)
         m_core.pool().waitIdle();
         return ok();
     }
+    if (std::optional<JsonValue> answer = ServiceControl::handle(m_core.serviceHub(), name, request))
+        return std::move(*answer);
     throw ControlError("unknown command \"" + name + "\"");
 }
 
@@ -147,6 +150,7 @@ JsonValue ControlProtocol::reset()
     m_core.faults().clear();
     m_core.handles().resetCounts();
     m_core.setDropNextHandshake(false);
+    m_core.serviceHub().switches().clear();
     return ok();
 }
 

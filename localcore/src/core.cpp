@@ -1,5 +1,8 @@
 #include "core.h"
 
+#include "account_functions.h"
+#include "alias_availability_functions.h"
+#include "app_functions.h"
 #include "log_functions.h"
 #include "startup_functions.h"
 #include "test_functions.h"
@@ -60,6 +63,9 @@ Core::Core()
     StartupFunctions::registerIn(m_functions);
     LogFunctions::registerIn(m_functions);
     TestFunctions::registerIn(m_functions);
+    AppFunctions::registerIn(m_functions);
+    AccountFunctions::registerIn(m_functions);
+    AliasAvailabilityFunctions::registerIn(m_functions);
 }
 
 int64_t Core::keepConfiguration(AppConfiguration configuration)

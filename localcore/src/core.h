@@ -7,6 +7,7 @@
 #include "function_table.h"
 #include "handle_registry.h"
 #include "host_channel.h"
+#include "service_hub.h"
 #include "trace_log.h"
 #include "worker_pool.h"
 
@@ -36,6 +37,8 @@ public:
     FunctionTable& functions() { return m_functions; }
     Dispatcher& dispatcher() { return m_dispatcher; }
     CoreLog& log() { return m_log; }
+    // The service side and the profiles (accounts, sessions, their data).
+    ServiceHub& serviceHub() { return m_serviceHub; }
 
     int32_t apiHash() const { return m_apiHash.load(std::memory_order_relaxed); }
     void setApiHash(int32_t hash) { m_apiHash.store(hash); }
@@ -64,6 +67,7 @@ private:
     FunctionTable m_functions;
     Dispatcher m_dispatcher;
     CoreLog m_log;
+    ServiceHub m_serviceHub;
     std::atomic<int32_t> m_apiHash;
     std::atomic<bool> m_dropNextHandshake{false};
     mutable std::mutex m_configurationMutex;

@@ -1,0 +1,27 @@
+#include "alias_availability_functions.h"
+
+#include "call.h"
+#include "core_objects.h"
+#include "function_table.h"
+
+namespace localcore {
+
+void AliasAvailabilityFunctions::registerIn(FunctionTable& table)
+{
+    table.add({
+        {118, CallKind::Sync, "UserAliasAvailability.setAlias", &AliasAvailabilityFunctions::setAlias},
+        {119, CallKind::Stream, "UserAliasAvailability.stream", &AliasAvailabilityFunctions::stream},
+    });
+}
+
+void AliasAvailabilityFunctions::setAlias(Call& call)
+{
+    AliasCheckerObject::readState(call)->setAlias(call.args().readText());
+}
+
+void AliasAvailabilityFunctions::stream(Call& call)
+{
+    AliasCheckerObject::readState(call)->subscribe(call.sink());
+}
+
+} // namespace localcore

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace localcore {
+
+// The core's use of libsodium: random bytes, SHA-256, Argon2id password
+// hashes and authenticated secret-key encryption (XSalsa20-Poly1305).
+class Crypto {
+public:
+    static constexpr size_t kKeySize = 32;
+    using Key = std::array<uint8_t, kKeySize>;
+
+    static std::vector<uint8_t> randomBytes(size_t count);
+    static Key newKey();
+    // Lower-case hexadecimal.
+    static std::string hex(std::span<const uint8_t> bytes);
+    static std::string sha256Hex(std::string_view text);
+
+    // An Argon2id hash string (algorithm, parameters, salt and hash); the
+    // password itself is not recoverable from it.
+    static std::string hashPassword(std::string_view password);
+    static bool verifyPassword(const std::string& hash, std::string_view password);
+
+    // nonce || ciphertext with authentication tag.
+    static std::vector<uint8_t> seal(const Key& key, std::span<const uint8_t> plain);
+    // Nothing when the box was not sealed with this key or was altered.
+    static std::optional<std::vector<uint8_t>> open(const Key& key, std::span<const uint8_t> box);
+
+    static std::string libraryVersion();
+
+private:
+    static void ensureInitialised();
+};
+
+} // namespace localcore

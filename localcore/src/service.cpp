@@ -1,0 +1,246 @@
+#include "service.h"
+
+#include "alias_rules.h"
+#include "core_paths.h"
+#include "crypto.h"
+#include "sqlite_error.h"
+
+#include <chrono>
+#include <fstream>
+#include <sqlite3.h>
+
+namespace localcore {
+
+namespace {
+
+constexpr const char* kSchema = R"(
+CREATE TABLE IF NOT EXISTS accounts(
+    uid TEXT PRIMARY KEY,
+    first_name TEXT NOT NULL,
+    last_name TEXT NOT NULL,
+    username TEXT UNIQUE,
+    email TEXT UNIQUE,
+    password_hash TEXT,
+    display_name TEXT,
+    session_hash TEXT,
+    created_at INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS password_resets(
+    uid TEXT NOT NULL REFERENCES accounts(uid),
+    requested_at INTEGER NOT NULL);
+)";
+
+constexpr const char* kAccountColumns = "uid, first_name, last_name, username, email, display_name";
+
+int64_t nowMicros()
+{
+    using namespace std::chrono;
+    return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+std::optional<std::string> normalizedOptional(const std::optional<std::string>& alias)
+{
+    if (!alias)
+        return std::nullopt;
+    return AliasRules::normalize(*alias);
+}
+
+bool isConstraintViolation(const SqliteError& error)
+{
+    return (error.code() & 0xFF) == SQLITE_CONSTRAINT;
+}
+
+Service::SigninResult failure(OnboardOutcome outcome)
+{
+    return {outcome, std::nullopt};
+}
+
+} // namespace
+
+Service::Service(ServerAddress address, const std::filesystem::path& folder) : m_address(std::move(address))
+{
+    CorePaths::ensurePrivateDirectory(folder);
+    // The address in plain text, for whoever looks into the folder.
+    const std::filesystem::path note = folder / "address.txt";
+    if (!std::filesystem::exists(note))
+        std::ofstream(note) << m_address.normalized() << '\n';
+    m_db = SqliteDatabase::open(folder / "service.db", true);
+    m_db->exec(kSchema);
+    m_dataVersion = m_db->dataVersion();
+}
+
+std::optional<ServiceAccount> Service::readAccount(SqliteStatement& statement)
+{
+    if (!statement.step())
+        return std::nullopt;
+    ServiceAccount account;
+    account.uid = Uuid::parse(statement.text(0)).value_or(Uuid());
+    account.firstName = statement.text(1);
+    account.lastName = statement.text(2);
+    account.username = statement.optionalText(3);
+    account.email = statement.optionalText(4);
+    account.displayName = statement.optionalText(5);
+    return account;
+}
+
+std::optional<ServiceAccount> Service::account(const Uuid& uid)
+{
+    std::lock_guard lock(m_mutex);
+    SqliteStatement select = m_db->prepare(std::string("SELECT ") + kAccountColumns + " FROM accounts WHERE uid = ?1");
+    select.bind(1, uid.toString());
+    return readAccount(select);
+}
+
+std::optional<ServiceAccount> Service::findByAlias(const std::string& normalizedAlias)
+{
+    std::lock_guard lock(m_mutex);
+    SqliteStatement select = m_db->prepare(std::string("SELECT ") + kAccountColumns +
+                                           " FROM accounts WHERE username = ?1 OR email = ?1");
+    select.bind(1, normalizedAlias);
+    return readAccount(select);
+}
+
+bool Service::isAliasTaken(const std::string& normalizedAlias)
+{
+    return findByAlias(normalizedAlias).has_value();
+}
+
+Service::SigninResult Service::issueSession(const Uuid& account)
+{
+    const std::string session = Crypto::hex(Crypto::randomBytes(32));
+    {
+        std::lock_guard lock(m_mutex);
+        SqliteStatement update = m_db->prepare("UPDATE accounts SET session_hash = ?1 WHERE uid = ?2");
+        update.bind(1, Crypto::sha256Hex(session)).bind(2, account.toString()).run();
+    }
+    m_feed.publish("session:" + account.toString());
+    return {OnboardOutcome::Success, SigninTicket{m_address.normalized(), account, session}};
+}
+
+Service::SigninResult Service::signup(const Signup& request)
+{
+    const std::optional<std::string> username = normalizedOptional(request.username);
+    const std::optional<std::string> email = normalizedOptional(request.email);
+    if ((!username && !email) || (username && !AliasRules::isValidUsername(*username)) ||
+        (email && !AliasRules::isValidEmail(*email)) || request.password.empty())
+        return failure(OnboardOutcome::ServerError);
+    if ((username && isAliasTaken(*username)) || (email && isAliasTaken(*email)))
+        return failure(OnboardOutcome::IdentifierTaken);
+
+    // Hashing takes a while; it runs outside the lock, and the unique columns
+    // settle a race with another sign-up for the same alias.
+    const std::string hash = Crypto::hashPassword(request.password);
+    const Uuid uid = Uuid::random();
+    try {
+        std::lock_guard lock(m_mutex);
+        SqliteStatement insert =
+            m_db->prepare("INSERT INTO accounts(uid, first_name, last_name, username, email, password_hash, created_at) "
+                          "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+        insert.bind(1, uid.toString())
+            .bind(2, request.firstName)
+            .bind(3, request.lastName)
+            .bind(4, username)
+            .bind(5, email)
+            .bind(6, hash)
+            .bind(7, nowMicros())
+            .run();
+    } catch (const SqliteError& error) {
+        if (isConstraintViolation(error))
+            return failure(OnboardOutcome::IdentifierTaken);
+        throw;
+    }
+    return issueSession(uid);
+}
+
+Service::SigninResult Service::signin(const std::string& alias, const std::string& password)
+{
+    std::optional<std::string> hash;
+    std::optional<Uuid> uid;
+    {
+        std::lock_guard lock(m_mutex);
+        SqliteStatement select =
+            m_db->prepare("SELECT uid, password_hash FROM accounts WHERE username = ?1 OR email = ?1");
+        select.bind(1, AliasRules::normalize(alias));
+        if (select.step()) {
+            uid = Uuid::parse(select.text(0));
+            hash = select.optionalText(1);
+        }
+    }
+    if (!uid || !hash || !Crypto::verifyPassword(*hash, password))
+        return failure(OnboardOutcome::InvalidCredentials);
+    return issueSession(*uid);
+}
+
+Service::SigninResult Service::signinWithToken(const std::string& email, const std::string& token,
+                                               const std::optional<std::string>& acceptedToken)
+{
+    const std::string alias = AliasRules::normalize(email);
+    if (!acceptedToken || acceptedToken->empty() || token != *acceptedToken || !AliasRules::isValidEmail(alias))
+        return failure(OnboardOutcome::InvalidCredentials);
+    if (const std::optional<ServiceAccount> existing = findByAlias(alias)) {
+        // The token vouches for the e-mail alias, not for a user name.
+        if (existing->email != alias)
+            return failure(OnboardOutcome::InvalidCredentials);
+        return issueSession(existing->uid);
+    }
+    const Uuid uid = Uuid::random();
+    try {
+        std::lock_guard lock(m_mutex);
+        SqliteStatement insert = m_db->prepare(
+            "INSERT INTO accounts(uid, first_name, last_name, email, created_at) VALUES (?1, ?2, ?3, ?4, ?5)");
+        insert.bind(1, uid.toString())
+            .bind(2, alias.substr(0, alias.find('@')))
+            .bind(3, std::string_view("User"))
+            .bind(4, alias)
+            .bind(5, nowMicros())
+            .run();
+    } catch (const SqliteError& error) {
+        if (isConstraintViolation(error))
+            return failure(OnboardOutcome::IdentifierTaken);
+        throw;
+    }
+    return issueSession(uid);
+}
+
+OnboardOutcome Service::resetPassword(const std::string& alias)
+{
+    const std::optional<ServiceAccount> account = findByAlias(AliasRules::normalize(alias));
+    if (!account)
+        return OnboardOutcome::InvalidCredentials;
+    std::lock_guard lock(m_mutex);
+    SqliteStatement insert = m_db->prepare("INSERT INTO password_resets(uid, requested_at) VALUES (?1, ?2)");
+    insert.bind(1, account->uid.toString()).bind(2, nowMicros()).run();
+    return OnboardOutcome::Success;
+}
+
+bool Service::isSessionCurrent(const Uuid& account, const std::string& session)
+{
+    std::lock_guard lock(m_mutex);
+    SqliteStatement select = m_db->prepare("SELECT 1 FROM accounts WHERE uid = ?1 AND session_hash = ?2");
+    select.bind(1, account.toString()).bind(2, Crypto::sha256Hex(session));
+    return select.step();
+}
+
+void Service::endSession(const Uuid& account, const std::string& session)
+{
+    int changed = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        SqliteStatement update =
+            m_db->prepare("UPDATE accounts SET session_hash = NULL WHERE uid = ?1 AND session_hash = ?2");
+        update.bind(1, account.toString()).bind(2, Crypto::sha256Hex(session)).run();
+        changed = m_db->changes();
+    }
+    if (changed > 0)
+        m_feed.publish("session:" + account.toString());
+}
+
+bool Service::changedElsewhere()
+{
+    std::lock_guard lock(m_mutex);
+    const int64_t version = m_db->dataVersion();
+    const bool changed = version != m_dataVersion;
+    m_dataVersion = version;
+    return changed;
+}
+
+} // namespace localcore

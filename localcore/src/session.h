@@ -1,0 +1,65 @@
+#pragma once
+
+#include "crypto.h"
+#include "live_feed.h"
+#include "service.h"
+#include "sqlite_database.h"
+#include "uuid.h"
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace localcore {
+
+// The open account of one profile folder: the account, its service and
+// session secret, the profile's database and the key that encrypts its
+// secrets at rest. Messaging handles hold it; once the account is signed out
+// or its data cleared the session is closed and every operation on it fails.
+class Session {
+public:
+    Session(std::filesystem::path dataDir, std::shared_ptr<SqliteDatabase> db, const Crypto::Key& key,
+            std::shared_ptr<Service> service, Uuid account, std::string secret)
+        : m_dataDir(std::move(dataDir)), m_db(std::move(db)), m_key(key), m_service(std::move(service)),
+          m_account(account), m_secret(std::move(secret))
+    {
+    }
+
+    const std::filesystem::path& dataDir() const { return m_dataDir; }
+    const Uuid& account() const { return m_account; }
+    Service& service() { return *m_service; }
+    const std::shared_ptr<Service>& sharedService() const { return m_service; }
+    const std::string& secret() const { return m_secret; }
+    const Crypto::Key& key() const { return m_key; }
+
+    // The profile database; statements that belong together run under mutex().
+    SqliteDatabase& db() { return *m_db; }
+    std::mutex& mutex() { return m_mutex; }
+    // Live streams of this session (topics are the stores' own).
+    LiveFeed& feed() { return m_feed; }
+
+    bool isClosed() const { return m_closed.load(); }
+    // Ends the session's live streams; later operations fail.
+    void close()
+    {
+        m_closed.store(true);
+        m_feed.closeAll();
+    }
+    // True while this profile holds the account's current session.
+    bool holdsCurrentSession() { return m_service->isSessionCurrent(m_account, m_secret); }
+
+private:
+    const std::filesystem::path m_dataDir;
+    std::shared_ptr<SqliteDatabase> m_db;
+    const Crypto::Key m_key;
+    std::shared_ptr<Service> m_service;
+    const Uuid m_account;
+    const std::string m_secret;
+    std::mutex m_mutex;
+    LiveFeed m_feed;
+    std::atomic<bool> m_closed{false};
+};
+
+} // namespace localcore

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "sqlite_statement.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string_view>
+
+struct sqlite3;
+
+namespace localcore {
+
+// One SQLite connection (serialised mode, so it may be used from any thread;
+// callers still group related statements under their own lock). Files are
+// created with mode 0600 in write-ahead-log mode, and waits of up to five
+// seconds smooth over another process writing the same file.
+class SqliteDatabase {
+public:
+    // Opens (and with create, makes) the file. Throws SqliteError.
+    static std::unique_ptr<SqliteDatabase> open(const std::filesystem::path& file, bool create);
+    ~SqliteDatabase();
+    SqliteDatabase(const SqliteDatabase&) = delete;
+    SqliteDatabase& operator=(const SqliteDatabase&) = delete;
+
+    // Runs statements that take no values (schema, pragmas).
+    void exec(std::string_view sql);
+    SqliteStatement prepare(std::string_view sql);
+    // Runs the work in one transaction: committed when it returns, rolled
+    // back when it throws.
+    void transaction(const std::function<void()>& work);
+
+    int changes() const;
+    // True when the file reads as an intact database.
+    bool isIntact();
+    // Changes whenever another connection (of any process) commits to the file.
+    int64_t dataVersion();
+
+private:
+    explicit SqliteDatabase(sqlite3* handle) : m_handle(handle) {}
+
+    sqlite3* m_handle;
+};
+
+} // namespace localcore
