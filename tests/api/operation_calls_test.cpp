@@ -15,6 +15,7 @@
 #include "api/errors/disposed_handle_error.h"
 #include "api/errors/generic_error.h"
 #include "api/errors/panic_error.h"
+#include "api/errors/unimplemented_variant_error.h"
 #include "api/groups/change_name_calls.h"
 #include "api/groups/change_profile_picture_calls.h"
 #include "api/groups/create_group_calls.h"
@@ -499,6 +500,39 @@ private slots:
         for (const auto& op : ops) {
             check(op);
         }
+    }
+
+    // Items as a stream delivers them (the core's scripted stream posts each
+    // message as it is): results in order, and a stream that ends at the
+    // first item it cannot decode, without a partial item.
+    void streamedItems()
+    {
+        using test::spinUntil;
+        QList<CreateGroupResult> results;
+        bool ended = false;
+        const auto creation = CoreCalls::stream<CreateGroupResult>(
+                                  60002, QList<QByteArray>{WireCodec::hex({"00 00 00000000"}), WireCodec::hex({"00 00 00000000"}),
+                                                           WireCodec::hex({"00 01", uuidA, "01000000"}), WireCodec::hex({"02"})})
+                                  .listen([&results](CreateGroupResult r) { results << r; }, nullptr, [&ended] { ended = true; });
+        QVERIFY(spinUntil([&ended] { return ended; }));
+        QCOMPARE(results.size(), 3);
+        QCOMPARE(results[0], (CreateGroupResult{std::nullopt, GroupResult::pending}));
+        QCOMPARE(results[1], results[0]);
+        QCOMPARE(results[2], (CreateGroupResult{Uid(idA), GroupResult::success}));
+
+        QList<ResolveResult> answers;
+        std::exception_ptr failure;
+        const auto resolving = CoreCalls::stream<ResolveResult>(
+                                   60002, QList<QByteArray>{WireCodec::hex({"00 00000000"}), WireCodec::hex({"00 04000000"}),
+                                                            WireCodec::hex({"00 01000000"})})
+                                   .listen([&answers](ResolveResult r) { answers << r; },
+                                           [&failure](std::exception_ptr e) { failure = e; });
+        QVERIFY(spinUntil([&failure] { return failure != nullptr; }));
+        LocalCore::waitIdle();
+        QCoreApplication::processEvents();
+        QCOMPARE(answers.size(), 1);
+        QCOMPARE(answers[0], ResolveResult{ResolveResult::Pending{}});
+        QVERIFY_THROWS_EXCEPTION(UnimplementedVariantError, std::rethrow_exception(failure));
     }
 
     // Replies of the core's echo function decode into the same values.
