@@ -1,9 +1,9 @@
 #pragma once
 
-#include "api/codec/union_codec.h"
 #include "api/attachments/attachment_direction.h"
 #include "api/attachments/attachment_metadata.h"
 #include "api/attachments/completion_status.h"
+#include "api/codec/union_codec.h"
 #include "api/handles/handle_types.h"
 
 #include <QString>

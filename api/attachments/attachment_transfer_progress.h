@@ -21,7 +21,10 @@ namespace mervanta {
 // time, which hub items lack, keep their last values.
 class AttachmentTransferProgress {
 public:
-    explicit AttachmentTransferProgress(const QUuid& attachmentId) : m_id(attachmentId) {}
+    explicit AttachmentTransferProgress(const QUuid& attachmentId)
+        : m_id(attachmentId)
+    {
+    }
 
     const QUuid& attachmentId() const { return m_id; }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "api/codec/union_codec.h"
 #include "api/attachments/attachment_read_error.h"
+#include "api/codec/union_codec.h"
 
 #include <array>
 #include <cstdint>

@@ -19,10 +19,7 @@ struct Image {
     // True when there is a picture to show: pixels that fill exactly
     // width x height. An empty pixel buffer means no picture; a buffer of
     // another size is treated the same, so that nothing reads past its end.
-    bool hasPicture() const
-    {
-        return !pixels.isEmpty() && uint64_t(pixels.size()) == uint64_t(4) * width * height;
-    }
+    bool hasPicture() const { return !pixels.isEmpty() && uint64_t(pixels.size()) == uint64_t(4) * width * height; }
 
     static constexpr const char* typeName = "Image";
     static constexpr std::array fieldNames = {"pixels", "width", "height"};

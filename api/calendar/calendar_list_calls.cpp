@@ -4,8 +4,7 @@
 
 namespace mervanta {
 
-Stream<std::optional<EmailFile>> CalendarListCalls::accessContents(const CalendarList& calendar,
-                                                                   const QUuid& entryId)
+Stream<std::optional<EmailFile>> CalendarListCalls::accessContents(const CalendarList& calendar, const QUuid& entryId)
 {
     return CoreCalls::stream<std::optional<EmailFile>>(28, calendar, entryId);
 }

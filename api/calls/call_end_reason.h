@@ -24,8 +24,8 @@ enum class CallEndReason : int32_t {
 template <>
 struct EnumTraits<CallEndReason> {
     static constexpr const char* typeName = "CallEndReason";
-    static constexpr std::array<const char*, 8> names = {"missed",   "contactUnavailable", "networkError", "busy",
-                                                         "rejected", "canceled",           "noAnswer",     "hangup"};
+    static constexpr std::array<const char*, 8> names
+        = {"missed", "contactUnavailable", "networkError", "busy", "rejected", "canceled", "noAnswer", "hangup"};
 };
 
 } // namespace mervanta

@@ -23,8 +23,8 @@ enum class CallEndStatus : int32_t {
 template <>
 struct EnumTraits<CallEndStatus> {
     static constexpr const char* typeName = "CallEndStatus";
-    static constexpr std::array<const char*, 8> names = {"contactUnavailable", "networkError", "busy",     "rejected",
-                                                         "missed",             "canceled",     "noAnswer", "hangup"};
+    static constexpr std::array<const char*, 8> names
+        = {"contactUnavailable", "networkError", "busy", "rejected", "missed", "canceled", "noAnswer", "hangup"};
 };
 
 } // namespace mervanta

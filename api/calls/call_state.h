@@ -59,8 +59,8 @@ struct CallState {
         QDateTime end;
         CallSecureState secureState;
         CallEndStatus endStatus;
-        static constexpr std::array fieldNames = {"callInfo", "mutedAudio", "peerMutedAudio", "start",
-                                                  "end",      "secureState", "endStatus"};
+        static constexpr std::array fieldNames
+            = {"callInfo", "mutedAudio", "peerMutedAudio", "start", "end", "secureState", "endStatus"};
         auto fields() { return std::tie(callInfo, mutedAudio, peerMutedAudio, start, end, secureState, endStatus); }
         auto fields() const
         {
@@ -69,8 +69,7 @@ struct CallState {
         friend bool operator==(const Disconnected&, const Disconnected&) = default;
     };
 
-    using Variants =
-        std::variant<Contacting, Ringing, Connecting, Securing, Confirmed, Reconnecting, Disconnected>;
+    using Variants = std::variant<Contacting, Ringing, Connecting, Securing, Confirmed, Reconnecting, Disconnected>;
     Variants value;
 
     // The fields every variant carries.
@@ -84,8 +83,8 @@ struct CallState {
     std::optional<CallEndStatus> endStatus() const;
 
     static constexpr const char* typeName = "CallState";
-    static constexpr std::array variantNames = {"contacting", "ringing",      "connecting",  "securing",
-                                                "confirmed",  "reconnecting", "disconnected"};
+    static constexpr std::array variantNames
+        = {"contacting", "ringing", "connecting", "securing", "confirmed", "reconnecting", "disconnected"};
     friend bool operator==(const CallState&, const CallState&) = default;
 };
 

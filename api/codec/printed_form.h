@@ -70,9 +70,9 @@ public:
                 [](const auto& variant) {
                     using V = std::remove_cvref_t<decltype(variant)>;
                     constexpr std::size_t index = variantIndex<V, typename T::Variants>();
-                    return QString::fromLatin1(T::typeName) + QLatin1Char('.') +
-                           QString::fromLatin1(T::variantNames[index]) + QLatin1Char('(') + namedFields(variant) +
-                           QLatin1Char(')');
+                    return QString::fromLatin1(T::typeName) + QLatin1Char('.')
+                        + QString::fromLatin1(T::variantNames[index]) + QLatin1Char('(') + namedFields(variant)
+                        + QLatin1Char(')');
                 },
                 value.value);
         } else if constexpr (requires { T::typeName; }) {
@@ -85,13 +85,17 @@ public:
 
 private:
     template <typename T>
-    struct IsOptional : std::false_type {};
+    struct IsOptional : std::false_type {
+    };
     template <typename T>
-    struct IsOptional<std::optional<T>> : std::true_type {};
+    struct IsOptional<std::optional<T>> : std::true_type {
+    };
     template <typename T>
-    struct IsList : std::false_type {};
+    struct IsList : std::false_type {
+    };
     template <typename T>
-    struct IsList<QList<T>> : std::true_type {};
+    struct IsList<QList<T>> : std::true_type {
+    };
 
     template <typename V, typename Variants, std::size_t I = 0>
     static constexpr std::size_t variantIndex()

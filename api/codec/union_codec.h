@@ -29,14 +29,18 @@ namespace mervanta {
 
 namespace codec_detail {
 template <typename V>
-struct IsVariant : std::false_type {};
+struct IsVariant : std::false_type {
+};
 template <typename... Ts>
-struct IsVariant<std::variant<Ts...>> : std::true_type {};
+struct IsVariant<std::variant<Ts...>> : std::true_type {
+};
 } // namespace codec_detail
 
 template <typename T>
-concept CodecUnion = std::is_default_constructible_v<T> && codec_detail::IsVariant<typename T::Variants>::value &&
-                     std::is_same_v<std::remove_cvref_t<decltype(std::declval<T&>().value)>, typename T::Variants>;
+concept CodecUnion
+    = std::is_default_constructible_v<T> && codec_detail::IsVariant<typename T::Variants>::value && std::is_same_v
+    < std::remove_cvref_t<decltype(std::declval<T&>().value)>,
+typename T::Variants > ;
 
 template <CodecUnion T>
 struct Codec<T> {

@@ -16,7 +16,7 @@ public:
     // same endpoint (25).
     static int64_t id(const AudioDevice& device);
     static DeviceKind kind(const AudioDevice& device); // 26
-    static QString name(const AudioDevice& device);    // 27, for display
+    static QString name(const AudioDevice& device); // 27, for display
 };
 
 } // namespace mervanta

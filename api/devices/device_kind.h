@@ -20,8 +20,8 @@ enum class DeviceKind : int32_t {
 template <>
 struct EnumTraits<DeviceKind> {
     static constexpr const char* typeName = "DeviceKind";
-    static constexpr std::array<const char*, 6> names = {"headset",     "bluetooth",   "earpiece",
-                                                         "loudspeaker", "unspecified", "combined"};
+    static constexpr std::array<const char*, 6> names
+        = {"headset", "bluetooth", "earpiece", "loudspeaker", "unspecified", "combined"};
 };
 
 } // namespace mervanta

@@ -14,7 +14,7 @@ namespace mervanta {
 // DisposedHandleError.
 class VideoDeviceCalls {
 public:
-    static int64_t id(const VideoDevice& device);  // 127
+    static int64_t id(const VideoDevice& device); // 127
     static QString name(const VideoDevice& device); // 128, for display and the log
 };
 

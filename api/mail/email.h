@@ -38,8 +38,8 @@ struct Email {
     bool opensAsDraft() const { return draft && !hidden; }
 
     static constexpr const char* typeName = "Email";
-    static constexpr std::array fieldNames = {"id",      "date",  "threadId", "sender", "to",     "cc",
-                                              "bcc",     "subject", "draft",  "hidden", "unread", "folder"};
+    static constexpr std::array fieldNames
+        = {"id", "date", "threadId", "sender", "to", "cc", "bcc", "subject", "draft", "hidden", "unread", "folder"};
     auto fields() { return std::tie(id, date, threadId, sender, to, cc, bcc, subject, draft, hidden, unread, folder); }
     auto fields() const
     {

@@ -9,8 +9,8 @@ Stream<PartResult> EmailFileCalls::appendPart(const EmailFile& file, const QStri
     return CoreCalls::stream<PartResult>(55, file, path);
 }
 
-Stream<PartResult> EmailFileCalls::appendPartBytes(const EmailFile& file, const QString& name,
-                                                   const QString& mimeType, const QByteArray& bytes)
+Stream<PartResult> EmailFileCalls::appendPartBytes(const EmailFile& file, const QString& name, const QString& mimeType,
+                                                   const QByteArray& bytes)
 {
     return CoreCalls::stream<PartResult>(56, file, name, mimeType, bytes);
 }

@@ -20,8 +20,7 @@ Stream<QUuid> EmailFoldersCalls::create(const EmailFolders& folders, const std::
     return CoreCalls::stream<QUuid>(64, folders, threadId, subject);
 }
 
-Stream<Done> EmailFoldersCalls::editFields(const EmailFolders& folders, const QUuid& emailId,
-                                           const EmailFields& fields)
+Stream<Done> EmailFoldersCalls::editFields(const EmailFolders& folders, const QUuid& emailId, const EmailFields& fields)
 {
     return CoreCalls::stream<Done>(65, folders, emailId, fields);
 }

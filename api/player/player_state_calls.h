@@ -11,8 +11,8 @@ namespace mervanta {
 class PlayerStateCalls {
 public:
     static std::chrono::microseconds duration(const PlayerState& state); // 99
-    static bool ended(const PlayerState& state);                         // 100
-    static bool paused(const PlayerState& state);                        // 101
+    static bool ended(const PlayerState& state); // 100
+    static bool paused(const PlayerState& state); // 101
     static std::chrono::microseconds position(const PlayerState& state); // 102
     // Moves to the position (104).
     static void seek(const PlayerState& state, std::chrono::microseconds position);
@@ -22,10 +22,7 @@ public:
 
     // A duration below one microsecond is not known yet: show the length
     // that the attachment's media facts give.
-    static bool isKnownDuration(std::chrono::microseconds duration)
-    {
-        return duration >= std::chrono::microseconds(1);
-    }
+    static bool isKnownDuration(std::chrono::microseconds duration) { return duration >= std::chrono::microseconds(1); }
 };
 
 } // namespace mervanta

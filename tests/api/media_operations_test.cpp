@@ -1,0 +1,380 @@
+// Every operation of attachments, transfer progress, the phone, devices and
+// surfaces, mail, contents files, the calendar and the voice-note player
+// against the local core library: function id, call kind and argument bytes
+// as the core library receives them. The one owned handle argument (the
+// camera of selectVideo) is followed through its move.
+
+#include "api/attachments/attachment_list_calls.h"
+#include "api/attachments/attachment_progress_hub_calls.h"
+#include "api/attachments/attachment_ready_calls.h"
+#include "api/attachments/attachment_worker_calls.h"
+#include "api/attachments/mimetype.h"
+#include "api/calendar/calendar_list_calls.h"
+#include "api/calls/phone_state_calls.h"
+#include "api/devices/audio_device_calls.h"
+#include "api/devices/render_widget_calls.h"
+#include "api/devices/video_device_calls.h"
+#include "api/errors/disposed_handle_error.h"
+#include "api/errors/generic_error.h"
+#include "api/mail/email_file_calls.h"
+#include "api/mail/email_folders_calls.h"
+#include "api/player/player_calls.h"
+#include "api/player/player_state_calls.h"
+#include "api/player/recorder_state_calls.h"
+#include "api/startup/messaging_app_init.h"
+#include "support/operation_check.h"
+#include "support/test_configuration.h"
+#include "support/wire_args.h"
+
+#include <QtTest>
+
+#include <vector>
+
+using namespace mervanta;
+using namespace mervanta::test;
+
+namespace {
+QCoro::Task<AppConfiguration> testAppCfg()
+{
+    co_return test::testConfiguration();
+}
+
+QCoro::Task<void> testInitProviders(ProvidersRegistry)
+{
+    co_return;
+}
+
+constexpr const char* uuidA = "10000000 00112233445566778899aabbccddeeff";
+constexpr const char* uuidB = "10000000 ffeeddccbbaa99887766554433221100";
+const QUuid idA(QStringLiteral("00112233-4455-6677-8899-aabbccddeeff"));
+const QUuid idB(QStringLiteral("ffeeddcc-bbaa-9988-7766-554433221100"));
+const QDateTime oneSecond = QDateTime::fromSecsSinceEpoch(1, QTimeZone::utc());
+const QDateTime twoSeconds = QDateTime::fromSecsSinceEpoch(2, QTimeZone::utc());
+
+void checkAll(const std::vector<Operation>& ops)
+{
+    for (const auto& op : ops) {
+        check(op);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+    }
+}
+
+int countOf(const QJsonObject& handles, const char* group, const char* suffix)
+{
+    return handles.value(QLatin1String(group)).toObject().value(QLatin1String(suffix)).toInt();
+}
+} // namespace
+
+class MediaOperationsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        test::awaitTask(messagingAppInit(&testAppCfg, &testInitProviders));
+        LocalCore::waitIdle();
+    }
+
+    void attachments()
+    {
+        const auto list = testHandle<AttachmentList>();
+        const auto ready = testHandle<AttachmentReady>();
+        const auto worker = testHandle<AttachmentWorker>();
+        const auto hub = testHandle<AttachmentProgressHub>();
+        const Image image{QByteArray(4, char(0x7f)), 1, 1};
+        const Mimetype png{1, 2};
+        using AL = AttachmentListCalls;
+        constexpr auto v3 = EncryptionVersion::scoreV3File;
+        checkAll({
+            {"AttachmentList.save", 138, streamCall<Attachment>([=] { return AL::save(list, "/tmp/a.txt", v3); }),
+             WireArgs().handle(list).text("/tmp/a.txt").i32(1)},
+            {"AttachmentList.saveBytes", 139,
+             streamCall<Attachment>([=] { return AL::saveBytes(list, "VN_vn.opus", QByteArray("\x01\x02\x03"), v3); }),
+             WireArgs().handle(list).text("VN_vn.opus").i32(3).hex("010203").i32(1)},
+            {"AttachmentList.saveImage", 140,
+             streamCall<Attachment>([=] { return AL::saveImage(list, "profilePic.png", image, v3); }),
+             WireArgs().handle(list).text("profilePic.png").i32(4).hex("7f7f7f7f").u32(1).u32(1).i32(1)},
+            {"AttachmentList.getById", 133, streamCall<Attachment>([=] { return AL::getById(list, idA); }),
+             WireArgs().handle(list).hex(uuidA)},
+            {"AttachmentList.readAll", 136, streamCall<ReadAll>([=] { return AL::readAll(list, ready); }),
+             WireArgs().handle(list).handle(ready)},
+            {"AttachmentList.export", 130,
+             streamCall<ExportProgress>([=] { return AL::exportTo(list, ready, "/tmp/o"); }),
+             WireArgs().handle(list).handle(ready).text("/tmp/o")},
+            {"AttachmentList.fileLength", 131, syncCall<int64_t>([=] { return AL::fileLength(list, ready); }),
+             WireArgs().handle(list).handle(ready)},
+            {"AttachmentList.length", 134, asyncCall<int64_t>([=] { return AL::length(list); }),
+             WireArgs().handle(list)},
+            {"AttachmentReady.setPaused", 142,
+             streamCall<Done>([=] { return AttachmentReadyCalls::setPaused(ready, true); }),
+             WireArgs().handle(ready).boolean(true)},
+            {"AttachmentReady.thumbnail", 143,
+             streamCall<std::optional<Image>>([=] { return AttachmentReadyCalls::thumbnail(ready, 250, 128); }),
+             WireArgs().handle(ready).u32(250).u32(128)},
+            {"Mimetype.new", 226, syncCall<Mimetype>([] { return Mimetype::create("image/png"); }),
+             WireArgs().text("image/png")},
+            {"Mimetype.main", 225, syncCall<QString>([=] { return png.main(); }), WireArgs().i64(1).i64(2)},
+            {"Mimetype.sub", 227, syncCall<QString>([=] { return png.sub(); }), WireArgs().i64(1).i64(2)},
+            {"Mimetype.isAudio", 221, syncCall<bool>([=] { return png.isAudio(); }), WireArgs().i64(1).i64(2)},
+            {"Mimetype.isImage", 222, syncCall<bool>([=] { return png.isImage(); }), WireArgs().i64(1).i64(2)},
+            {"Mimetype.isVideo", 224, syncCall<bool>([=] { return png.isVideo(); }), WireArgs().i64(1).i64(2)},
+            {"Mimetype.toString", 228, syncCall<QString>([=] { return png.toString(); }), WireArgs().i64(1).i64(2)},
+            {"AttachmentWorker.getStream", 23,
+             streamCall<AttachmentWorkerState>([=] { return AttachmentWorkerCalls::getStream(worker); }),
+             WireArgs().handle(worker)},
+            {"AttachmentProgressHub.observe", 18,
+             streamCall<int32_t>([=] { return AttachmentProgressHubCalls::observe(hub, idA); }),
+             WireArgs().handle(hub).hex(uuidA)},
+        });
+    }
+
+    void phone()
+    {
+        const auto phone = testHandle<PhoneState>();
+        const auto contact = testHandle<Contact>();
+        const auto audio = testHandle<AudioDevice>();
+        const auto camera = testHandle<VideoDevice>();
+        const WireArgs self = WireArgs().handle(phone);
+        using PS = PhoneStateCalls;
+        checkAll({
+            {"PhoneState.state", 98, syncCall<CallState>([=] { return PS::state(phone); }), self},
+            {"PhoneState.hasCall", 91, syncCall<bool>([=] { return PS::hasCall(phone); }), self},
+            // The contact borrowed, then a single zero byte for the absent camera.
+            {"PhoneState.makeCall", 93, syncCall<Unit>([=] { return PS::makeCall(phone, contact), Unit{}; }),
+             WireArgs().handle(phone).handle(contact).u8(0)},
+            {"PhoneState.answer", 86, syncCall<Unit>([=] { return PS::answer(phone), Unit{}; }), self},
+            {"PhoneState.reject", 94, syncCall<Unit>([=] { return PS::reject(phone), Unit{}; }), self},
+            {"PhoneState.setMutedAudio", 97, syncCall<Unit>([=] { return PS::setMutedAudio(phone, true), Unit{}; }),
+             WireArgs().handle(phone).boolean(true)},
+            {"PhoneState.audioDevices", 87, syncCall<QList<AudioDevice>>([=] { return PS::audioDevices(phone); }),
+             self},
+            {"PhoneState.currentAudioDevice", 90,
+             syncCall<std::optional<AudioDevice>>([=] { return PS::currentAudioDevice(phone); }), self},
+            {"PhoneState.selectDevice", 95, syncCall<Unit>([=] { return PS::selectDevice(phone, audio), Unit{}; }),
+             WireArgs().handle(phone).handle(audio)},
+            {"PhoneState.conferenceMembers", 89,
+             syncCall<QList<ConferenceMember>>([=] { return PS::conferenceMembers(phone); }), self},
+            {"PhoneState.selectVideo", 96, streamCall<Done>([=] { return PS::selectVideo(phone, camera); }),
+             WireArgs().handle(phone).handle(camera)},
+        });
+    }
+
+    void devicesAndSurfaces()
+    {
+        const auto audio = testHandle<AudioDevice>();
+        const auto camera = testHandle<VideoDevice>();
+        const auto surface = testHandle<RenderWidget>();
+        checkAll({
+            {"AudioDevice.id", 25, syncCall<int64_t>([=] { return AudioDeviceCalls::id(audio); }),
+             WireArgs().handle(audio)},
+            {"AudioDevice.kind", 26, syncCall<DeviceKind>([=] { return AudioDeviceCalls::kind(audio); }),
+             WireArgs().handle(audio)},
+            {"AudioDevice.name", 27, syncCall<QString>([=] { return AudioDeviceCalls::name(audio); }),
+             WireArgs().handle(audio)},
+            {"VideoDevice.id", 127, syncCall<int64_t>([=] { return VideoDeviceCalls::id(camera); }),
+             WireArgs().handle(camera)},
+            {"VideoDevice.name", 128, syncCall<QString>([=] { return VideoDeviceCalls::name(camera); }),
+             WireArgs().handle(camera)},
+            {"RenderWidget.textureId", 114, syncCall<int64_t>([=] { return RenderWidgetCalls::textureId(surface); }),
+             WireArgs().handle(surface)},
+            {"RenderWidget.size", 113,
+             streamCall<std::pair<int32_t, int32_t>>([=] { return RenderWidgetCalls::size(surface); }),
+             WireArgs().handle(surface)},
+        });
+    }
+
+    void selectVideoMovesTheCamera()
+    {
+        const auto phone = testHandle<PhoneState>();
+        {
+            const auto camera = testHandle<VideoDevice>();
+            LocalCore::reset();
+            LocalCore::fault(96, QStringLiteral("error"), QStringLiteral("no camera"));
+            auto first = PhoneStateCalls::selectVideo(phone, camera);
+            QVERIFY(camera.isMoved());
+            QVERIFY_THROWS_EXCEPTION(GenericError, test::awaitTask(first.first()));
+
+            // Used again, as owned or borrowed: refused before anything is
+            // sent, and the snapshot is not retained for a call that never
+            // happens.
+            LocalCore::reset();
+            QVERIFY_THROWS_EXCEPTION(DisposedHandleError, (void)PhoneStateCalls::selectVideo(phone, camera));
+            QVERIFY_THROWS_EXCEPTION(DisposedHandleError, VideoDeviceCalls::id(camera));
+            QVERIFY_THROWS_EXCEPTION(DisposedHandleError, VideoDeviceCalls::name(camera));
+            QVERIFY(dispatchesOf(96).isEmpty());
+            QVERIFY(dispatchesOf(127).isEmpty());
+            QVERIFY(dispatchesOf(128).isEmpty());
+            QCOMPARE(countOf(LocalCore::handles(), "retains", "PhoneState"), 0);
+        }
+        // The moved camera is never released by the application.
+        QCOMPARE(countOf(LocalCore::handles(), "releases", "VideoDevice"), 0);
+    }
+
+    void mail()
+    {
+        const auto folders = testHandle<EmailFolders>();
+        const WireArgs self = WireArgs().handle(folders);
+        const EmailFolder inbox{EmailFolder::Inbox{}};
+        const EmailFolder work{EmailFolder::Other{"Work"}};
+        const EmailFields fields{Uid(idA), {Uid(idB)}, {}, {}, "S"};
+        using EF = EmailFoldersCalls;
+        auto withId = [&] { return WireArgs().handle(folders).hex(uuidA); };
+        checkAll({
+            {"EmailFolders.accessContents", 62,
+             streamCall<std::optional<EmailFile>>([=] { return EF::accessContents(folders, idA); }), withId()},
+            {"EmailFolders.addFolder", 63, streamCall<Done>([=] { return EF::addFolder(folders, "Work"); }),
+             WireArgs().handle(folders).text("Work")},
+            // No thread id: a false presence flag, then the subject.
+            {"EmailFolders.create", 64, streamCall<QUuid>([=] { return EF::create(folders, std::nullopt, "Hi"); }),
+             WireArgs().handle(folders).u8(0).text("Hi")},
+            {"EmailFolders.create(reply)", 64, streamCall<QUuid>([=] { return EF::create(folders, idB, "Re"); }),
+             WireArgs().handle(folders).u8(1).hex(uuidB).text("Re")},
+            {"EmailFolders.editFields", 65, streamCall<Done>([=] { return EF::editFields(folders, idA, fields); }),
+             WireArgs().handle(folders).hex(uuidA).hex(uuidA).i32(1).hex(uuidB).i32(0).i32(0).text("S")},
+            {"EmailFolders.getByIndex", 66,
+             syncCall<std::optional<EmailFolderEntry>>([=] { return EF::getByIndex(folders, 3); }),
+             WireArgs().handle(folders).i64(3)},
+            {"EmailFolders.getEmailById", 67,
+             streamCall<std::optional<Email>>([=] { return EF::getEmailById(folders, idA); }), withId()},
+            // The inbox is its tag alone; a user folder adds its name.
+            {"EmailFolders.getEmailList(inbox)", 68,
+             streamCall<QList<Email>>([=] { return EF::getEmailList(folders, inbox); }),
+             WireArgs().handle(folders).i32(0)},
+            {"EmailFolders.getEmailList(user)", 68,
+             streamCall<QList<Email>>([=] { return EF::getEmailList(folders, work); }),
+             WireArgs().handle(folders).i32(6).text("Work")},
+            {"EmailFolders.getThreadById", 69, streamCall<EmailThread>([=] { return EF::getThreadById(folders, idB); }),
+             WireArgs().handle(folders).hex(uuidB)},
+            {"EmailFolders.getThreadList", 70, streamCall<QList<EmailThread>>([=] {
+                 return EF::getThreadList(folders, EmailFolder{EmailFolder::Trash{}});
+             }),
+             WireArgs().handle(folders).i32(5)},
+            {"EmailFolders.length", 71, syncCall<int64_t>([=] { return EF::length(folders); }), self},
+            {"EmailFolders.remove", 72, streamCall<Done>([=] { return EF::remove(folders, idA); }), withId()},
+            {"EmailFolders.removeFolder", 73, streamCall<Done>([=] { return EF::removeFolder(folders, "Work"); }),
+             WireArgs().handle(folders).text("Work")},
+            {"EmailFolders.renameFolder", 74, streamCall<bool>([=] { return EF::renameFolder(folders, "Old", "New"); }),
+             WireArgs().handle(folders).text("Old").text("New")},
+            {"EmailFolders.sendDraft", 75, streamCall<Done>([=] { return EF::sendDraft(folders, idA); }), withId()},
+            // No tag: a false presence flag and nothing more.
+            {"EmailFolders.setFolder(no tag)", 76,
+             streamCall<Done>([=] { return EF::setFolder(folders, idA, EmailFolderTag::forFolder(inbox)); }),
+             WireArgs().handle(folders).hex(uuidA).u8(0)},
+            {"EmailFolders.setFolder(user)", 76,
+             streamCall<Done>([=] { return EF::setFolder(folders, idA, EmailFolderTag::forFolder(work)); }),
+             WireArgs().handle(folders).hex(uuidA).u8(1).i32(2).text("Work")},
+            {"EmailFolders.setRead", 77, streamCall<Done>([=] { return EF::setRead(folders, idA, true); }),
+             WireArgs().handle(folders).hex(uuidA).boolean(true)},
+        });
+    }
+
+    void contentsFiles()
+    {
+        const auto file = testHandle<EmailFile>();
+        using FC = EmailFileCalls;
+        checkAll({
+            {"EmailFile.appendPart", 55, streamCall<PartResult>([=] { return FC::appendPart(file, "/tmp/p"); }),
+             WireArgs().handle(file).text("/tmp/p")},
+            {"EmailFile.appendPartBytes", 56,
+             streamCall<PartResult>([=] { return FC::appendPartBytes(file, "a.txt", "text/plain", "hi"); }),
+             WireArgs().handle(file).text("a.txt").text("text/plain").i32(2).hex("6869")},
+            {"EmailFile.exportPart", 57, streamCall<PartResult>([=] { return FC::exportPart(file, 2, "/tmp/x"); }),
+             WireArgs().handle(file).u64(2).text("/tmp/x")},
+            {"EmailFile.parts", 58, streamCall<QList<EmailPart>>([=] { return FC::parts(file); }),
+             WireArgs().handle(file)},
+            {"EmailFile.readPart", 59, streamCall<ReadAll>([=] { return FC::readPart(file, 0); }),
+             WireArgs().handle(file).u64(0)},
+            {"EmailFile.removePart", 60, streamCall<PartResult>([=] { return FC::removePart(file, 1); }),
+             WireArgs().handle(file).u64(1)},
+            {"EmailFile.replacePart0Bytes", 61,
+             streamCall<PartResult>([=] { return FC::replacePart0Bytes(file, "<p>"); }),
+             WireArgs().handle(file).i32(3).hex("3c703e")},
+        });
+    }
+
+    void calendar()
+    {
+        const auto calendar = testHandle<CalendarList>();
+        using CL = CalendarListCalls;
+        const AddCalendarEntry added{"T", std::nullopt, oneSecond, twoSeconds};
+        const CalendarEntry edited{idA, "T", QStringLiteral("R"), oneSecond, twoSeconds};
+        checkAll({
+            {"CalendarList.accessContents", 28,
+             streamCall<std::optional<EmailFile>>([=] { return CL::accessContents(calendar, idA); }),
+             WireArgs().handle(calendar).hex(uuidA)},
+            {"CalendarList.addEntry", 29, streamCall<QUuid>([=] { return CL::addEntry(calendar, added); }),
+             WireArgs().handle(calendar).text("T").u8(0).i64(1000000).i64(2000000)},
+            {"CalendarList.editEntry", 30, streamCall<Done>([=] { return CL::editEntry(calendar, edited); }),
+             WireArgs().handle(calendar).hex(uuidA).text("T").u8(1).text("R").i64(1000000).i64(2000000)},
+            {"CalendarList.getEntries", 31,
+             streamCall<QList<CalendarEntry>>([=] { return CL::getEntries(calendar, oneSecond, twoSeconds); }),
+             WireArgs().handle(calendar).i64(1000000).i64(2000000)},
+            {"CalendarList.removeEntry", 33, streamCall<Done>([=] { return CL::removeEntry(calendar, idA); }),
+             WireArgs().handle(calendar).hex(uuidA)},
+        });
+    }
+
+    void voiceNotes()
+    {
+        const auto player = testHandle<Player>();
+        const auto playback = testHandle<PlayerState>();
+        const auto recording = testHandle<RecorderState>();
+        Attachment::Stored voiceNote{
+            testHandle<AttachmentReady>(),
+            idA,
+            {"VN_vn.opus", 9, {3, 4}, AttachmentMediaInfo{AttachmentMediaInfo::VoiceNote{1500}}},
+            AttachmentDirection::download,
+            false,
+            CompletionStatus{CompletionStatus::Completed{}}};
+        using std::chrono::microseconds;
+        checkAll({
+            // The stored variant: tag 3, then its six fields.
+            {"Player.playAudio", 107,
+             streamCall<PlayerState>([=] { return PlayerCalls::playAudio(player, voiceNote); }),
+             WireArgs()
+                 .handle(player)
+                 .i32(3)
+                 .handle(voiceNote.attachment)
+                 .hex(uuidA)
+                 .text("VN_vn.opus")
+                 .i64(9)
+                 .i64(3)
+                 .i64(4)
+                 .u8(1)
+                 .i32(1)
+                 .u64(1500)
+                 .i32(1)
+                 .boolean(false)
+                 .i32(1)},
+            {"Player.recordAudio", 108, streamCall<RecorderState>([=] { return PlayerCalls::recordAudio(player); }),
+             WireArgs().handle(player)},
+            {"PlayerState.duration", 99, syncCall<microseconds>([=] { return PlayerStateCalls::duration(playback); }),
+             WireArgs().handle(playback)},
+            {"PlayerState.ended", 100, syncCall<bool>([=] { return PlayerStateCalls::ended(playback); }),
+             WireArgs().handle(playback)},
+            {"PlayerState.paused", 101, syncCall<bool>([=] { return PlayerStateCalls::paused(playback); }),
+             WireArgs().handle(playback)},
+            {"PlayerState.position", 102, syncCall<microseconds>([=] { return PlayerStateCalls::position(playback); }),
+             WireArgs().handle(playback)},
+            {"PlayerState.seek", 104,
+             syncCall<Unit>([=] { return PlayerStateCalls::seek(playback, microseconds(1'500'000)), Unit{}; }),
+             WireArgs().handle(playback).i64(1'500'000)},
+            {"PlayerState.setPaused", 106,
+             syncCall<Unit>([=] { return PlayerStateCalls::setPaused(playback, true), Unit{}; }),
+             WireArgs().handle(playback).boolean(true)},
+            {"RecorderState.done", 110,
+             syncCall<std::optional<QByteArray>>([=] { return RecorderStateCalls::done(recording); }),
+             WireArgs().handle(recording)},
+            {"RecorderState.duration", 111,
+             syncCall<microseconds>([=] { return RecorderStateCalls::duration(recording); }),
+             WireArgs().handle(recording)},
+            {"RecorderState.finish", 112, syncCall<Unit>([=] { return RecorderStateCalls::finish(recording), Unit{}; }),
+             WireArgs().handle(recording)},
+        });
+    }
+};
+
+QTEST_GUILESS_MAIN(MediaOperationsTest)
+#include "media_operations_test.moc"

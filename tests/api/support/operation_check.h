@@ -1,0 +1,132 @@
+#pragma once
+
+// Checks operations against the local core library: the function id, the
+// call kind and the argument bytes as the core library receives them. Each
+// call is answered by an armed panic fault, so no handler of the core runs
+// and the handles used can be plain test objects.
+//
+//   check({"Contact.favorite", 154, syncCall<bool>([c] { return ContactCalls::favorite(c); }),
+//          WireArgs().handle(c)});
+
+#include "api/async/stream.h"
+#include "api/errors/panic_error.h"
+#include "api/handles/handle.h"
+#include "api/transport/core_calls.h"
+#include "support/await_task.h"
+#include "support/local_core.h"
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QStringList>
+#include <QtEndian>
+#include <QtTest>
+
+#include <functional>
+#include <variant>
+
+namespace mervanta::test {
+
+// An asynchronous single-reply call, run to its outcome.
+struct AsyncCall {
+    std::function<void()> run;
+};
+
+// One operation: how to call it and what the core library must receive. A
+// synchronous operation is called for its effect; a stream operation
+// returns a function that waits for its first item; an asynchronous one
+// waits for its reply.
+struct Operation {
+    QString name;
+    int functionId;
+    std::variant<std::function<void()>, std::function<std::function<void()>()>, AsyncCall> call;
+    QByteArray args;
+};
+
+template <typename R>
+std::function<void()> syncCall(std::function<R()> f)
+{
+    return [f] { (void)f(); };
+}
+
+template <typename T>
+std::function<std::function<void()>()> streamCall(std::function<Stream<T>()> f)
+{
+    return [f] {
+        auto stream = std::make_shared<Stream<T>>(f());
+        return std::function<void()>([stream] { (void)awaitTask(stream->first()); });
+    };
+}
+
+template <typename R>
+AsyncCall asyncCall(std::function<QCoro::Task<R>()> f)
+{
+    return {[f] { (void)awaitTask(f()); }};
+}
+
+// The dispatch exports that carried the function, in call order.
+inline QStringList dispatchesOf(int functionId)
+{
+    QStringList kinds;
+    for (const auto& value : LocalCore::trace()) {
+        const QJsonObject event = value.toObject();
+        const QString name = event.value("name").toString();
+        if ((name == QLatin1String("dispatch_call_sync") || name == QLatin1String("dispatch_call"))
+            && event.value("args").toArray().at(0).toInt() == functionId) {
+            kinds << name;
+        }
+    }
+    return kinds;
+}
+
+// Runs one operation with a panic fault armed for its function id: the fault
+// text proves that the call went to that id; the trace gives the call kind.
+inline void check(const Operation& op)
+{
+    const QByteArray context = op.name.toUtf8();
+    const QString stopText = QStringLiteral("answered by the test");
+    LocalCore::reset();
+    LocalCore::fault(op.functionId, QStringLiteral("panic"), stopText);
+    const bool isSync = op.call.index() == 0;
+    const bool isStream = op.call.index() == 1;
+    try {
+        if (isStream) {
+            const auto waitFirst = std::get<1>(op.call)();
+            waitFirst();
+        } else if (isSync) {
+            std::get<0>(op.call)();
+        } else {
+            std::get<2>(op.call).run();
+        }
+        QFAIL(context + " was not answered by the armed fault");
+    } catch (const PanicError& e) {
+        QVERIFY2(e.message() == stopText, context + ": " + e.message().toUtf8());
+    }
+    QVERIFY2(dispatchesOf(op.functionId)
+                 == QStringList{isSync ? QStringLiteral("dispatch_call_sync") : QStringLiteral("dispatch_call")},
+             context + ": " + dispatchesOf(op.functionId).join(' ').toUtf8());
+
+    const QByteArray received = LocalCore::lastArgs(op.functionId);
+    if (!isStream) {
+        QVERIFY2(received == op.args, context + " sent " + received.toHex(' ') + ", expected " + op.args.toHex(' '));
+        return;
+    }
+    // A stream's arguments end with its sink: the port number as decimal text.
+    QVERIFY2(received.startsWith(op.args),
+             context + " sent " + received.toHex(' ') + ", expected first " + op.args.toHex(' '));
+    const QByteArray sink = received.mid(op.args.size());
+    QVERIFY2(sink.size() > 4 && qFromLittleEndian<int32_t>(sink.constData()) == sink.size() - 4,
+             context + ": sink " + sink.toHex(' '));
+    bool isNumber = false;
+    sink.mid(4).toLongLong(&isNumber);
+    QVERIFY2(isNumber, context + ": sink " + sink.mid(4));
+}
+
+// A fresh core object of the handle's type, owned by the test.
+template <CoreHandleType H>
+H testHandle()
+{
+    return CoreCalls::sync<H>(60004, int32_t(H::kind));
+}
+
+} // namespace mervanta::test
