@@ -58,6 +58,10 @@ QString numberedFileName(const QString& name, int n)
 
 QCoro::Task<QString> availableExportPath(QString folder, QString fileName, ExportReservations* reserved)
 {
+    if (folder.isEmpty()) {
+        // Joining would give a path from the file system's root.
+        throw FileSystemError(QStringLiteral("No folder was chosen for %1").arg(fileName));
+    }
     const QString name = safeExportFileName(fileName);
     QString candidate = joined(folder, name);
     for (int n = 1;; ++n) {

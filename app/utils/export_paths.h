@@ -31,7 +31,7 @@ QString numberedFileName(const QString& name, int n);
 // empty file (exclusively, so no one else can take it meanwhile) and added
 // to `reserved`. The exporter then writes over that file; when the export
 // fails the caller removes it with releaseExportReservation. Throws a
-// FileSystemError when the folder cannot take the file.
+// FileSystemError when the folder is empty or cannot take the file.
 QCoro::Task<QString> availableExportPath(QString folder, QString fileName, ExportReservations* reserved = nullptr);
 
 // Removes the file reserved at `path` (the link itself if it became one).

@@ -165,6 +165,8 @@ private slots:
         QTemporaryDir dir;
         QVERIFY_THROWS_EXCEPTION(FileSystemError, reserve(dir.filePath("missing"), QStringLiteral("a.txt")));
         QVERIFY_THROWS_EXCEPTION(FileSystemError, reserve(dir.path(), QString(300, QLatin1Char('n'))));
+        // An empty folder is no folder: never the file system's root.
+        QVERIFY_THROWS_EXCEPTION(FileSystemError, reserve(QString(), QStringLiteral("a.txt")));
     }
 };
 

@@ -16,7 +16,8 @@ public:
     QCoro::Task<OpenResult> openFile(const QString& path) override
     {
         openedFiles << path;
-        co_return openResult;
+        // A copy: QCoro moves from an lvalue handed to co_return.
+        co_return OpenResult(openResult);
     }
     void openFolder(const QString& folder) override { openedFolders << folder; }
     QCoro::Task<void> shareFiles(const QStringList& paths) override

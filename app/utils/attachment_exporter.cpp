@@ -1,0 +1,311 @@
+#include "attachment_exporter.h"
+
+#include "desktop_files.h"
+#include "export_attachment_source.h"
+#include "export_preferences.h"
+#include "export_prompts.h"
+#include "export_sheet_controller.h"
+#include "launcher_types.h"
+#include "open_attachment.h"
+#include "refused_attachment_type_error.h"
+#include "utils_event_log.h"
+
+#include "api/async/detached_task.h"
+#include "app_localizations.h"
+
+#include <QFileInfo>
+#include <QPointer>
+
+#include <vector>
+
+namespace mervanta {
+
+namespace {
+
+QString failedEvent(bool share)
+{
+    return share ? QStringLiteral("export_for_share_failed") : QStringLiteral("export_failed");
+}
+
+QString streamErrorEvent(bool share)
+{
+    return share ? QStringLiteral("export_for_share_stream_error") : QStringLiteral("export_stream_error");
+}
+
+} // namespace
+
+AttachmentExporter::AttachmentExporter(Services services, QObject* parent)
+    : QObject(parent), m_services(std::move(services))
+{
+}
+
+void AttachmentExporter::logExportError(const QString& event, const QString& path, const QString& errorType,
+                                        const QString& error)
+{
+    const QFileInfo file(path);
+    UtilsEventLog::log(event, LogCategory::error, QStringLiteral("export"),
+                       {{QStringLiteral("path"), path},
+                        {QStringLiteral("fileExists"), file.isFile()},
+                        {QStringLiteral("directoryExists"), QFileInfo(file.path()).isDir()},
+                        {QStringLiteral("errorType"), errorType},
+                        {QStringLiteral("error"), error}});
+}
+
+void AttachmentExporter::recordFailure(const ExportFollower::Outcome& outcome, const QString& path, Purpose purpose)
+{
+    const bool share = purpose == Purpose::share;
+    const QString event =
+        outcome.kind == ExportFollower::Outcome::Kind::streamFailed ? streamErrorEvent(share) : failedEvent(share);
+    logExportError(event, path, outcome.errorType(), outcome.errorText());
+    releaseExportReservation(path);
+}
+
+QCoro::Task<bool> AttachmentExporter::confirmExport(const QString& message)
+{
+    if (!m_services.preferences.exportAttachmentConfirmationRequired()) {
+        co_return true;
+    }
+    const AppLocalizations& l = m_services.localizations();
+    ExportPreferences* preferences = &m_services.preferences;
+    const bool confirmed = co_await m_services.prompts.confirm(ExportPrompts::Confirmation{
+        l.exportAttachmentConfirmation(), message, l.confirm(), l.cancel(), l.dontShowAgain(),
+        [preferences](bool required) {
+            DetachedTask::start(preferences->setExportAttachmentConfirmationRequired(required));
+        }});
+    co_return confirmed;
+}
+
+QCoro::Task<std::optional<QString>> AttachmentExporter::runConfirmations(bool tooBig, bool regularNotice,
+                                                                          bool pickDirectory)
+{
+    if (tooBig || regularNotice) {
+        const AppLocalizations& l = m_services.localizations();
+        const QString message = tooBig ? l.attachmentMustBeExported() : l.exportAttachmentNoticeShort();
+        if (!co_await confirmExport(message)) {
+            co_return std::nullopt;
+        }
+    }
+    const QString location = m_services.preferences.exportLocation();
+    if (pickDirectory || location.isEmpty()) {
+        std::optional<QString> picked = co_await m_services.prompts.pickDirectory();
+        co_return picked;
+    }
+    co_return location;
+}
+
+QCoro::Task<std::optional<QString>> AttachmentExporter::reservePath(QString folder, QString fileName,
+                                                                     ExportReservations* reserved, Purpose purpose)
+{
+    try {
+        QString path = co_await availableExportPath(folder, fileName, reserved);
+        co_return path;
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        logExportError(failedEvent(purpose == Purpose::share),
+                       QStringLiteral("%1/%2").arg(folder, safeExportFileName(fileName)), failureTypeName(failure),
+                       failureText(failure));
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> AttachmentExporter::exportOne(Attachment::Stored attachment, QString path, Purpose purpose)
+{
+    ExportFollower::Outcome outcome;
+    try {
+        outcome = co_await ExportFollower::outcomeOf(m_services.source.exportTo(attachment, path));
+    } catch (...) {
+        outcome = {ExportFollower::Outcome::Kind::streamFailed, {}, std::current_exception()};
+    }
+    if (!outcome.succeeded()) {
+        recordFailure(outcome, path, purpose);
+    }
+    co_return outcome.succeeded();
+}
+
+QCoro::Task<std::optional<AttachmentExporter::Started>> AttachmentExporter::startExport(QUuid id, QString folder,
+                                                                                    ExportReservations* reserved,
+                                                                                    Purpose purpose)
+{
+    std::optional<Attachment> state;
+    try {
+        state = co_await m_services.source.currentState(id);
+    } catch (...) {
+        // A look-up that fails counts like an attachment that is not ready.
+        state.reset();
+    }
+    const Attachment::Stored* stored = state ? state->stored() : nullptr;
+    if (stored == nullptr) {
+        co_return std::nullopt;
+    }
+    const Attachment::Stored attachment = *stored;
+    const std::optional<QString> path = co_await reservePath(folder, attachment.metadata.name, reserved, purpose);
+    if (!path) {
+        co_return std::nullopt;
+    }
+    co_return Started{*path, exportOne(attachment, *path, purpose)};
+}
+
+QCoro::Task<void> AttachmentExporter::exportAttachments(QList<QUuid> ids)
+{
+    const std::optional<QString> folder = co_await runConfirmations(false, true);
+    if (!folder) {
+        co_return;
+    }
+    m_services.sheets.show(ExportResultState::exporting);
+    // Names are chosen one after the other; the exports run side by side.
+    ExportReservations reserved;
+    bool allSucceeded = true;
+    std::vector<QCoro::Task<bool>> running;
+    for (const QUuid& id : ids) {
+        std::optional<Started> started = co_await startExport(id, *folder, &reserved, Purpose::save);
+        if (started) {
+            running.push_back(std::move(started->completion));
+        } else {
+            allSucceeded = false;
+        }
+    }
+    for (const auto& completion : running) {
+        const bool succeeded = co_await completion;
+        allSucceeded = allSucceeded && succeeded;
+    }
+    m_services.sheets.show(allSucceeded ? ExportResultState::success : ExportResultState::failure, std::nullopt,
+                           *folder);
+}
+
+QCoro::Task<void> AttachmentExporter::shareAttachments(QList<QUuid> ids)
+{
+    const std::optional<QString> folder = co_await runConfirmations(false, true);
+    if (!folder) {
+        co_return;
+    }
+    m_services.sheets.show(ExportResultState::exporting);
+    ExportReservations reserved;
+    std::vector<Started> running;
+    for (const QUuid& id : ids) {
+        std::optional<Started> started = co_await startExport(id, *folder, &reserved, Purpose::share);
+        if (started) {
+            running.push_back(std::move(*started));
+        }
+    }
+    QStringList exported;
+    for (const Started& started : running) {
+        if (co_await started.completion) {
+            exported << started.path;
+        }
+    }
+    if (exported.isEmpty()) {
+        m_services.sheets.show(ExportResultState::failure);
+        co_return;
+    }
+    m_services.sheets.dismiss();
+    co_await DesktopFiles::instance().shareFiles(exported);
+}
+
+QCoro::Task<void> AttachmentExporter::exportAttachment(Attachment::Stored attachment, bool openAfterExport,
+                                                       bool regularNotice, bool tooBig)
+{
+    const std::optional<QString> folder = co_await runConfirmations(tooBig, regularNotice);
+    if (!folder) {
+        co_return;
+    }
+    m_services.sheets.show(ExportResultState::exporting);
+    const std::optional<QString> path =
+        co_await reservePath(*folder, attachment.metadata.name, nullptr, Purpose::save);
+    if (!path) {
+        m_services.sheets.show(ExportResultState::failure);
+        co_return;
+    }
+    QPointer<AttachmentExporter> self(this);
+    const QString target = *path;
+    const QString targetFolder = *folder;
+    follow(attachment, target, Purpose::save, [self, target, targetFolder, openAfterExport] {
+        if (!self) {
+            return;
+        }
+        if (openAfterExport) {
+            self->m_services.sheets.dismiss();
+            self->openExported(target, targetFolder);
+        } else {
+            self->m_services.sheets.show(ExportResultState::success, target, targetFolder);
+        }
+    });
+}
+
+QCoro::Task<void> AttachmentExporter::shareAttachment(Attachment::Stored attachment)
+{
+    const std::optional<QString> folder = co_await runConfirmations(false, true);
+    if (!folder) {
+        co_return;
+    }
+    m_services.sheets.show(ExportResultState::exporting);
+    const std::optional<QString> path =
+        co_await reservePath(*folder, attachment.metadata.name, nullptr, Purpose::share);
+    if (!path) {
+        m_services.sheets.show(ExportResultState::failure);
+        co_return;
+    }
+    QPointer<AttachmentExporter> self(this);
+    const QString target = *path;
+    follow(attachment, target, Purpose::share, [self, target] {
+        if (!self) {
+            return;
+        }
+        self->m_services.sheets.dismiss();
+        DetachedTask::start(DesktopFiles::instance().shareFiles({target}));
+    });
+}
+
+void AttachmentExporter::follow(const Attachment::Stored& attachment, const QString& path, Purpose purpose,
+                                std::function<void()> onCompleted)
+{
+    QPointer<AttachmentExporter> self(this);
+    auto onOutcome = [self, path, purpose, onCompleted = std::move(onCompleted)](
+                         const ExportFollower::Outcome& outcome) {
+        if (outcome.succeeded()) {
+            onCompleted();
+            return;
+        }
+        recordFailure(outcome, path, purpose);
+        if (self) {
+            self->m_services.sheets.show(ExportResultState::failure);
+        }
+    };
+    Stream<ExportProgress> progress;
+    try {
+        progress = m_services.source.exportTo(attachment, path);
+    } catch (...) {
+        onOutcome(ExportFollower::Outcome{ExportFollower::Outcome::Kind::streamFailed, {}, std::current_exception()});
+        return;
+    }
+    ExportFollower::follow(std::move(progress), std::move(onOutcome));
+}
+
+void AttachmentExporter::openExported(const QString& path, const QString& folder)
+{
+    if (LauncherTypes::isExecutableOrLauncherFile(path)) {
+        // Exported, but not run: the sheet says where the file is.
+        m_services.sheets.show(ExportResultState::success, path, folder);
+        return;
+    }
+    const QString target = path;
+    DetachedTask::start([](QString file) -> QCoro::Task<void> {
+        const DesktopFiles::OpenResult result = co_await DesktopFiles::instance().openFile(file);
+        if (!result.succeeded()) {
+            logExportError(QStringLiteral("export_open_failed"), file, QStringLiteral("String"),
+                           result.typeName() + QStringLiteral(": ") + result.message);
+        }
+    }(target));
+}
+
+QCoro::Task<void> AttachmentExporter::confirmOpenAttachmentExternally(QString name, QByteArray bytes)
+{
+    if (LauncherTypes::isExecutableOrLauncher(name, bytes.left(4096))) {
+        throw RefusedAttachmentTypeError(name);
+    }
+    if (!co_await confirmExport(m_services.localizations().exportAttachmentNoticeShort())) {
+        co_return;
+    }
+    co_await openAttachmentExternally(name, bytes);
+}
+
+} // namespace mervanta

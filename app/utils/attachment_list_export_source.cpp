@@ -1,0 +1,18 @@
+#include "attachment_list_export_source.h"
+
+#include "api/attachments/attachment_list_calls.h"
+
+namespace mervanta {
+
+QCoro::Task<Attachment> AttachmentListExportSource::currentState(QUuid id)
+{
+    Attachment state = co_await AttachmentListCalls::getById(m_list, id).first();
+    co_return state;
+}
+
+Stream<ExportProgress> AttachmentListExportSource::exportTo(const Attachment::Stored& attachment, const QString& path)
+{
+    return AttachmentListCalls::exportTo(m_list, attachment.attachment, path);
+}
+
+} // namespace mervanta
