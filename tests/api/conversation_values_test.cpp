@@ -214,6 +214,40 @@ private slots:
         QVERIFY(noReply != first);
     }
 
+    // Answers to answers nest as deep as the core delivers them; a chain far
+    // longer than any stack could follow by recursion still reads, writes
+    // back, compares and goes away.
+    void longReplyChain()
+    {
+        const int depth = 100000;
+        const QByteArray head = WireCodec::hex({uuidItem, "00 00000000 00000000 00 00 0000000000000000 00000000 00"});
+        QByteArray bytes;
+        for (int i = 0; i < depth; ++i) {
+            bytes += head + '\x01';
+        }
+        bytes += head + '\x00';
+        bytes += WireCodec::hex({"01000000", uuidB, "01000000 2b"}); // the last item's one reaction
+        for (int i = 0; i < depth; ++i) {
+            bytes += QByteArray(4, '\0');
+        }
+        {
+            const auto item = WireCodec::decode<ConversationItem>(bytes);
+            int levels = 0;
+            const ConversationItem* last = &item;
+            for (; last->replyTo; last = last->replyTo.get()) {
+                ++levels;
+            }
+            QCOMPARE(levels, depth);
+            QCOMPARE(last->reactions, (QList<std::pair<Uid, QString>>{{Uid(idB), QStringLiteral("+")}}));
+            QVERIFY(item.reactions.isEmpty());
+            QVERIFY(WireCodec::encode(item) == bytes);
+            const auto again = WireCodec::decode<ConversationItem>(bytes);
+            QVERIFY(item == again);
+        }
+        // A chain that ends too early fails as a whole.
+        QVERIFY_THROWS_EXCEPTION(DecodeError, WireCodec::decode<ConversationItem>(bytes.left(bytes.size() - 4)));
+    }
+
     void listEntries()
     {
         const QByteArray bytes =
