@@ -37,11 +37,7 @@ struct Attachment {
         friend bool operator==(const Error&, const Error&) = default;
     };
     // No attachment with the requested id is available.
-    struct Absent {
-        auto fields() { return std::tie(); }
-        auto fields() const { return std::tie(); }
-        friend bool operator==(const Absent&, const Absent&) = default;
-    };
+    using Absent = FieldlessVariant<2>;
     // The stored attachment (the variant named "attachment"). Its handle is
     // new with every item, so callers compare attachments by `id`.
     struct Stored {

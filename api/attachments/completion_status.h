@@ -11,17 +11,9 @@ namespace mervanta {
 // The state of an attachment's transfer.
 struct CompletionStatus {
     // The transfer is not finished.
-    struct Pending {
-        auto fields() { return std::tie(); }
-        auto fields() const { return std::tie(); }
-        friend bool operator==(const Pending&, const Pending&) = default;
-    };
+    using Pending = FieldlessVariant<0>;
     // The transfer is finished.
-    struct Completed {
-        auto fields() { return std::tie(); }
-        auto fields() const { return std::tie(); }
-        friend bool operator==(const Completed&, const Completed&) = default;
-    };
+    using Completed = FieldlessVariant<1>;
     // The transfer failed; the number is the core library's.
     struct Error {
         int32_t status;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "api/attachments/attachment_read_error.h"
+#include "api/attachments/read_all.h"
 #include "api/codec/union_codec.h"
 
 #include <array>
@@ -22,13 +22,8 @@ struct ExportProgress {
         auto fields() const { return std::tie(done, read, total); }
         friend bool operator==(const Progress&, const Progress&) = default;
     };
-    struct Error {
-        AttachmentReadError error;
-        static constexpr std::array fieldNames = {"error"};
-        auto fields() { return std::tie(error); }
-        auto fields() const { return std::tie(error); }
-        friend bool operator==(const Error&, const Error&) = default;
-    };
+    // The export failed.
+    using Error = ReadAll::Error;
 
     using Variants = std::variant<Progress, Error>;
     Variants value;

@@ -28,11 +28,7 @@ struct CallSecureState {
     using Suiteb = Certified<0>;
     using SuitebNewCertificate = Certified<1>;
     // No certificate: no secure-call row is shown.
-    struct Srtp {
-        auto fields() { return std::tie(); }
-        auto fields() const { return std::tie(); }
-        friend bool operator==(const Srtp&, const Srtp&) = default;
-    };
+    using Srtp = FieldlessVariant<2>;
 
     using Variants = std::variant<Suiteb, SuitebNewCertificate, Srtp>;
     Variants value;

@@ -2,6 +2,8 @@
 
 #include "api/contacts/uid.h"
 
+#include <QList>
+
 #include <array>
 #include <tuple>
 
@@ -14,6 +16,20 @@ struct ConferenceMember {
     bool active = false;
     // The participant's microphone is muted.
     bool muted = false;
+
+    // The participants as the call screen lists them: the user first
+    // (active, muted as the own microphone), then the others, leaving out
+    // any entry that carries the user's own uid.
+    static QList<ConferenceMember> participants(const Uid& own, bool ownMuted, const QList<ConferenceMember>& others)
+    {
+        QList<ConferenceMember> all{{own, true, ownMuted}};
+        for (const ConferenceMember& member : others) {
+            if (member.uid != own) {
+                all.append(member);
+            }
+        }
+        return all;
+    }
 
     static constexpr const char* typeName = "ConferenceMember";
     static constexpr std::array fieldNames = {"uid", "active", "muted"};

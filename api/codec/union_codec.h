@@ -4,8 +4,8 @@
 // declaration order, then that variant's fields.
 //
 //   struct Shape {
-//       struct Circle { int32_t radius = 0; auto fields() ...; };
-//       struct Dot { auto fields() { return std::tie(); } ... };
+//       struct Circle { int32_t radius; auto fields() ...; };
+//       using Dot = FieldlessVariant<1>;
 //       using Variants = std::variant<Circle, Dot>;   // in tag order
 //       Variants value;
 //   };
@@ -21,11 +21,21 @@
 
 #include <array>
 #include <cstddef>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <variant>
 
 namespace mervanta {
+
+// A variant without fields: the tag alone on the wire. Tag keeps the
+// fieldless variants of one union distinct types.
+template <int Tag>
+struct FieldlessVariant {
+    auto fields() { return std::tie(); }
+    auto fields() const { return std::tie(); }
+    friend bool operator==(const FieldlessVariant&, const FieldlessVariant&) = default;
+};
 
 namespace codec_detail {
 template <typename V>

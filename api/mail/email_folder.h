@@ -16,18 +16,12 @@ namespace mervanta {
 // `other`, the same name character for character; the hash follows, so
 // folders can key caches and subscriptions.
 struct EmailFolder {
-    template <int Tag>
-    struct System {
-        auto fields() { return std::tie(); }
-        auto fields() const { return std::tie(); }
-        friend bool operator==(const System&, const System&) = default;
-    };
-    using Inbox = System<0>;
-    using Archived = System<1>;
-    using Outbox = System<2>;
-    using Sent = System<3>;
-    using Draft = System<4>;
-    using Trash = System<5>;
+    using Inbox = FieldlessVariant<0>;
+    using Archived = FieldlessVariant<1>;
+    using Outbox = FieldlessVariant<2>;
+    using Sent = FieldlessVariant<3>;
+    using Draft = FieldlessVariant<4>;
+    using Trash = FieldlessVariant<5>;
     struct Other {
         QString name;
         static constexpr std::array fieldNames = {"name"};

@@ -15,21 +15,10 @@ namespace mervanta {
 // Where setFolder moves a mail; sent inside an optional, and no tag returns
 // the mail to its own system folder.
 struct EmailFolderTag {
-    template <int Tag>
-    struct System {
-        auto fields() { return std::tie(); }
-        auto fields() const { return std::tie(); }
-        friend bool operator==(const System&, const System&) = default;
-    };
-    using Archived = System<0>;
-    using Trash = System<1>;
-    struct Other {
-        QString name;
-        static constexpr std::array fieldNames = {"name"};
-        auto fields() { return std::tie(name); }
-        auto fields() const { return std::tie(name); }
-        friend bool operator==(const Other&, const Other&) = default;
-    };
+    using Archived = FieldlessVariant<0>;
+    using Trash = FieldlessVariant<1>;
+    // A user folder, named like the folder itself.
+    using Other = EmailFolder::Other;
 
     using Variants = std::variant<Archived, Trash, Other>;
     Variants value;

@@ -12,11 +12,7 @@ namespace mervanta {
 
 // The result of writing or exporting a part of a contents file.
 struct PartResult {
-    struct Ok {
-        auto fields() { return std::tie(); }
-        auto fields() const { return std::tie(); }
-        friend bool operator==(const Ok&, const Ok&) = default;
-    };
+    using Ok = FieldlessVariant<0>;
     struct Error {
         QString kind;
         QString message;

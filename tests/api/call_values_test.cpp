@@ -182,6 +182,14 @@ private slots:
         QCOMPARE(members.size(), 2);
         QCOMPARE(members[0], (ConferenceMember{Uid(idA), true, false}));
         QCOMPARE(members[1], (ConferenceMember{Uid(idA), false, true}));
+
+        // The user stands first, once, however often the list names them.
+        const Uid own(idA);
+        const Uid peer(QUuid(QStringLiteral("ffeeddcc-bbaa-9988-7766-554433221100")));
+        const QList<ConferenceMember> listed{{peer, false, true}, {own, false, false}, {own, true, true}};
+        QCOMPARE(ConferenceMember::participants(own, true, listed),
+                 (QList<ConferenceMember>{{own, true, true}, {peer, false, true}}));
+        QCOMPARE(ConferenceMember::participants(own, false, {}), (QList<ConferenceMember>{{own, true, false}}));
     }
 
     void deviceKinds()
