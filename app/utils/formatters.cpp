@@ -5,6 +5,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -38,9 +39,15 @@ QString formatFileSize(int64_t bytes)
 
 QString formatTransferSize(int64_t bytes)
 {
+    return decimalSize(bytes, kUnits.size());
+}
+
+QString decimalSize(int64_t bytes, size_t unitCount)
+{
+    const size_t units = std::clamp<size_t>(unitCount, 1, kUnits.size());
     double value = double(bytes);
     size_t unit = 0;
-    while (value >= 1024 && unit < kUnits.size() - 1) {
+    while (value >= 1024 && unit < units - 1) {
         value /= 1024;
         ++unit;
     }

@@ -22,6 +22,11 @@ QString formatFileSize(int64_t bytes);
 // 1048575 gives "1024.0 KB" (the division stops below 1024 before rounding).
 QString formatTransferSize(int64_t bytes);
 
+// The size divided by 1024 while it is at least 1024 and a larger unit is
+// left among the first `unitCount` of B, KB, MB, GB, TB, PB and EB; bytes
+// without decimals, larger units with one.
+QString decimalSize(int64_t bytes, size_t unitCount);
+
 // "mm:ss", or "hh:mm:ss" from one hour on (hours may take more digits).
 QString formatDuration(std::chrono::microseconds duration);
 
