@@ -32,8 +32,10 @@
 #include "support/await_task.h"
 #include "support/conversation_samples.h"
 #include "support/local_core.h"
+#include "support/operation_check.h"
 #include "support/raw_bytes.h"
 #include "support/test_configuration.h"
+#include "support/wire_args.h"
 #include "support/wire_codec.h"
 
 #include <QtTest>
@@ -47,6 +49,12 @@ using mervanta::test::awaitTask;
 using mervanta::test::LocalCore;
 using mervanta::test::RawBytes;
 using mervanta::test::WireCodec;
+using mervanta::test::check;
+using mervanta::test::Operation;
+using mervanta::test::streamCall;
+using mervanta::test::syncCall;
+using mervanta::test::testHandle;
+using Args = mervanta::test::WireArgs;
 
 namespace {
 QCoro::Task<AppConfiguration> testAppCfg()
@@ -57,141 +65,6 @@ QCoro::Task<AppConfiguration> testAppCfg()
 QCoro::Task<void> testInitProviders(ProvidersRegistry)
 {
     co_return;
-}
-
-const QString stopText = QStringLiteral("answered by the test");
-
-// Argument bytes written by hand, in little-endian order.
-class Args {
-public:
-    template <CoreHandleType H>
-    Args& handle(const H& h)
-    {
-        return u64(h.address());
-    }
-    Args& u8(uint8_t v) { return raw(&v, 1); }
-    Args& boolean(bool v) { return u8(v ? 1 : 0); }
-    Args& i32(int32_t v) { return little(v); }
-    Args& u32(uint32_t v) { return little(v); }
-    Args& i64(int64_t v) { return little(v); }
-    Args& u64(uint64_t v) { return little(v); }
-    Args& text(const QString& v)
-    {
-        const QByteArray utf8 = v.toUtf8();
-        i32(int32_t(utf8.size()));
-        m_bytes += utf8;
-        return *this;
-    }
-    Args& hex(const char* v)
-    {
-        m_bytes += QByteArray::fromHex(v);
-        return *this;
-    }
-    Args& bytes(const QByteArray& v)
-    {
-        m_bytes += v;
-        return *this;
-    }
-    operator QByteArray() const { return m_bytes; }
-
-private:
-    template <typename T>
-    Args& little(T v)
-    {
-        char b[sizeof(T)];
-        qToLittleEndian<T>(v, b);
-        return raw(b, sizeof(T));
-    }
-    Args& raw(const void* data, qsizetype n)
-    {
-        m_bytes.append(static_cast<const char*>(data), n);
-        return *this;
-    }
-    QByteArray m_bytes;
-};
-
-// One operation: how to call it and what the core library must receive.
-struct Operation {
-    QString name;
-    int functionId;
-    // A synchronous operation is called for its effect; a stream operation
-    // returns a function that waits for its first item.
-    std::variant<std::function<void()>, std::function<std::function<void()>()>> call;
-    QByteArray args;
-};
-
-template <typename R>
-std::function<void()> syncCall(std::function<R()> f)
-{
-    return [f] { (void)f(); };
-}
-
-template <typename T>
-std::function<std::function<void()>()> streamCall(std::function<Stream<T>()> f)
-{
-    return [f] {
-        auto stream = std::make_shared<Stream<T>>(f());
-        return std::function<void()>([stream] { (void)awaitTask(stream->first()); });
-    };
-}
-
-QStringList dispatchesOf(int functionId)
-{
-    QStringList kinds;
-    for (const auto& value : LocalCore::trace()) {
-        const QJsonObject event = value.toObject();
-        const QString name = event.value("name").toString();
-        if ((name == QLatin1String("dispatch_call_sync") || name == QLatin1String("dispatch_call")) &&
-            event.value("args").toArray().at(0).toInt() == functionId) {
-            kinds << name;
-        }
-    }
-    return kinds;
-}
-
-// Runs one operation with a panic fault armed for its function id: the fault
-// text proves that the call went to that id; the trace gives the call kind.
-void check(const Operation& op)
-{
-    const QByteArray context = op.name.toUtf8();
-    LocalCore::reset();
-    LocalCore::fault(op.functionId, QStringLiteral("panic"), stopText);
-    const bool isStream = op.call.index() == 1;
-    try {
-        if (isStream) {
-            const auto waitFirst = std::get<1>(op.call)();
-            waitFirst();
-        } else {
-            std::get<0>(op.call)();
-        }
-        QFAIL(context + " was not answered by the armed fault");
-    } catch (const PanicError& e) {
-        QVERIFY2(e.message() == stopText, context + ": " + e.message().toUtf8());
-    }
-    QVERIFY2(dispatchesOf(op.functionId) ==
-                 QStringList{isStream ? QStringLiteral("dispatch_call") : QStringLiteral("dispatch_call_sync")},
-             context + ": " + dispatchesOf(op.functionId).join(' ').toUtf8());
-
-    const QByteArray received = LocalCore::lastArgs(op.functionId);
-    if (!isStream) {
-        QVERIFY2(received == op.args, context + " sent " + received.toHex(' ') + ", expected " + op.args.toHex(' '));
-        return;
-    }
-    // A stream's arguments end with its sink: the port number as decimal text.
-    QVERIFY2(received.startsWith(op.args), context + " sent " + received.toHex(' ') + ", expected first " +
-                                               op.args.toHex(' '));
-    const QByteArray sink = received.mid(op.args.size());
-    QVERIFY2(sink.size() > 4 && qFromLittleEndian<int32_t>(sink.constData()) == sink.size() - 4,
-             context + ": sink " + sink.toHex(' '));
-    bool isNumber = false;
-    sink.mid(4).toLongLong(&isNumber);
-    QVERIFY2(isNumber, context + ": sink " + sink.mid(4));
-}
-
-template <CoreHandleType H>
-H testHandle()
-{
-    return CoreCalls::sync<H>(60004, int32_t(H::kind));
 }
 } // namespace
 
