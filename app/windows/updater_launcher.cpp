@@ -1,0 +1,17 @@
+#include "app/windows/updater_launcher.h"
+
+#include "app/windows/detached_updater_launcher.h"
+#include "app/windows/unavailable_updater_launcher.h"
+
+namespace mervanta {
+
+std::shared_ptr<UpdaterLauncher> UpdaterLauncher::platformDefault()
+{
+#ifdef _WIN32
+    return std::make_shared<DetachedUpdaterLauncher>();
+#else
+    return std::make_shared<UnavailableUpdaterLauncher>();
+#endif
+}
+
+} // namespace mervanta

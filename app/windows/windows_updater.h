@@ -1,0 +1,72 @@
+#pragma once
+
+#include "app/windows/update_check_result.h"
+#include "app/windows/updater_launcher.h"
+#include "app/windows/version_document_fetcher.h"
+#include "app/windows/windows_registry.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace mervanta {
+
+// Finds out whether a newer version exists and hands the installation to
+// the external updater "updater.exe" next to the executable. The address of
+// the version document comes from "updater.ini" in the same folder; the
+// document is fetched only over https and read only when answered with
+// status 200. Keeps no state of its own.
+class WindowsUpdater {
+public:
+    struct Environment {
+        // The folder of the running executable (links resolved).
+        QString executableFolder;
+        // The running application's version.
+        QString appVersionBuild;
+        // The preference "check for updates at every start".
+        std::function<bool()> autoUpdateAutoCheckOnBoot;
+        std::shared_ptr<VersionDocumentFetcher> fetcher;
+        std::shared_ptr<UpdaterLauncher> launcher;
+        std::shared_ptr<WindowsRegistry> registry;
+    };
+
+    explicit WindowsUpdater(Environment environment);
+
+    // updateAvailable when the version document names a newer version than
+    // the running one. Every failure logs "get_latest_version_failed" once
+    // and gives error.
+    QCoro::Task<UpdateCheckResult> checkForUpdate();
+    // Starts the updater and returns at once; a failure (on platforms
+    // without the updater: "not available") goes to the handler of
+    // uncaught errors.
+    void installUpdate();
+    // Installs when the check finds a newer version.
+    QCoro::Task<void> autoInstallUpdate();
+    // Writes the updater's start entry while checking at every start is on,
+    // else removes it.
+    void updateRegistry();
+
+    // The value of `key` in an INI text: the first line, of any section,
+    // whose name before the first "=" or ":" equals `key` ignoring case; the
+    // value trimmed, without double quotes.
+    static std::optional<QString> iniValue(const QString& text, const QString& key);
+    // Whether `fetched` is a newer version than `current`: dotted numbers
+    // compared part by part, a missing or non-numeric part counting as 0,
+    // anything from "+" on ignored.
+    static bool isNewerVersion(const QString& fetched, const QString& current);
+    // The updater program in `folder`.
+    static QString programPath(const QString& folder);
+    // The start entry: the quoted program path and "/silent".
+    static QString startEntry(const QString& folder);
+    // The folder of the running executable, links resolved.
+    static QString runningExecutableFolder();
+
+private:
+    Environment m_environment;
+};
+
+} // namespace mervanta
