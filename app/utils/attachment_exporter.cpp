@@ -67,11 +67,14 @@ QCoro::Task<bool> AttachmentExporter::confirmExport(const QString& message)
     }
     const AppLocalizations& l = m_services.localizations();
     ExportPreferences* preferences = &m_services.preferences;
-    const bool confirmed = co_await m_services.prompts.confirm(ExportPrompts::Confirmation{
-        l.exportAttachmentConfirmation(), message, l.confirm(), l.cancel(), l.dontShowAgain(),
-        [preferences](bool required) {
-            DetachedTask::start(preferences->setExportAttachmentConfirmationRequired(required));
-        }});
+    // Arguments of a co_await are built as named values first: g++ 12
+    // destroys converted temporaries of a co_await expression twice.
+    ExportPrompts::Confirmation confirmation{l.exportAttachmentConfirmation(), message, l.confirm(), l.cancel(),
+                                             l.dontShowAgain(), [preferences](bool required) {
+                                                 DetachedTask::start(
+                                                     preferences->setExportAttachmentConfirmationRequired(required));
+                                             }};
+    const bool confirmed = co_await m_services.prompts.confirm(std::move(confirmation));
     co_return confirmed;
 }
 
@@ -204,65 +207,54 @@ QCoro::Task<void> AttachmentExporter::shareAttachments(QList<QUuid> ids)
 QCoro::Task<void> AttachmentExporter::exportAttachment(Attachment::Stored attachment, bool openAfterExport,
                                                        bool regularNotice, bool tooBig)
 {
-    const std::optional<QString> folder = co_await runConfirmations(tooBig, regularNotice);
-    if (!folder) {
-        co_return;
-    }
-    m_services.sheets.show(ExportResultState::exporting);
-    const std::optional<QString> path =
-        co_await reservePath(*folder, attachment.metadata.name, nullptr, Purpose::save);
-    if (!path) {
-        m_services.sheets.show(ExportResultState::failure);
-        co_return;
-    }
     QPointer<AttachmentExporter> self(this);
-    const QString target = *path;
-    const QString targetFolder = *folder;
-    follow(attachment, target, Purpose::save, [self, target, targetFolder, openAfterExport] {
+    Completion completion = [self, openAfterExport](const QString& path, const QString& folder) {
         if (!self) {
             return;
         }
         if (openAfterExport) {
             self->m_services.sheets.dismiss();
-            self->openExported(target, targetFolder);
+            self->openExported(path, folder);
         } else {
-            self->m_services.sheets.show(ExportResultState::success, target, targetFolder);
+            self->m_services.sheets.show(ExportResultState::success, path, folder);
         }
-    });
+    };
+    co_await exportSingle(std::move(attachment), tooBig, regularNotice, Purpose::save, std::move(completion));
 }
 
 QCoro::Task<void> AttachmentExporter::shareAttachment(Attachment::Stored attachment)
 {
-    const std::optional<QString> folder = co_await runConfirmations(false, true);
-    if (!folder) {
-        co_return;
-    }
-    m_services.sheets.show(ExportResultState::exporting);
-    const std::optional<QString> path =
-        co_await reservePath(*folder, attachment.metadata.name, nullptr, Purpose::share);
-    if (!path) {
-        m_services.sheets.show(ExportResultState::failure);
-        co_return;
-    }
     QPointer<AttachmentExporter> self(this);
-    const QString target = *path;
-    follow(attachment, target, Purpose::share, [self, target] {
+    Completion completion = [self](const QString& path, const QString& /*folder*/) {
         if (!self) {
             return;
         }
         self->m_services.sheets.dismiss();
-        DetachedTask::start(DesktopFiles::instance().shareFiles({target}));
-    });
+        DetachedTask::start(DesktopFiles::instance().shareFiles({path}));
+    };
+    co_await exportSingle(std::move(attachment), false, true, Purpose::share, std::move(completion));
 }
 
-void AttachmentExporter::follow(const Attachment::Stored& attachment, const QString& path, Purpose purpose,
-                                std::function<void()> onCompleted)
+QCoro::Task<void> AttachmentExporter::exportSingle(Attachment::Stored attachment, bool tooBig, bool regularNotice,
+                                                   Purpose purpose, Completion onCompleted)
 {
+    const std::optional<QString> chosen = co_await runConfirmations(tooBig, regularNotice);
+    if (!chosen) {
+        co_return;
+    }
+    const QString folder = *chosen;
+    m_services.sheets.show(ExportResultState::exporting);
+    const std::optional<QString> reserved = co_await reservePath(folder, attachment.metadata.name, nullptr, purpose);
+    if (!reserved) {
+        m_services.sheets.show(ExportResultState::failure);
+        co_return;
+    }
+    const QString path = *reserved;
     QPointer<AttachmentExporter> self(this);
-    auto onOutcome = [self, path, purpose, onCompleted = std::move(onCompleted)](
+    auto onOutcome = [self, path, folder, purpose, onCompleted = std::move(onCompleted)](
                          const ExportFollower::Outcome& outcome) {
         if (outcome.succeeded()) {
-            onCompleted();
+            onCompleted(path, folder);
             return;
         }
         recordFailure(outcome, path, purpose);
@@ -275,8 +267,9 @@ void AttachmentExporter::follow(const Attachment::Stored& attachment, const QStr
         progress = m_services.source.exportTo(attachment, path);
     } catch (...) {
         onOutcome(ExportFollower::Outcome{ExportFollower::Outcome::Kind::streamFailed, {}, std::current_exception()});
-        return;
+        co_return;
     }
+    // Each item is handled as it arrives; this returns once the export runs.
     ExportFollower::follow(std::move(progress), std::move(onOutcome));
 }
 

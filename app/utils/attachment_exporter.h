@@ -101,10 +101,13 @@ private:
     // without waiting; nothing when it is not ready or has no free name.
     QCoro::Task<std::optional<Started>> startExport(QUuid id, QString folder, ExportReservations* reserved,
                                                     Purpose purpose);
-    // Follows the export of one attachment: `onCompleted` once the file is
-    // complete, otherwise the failure is logged and the failure sheet shown.
-    void follow(const Attachment::Stored& attachment, const QString& path, Purpose purpose,
-                std::function<void()> onCompleted);
+    // What a single export does with its complete file (path, folder).
+    using Completion = std::function<void(const QString&, const QString&)>;
+    // A single export up to its start: the questions, the progress sheet, a
+    // free name, then the export followed item by item: `onCompleted` once
+    // the file is complete, otherwise the failure is logged and shown.
+    QCoro::Task<void> exportSingle(Attachment::Stored attachment, bool tooBig, bool regularNotice, Purpose purpose,
+                                   Completion onCompleted);
     // The file is complete: open it, or show where it is when it must not
     // be opened.
     void openExported(const QString& path, const QString& folder);

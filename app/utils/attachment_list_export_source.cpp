@@ -6,7 +6,8 @@ namespace mervanta {
 
 QCoro::Task<Attachment> AttachmentListExportSource::currentState(QUuid id)
 {
-    Attachment state = co_await AttachmentListCalls::getById(m_list, id).first();
+    Stream<Attachment> states = AttachmentListCalls::getById(m_list, id);
+    Attachment state = co_await states.first();
     co_return state;
 }
 

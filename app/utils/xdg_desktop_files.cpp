@@ -1,5 +1,7 @@
 #include "xdg_desktop_files.h"
 
+#include "api/async/completer.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -8,8 +10,6 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QUrl>
-
-#include <qcoro/qcorosignal.h>
 
 namespace mervanta {
 
@@ -47,8 +47,11 @@ QCoro::Task<void> XdgDesktopFiles::shareFiles(const QStringList& paths)
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
     call << uris << QString();
     QDBusPendingCallWatcher watcher(QDBusConnection::sessionBus().asyncCall(call));
-    co_await qCoro(&watcher, &QDBusPendingCallWatcher::finished);
-    if (!watcher.isError()) {
+    auto answered = Completer<bool>::create();
+    QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &watcher,
+                     [answered](QDBusPendingCallWatcher* finished) { answered->complete(!finished->isError()); });
+    const bool shown = co_await answered->wait();
+    if (shown) {
         co_return;
     }
     // No file manager on the bus: open each folder that holds a shared file.
