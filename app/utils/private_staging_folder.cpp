@@ -59,27 +59,27 @@ PrivateStagingFolder& PrivateStagingFolder::instance()
     return *folder;
 }
 
-void PrivateStagingFolder::ensureRoot()
+void PrivateStagingFolder::ensurePrivateFolder(const QString& path)
 {
-    const QByteArray native = QFile::encodeName(m_root);
+    const QByteArray native = QFile::encodeName(path);
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
-        throw FileSystemError::fromErrno(QStringLiteral("Cannot create"), m_root, errno);
+        throw FileSystemError::fromErrno(QStringLiteral("Cannot create"), path, errno);
     }
     struct stat info {};
     if (::lstat(native.constData(), &info) != 0) {
-        throw FileSystemError::fromErrno(QStringLiteral("Cannot inspect"), m_root, errno);
+        throw FileSystemError::fromErrno(QStringLiteral("Cannot inspect"), path, errno);
     }
     if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) {
-        throw FileSystemError(QStringLiteral("Refusing the staging folder %1: not a folder of this user").arg(m_root));
+        throw FileSystemError(QStringLiteral("Refusing the folder %1: not a folder of this user").arg(path));
     }
     if ((info.st_mode & 07777) != 0700 && ::chmod(native.constData(), 0700) != 0) {
-        throw FileSystemError::fromErrno(QStringLiteral("Cannot protect"), m_root, errno);
+        throw FileSystemError::fromErrno(QStringLiteral("Cannot protect"), path, errno);
     }
 }
 
 QString PrivateStagingFolder::stage(const QString& fileName, const QByteArray& bytes)
 {
-    ensureRoot();
+    ensurePrivateFolder(m_root);
     QByteArray pattern = QFile::encodeName(m_root + QStringLiteral("/open-XXXXXX"));
     if (::mkdtemp(pattern.data()) == nullptr) {
         throw FileSystemError::fromErrno(QStringLiteral("Cannot create a folder in"), m_root, errno);

@@ -36,9 +36,13 @@ public:
 
     static QString defaultRoot();
 
+    // Creates `path` as a folder of this user with mode 0700, or checks an
+    // existing one: a link, something else than a folder, or a folder of
+    // another user is refused with a FileSystemError; a wider mode is
+    // narrowed to 0700.
+    static void ensurePrivateFolder(const QString& path);
+
 private:
-    // Creates or checks the root folder; throws when it is unsafe.
-    void ensureRoot();
 
     QString m_root;
     QStringList m_staged;
