@@ -15,13 +15,6 @@ namespace {
 
 using Work = std::function<Service::SigninResult()>;
 
-std::optional<std::string> readOptionalText(ByteReader& args)
-{
-    if (!args.readOptionPresent())
-        return std::nullopt;
-    return args.readText();
-}
-
 OnboardOutcome outcomeNamed(const std::string& name)
 {
     const auto it = std::find(kOnboardOutcomeNames.begin(), kOnboardOutcomeNames.end(), name);
@@ -117,10 +110,10 @@ void AccountFunctions::signup(Call& call)
     Service::Signup request;
     request.firstName = args.readText();
     request.lastName = args.readText();
-    request.email = readOptionalText(args);
-    request.username = readOptionalText(args);
+    request.email = args.readOptionalText();
+    request.username = args.readOptionalText();
     request.password = args.readText();
-    request.inviteCode = readOptionalText(args);
+    request.inviteCode = args.readOptionalText();
     runRequest(call, "signup", [service, request] { return service->signup(request); });
 }
 

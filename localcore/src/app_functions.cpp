@@ -2,6 +2,7 @@
 
 #include "call.h"
 #include "call_error.h"
+#include "command_stream.h"
 #include "core.h"
 #include "core_objects.h"
 #include "core_paths.h"
@@ -121,16 +122,9 @@ void AppFunctions::signout(Call& call)
     const bool clear = call.args().readBool();
     std::shared_ptr<LocalProfile> profile = call.core().serviceHub().currentProfile();
     Core& core = call.core();
-    call.sink()->schedule([profile, clear, &core](StreamSink& sink) {
-        try {
-            profile->signout(clear);
-        } catch (const std::exception& e) {
-            sink.postError(e.what());
-            return;
-        }
+    CommandStream::run(call, [profile, clear, &core] {
+        profile->signout(clear);
         core.log().write("localcore.account", CoreLog::Info, clear ? "signed out, data cleared" : "signed out");
-        if (sink.postItem(StreamSink::item()))
-            sink.postClose();
     });
 }
 

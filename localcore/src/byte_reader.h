@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -38,6 +39,13 @@ public:
     int32_t readUnionTag(int32_t variants);
     // Presence byte of an option.
     bool readOptionPresent() { return readBool(); }
+    // Presence byte, then the text when present.
+    std::optional<std::string> readOptionalText()
+    {
+        if (!readOptionPresent())
+            return std::nullopt;
+        return readText();
+    }
     // Count of a list whose items take at least minItemSize bytes each. A
     // negative count gives 0 (an empty list); a count whose items cannot fit
     // in the remaining bytes fails, so no caller reserves memory for it.

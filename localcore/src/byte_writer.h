@@ -3,6 +3,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -30,6 +32,13 @@ public:
     void writeUnionTag(int32_t tag) { writeI32(tag); }
     void writeListCount(size_t count) { writeU32(static_cast<uint32_t>(count)); }
     void writeOptionPresent(bool present) { writeBool(present); }
+    // Presence byte, then the text when present.
+    void writeOptionalText(const std::optional<std::string>& text)
+    {
+        writeOptionPresent(text.has_value());
+        if (text)
+            writeText(*text);
+    }
     // A handle as the reader of a reply expects it: address, then size hint.
     void writeHandle(const void* address, int32_t sizeHint);
     void writeRaw(std::span<const uint8_t> bytes) { m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end()); }

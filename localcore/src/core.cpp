@@ -3,9 +3,19 @@
 #include "account_functions.h"
 #include "alias_availability_functions.h"
 #include "app_functions.h"
+#include "contact_functions.h"
+#include "contact_list_functions.h"
+#include "contact_resolver_functions.h"
 #include "log_functions.h"
+#include "members_functions.h"
+#include "messaging_functions.h"
+#include "online_functions.h"
+#include "settings_functions.h"
 #include "startup_functions.h"
 #include "test_functions.h"
+#include "uid_functions.h"
+#include "user_aliases_functions.h"
+#include "user_contact_functions.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -49,8 +59,10 @@ Core& Core::instance()
 
 void Core::shutdown()
 {
-    if (s_instance)
+    if (s_instance) {
+        s_instance->m_serviceHub.stopWatching();
         s_instance->m_pool.shutdown(std::chrono::milliseconds(500));
+    }
 }
 
 Core::Core()
@@ -66,6 +78,16 @@ Core::Core()
     AppFunctions::registerIn(m_functions);
     AccountFunctions::registerIn(m_functions);
     AliasAvailabilityFunctions::registerIn(m_functions);
+    MessagingFunctions::registerIn(m_functions);
+    OnlineFunctions::registerIn(m_functions);
+    UserAliasesFunctions::registerIn(m_functions);
+    ContactResolverFunctions::registerIn(m_functions);
+    SettingsFunctions::registerIn(m_functions);
+    UidFunctions::registerIn(m_functions);
+    ContactListFunctions::registerIn(m_functions);
+    ContactFunctions::registerIn(m_functions);
+    MembersFunctions::registerIn(m_functions);
+    UserContactFunctions::registerIn(m_functions);
 }
 
 int64_t Core::keepConfiguration(AppConfiguration configuration)

@@ -70,6 +70,8 @@ MessagingSyncReply toSyncReply(const std::vector<uint8_t>& message)
 
 } // namespace
 
+Dispatcher::Dispatcher(Core& core) : m_core(core), m_dispatchOrderQueue(std::make_shared<SerialQueue>(core.pool())) {}
+
 void Dispatcher::recordArgs(int32_t functionId, const uint8_t* data, size_t length)
 {
     std::lock_guard lock(m_argsMutex);
@@ -148,8 +150,8 @@ void Dispatcher::callAsync(int32_t functionId, int64_t replyPort, uint8_t* data,
         return;
     }
     // Each stream call runs on a queue of its own, so everything it posts
-    // later leaves in order.
-    auto queue = std::make_shared<SerialQueue>(core.pool());
+    // later leaves in order; functions kept in dispatch order share one.
+    auto queue = entry->inDispatchOrder ? m_dispatchOrderQueue : std::make_shared<SerialQueue>(core.pool());
     queue->post([this, entry, replyPort, owned, size, queue] {
         runStream(*entry, replyPort, owned->get(), size, queue);
     });

@@ -22,7 +22,7 @@ struct FunctionEntry;
 // run on worker threads and post their replies from there.
 class Dispatcher {
 public:
-    explicit Dispatcher(Core& core) : m_core(core) {}
+    explicit Dispatcher(Core& core);
 
     // Takes ownership of the argument vector (allocated by byte_vector_new).
     MessagingSyncReply callSync(int32_t functionId, uint8_t* data, int32_t capacity, int32_t length);
@@ -43,6 +43,8 @@ private:
     Core& m_core;
     mutable std::mutex m_argsMutex;
     std::unordered_map<int32_t, std::vector<uint8_t>> m_lastArgs;
+    // The one queue of the stream functions that run in dispatch order.
+    std::shared_ptr<SerialQueue> m_dispatchOrderQueue;
 };
 
 } // namespace localcore

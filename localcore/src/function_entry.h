@@ -18,6 +18,9 @@ struct FunctionEntry {
     CallKind kind = CallKind::Sync;
     const char* name = "";
     Handler handler = nullptr;
+    // Streams only: calls of every such function run one at a time in the
+    // order they were dispatched (writes that must not overtake each other).
+    bool inDispatchOrder = false;
 };
 
 } // namespace localcore

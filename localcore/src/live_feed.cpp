@@ -4,9 +4,10 @@
 
 namespace localcore {
 
-void LiveFeed::subscribe(std::vector<std::string> topics, const StreamSink::Ptr& sink, Emit emit)
+void LiveFeed::subscribe(std::vector<std::string> topics, const StreamSink::Ptr& sink, Emit emit, bool emitNow)
 {
-    sink->schedule(emit);
+    if (emitNow)
+        sink->schedule(emit);
     std::lock_guard lock(m_mutex);
     m_entries.push_back({std::move(topics), sink, std::move(emit)});
 }

@@ -19,7 +19,8 @@ class LiveFeed {
 public:
     using Emit = std::function<void(StreamSink&)>;
 
-    void subscribe(std::vector<std::string> topics, const StreamSink::Ptr& sink, Emit emit);
+    // emitNow false: the stream already emitted through another feed.
+    void subscribe(std::vector<std::string> topics, const StreamSink::Ptr& sink, Emit emit, bool emitNow = true);
     void publish(const std::string& topic);
     // Every stream emits again (the state changed in ways not tracked by topic).
     void publishAll();

@@ -21,6 +21,16 @@ CREATE TABLE IF NOT EXISTS account(
     server TEXT NOT NULL,
     session BLOB NOT NULL,
     signed_in INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS contacts(
+    uid TEXT PRIMARY KEY,
+    kind INTEGER NOT NULL,
+    aliases TEXT NOT NULL,
+    nickname TEXT,
+    favorite INTEGER NOT NULL DEFAULT 0,
+    muted INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE IF NOT EXISTS settings(
+    name TEXT PRIMARY KEY,
+    value BLOB NOT NULL);
 )";
 
 fs::path databaseFile(const fs::path& dataDir)

@@ -22,14 +22,22 @@ CREATE TABLE IF NOT EXISTS accounts(
     email TEXT UNIQUE,
     password_hash TEXT,
     display_name TEXT,
+    profile_other TEXT,
+    picture_id TEXT,
     session_hash TEXT,
     created_at INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS pictures(
+    id TEXT PRIMARY KEY,
+    width INTEGER NOT NULL,
+    height INTEGER NOT NULL,
+    pixels BLOB NOT NULL);
 CREATE TABLE IF NOT EXISTS password_resets(
     uid TEXT NOT NULL REFERENCES accounts(uid),
     requested_at INTEGER NOT NULL);
 )";
 
-constexpr const char* kAccountColumns = "uid, first_name, last_name, username, email, display_name";
+constexpr const char* kAccountColumns =
+    "uid, first_name, last_name, username, email, display_name, profile_other, picture_id";
 
 int64_t nowMicros()
 {
@@ -79,6 +87,9 @@ std::optional<ServiceAccount> Service::readAccount(SqliteStatement& statement)
     account.username = statement.optionalText(3);
     account.email = statement.optionalText(4);
     account.displayName = statement.optionalText(5);
+    account.profileOther = statement.optionalText(6);
+    if (const std::optional<std::string> picture = statement.optionalText(7))
+        account.picture = Uuid::parse(*picture);
     return account;
 }
 
@@ -210,6 +221,82 @@ OnboardOutcome Service::resetPassword(const std::string& alias)
     SqliteStatement insert = m_db->prepare("INSERT INTO password_resets(uid, requested_at) VALUES (?1, ?2)");
     insert.bind(1, account->uid.toString()).bind(2, nowMicros()).run();
     return OnboardOutcome::Success;
+}
+
+SetAliasOutcome Service::setAlias(const Uuid& account, bool email, const std::optional<std::string>& alias)
+{
+    if (!alias)
+        return SetAliasOutcome::InvalidAlias;
+    const std::string normalized = AliasRules::normalize(*alias);
+    if (email ? !AliasRules::isValidEmail(normalized) : (AliasRules::isEmail(normalized) || !AliasRules::isValidUsername(normalized)))
+        return SetAliasOutcome::InvalidAlias;
+    const char* column = email ? "email" : "username";
+    {
+        std::lock_guard lock(m_mutex);
+        SqliteStatement current = m_db->prepare(std::string("SELECT ") + column + " FROM accounts WHERE uid = ?1");
+        current.bind(1, account.toString());
+        if (!current.step())
+            return SetAliasOutcome::ServerError;
+        if (!current.isNull(0))
+            return SetAliasOutcome::AlreadySet;
+        SqliteStatement holder = m_db->prepare("SELECT 1 FROM accounts WHERE username = ?1 OR email = ?1");
+        holder.bind(1, normalized);
+        if (holder.step())
+            return SetAliasOutcome::Conflict;
+        try {
+            SqliteStatement update =
+                m_db->prepare(std::string("UPDATE accounts SET ") + column + " = ?1 WHERE uid = ?2 AND " + column + " IS NULL");
+            update.bind(1, normalized).bind(2, account.toString()).run();
+        } catch (const SqliteError& error) {
+            if (isConstraintViolation(error))
+                return SetAliasOutcome::Conflict;
+            throw;
+        }
+    }
+    m_feed.publish("account:" + account.toString());
+    return SetAliasOutcome::Success;
+}
+
+void Service::setProfile(const Uuid& account, const std::optional<std::string>& display,
+                         const std::optional<std::string>& other, const std::optional<Uuid>& picture)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        SqliteStatement update = m_db->prepare(
+            "UPDATE accounts SET display_name = ?1, profile_other = ?2, picture_id = ?3 WHERE uid = ?4");
+        update.bind(1, display).bind(2, other);
+        if (picture)
+            update.bind(3, picture->toString());
+        else
+            update.bindNull(3);
+        update.bind(4, account.toString()).run();
+    }
+    m_feed.publish("account:" + account.toString());
+}
+
+void Service::storePicture(const Uuid& id, const RgbaImage& image)
+{
+    std::lock_guard lock(m_mutex);
+    SqliteStatement insert =
+        m_db->prepare("INSERT OR REPLACE INTO pictures(id, width, height, pixels) VALUES (?1, ?2, ?3, ?4)");
+    insert.bind(1, id.toString())
+        .bind(2, static_cast<int64_t>(image.width))
+        .bind(3, static_cast<int64_t>(image.height))
+        .bind(4, image.pixels)
+        .run();
+}
+
+std::optional<RgbaImage> Service::picture(const Uuid& id)
+{
+    std::lock_guard lock(m_mutex);
+    SqliteStatement select = m_db->prepare("SELECT width, height, pixels FROM pictures WHERE id = ?1");
+    select.bind(1, id.toString());
+    if (!select.step())
+        return std::nullopt;
+    RgbaImage image{static_cast<uint32_t>(select.integer(0)), static_cast<uint32_t>(select.integer(1)), select.blob(2)};
+    if (!image.isValid())
+        return std::nullopt;
+    return image;
 }
 
 bool Service::isSessionCurrent(const Uuid& account, const std::string& session)

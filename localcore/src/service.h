@@ -2,7 +2,9 @@
 
 #include "live_feed.h"
 #include "onboard_outcome.h"
+#include "rgba_image.h"
 #include "server_address.h"
+#include "set_alias_outcome.h"
 #include "service_account.h"
 #include "signin_ticket.h"
 #include "sqlite_database.h"
@@ -42,7 +44,8 @@ public:
     Service(ServerAddress address, const std::filesystem::path& folder);
 
     const ServerAddress& address() const { return m_address; }
-    // Topics: "session:<uid>" when an account's session changes.
+    // Topics: "session:<uid>" when an account's session changes,
+    // "account:<uid>" when its aliases or profile change.
     LiveFeed& feed() { return m_feed; }
 
     // Malformed identifiers, a missing identifier or an empty password give
@@ -65,6 +68,19 @@ public:
     bool isAliasTaken(const std::string& normalizedAlias);
     std::optional<ServiceAccount> account(const Uuid& uid);
     std::optional<ServiceAccount> findByAlias(const std::string& normalizedAlias);
+
+    // Sets the account's user name (email false) or e-mail alias once:
+    // invalidAlias for an absent or malformed alias (of the other kind, too),
+    // alreadySet when the account has one, conflict when another account
+    // holds it, success otherwise.
+    SetAliasOutcome setAlias(const Uuid& account, bool email, const std::optional<std::string>& alias);
+    // Replaces the account's profile.
+    void setProfile(const Uuid& account, const std::optional<std::string>& display,
+                    const std::optional<std::string>& other, const std::optional<Uuid>& picture);
+    // The pictures uploaded to the service, by the id of the attachment that
+    // holds them (profile pictures name theirs).
+    void storePicture(const Uuid& id, const RgbaImage& image);
+    std::optional<RgbaImage> picture(const Uuid& id);
 
     bool isSessionCurrent(const Uuid& account, const std::string& session);
     // Ends the session when it is still the account's current one.

@@ -5,6 +5,7 @@
 #include "service.h"
 #include "service_switches.h"
 
+#include <condition_variable>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -29,11 +30,22 @@ public:
 
     ServiceSwitches& switches() { return m_switches; }
 
+    // Stops watching for changes made by other processes.
+    void stopWatching();
+
 private:
+    // Another process (another profile's application) may change a service's
+    // database: every quarter second the watcher looks, and re-emits the live
+    // streams of a service that changed.
+    void watch();
+
     mutable std::mutex m_mutex;
     std::map<std::string, std::shared_ptr<Service>> m_services;
     std::map<std::string, std::shared_ptr<LocalProfile>> m_profiles;
     ServiceSwitches m_switches;
+    std::condition_variable m_wake;
+    bool m_watching = false;
+    bool m_stopWatching = false;
 };
 
 } // namespace localcore

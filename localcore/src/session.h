@@ -1,5 +1,6 @@
 #pragma once
 
+#include "call_error.h"
 #include "crypto.h"
 #include "live_feed.h"
 #include "service.h"
@@ -11,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace localcore {
 
@@ -18,8 +20,10 @@ namespace localcore {
 // session secret, the profile's database and the key that encrypts its
 // secrets at rest. Messaging handles hold it; once the account is signed out
 // or its data cleared the session is closed and every operation on it fails.
-class Session {
+class Session : public std::enable_shared_from_this<Session> {
 public:
+    static constexpr const char* kEndedText = "the session has ended";
+
     Session(std::filesystem::path dataDir, std::shared_ptr<SqliteDatabase> db, const Crypto::Key& key,
             std::shared_ptr<Service> service, Uuid account, std::string secret)
         : m_dataDir(std::move(dataDir)), m_db(std::move(db)), m_key(key), m_service(std::move(service)),
@@ -40,7 +44,29 @@ public:
     // Live streams of this session (topics are the stores' own).
     LiveFeed& feed() { return m_feed; }
 
+    // A live stream that follows topics of this session and of the service;
+    // it emits once now. On an ended session the stream ends with a core
+    // error instead.
+    void follow(const StreamSink::Ptr& sink, std::vector<std::string> sessionTopics,
+                std::vector<std::string> serviceTopics, const LiveFeed::Emit& emit)
+    {
+        if (isClosed()) {
+            sink->postError(kEndedText);
+            return;
+        }
+        m_feed.subscribe(std::move(sessionTopics), sink, emit);
+        if (!serviceTopics.empty())
+            m_service->feed().subscribe(std::move(serviceTopics), sink, emit, false);
+    }
+
     bool isClosed() const { return m_closed.load(); }
+    // Operations on an ended session fail with a core error (streams: on
+    // the stream, so run it where the stream's work runs).
+    void requireOpen() const
+    {
+        if (isClosed())
+            throw CallError::coreError(kEndedText);
+    }
     // Ends the session's live streams; later operations fail.
     void close()
     {
@@ -51,6 +77,7 @@ public:
     bool holdsCurrentSession() { return m_service->isSessionCurrent(m_account, m_secret); }
 
 private:
+
     const std::filesystem::path m_dataDir;
     std::shared_ptr<SqliteDatabase> m_db;
     const Crypto::Key m_key;

@@ -41,6 +41,19 @@ public:
             writeNew(call, std::move(state));
     }
 
+    // Posts a new handle for the state as a stream item; the handle is
+    // dropped again when the application no longer takes items.
+    static bool postNew(Core& core, StreamSink& sink, std::shared_ptr<State> state)
+    {
+        auto* object = core.handles().adopt(new StateObject(std::move(state)));
+        ByteWriter item = StreamSink::item();
+        item.writeHandle(object, static_cast<int32_t>(sizeof(StateObject)));
+        if (sink.postItem(item))
+            return true;
+        core.handles().release(static_cast<CoreObject*>(object));
+        return false;
+    }
+
 private:
     std::shared_ptr<State> m_state;
 };

@@ -13,6 +13,7 @@
 #include "support/await_task.h"
 #include "support/local_core.h"
 #include "support/stream_probe.h"
+#include "support/local_accounts.h"
 #include "support/test_configuration.h"
 
 #include <QDirIterator>
@@ -27,39 +28,18 @@ using mervanta::test::StreamProbe;
 
 namespace {
 
-const QString kServer = QStringLiteral("https://api.mervanta.example");
-
-QCoro::Task<AppConfiguration> testAppCfg()
-{
-    co_return test::testConfiguration();
-}
-
-QCoro::Task<void> testInitProviders(ProvidersRegistry)
-{
-    co_return;
-}
+const QString kServer = test::LocalAccounts::kServer;
+using test::LocalAccounts;
 
 ApiEndpoint endpoint(const QString& url = kServer)
 {
-    std::optional<ApiEndpoint> made = App::getApiEndpoint(url);
-    if (!made) {
-        throw std::runtime_error("no endpoint for " + url.toStdString());
-    }
-    return *made;
+    return LocalAccounts::endpoint(url);
 }
 
-// Every item of a stream that ends; its error is rethrown.
 template <typename T>
 QList<T> itemsOf(Stream<T> stream)
 {
-    StreamProbe<T> probe(std::move(stream));
-    if (!probe.waitDone()) {
-        throw std::runtime_error("the stream did not end");
-    }
-    if (probe.error()) {
-        std::rethrow_exception(probe.error());
-    }
-    return probe.items();
+    return LocalAccounts::itemsOf(std::move(stream));
 }
 
 // The outcomes' names, in order.
@@ -93,27 +73,23 @@ QStringList answers(const QList<UserAliasAvailabilityProcess>& items)
 SignupParams signupParams(const QString& username, const QString& password,
                           const std::optional<QString>& email = std::nullopt)
 {
-    return {username, QStringLiteral("User"), email, username, password, std::nullopt};
+    return LocalAccounts::signupParams(username, password, email);
 }
 
-// The account data of the stream's success item.
 SigninData successData(const QList<OnboardProcessSigninData>& items)
 {
-    if (items.isEmpty() || !items.last().data()) {
-        throw std::runtime_error("no success: " + outcomes(items).join(' ').toStdString());
-    }
-    return *items.last().data();
+    return LocalAccounts::successData(items);
 }
 
 SigninData signUp(const QString& username, const QString& password, const std::optional<QString>& email = std::nullopt)
 {
-    return successData(itemsOf(ApiEndpointCalls::signup(endpoint(), signupParams(username, password, email))));
+    return LocalAccounts::signUp(username, password, email);
 }
 
 // The session secret inside the account data (the local core's ticket).
 QString sessionSecretOf(const SigninData& data)
 {
-    return QJsonDocument::fromJson(data.value.toUtf8()).object().value("session").toString();
+    return LocalAccounts::ticketField(data, "session");
 }
 
 QByteArray fileBytes(const QString& path)
@@ -128,27 +104,19 @@ class AccountsTest : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_root;
+    LocalAccounts m_accounts;
 
-    QString profileDir(const QString& name) const { return m_root.filePath(QStringLiteral("profiles/") + name); }
-    QString serviceRoot() const { return m_root.filePath(QStringLiteral("service")); }
-
-    // Later calls act on this profile folder.
-    void useProfile(const QString& name) const
-    {
-        LocalCore::waitIdle();
-        qputenv("MERVANTA_PROFILE_DIR", QFile::encodeName(profileDir(name)));
-    }
+    QString profileDir(const QString& name) const { return m_accounts.profileDir(name); }
+    QString serviceRoot() const { return m_accounts.serviceRoot(); }
+    void useProfile(const QString& name) const { m_accounts.useProfile(name); }
 
     QByteArray coreLog(const QString& name) const { return fileBytes(profileDir(name) + QStringLiteral("/logs/core.log")); }
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_root.isValid());
-        qputenv("MERVANTA_SERVICE_DIR", QFile::encodeName(serviceRoot()));
-        useProfile(QStringLiteral("start"));
-        test::awaitTask(messagingAppInit(&testAppCfg, &testInitProviders));
+        QVERIFY(m_accounts.isValid());
+        m_accounts.start();
     }
 
     void init() { LocalCore::reset(); }
@@ -308,10 +276,7 @@ private slots:
         // The first accepted sign-in makes the account, later ones sign it in.
         const SigninData first = successData(itemsOf(ApiEndpointCalls::signinWithToken(endpoint(), email, "token-1")));
         const SigninData second = successData(itemsOf(ApiEndpointCalls::signinWithToken(endpoint(), email, "token-1")));
-        const auto account = [](const SigninData& d) {
-            return QJsonDocument::fromJson(d.value.toUtf8()).object().value("account").toString();
-        };
-        QCOMPARE(account(first), account(second));
+        QCOMPARE(LocalAccounts::ticketField(first, "account"), LocalAccounts::ticketField(second, "account"));
         QVERIFY(sessionSecretOf(first) != sessionSecretOf(second));
         App::open(second);
         QCOMPARE(App::state(), AppState::open);

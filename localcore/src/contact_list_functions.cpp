@@ -1,0 +1,117 @@
+#include "contact_list_functions.h"
+
+#include "call.h"
+#include "command_stream.h"
+#include "contact_book.h"
+#include "core.h"
+#include "core_objects.h"
+#include "function_table.h"
+#include "thumbnail.h"
+
+namespace localcore {
+
+namespace {
+
+
+// The rows of the list: its snapshot, or every contact now for the
+// write-only list.
+std::vector<Uuid> rowsOf(const ContactListSnapshot& list)
+{
+    return list.rows ? *list.rows : ContactBook::rows(*list.session, 0);
+}
+
+// A live contact: a new handle now and at every change of the contact (in
+// the profile or at the service).
+void followContact(Call& call, const std::shared_ptr<Session>& session, const Uuid& uid)
+{
+    Core& core = call.core();
+    session->follow(call.sink(), {"contact:" + uid.toString()}, {"account:" + uid.toString()},
+                    [&core, session, uid](StreamSink& sink) {
+                        if (session->isClosed())
+                            return;
+                        if (std::optional<ContactData> data = ContactBook::find(*session, uid))
+                            ContactObject::postNew(core, sink,
+                                                   std::make_shared<ContactSnapshot>(ContactSnapshot{session, *data}));
+                        else
+                            sink.postError("no user has this identifier");
+                    });
+}
+
+} // namespace
+
+void ContactListFunctions::registerIn(FunctionTable& table)
+{
+    table.add({
+        {39, CallKind::Stream, "ContactList.addContact", &ContactListFunctions::addContact},
+        {40, CallKind::Stream, "ContactList.get", &ContactListFunctions::get},
+        {41, CallKind::Stream, "ContactList.getByUid", &ContactListFunctions::getByUid},
+        {42, CallKind::Sync, "ContactList.length", &ContactListFunctions::length},
+        {43, CallKind::Stream, "ContactList.thumbnailByUid", &ContactListFunctions::thumbnailByUid},
+    });
+}
+
+void ContactListFunctions::addContact(Call& call)
+{
+    const std::shared_ptr<ContactListSnapshot> list = ContactListObject::readState(call);
+    const Uuid uid(call.args().readUuid());
+    const size_t count = call.args().readListCount(4);
+    std::vector<std::string> aliases;
+    for (size_t i = 0; i < count; ++i)
+        aliases.push_back(call.args().readText());
+    CommandStream::run(call, [session = list->session, uid, aliases] {
+        session->requireOpen();
+        ContactBook::add(*session, uid, aliases);
+    });
+}
+
+void ContactListFunctions::get(Call& call)
+{
+    const std::shared_ptr<ContactListSnapshot> list = ContactListObject::readState(call);
+    const int64_t index = call.args().readI64();
+    const std::vector<Uuid> rows = rowsOf(*list);
+    if (index < 0 || index >= static_cast<int64_t>(rows.size())) {
+        call.sink()->postError("no contact at row " + std::to_string(index));
+        return;
+    }
+    followContact(call, list->session, rows[static_cast<size_t>(index)]);
+}
+
+void ContactListFunctions::getByUid(Call& call)
+{
+    const std::shared_ptr<ContactListSnapshot> list = ContactListObject::readState(call);
+    followContact(call, list->session, Uuid(call.args().readUuid()));
+}
+
+void ContactListFunctions::length(Call& call)
+{
+    const std::shared_ptr<ContactListSnapshot> list = ContactListObject::readState(call);
+    list->session->requireOpen();
+    call.result().writeI64(static_cast<int64_t>(rowsOf(*list).size()));
+}
+
+void ContactListFunctions::thumbnailByUid(Call& call)
+{
+    const std::shared_ptr<ContactListSnapshot> list = ContactListObject::readState(call);
+    const Uuid uid(call.args().readUuid());
+    const uint32_t width = call.args().readU32();
+    const uint32_t height = call.args().readU32();
+    const std::shared_ptr<Session> session = list->session;
+    session->follow(call.sink(), {}, {"account:" + uid.toString()}, [session, uid, width, height](StreamSink& sink) {
+        if (session->isClosed())
+            return;
+        std::optional<RgbaImage> picture;
+        if (const std::optional<ServiceAccount> account = session->service().account(uid); account && account->picture)
+            picture = session->service().picture(*account->picture);
+        const RgbaImage thumbnail = picture ? Thumbnail::fit(*picture, width, height) : RgbaImage{};
+        ByteWriter item = StreamSink::item();
+        item.writeOptionPresent(thumbnail.isValid());
+        if (thumbnail.isValid()) {
+            item.writeBytes(thumbnail.pixels);
+            item.writeU32(thumbnail.width);
+            item.writeU32(thumbnail.height);
+        }
+        sink.postItem(item);
+    });
+}
+
+} // namespace localcore

@@ -1,0 +1,30 @@
+#include "uid_functions.h"
+
+#include "call.h"
+#include "function_table.h"
+#include "uuid.h"
+
+namespace localcore {
+
+void UidFunctions::registerIn(FunctionTable& table)
+{
+    table.add({
+        {235, CallKind::Sync, "Uid.parse", &UidFunctions::parse},
+        {236, CallKind::Sync, "Uid.toString", &UidFunctions::toString},
+    });
+}
+
+void UidFunctions::parse(Call& call)
+{
+    const std::optional<Uuid> uid = Uuid::parse(call.args().readText());
+    call.result().writeOptionPresent(uid.has_value());
+    if (uid)
+        call.result().writeUuid(uid->bytes());
+}
+
+void UidFunctions::toString(Call& call)
+{
+    call.result().writeText(Uuid(call.args().readUuid()).toString());
+}
+
+} // namespace localcore
