@@ -30,6 +30,7 @@ struct SettingData {
     static SettingData ofInteger(int64_t value) { return {Tag::Integer, {}, {}, value, false}; }
     static SettingData ofFlag(bool value) { return {Tag::Flag, {}, {}, 0, value}; }
     static SettingData null() { return {}; }
+    static SettingData reset() { return {Tag::Reset, {}, {}, 0, false}; }
 
     static SettingData read(ByteReader& reader);
     void write(ByteWriter& writer) const;
