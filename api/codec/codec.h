@@ -28,6 +28,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <tuple>
 #include <type_traits>
@@ -187,9 +188,15 @@ struct Codec<QDateTime> {
         }
         return QDateTime::fromMSecsSinceEpoch(millis, Qt::UTC);
     }
+    // Instants beyond the microsecond range are written as its nearest end
+    // (the earliest ones come back from reading that end, rounded down).
     static void write(ArgumentBuffer& b, const QDateTime& v)
     {
-        codec_detail::writeLittleEndian<int64_t>(b, v.toMSecsSinceEpoch() * 1000);
+        constexpr int64_t lowest = std::numeric_limits<int64_t>::min();
+        constexpr int64_t highest = std::numeric_limits<int64_t>::max();
+        const int64_t millis = v.toMSecsSinceEpoch();
+        const int64_t micros = millis < lowest / 1000 ? lowest : millis > highest / 1000 ? highest : millis * 1000;
+        codec_detail::writeLittleEndian<int64_t>(b, micros);
     }
 };
 

@@ -303,6 +303,14 @@ private slots:
         QCOMPARE(WireCodec::encode(added),
                  WireCodec::hex({"01000000 54", "01 01000000 52", "40420f0000000000", "80841e0000000000"}));
         QCOMPARE(WireCodec::decode<QList<CalendarEntry>>(WireCodec::hex({"00000000"})), QList<CalendarEntry>());
+
+        // The earliest instant reads as a millisecond before it and writes
+        // back as that end, not as an overflowed count.
+        const auto earliest = WireCodec::decode<QDateTime>(WireCodec::hex({"0000000000000080"}));
+        QCOMPARE(earliest.toMSecsSinceEpoch(), qint64(-9223372036854776));
+        QCOMPARE(WireCodec::encode(earliest), WireCodec::hex({"0000000000000080"}));
+        QCOMPARE(WireCodec::encode(QDateTime::fromMSecsSinceEpoch(std::numeric_limits<qint64>::max() / 100, QTimeZone::utc())),
+                 WireCodec::hex({"ffffffffffffff7f"}));
     }
 
     void voiceNoteThresholds()
