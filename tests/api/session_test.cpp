@@ -22,6 +22,7 @@
 #include "support/local_accounts.h"
 
 #include <QDirIterator>
+#include <QProcess>
 #include <QtTest>
 
 using namespace mervanta;
@@ -487,6 +488,32 @@ private slots:
         QCOMPARE(second.items().last(), OnlineState::authFailure);
     }
 
+    // Another process (another profile's application on the same service)
+    // signs the account in: the first profile notices without any call of
+    // its own.
+    void signingInFromAnotherProcessEndsTheSession()
+    {
+        useProfile("eve");
+        App::open(LocalAccounts::signUp("eve", "Eve-Pass"));
+        StreamProbe<OnlineState> online(OnlineCalls::getStream(MessagingCalls::online(session())));
+        QVERIFY(online.waitItems(1));
+        QCOMPARE(online.items().last(), OnlineState::online);
+
+        QProcess other;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("MERVANTA_SESSION_TEST_SIGN_IN", "eve");
+        environment.insert("MERVANTA_SESSION_TEST_PASSWORD", "Eve-Pass");
+        environment.insert("MERVANTA_PROFILE_DIR", m_accounts.profileDir("eve-other-process"));
+        environment.insert("MERVANTA_SERVICE_DIR", m_accounts.serviceRoot());
+        other.setProcessEnvironment(environment);
+        other.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(other.waitForFinished(60000));
+        QCOMPARE(other.exitCode(), 0);
+
+        QVERIFY(online.waitItems(2));
+        QCOMPARE(online.items().last(), OnlineState::authFailure);
+    }
+
     void endedSessionRefusesItsHandles()
     {
         useProfile("dora");
@@ -502,5 +529,32 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(SessionTest)
+// With MERVANTA_SESSION_TEST_SIGN_IN set, the executable plays the other
+// process of signingInFromAnotherProcessEndsTheSession: it signs that user in
+// (with MERVANTA_SESSION_TEST_PASSWORD) on its own profile and opens the
+// account.
+static int signInAsAnotherProcess(const QString& user)
+{
+    try {
+        test::awaitTask(messagingAppInit(
+            []() -> QCoro::Task<AppConfiguration> { co_return test::testConfiguration(); },
+            [](ProvidersRegistry) -> QCoro::Task<void> { co_return; }));
+        App::open(LocalAccounts::signIn(user, qEnvironmentVariable("MERVANTA_SESSION_TEST_PASSWORD")));
+        return App::state() == AppState::open ? 0 : 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 2;
+    }
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (const QString user = qEnvironmentVariable("MERVANTA_SESSION_TEST_SIGN_IN"); !user.isEmpty()) {
+        return signInAsAnotherProcess(user);
+    }
+    SessionTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "session_test.moc"
