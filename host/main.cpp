@@ -1,14 +1,20 @@
-#include "startup_status.h"
+#include "host_tray.h"
+#include "single_instance.h"
 
 #include "api/async/detached_task.h"
-#include "api/errors/mervanta_error.h"
-#include "api/startup/messaging_app_init.h"
-#include "app/core/core_service.h"
+#include "app/core/method_channel.h"
+#include "app/platform/quick_window_manager.h"
+#include "app/ui/app_entry_point.h"
+#include "app/ui/default_startup_steps.h"
+#include "app/ui/engine_context.h"
+#include "app/ui/my_app_state.h"
 
+#include <QApplication>
 #include <QDir>
-#include <QGuiApplication>
+#include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
+#include <QQuickWindow>
 #include <QStandardPaths>
 
 namespace {
@@ -27,35 +33,67 @@ QString resolveProfileDir()
     return dir;
 }
 
-QCoro::Task<void> startCore(StartupStatus* status)
-{
-    try {
-        co_await mervanta::messagingAppInit(&mervanta::appCfg, &mervanta::initProviders);
-        status->set(StartupStatus::State::Ready, QStringLiteral("Start-up handshake completed"));
-        qInfo("Core library ready: start-up handshake completed");
-    } catch (const std::exception& error) {
-        status->set(StartupStatus::State::Failed, mervanta::failureText(error));
-        qCritical().noquote() << "Core library start-up failed:" << mervanta::failureText(error);
-    }
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    QGuiApplication app(argc, argv);
-    QGuiApplication::setApplicationName(QStringLiteral("Mervanta"));
-    QGuiApplication::setApplicationVersion(QStringLiteral(MERVANTA_VERSION));
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Mervanta"));
+    QApplication::setApplicationVersion(QStringLiteral(MERVANTA_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("mervanta"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/icons/logo.svg")));
+    // Closing the window ends the program unless the application prevents
+    // the close (minimise to tray); hiding the window does not.
+    QApplication::setQuitOnLastWindowClosed(true);
     QQuickStyle::setStyle(QStringLiteral("Material"));
-    const QString profileDir = resolveProfileDir();
 
-    StartupStatus status;
+    SingleInstance instance(resolveProfileDir());
+    if (!instance.claim()) {
+        qInfo("Mervanta already runs with this profile: it was asked to show its window");
+        return 0;
+    }
+
     QQmlApplicationEngine engine;
-    engine.setInitialProperties({{QStringLiteral("status"), QVariant::fromValue(&status)}});
-    QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
-                     [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
-    engine.load(QUrl(QStringLiteral("qrc:/StartupWindow.qml")));
+    // QML modules are served from qrc:/<URI>/.
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    engine.load(QUrl(QStringLiteral("qrc:/Mervanta/Host/MainWindow.qml")));
+    auto* window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    if (!window)
+        return 1;
 
-    mervanta::DetachedTask::start(startCore(&status));
+    mervanta::QuickWindowManager windowManager(window, &HostTray::available);
+    mervanta::EngineContext context(&engine, &windowManager);
+    context.setContentParent(window->contentItem());
+    HostTray tray(context.messenger(), windowManager);
+
+    // A second start with this profile: restore and raise the window.
+    QObject::connect(&instance, &SingleInstance::activationRequested, &windowManager, [&windowManager] {
+        qInfo("Activation from a second start");
+        windowManager.bringToFront();
+    });
+    // The window is shown once the application layer has put its first view in.
+    QObject::connect(&context, &mervanta::EngineContext::contentStarted, window, [window] {
+        if (!window->isVisible())
+            window->show();
+    });
+    // The application as a whole becoming active or not.
+    const mervanta::MethodChannel activation(QString::fromLatin1(mervanta::MyAppState::activationChannel),
+                                             context.messenger(), mervanta::ChannelMessenger::Side::Host);
+    QObject::connect(&app, &QGuiApplication::applicationStateChanged, &app, [&activation](Qt::ApplicationState state) {
+        const bool active = state == Qt::ApplicationActive;
+        mervanta::DetachedTask::start([](mervanta::MethodChannel channel, bool on) -> QCoro::Task<void> {
+            try {
+                co_await channel.invokeMethod(QStringLiteral("active"), on);
+            } catch (const std::exception&) {
+                // The root view has not started yet: nothing listens.
+            }
+        }(activation, active));
+    });
+
+    mervanta::DefaultStartupSteps steps(context);
+    mervanta::AppEntryPoint entryPoint(steps);
+    QStringList arguments = QApplication::arguments();
+    arguments.removeFirst();
+    mervanta::DetachedTask::start(entryPoint.main(arguments));
     return app.exec();
 }

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+namespace mervanta {
+
+// The user's interface language choice; `system` follows the platform.
+enum class AppLanguagePreference {
+    system, arabic, bengali, german, french, spanish, portuguese, english, czech, danish, farsi,
+    greek, finnish, hindi, hungarian, indonesian, italian, japanese, korean, malay, dutch,
+    norwegian, polish, romanian, russian, swedish, thai, turkish, ukrainian, urdu, chinese,
+    chineseSimplified, chineseTraditional
+};
+
+class AppLanguagePreferenceExtension {
+public:
+    // The preference stored as a language code; unknown codes give `system`.
+    static AppLanguagePreference fromString(const QString& code);
+    // The locale name the preference selects ("ar", "zh_CN", ...); empty for
+    // `system`.
+    static QString localeName(AppLanguagePreference preference);
+};
+
+} // namespace mervanta

@@ -1,0 +1,11 @@
+#include "app/core/mail_compose_session.h"
+
+namespace mervanta {
+
+MailComposeSession& MailComposeSession::shared()
+{
+    static auto* session = new MailComposeSession;
+    return *session;
+}
+
+} // namespace mervanta

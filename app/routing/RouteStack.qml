@@ -1,0 +1,76 @@
+import QtQuick
+import QtQuick.Controls
+import Mervanta
+
+// Shows one navigator's pages. The items are made here, one per route page,
+// so pages that stay on the navigator keep their state whatever changes
+// around them; the lock page comes and goes without a transition.
+StackView {
+    id: stack
+
+    required property AppNavigator navigator
+    property var itemsByPage: new Map()
+
+    function itemFor(page) {
+        let item = itemsByPage.get(page)
+        if (item)
+            return item
+        const url = page.error !== "" ? Qt.resolvedUrl("../ui/ErrorPlaceholder.qml") : page.page
+        const component = Qt.createComponent(url)
+        if (component.status !== Component.Ready)
+            console.error(component.errorString())
+        item = component.createObject(stack, { route: page, visible: false })
+        itemsByPage.set(page, item)
+        return item
+    }
+
+    function sync() {
+        const pages = navigator.pages
+        const wanted = pages.map(page => itemFor(page))
+        const current = []
+        for (let i = 0; i < stack.depth; ++i)
+            current.push(stack.get(i, StackView.DontLoad))
+        const samePrefix = (shorter, longer) => shorter.every((item, i) => item === longer[i])
+        if (wanted.length === 0) {
+            stack.clear(StackView.Immediate)
+        } else if (current.length === 0) {
+            stack.push(wanted, {}, StackView.Immediate)
+        } else if (wanted.length === current.length + 1 && samePrefix(current, wanted)) {
+            const page = pages[pages.length - 1]
+            stack.push(wanted[wanted.length - 1], {}, page.isLockPage ? StackView.Immediate : StackView.PushTransition)
+        } else if (wanted.length === current.length - 1 && samePrefix(wanted, current)) {
+            const leaving = current[current.length - 1].route
+            stack.pop(leaving && leaving.isLockPage ? StackView.Immediate : StackView.PopTransition)
+        } else if (wanted.length !== current.length || !samePrefix(wanted, current)) {
+            stack.replace(null, wanted, {}, StackView.Immediate)
+        }
+        release()
+    }
+
+    // Items of pages that left the navigator go once no transition shows them.
+    function release() {
+        if (stack.busy)
+            return
+        const pages = navigator.pages
+        for (const [page, item] of Array.from(itemsByPage.entries())) {
+            if (pages.indexOf(page) >= 0)
+                continue
+            itemsByPage.delete(page)
+            item.destroy()
+            navigator.release(page)
+        }
+    }
+
+    onBusyChanged: release()
+
+    Connections {
+        target: stack.navigator
+        function onPagesChanged() { stack.sync() }
+    }
+
+    Component.onCompleted: {
+        navigator.hasView = true
+        sync()
+    }
+    Component.onDestruction: navigator.hasView = false
+}

@@ -1,0 +1,17 @@
+#include "app/screens/mail/mail_compose_window.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace mervanta {
+
+QCoro::Task<void> MailComposeWindow::run(QString argument)
+{
+    const QJsonObject request = QJsonDocument::fromJson(argument.toUtf8()).object();
+    if (request.value(QStringLiteral("type")).toString() != QLatin1String("mail_compose"))
+        co_return;
+    // The composer window comes with the mail screens.
+    co_return;
+}
+
+} // namespace mervanta

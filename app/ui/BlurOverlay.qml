@@ -1,0 +1,31 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+
+// Covers the whole window while it is away from the user with a PIN set:
+// black at 0.85 over a blur of what lies behind.
+Item {
+    id: overlay
+
+    required property Item source
+
+    FastBlur {
+        anchors.fill: parent
+        source: ShaderEffectSource {
+            sourceItem: overlay.source
+            live: overlay.visible
+            hideSource: false
+        }
+        radius: 64
+    }
+    Rectangle {
+        anchors.fill: parent
+        color: "black"
+        opacity: 0.85
+    }
+    // Nothing below takes input while the overlay shows.
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.AllButtons
+        hoverEnabled: true
+    }
+}

@@ -1,0 +1,76 @@
+#include "app/ui/app_entry_point.h"
+
+#include "api/async/detached_task.h"
+#include "api/errors/mervanta_error.h"
+#include "app/platform/window_manager.h"
+#include "app/core/log_service.h"
+#include "app/ui/startup_steps.h"
+
+namespace mervanta {
+
+AppEntryPoint::AppEntryPoint(StartupSteps& steps)
+    : m_steps(steps)
+{
+}
+
+QCoro::Task<void> AppEntryPoint::main(QStringList arguments)
+{
+    // 1. A pop-out compose window's engine runs that window and nothing else.
+    if (!arguments.isEmpty() && arguments.first() == QLatin1String("multi_window")) {
+        co_await m_steps.runMailComposeWindow(arguments.size() >= 3 ? arguments[2] : QStringLiteral("{}"));
+        co_return;
+    }
+    // 2.-3.
+    m_steps.installSecureKeyboardBinding();
+    m_steps.initVideoPlayback();
+    // 4.-6. Start-up stops at a failed core library start or service start,
+    // and the user is told instead of seeing nothing.
+    try {
+        co_await m_steps.messagingAppInit();
+        m_steps.prepareLaunchAtStartup();
+        co_await m_steps.coreServiceInit();
+    } catch (const std::exception& error) {
+        m_steps.showStartupFailure(failureText(error));
+        co_return;
+    }
+    // 7. Crash reporting starts the root view once it runs.
+    try {
+        co_await m_steps.initCrashReporting([this] { m_steps.startRootView(true); });
+        m_crashReportingStarted = true;
+    } catch (const std::exception& error) {
+        LogService::instance().logEvent(QStringLiteral("crash_reporting_start_failed"), LogCategory::error,
+                                        std::nullopt, {{QStringLiteral("error"), failureText(error)}});
+    }
+    // 8.-10.
+    WindowManager& window = m_steps.windowManager();
+    co_await window.ensureInitialized();
+    const bool startup = arguments.contains(QStringLiteral("startup"));
+    window.waitUntilReadyToShow({QSize(windowWidth, windowHeight), true, false}, [this, startup] { showStep(startup); });
+    // 11.-13.
+    m_steps.updateRegistry();
+    if (m_steps.autoUpdateAutoCheck())
+        DetachedTask::start(m_steps.autoInstallUpdate());
+    m_steps.registerEnglishWordList();
+    // 14.
+    if (!m_crashReportingStarted)
+        m_steps.startRootView(false);
+}
+
+void AppEntryPoint::showStep(bool startup)
+{
+    WindowManager& window = m_steps.windowManager();
+    if (startup && m_steps.launchAtStartup() == LaunchAtStartupOption::systemTray) {
+        // Into the tray only when there is one to bring the window back.
+        if (window.trayAvailable())
+            window.hide();
+        else
+            window.minimize();
+        return;
+    }
+    if (window.isMinimized())
+        window.restore();
+    window.show();
+    window.focus();
+}
+
+} // namespace mervanta

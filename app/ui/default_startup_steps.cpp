@@ -1,0 +1,165 @@
+#include "app/ui/default_startup_steps.h"
+
+#include "api/startup/messaging_app_init.h"
+#include "app/core/core_service.h"
+#include "app/platform/crash_reporting.h"
+#include "app/platform/video_playback.h"
+#include "app/platform/window_manager.h"
+#include "app/routing/app_router.h"
+#include "app/screens/mail/mail_compose_window.h"
+#include "app/core/log_service.h"
+#include "app/windows/launch_at_login_wrapper.h"
+#include "app/windows/registry_store.h"
+#include "app/windows/updater_launcher.h"
+#include "app/windows/version_document_fetcher.h"
+#include "app/windows/windows_registry.h"
+#include "app/ui/engine_context.h"
+#include "app/ui/my_app_state.h"
+#include "app/widgets/secure_keyboard/secure_keyboard_binding.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QStandardPaths>
+
+namespace mervanta {
+
+DefaultStartupSteps::DefaultStartupSteps(EngineContext& context)
+    : m_context(context)
+{
+}
+
+QCoro::Task<void> DefaultStartupSteps::runMailComposeWindow(QString argument)
+{
+    return MailComposeWindow::run(std::move(argument));
+}
+
+void DefaultStartupSteps::installSecureKeyboardBinding()
+{
+    SecureKeyboardBinding::install();
+}
+
+void DefaultStartupSteps::initVideoPlayback()
+{
+    // Without the library only video playback is missing: logged, not fatal.
+    QString error;
+    if (!VideoPlayback::ensureInitialized(&error))
+        LogService::instance().logEvent(QStringLiteral("video_playback_unavailable"), LogCategory::error,
+                                        std::nullopt, {{QStringLiteral("error"), error}});
+}
+
+QCoro::Task<void> DefaultStartupSteps::messagingAppInit()
+{
+    return mervanta::messagingAppInit(&appCfg, &initProviders);
+}
+
+void DefaultStartupSteps::prepareLaunchAtStartup()
+{
+    LaunchAtLoginWrapper::instance().setup(QCoreApplication::applicationFilePath());
+}
+
+QCoro::Task<void> DefaultStartupSteps::coreServiceInit()
+{
+    return CoreService::instance().init();
+}
+
+QCoro::Task<void> DefaultStartupSteps::initCrashReporting(std::function<void()> appRunner)
+{
+    m_context.setCrashReporting(std::make_unique<CrashReporting>(CrashReporting::Options{
+        CrashReporting::configuredEndpoint(), true, QCoreApplication::applicationVersion()}));
+    co_await m_context.crashReporting().init(std::move(appRunner));
+}
+
+WindowManager& DefaultStartupSteps::windowManager()
+{
+    return m_context.windowManager();
+}
+
+LaunchAtStartupOption DefaultStartupSteps::launchAtStartup()
+{
+    return CoreService::instance().themeService().getLaunchAtStartup();
+}
+
+bool DefaultStartupSteps::autoUpdateAutoCheck()
+{
+    return CoreService::instance().themeService().getAutoUpdateAutoCheck();
+}
+
+void DefaultStartupSteps::updateRegistry()
+{
+    updater().updateRegistry();
+}
+
+QCoro::Task<void> DefaultStartupSteps::autoInstallUpdate()
+{
+    return updater().autoInstallUpdate();
+}
+
+void DefaultStartupSteps::registerEnglishWordList()
+{
+    // The spell checker registers its English word list here once it exists.
+}
+
+void DefaultStartupSteps::startRootView(bool)
+{
+    // Crash reporting needs no wrapper around the view: it hears of failures
+    // through the root view's error hooks.
+    auto* state = new MyAppState(m_context, &m_context);
+    m_context.setAppState(state);
+    state->start();
+    if (load(QStringLiteral("qrc:/Mervanta/ui/MyApp.qml"), {}))
+        m_context.router()->go(QString::fromLatin1(AppRouter::initialLocation));
+}
+
+void DefaultStartupSteps::showStartupFailure(const QString& error)
+{
+    load(QStringLiteral("qrc:/Mervanta/ui/StartupFailureView.qml"),
+         {{QStringLiteral("error"), error}, {QStringLiteral("logFolder"), logFolder()}});
+    m_context.windowManager().show();
+}
+
+QString DefaultStartupSteps::logFolder()
+{
+    QString profile = qEnvironmentVariable("MERVANTA_PROFILE_DIR");
+    if (profile.isEmpty())
+        profile = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Mervanta");
+    return QDir(profile).filePath(QStringLiteral("logs"));
+}
+
+WindowsUpdater& DefaultStartupSteps::updater()
+{
+    if (!m_updater) {
+        m_updater = std::make_unique<WindowsUpdater>(WindowsUpdater::Environment{
+            WindowsUpdater::runningExecutableFolder(), QCoreApplication::applicationVersion(),
+            [] { return CoreService::instance().themeService().autoUpdateCheckOnBoot(); },
+            VersionDocumentFetcher::platformDefault(), UpdaterLauncher::platformDefault(),
+            std::make_shared<WindowsRegistry>(RegistryStore::platformDefault())});
+    }
+    return *m_updater;
+}
+
+bool DefaultStartupSteps::load(const QString& file, const QVariantMap& properties)
+{
+    QQmlComponent component(m_context.engine(), QUrl(file));
+    if (!component.isReady()) {
+        for (const QQmlError& error : component.errors())
+            qCritical().noquote() << error.toString();
+        return false;
+    }
+    QObject* object = component.createWithInitialProperties(properties);
+    auto* item = qobject_cast<QQuickItem*>(object);
+    if (!item) {
+        delete object;
+        for (const QQmlError& error : component.errors())
+            qCritical().noquote() << error.toString();
+        return false;
+    }
+    item->setParentItem(m_context.contentParent());
+    item->setParent(m_context.contentParent());
+    emit m_context.contentStarted();
+    return true;
+}
+
+} // namespace mervanta

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "app/ui/startup_steps.h"
+#include "app/windows/windows_updater.h"
+
+#include <memory>
+
+namespace mervanta {
+
+class EngineContext;
+
+// The start-up steps of the main window's engine, on the real facilities.
+class DefaultStartupSteps : public StartupSteps {
+public:
+    explicit DefaultStartupSteps(EngineContext& context);
+
+    QCoro::Task<void> runMailComposeWindow(QString argument) override;
+    void installSecureKeyboardBinding() override;
+    void initVideoPlayback() override;
+    QCoro::Task<void> messagingAppInit() override;
+    void prepareLaunchAtStartup() override;
+    QCoro::Task<void> coreServiceInit() override;
+    QCoro::Task<void> initCrashReporting(std::function<void()> appRunner) override;
+    WindowManager& windowManager() override;
+    LaunchAtStartupOption launchAtStartup() override;
+    bool autoUpdateAutoCheck() override;
+    void updateRegistry() override;
+    QCoro::Task<void> autoInstallUpdate() override;
+    void registerEnglishWordList() override;
+    void startRootView(bool withCrashReporting) override;
+    void showStartupFailure(const QString& error) override;
+
+    // Where the user finds the log after a failed start.
+    static QString logFolder();
+
+private:
+    bool load(const QString& file, const QVariantMap& properties);
+    WindowsUpdater& updater();
+
+    EngineContext& m_context;
+    std::unique_ptr<WindowsUpdater> m_updater;
+};
+
+} // namespace mervanta

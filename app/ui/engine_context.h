@@ -1,0 +1,91 @@
+#pragma once
+
+#include "app/core/channel_messenger.h"
+#include "app/routing/app_router.h"
+#include "app/ui/my_app_state.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace mervanta {
+
+class AppRouter;
+class CrashReporting;
+class LocalizationScope;
+class MyAppState;
+class WindowManager;
+
+// What exists once per QML engine: its channels, its catalogue, its router,
+// its window management and the root view's state. QML reaches it as the
+// singleton EngineContext; C++ through EngineContext::of(engine).
+class EngineContext : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(mervanta::AppRouter* router READ router CONSTANT)
+    Q_PROPERTY(QObject* l10n READ localizationScopeObject CONSTANT)
+    Q_PROPERTY(mervanta::MyAppState* appState READ appState NOTIFY appStateChanged)
+    Q_PROPERTY(QObject* core READ coreObject CONSTANT)
+    Q_PROPERTY(QObject* theme READ themeObject CONSTANT)
+    Q_PROPERTY(QObject* calling READ callingObject CONSTANT)
+
+public:
+    // `windowManager` is not owned and must outlive the context.
+    EngineContext(QQmlEngine* engine, WindowManager* windowManager, QObject* parent = nullptr);
+    ~EngineContext() override;
+
+    static EngineContext* of(QQmlEngine* engine);
+    static EngineContext* create(QQmlEngine* engine, QJSEngine*);
+
+    QQmlEngine* engine() const { return m_engine; }
+    ChannelMessenger& messenger() { return m_messenger; }
+    WindowManager& windowManager() const { return *m_windowManager; }
+    AppRouter* router() const { return m_router; }
+    LocalizationScope* localizationScope() const { return m_l10n; }
+    MyAppState* appState() const { return m_appState; }
+    void setAppState(MyAppState* state);
+    CrashReporting& crashReporting() const { return *m_crashReporting; }
+    void setCrashReporting(std::unique_ptr<CrashReporting> reporting);
+
+    // The text form of the identifier written in a text, or nothing when
+    // the text is no identifier (route parameters, conversation ids).
+    std::function<std::optional<QString>(const QString&)> uidText;
+    bool isUid(const QString& text) const { return uidText(text).has_value(); }
+    // Ends the process with an exit code (tests replace it).
+    std::function<void(int)> exitProcess;
+
+    // Where the root view is placed: the main window's content item.
+    QQuickItem* contentParent() const { return m_contentParent; }
+    void setContentParent(QQuickItem* item) { m_contentParent = item; }
+
+signals:
+    void appStateChanged();
+    // The root view or the start-up failure view has been put in the window.
+    void contentStarted();
+
+private:
+    QObject* localizationScopeObject() const;
+    QObject* coreObject() const;
+    QObject* themeObject() const;
+    QObject* callingObject() const;
+
+    QQmlEngine* m_engine;
+    WindowManager* m_windowManager;
+    ChannelMessenger m_messenger;
+    AppRouter* m_router;
+    LocalizationScope* m_l10n;
+    QPointer<MyAppState> m_appState;
+    std::unique_ptr<CrashReporting> m_crashReporting;
+    QPointer<QQuickItem> m_contentParent;
+};
+
+} // namespace mervanta

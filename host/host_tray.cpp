@@ -1,0 +1,63 @@
+#include "host_tray.h"
+
+#include "api/async/detached_task.h"
+#include "app/platform/quick_window_manager.h"
+#include "app/windows/windows_notifications.h"
+
+#include <QGuiApplication>
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+HostTray::HostTray(mervanta::ChannelMessenger& messenger, mervanta::QuickWindowManager& window, QObject* parent)
+    : QObject(parent)
+    , m_channel(QString::fromLatin1(mervanta::WindowsNotifications::channelName), messenger,
+                mervanta::ChannelMessenger::Side::Host)
+    , m_window(window)
+{
+    m_channel.setMethodCallHandler(
+        [this](const QString& method, const QVariant& arguments) { return handle(method, arguments); });
+}
+
+HostTray::~HostTray()
+{
+    m_channel.setMethodCallHandler({});
+    delete m_icon;
+    delete m_menu;
+}
+
+bool HostTray::available()
+{
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+QCoro::Task<QVariant> HostTray::handle(QString method, QVariant arguments)
+{
+    if (method == QLatin1String("configureTray"))
+        configure(arguments.toMap());
+    else if (method == QLatin1String("setOpenTargets"))
+        m_openTargets = arguments;
+    co_return QVariant();
+}
+
+void HostTray::configure(const QVariantMap& texts)
+{
+    if (!available())
+        return;
+    if (!m_icon) {
+        m_menu = new QMenu;
+        m_icon = new QSystemTrayIcon(QGuiApplication::windowIcon());
+        m_icon->setContextMenu(m_menu);
+        connect(m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+            if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+                m_window.bringToFront();
+        });
+    }
+    m_menu->clear();
+    m_menu->addAction(texts.value(QStringLiteral("open")).toString(), this, [this] { m_window.bringToFront(); });
+    m_menu->addAction(texts.value(QStringLiteral("exit")).toString(), this, [this] {
+        m_icon->hide();
+        mervanta::DetachedTask::start(m_channel.invokeMethod(QStringLiteral("exitApp")));
+    });
+    m_icon->setToolTip(texts.value(QStringLiteral("tooltip")).toString());
+    m_icon->show();
+}
