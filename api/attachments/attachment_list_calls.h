@@ -11,7 +11,6 @@
 #include <QByteArray>
 #include <QString>
 #include <QUuid>
-
 #include <qcoro/qcorotask.h>
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/codec/union_codec.h"
+
 #include <array>
 #include <cstdint>
 #include <tuple>
