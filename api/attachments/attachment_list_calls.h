@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QUuid>
+
 #include <qcoro/qcorotask.h>
 
 #include <cstdint>
