@@ -137,29 +137,9 @@ Service::SigninResult Service::signup(const Signup& request)
     if ((username && isAliasTaken(*username)) || (email && isAliasTaken(*email)))
         return failure(OnboardOutcome::IdentifierTaken);
 
-    // Hashing takes a while; it runs outside the lock, and the unique columns
-    // settle a race with another sign-up for the same alias.
+    // Hashing takes a while; it runs outside the lock.
     const std::string hash = Crypto::hashPassword(request.password);
-    const Uuid uid = Uuid::random();
-    try {
-        std::lock_guard lock(m_mutex);
-        SqliteStatement insert =
-            m_db->prepare("INSERT INTO accounts(uid, first_name, last_name, username, email, password_hash, created_at) "
-                          "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
-        insert.bind(1, uid.toString())
-            .bind(2, request.firstName)
-            .bind(3, request.lastName)
-            .bind(4, username)
-            .bind(5, email)
-            .bind(6, hash)
-            .bind(7, nowMicros())
-            .run();
-    } catch (const SqliteError& error) {
-        if (isConstraintViolation(error))
-            return failure(OnboardOutcome::IdentifierTaken);
-        throw;
-    }
-    return issueSession(uid);
+    return createAccount(request.firstName, request.lastName, username, email, hash);
 }
 
 Service::SigninResult Service::signin(const std::string& alias, const std::string& password)
@@ -193,18 +173,30 @@ Service::SigninResult Service::signinWithToken(const std::string& email, const s
             return failure(OnboardOutcome::InvalidCredentials);
         return issueSession(existing->uid);
     }
+    return createAccount(alias.substr(0, alias.find('@')), "User", std::nullopt, alias, std::nullopt);
+}
+
+Service::SigninResult Service::createAccount(const std::string& firstName, const std::string& lastName,
+                                             const std::optional<std::string>& username,
+                                             const std::optional<std::string>& email,
+                                             const std::optional<std::string>& passwordHash)
+{
     const Uuid uid = Uuid::random();
     try {
         std::lock_guard lock(m_mutex);
-        SqliteStatement insert = m_db->prepare(
-            "INSERT INTO accounts(uid, first_name, last_name, email, created_at) VALUES (?1, ?2, ?3, ?4, ?5)");
+        SqliteStatement insert =
+            m_db->prepare("INSERT INTO accounts(uid, first_name, last_name, username, email, password_hash, created_at) "
+                          "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
         insert.bind(1, uid.toString())
-            .bind(2, alias.substr(0, alias.find('@')))
-            .bind(3, std::string_view("User"))
-            .bind(4, alias)
-            .bind(5, nowMicros())
+            .bind(2, firstName)
+            .bind(3, lastName)
+            .bind(4, username)
+            .bind(5, email)
+            .bind(6, passwordHash)
+            .bind(7, nowMicros())
             .run();
     } catch (const SqliteError& error) {
+        // The unique columns settle a race with another request for the alias.
         if (isConstraintViolation(error))
             return failure(OnboardOutcome::IdentifierTaken);
         throw;

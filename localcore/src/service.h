@@ -90,6 +90,11 @@ public:
     bool changedElsewhere();
 
 private:
+    // A new account with a new session; identifierTaken when an alias was
+    // taken meanwhile.
+    SigninResult createAccount(const std::string& firstName, const std::string& lastName,
+                               const std::optional<std::string>& username, const std::optional<std::string>& email,
+                               const std::optional<std::string>& passwordHash);
     SigninResult issueSession(const Uuid& account);
     std::optional<ServiceAccount> readAccount(SqliteStatement& statement);
 

@@ -3,16 +3,13 @@
 // the local core library receives and writes it.
 
 #include "api/errors/state_error.h"
-#include "api/startup/messaging_app_init.h"
 #include "app/core/json_encoding_error.h"
 #include "app/core/json_writer.h"
 #include "app/core/log_service.h"
-#include "support/await_task.h"
+#include "support/local_accounts.h"
 #include "support/local_core.h"
-#include "support/test_configuration.h"
 
 #include <QDateTime>
-#include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
 
@@ -23,16 +20,6 @@ using namespace mervanta;
 using mervanta::test::LocalCore;
 
 namespace {
-QCoro::Task<AppConfiguration> testAppCfg()
-{
-    co_return test::testConfiguration();
-}
-
-QCoro::Task<void> testInitProviders(ProvidersRegistry)
-{
-    co_return;
-}
-
 QByteArray wireText(const QString& text)
 {
     const QByteArray utf8 = text.toUtf8();
@@ -53,11 +40,11 @@ class LogServiceTest : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_profile;
+    test::LocalAccounts m_accounts;
 
     QStringList coreLogLines() const
     {
-        QFile file(m_profile.filePath(QStringLiteral("logs/core.log")));
+        QFile file(m_accounts.profileDir(QStringLiteral("start")) + QStringLiteral("/logs/core.log"));
         if (!file.open(QIODevice::ReadOnly)) {
             return {};
         }
@@ -67,12 +54,11 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_profile.isValid());
-        qputenv("MERVANTA_PROFILE_DIR", QFile::encodeName(m_profile.path()));
+        QVERIFY(m_accounts.isValid());
         // Logging before start-up fails like every core operation.
         QVERIFY_THROWS_EXCEPTION(StateError, LogService::instance().logEvent(QStringLiteral("early"),
                                                                              LogCategory::navigation));
-        test::awaitTask(messagingAppInit(&testAppCfg, &testInitProviders));
+        m_accounts.start();
     }
 
     void init() { LocalCore::reset(); }
