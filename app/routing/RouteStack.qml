@@ -19,7 +19,7 @@ StackView {
         const component = Qt.createComponent(url)
         if (component.status !== Component.Ready)
             console.error(component.errorString())
-        item = component.createObject(stack, { route: page, visible: false })
+        item = component.createObject(null, { route: page })
         itemsByPage.set(page, item)
         return item
     }
