@@ -1,0 +1,125 @@
+// Adding contacts through the bindings against the local core library's
+// directory: two users on one service.
+
+#include "api/app/app.h"
+
+#include "api/contacts/user_contact_calls.h"
+#include "api/messaging/messaging_calls.h"
+#include "app/services/binding_service_core.h"
+#include "app/services/contact_service.h"
+#include "app_localizations_en.h"
+#include "support/local_accounts.h"
+#include "support/operation_check.h"
+
+#include <QtTest>
+
+using namespace mervanta;
+using mervanta::test::awaitTask;
+using mervanta::test::LocalAccounts;
+using mervanta::test::LocalCore;
+
+namespace {
+
+const AppLocalizationsEn english;
+
+Messaging session()
+{
+    const std::optional<Messaging> messaging = App::messaging();
+    if (!messaging)
+        throw std::runtime_error("no session");
+    return *messaging;
+}
+
+Uid ownUid()
+{
+    return UserContactCalls::uid(awaitTask(MessagingCalls::userContact(session()).first()));
+}
+
+// How many calls of the function were dispatched since the last reset.
+int dispatchCount(int function)
+{
+    int count = 0;
+    for (const auto& event : LocalCore::trace()) {
+        const QJsonObject object = event.toObject();
+        if (object.value("name").toString().startsWith(QLatin1String("dispatch_call"))
+            && object.value("args").toArray().at(0).toInt() == function)
+            ++count;
+    }
+    return count;
+}
+
+constexpr int addContactFunction = 39;
+
+} // namespace
+
+class ContactServiceCoreTest : public QObject {
+    Q_OBJECT
+
+private:
+    LocalAccounts m_accounts;
+    Uid m_ann;
+    Uid m_ben;
+    OnlineState m_online = OnlineState::online;
+    std::shared_ptr<ServiceCore> m_core;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_accounts.isValid());
+        m_accounts.start();
+        m_accounts.useProfile("ben");
+        App::open(LocalAccounts::signUp("ben", "Ben-Pass"));
+        m_ben = ownUid();
+        m_accounts.useProfile("ann");
+        App::open(LocalAccounts::signUp("ann", "Ann-Pass"));
+        m_ann = ownUid();
+        // The conversation list and the group manager are not used here.
+        const BindingServiceCore::SessionHandles handles{m_ann, MessagingCalls::writeOnlyContactList(session()),
+                                                         test::testHandle<ConversationList>(),
+                                                         test::testHandle<GroupManager>()};
+        m_core = std::make_shared<BindingServiceCore>([handles] { return handles; }, [this] { return m_online; });
+    }
+
+    void init()
+    {
+        m_online = OnlineState::online;
+        LocalCore::reset();
+    }
+
+    void addingAUserOnceOnly()
+    {
+        ContactService service(m_core);
+        QVERIFY(!awaitTask(service.isExistingContact(m_ben)));
+        const AddContactResult added = awaitTask(service.resolveAndAddContact(QStringLiteral(" Ben "), english, "add"));
+        QVERIFY(added.success());
+        QCOMPARE(added.success()->uid, m_ben);
+        QCOMPARE(dispatchCount(addContactFunction), 1);
+        QVERIFY(test::spinUntil([&] { return awaitTask(service.isExistingContact(m_ben)); }));
+
+        LocalCore::reset();
+        const AddContactResult again = awaitTask(service.resolveAndAddContact(QStringLiteral("ben"), english, "add"));
+        QCOMPARE(again, added);
+        QCOMPARE(dispatchCount(addContactFunction), 0);
+    }
+
+    void addingYourselfIsRefused()
+    {
+        const AddContactResult result =
+            awaitTask(ContactService(m_core).resolveAndAddContact(QStringLiteral("ann"), english, "add"));
+        QCOMPARE(result.failure()->message, english.youCannotAddYourself());
+        QCOMPARE(dispatchCount(addContactFunction), 0);
+    }
+
+    void unknownUser()
+    {
+        ContactService service(m_core);
+        QCOMPARE(awaitTask(service.resolveAndAddContact(QStringLiteral("nobody-here"), english, "add")).failure()->message,
+                 english.contactNotFound());
+        m_online = OnlineState::offlineMode;
+        QCOMPARE(awaitTask(service.resolveAndAddContact(QStringLiteral("nobody-here"), english, "add")).failure()->message,
+                 english.contactAddOffline());
+    }
+};
+
+QTEST_GUILESS_MAIN(ContactServiceCoreTest)
+#include "tst_contact_service_core.moc"
