@@ -208,6 +208,15 @@ private slots:
             QCOMPARE(m_fetcher->requests()[0], QUrl(QStringLiteral("https://updates.example/version.ini")));
     }
 
+    // A byte order mark at the start of "updater.ini" is not part of the
+    // first key.
+    void byteOrderMark()
+    {
+        writeFile(m_folder.filePath(QStringLiteral("updater.ini")), "\xEF\xBB\xBFURL=https://updates.example/version.ini\r\n");
+        m_fetcher->answer(200, "Version=5.0.140");
+        QCOMPARE(awaitTask(updater().checkForUpdate()), UpdateCheckResult::updateAvailable);
+    }
+
     void checkFailures()
     {
         QCOMPARE(awaitTask(updater().checkForUpdate()), UpdateCheckResult::error);
