@@ -3,6 +3,7 @@
 #include "api/async/stream.h"
 #include "api/handles/handle_types.h"
 #include "app/services/dropped_item.h"
+#include "app/services/staging_folders.h"
 
 #include <QByteArray>
 #include <QString>
@@ -16,8 +17,6 @@
 #include <optional>
 
 namespace mervanta {
-
-class StagingFolders;
 
 // Turns what the user drops or pastes into files that can be sent, in the
 // staging folders, and removes them again; reads stored attachments whole
@@ -39,7 +38,7 @@ public:
     // The file is closed also when the stream fails; the failure reaches the
     // caller.
     static QCoro::Task<QString> stageVirtualDropFile(std::optional<QString> name, Stream<QByteArray> bytes,
-                                                     StagingFolders& folders);
+                                                     StagingFolders& folders = StagingFolders::instance());
     // The local path of a dropped item's file, or nothing. Never fails: a
     // read failure, an address that is no local file and no answer within
     // 5 seconds are reported and give nothing; what arrives later is
@@ -49,13 +48,14 @@ public:
     // background worker, at deflate level 1, each under its path relative
     // to the folder's parent, into "<folder name>.zip" in a new sub-folder
     // of the drag-zip folder; returns the archive's path.
-    static QCoro::Task<QString> zipDirectoryForSending(QString folder, StagingFolders& folders);
+    static QCoro::Task<QString> zipDirectoryForSending(QString folder,
+                                                       StagingFolders& folders = StagingFolders::instance());
     // Writes a pasted PNG as "clipboard_<milliseconds since the epoch>.png"
     // in a new sub-folder of the clipboard folder and returns its path.
-    static QCoro::Task<QString> stageClipboardImage(QByteArray png, StagingFolders& folders);
+    static QCoro::Task<QString> stageClipboardImage(QByteArray png, StagingFolders& folders = StagingFolders::instance());
     // Starts deleting the clipboard, drag-zip and drag-virtual folders in
     // the background, without following links; failures are ignored.
-    static void cleanupStagedAttachmentDirs(const StagingFolders& folders);
+    static void cleanupStagedAttachmentDirs(const StagingFolders& folders = StagingFolders::instance());
 
     // The attachment's whole content read from `list`, or nothing when it
     // cannot be read; errors of the reading reach the caller.

@@ -77,6 +77,17 @@ void startUpdater(UpdaterLauncher& launcher, const QString& folder)
 
 WindowsUpdater::WindowsUpdater(Environment environment) : m_environment(std::move(environment)) {}
 
+WindowsUpdater::Environment WindowsUpdater::platformEnvironment(QString appVersionBuild,
+                                                               std::function<bool()> autoUpdateAutoCheckOnBoot)
+{
+    return {runningExecutableFolder(),
+            std::move(appVersionBuild),
+            std::move(autoUpdateAutoCheckOnBoot),
+            VersionDocumentFetcher::platformDefault(),
+            UpdaterLauncher::platformDefault(),
+            std::make_shared<WindowsRegistry>(RegistryStore::platformDefault())};
+}
+
 QString WindowsUpdater::runningExecutableFolder()
 {
     return QFileInfo(QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath()).absolutePath();

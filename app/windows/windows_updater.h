@@ -36,6 +36,10 @@ public:
 
     explicit WindowsUpdater(Environment environment);
 
+    // The environment of the running program: its own folder and this
+    // platform's HTTP client, updater starter and registry.
+    static Environment platformEnvironment(QString appVersionBuild, std::function<bool()> autoUpdateAutoCheckOnBoot);
+
     // updateAvailable when the version document names a newer version than
     // the running one. Every failure logs "get_latest_version_failed" once
     // and gives error.

@@ -254,8 +254,10 @@ private slots:
     {
         QStringList uncaught;
         setUncaughtErrorHandler([&uncaught](std::exception_ptr failure) { uncaught << failureText(failure); });
-        WindowsUpdater({m_folder.path(), QStringLiteral("5.0.139"), [] { return true; }, m_fetcher,
-                        UpdaterLauncher::platformDefault(), std::make_shared<WindowsRegistry>(m_store)})
+        const WindowsUpdater::Environment platform = WindowsUpdater::platformEnvironment(QStringLiteral("5.0.139"), [] { return true; });
+        QCOMPARE(platform.executableFolder, QFileInfo(QCoreApplication::applicationFilePath()).canonicalPath());
+        WindowsUpdater({m_folder.path(), QStringLiteral("5.0.139"), [] { return true; }, m_fetcher, platform.launcher,
+                        std::make_shared<WindowsRegistry>(m_store)})
             .installUpdate();
         setUncaughtErrorHandler(nullptr);
         QCOMPARE(uncaught, QStringList{"not available"});
