@@ -1,0 +1,181 @@
+#include "api/errors/state_error.h"
+#include "app/platform/fake_window_manager.h"
+#include "app/ui/app_entry_point.h"
+#include "app/ui/startup_steps.h"
+#include "support/shell_events.h"
+
+#include <QtTest>
+
+using namespace mervanta;
+using namespace mervanta::test;
+
+namespace {
+
+// Records every step in order; the failures to inject are chosen per test.
+class RecordingSteps : public StartupSteps {
+public:
+    QStringList steps;
+    FakeWindowManager window;
+    bool crashReportingFails = true;
+    bool coreFails = false;
+    LaunchAtStartupOption launch = LaunchAtStartupOption::disabled;
+    bool autoCheck = false;
+
+    QCoro::Task<void> runMailComposeWindow(QString argument) override
+    {
+        steps << QStringLiteral("runMailComposeWindow:") + argument;
+        co_return;
+    }
+    void installSecureKeyboardBinding() override { steps << QStringLiteral("installSecureKeyboardBinding"); }
+    void initVideoPlayback() override { steps << QStringLiteral("initVideoPlayback"); }
+    QCoro::Task<void> messagingAppInit() override
+    {
+        steps << QStringLiteral("messagingAppInit");
+        if (coreFails)
+            throw StateError(QStringLiteral("core library missing"));
+        co_return;
+    }
+    void prepareLaunchAtStartup() override { steps << QStringLiteral("prepareLaunchAtStartup"); }
+    QCoro::Task<void> coreServiceInit() override
+    {
+        steps << QStringLiteral("coreServiceInit");
+        co_return;
+    }
+    QCoro::Task<void> initCrashReporting(std::function<void()> appRunner) override
+    {
+        steps << QStringLiteral("initCrashReporting");
+        if (crashReportingFails)
+            throw StateError(QStringLiteral("no endpoint"));
+        appRunner();
+        co_return;
+    }
+    WindowManager& windowManager() override { return window; }
+    LaunchAtStartupOption launchAtStartup() override { return launch; }
+    bool autoUpdateAutoCheck() override { return autoCheck; }
+    void updateRegistry() override { steps << QStringLiteral("updateRegistry"); }
+    QCoro::Task<void> autoInstallUpdate() override
+    {
+        steps << QStringLiteral("autoInstallUpdate");
+        co_return;
+    }
+    void registerEnglishWordList() override { steps << QStringLiteral("registerEnglishWordList"); }
+    void startRootView(bool withCrashReporting) override
+    {
+        steps << QStringLiteral("startRootView:%1").arg(withCrashReporting ? "wrapped" : "plain");
+    }
+    void showStartupFailure(const QString& error) override { steps << QStringLiteral("showStartupFailure:") + error; }
+};
+
+} // namespace
+
+class TestAppEntryPoint : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { CoreEventLog::start(); }
+
+    void popOutEngine_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("handedOver");
+        QTest::newRow("no JSON") << QStringList{"multi_window", "7"} << "{}";
+        QTest::newRow("JSON unchanged") << QStringList{"multi_window", "7", R"({"type":"mail_compose","channel":"c1"})"}
+                                        << R"({"type":"mail_compose","channel":"c1"})";
+    }
+    void popOutEngine()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, handedOver);
+        RecordingSteps steps;
+        AppEntryPoint entry(steps);
+        awaitTask(entry.main(arguments));
+        QCOMPARE(steps.steps, QStringList{"runMailComposeWindow:" + handedOver});
+        QVERIFY(steps.window.calls.isEmpty());
+    }
+
+    void crashReportingFailureStartsTheRootViewLast()
+    {
+        CoreEventLog::mark();
+        RecordingSteps steps;
+        AppEntryPoint entry(steps);
+        // "multi_window" anywhere but first selects nothing.
+        awaitTask(entry.main({QStringLiteral("7"), QStringLiteral("multi_window")}));
+        QCOMPARE(steps.steps, (QStringList{"installSecureKeyboardBinding", "initVideoPlayback", "messagingAppInit",
+                                           "prepareLaunchAtStartup", "coreServiceInit", "initCrashReporting",
+                                           "updateRegistry", "registerEnglishWordList", "startRootView:plain"}));
+        QCOMPARE(uiEvents(QStringLiteral("error")),
+                 QStringList{R"(crash_reporting_start_failed|unknown|{"error":"no endpoint"})"});
+        QVERIFY(!entry.crashReportingStarted());
+    }
+
+    void startedCrashReportingStartsTheRootViewOnce()
+    {
+        RecordingSteps steps;
+        steps.crashReportingFails = false;
+        steps.autoCheck = true;
+        AppEntryPoint entry(steps);
+        awaitTask(entry.main({}));
+        QCOMPARE(steps.steps.count(QStringLiteral("startRootView:wrapped")), 1);
+        QVERIFY(!steps.steps.contains(QStringLiteral("startRootView:plain")));
+        QVERIFY(steps.steps.indexOf(QStringLiteral("startRootView:wrapped"))
+                < steps.steps.indexOf(QStringLiteral("updateRegistry")));
+        QVERIFY(steps.steps.contains(QStringLiteral("autoInstallUpdate")));
+        QVERIFY(entry.crashReportingStarted());
+    }
+
+    void failedCoreStartStopsThere()
+    {
+        RecordingSteps steps;
+        steps.coreFails = true;
+        AppEntryPoint entry(steps);
+        awaitTask(entry.main({}));
+        QCOMPARE(steps.steps, (QStringList{"installSecureKeyboardBinding", "initVideoPlayback", "messagingAppInit",
+                                           "showStartupFailure:core library missing"}));
+    }
+
+    void showStep_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<LaunchAtStartupOption>("launch");
+        QTest::addColumn<bool>("tray");
+        QTest::addColumn<bool>("minimized");
+        QTest::addColumn<QStringList>("calls");
+        QTest::newRow("startup into the tray") << QStringList{"startup"} << LaunchAtStartupOption::systemTray << true
+                                               << false << QStringList{"hide"};
+        QTest::newRow("startup in any place") << QStringList{"x", "startup"} << LaunchAtStartupOption::systemTray
+                                              << true << false << QStringList{"hide"};
+        QTest::newRow("no tray: minimised") << QStringList{"startup"} << LaunchAtStartupOption::systemTray << false
+                                            << false << QStringList{"minimize"};
+        QTest::newRow("startup, enabled") << QStringList{"startup"} << LaunchAtStartupOption::enabled << true << false
+                                          << QStringList{"show", "focus"};
+        QTest::newRow("startup, disabled") << QStringList{"startup"} << LaunchAtStartupOption::disabled << true
+                                           << false << QStringList{"show", "focus"};
+        QTest::newRow("tray option without startup") << QStringList{} << LaunchAtStartupOption::systemTray << true
+                                                     << false << QStringList{"show", "focus"};
+        QTest::newRow("minimised is restored") << QStringList{} << LaunchAtStartupOption::disabled << true << true
+                                               << QStringList{"restore", "show", "focus"};
+    }
+    void showStep()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(LaunchAtStartupOption, launch);
+        QFETCH(bool, tray);
+        QFETCH(bool, minimized);
+        QFETCH(QStringList, calls);
+        RecordingSteps steps;
+        steps.launch = launch;
+        steps.window.setTrayAvailable(tray);
+        if (minimized)
+            steps.window.minimize();
+        AppEntryPoint entry(steps);
+        awaitTask(entry.main(arguments));
+        QCOMPARE(steps.window.lastOptions.size, QSize(1280, 800));
+        QVERIFY(steps.window.lastOptions.center);
+        steps.window.calls.clear();
+        steps.window.becomeReady();
+        QCOMPARE(steps.window.calls, calls);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAppEntryPoint)
+#include "tst_app_entry_point.moc"

@@ -1,0 +1,406 @@
+#include "api/async/uncaught_error_hook.h"
+#include "api/errors/state_error.h"
+#include "app/core/core_service.h"
+#include "app/core/mail_compose_session.h"
+#include "app/core/manual_clock.h"
+#include "app/core/method_channel.h"
+#include "app/platform/fake_window_manager.h"
+#include "app/routing/app_navigator.h"
+#include "app/routing/app_route_observer.h"
+#include "app/routing/app_router.h"
+#include "app/routing/route_page.h"
+#include "app/ui/engine_context.h"
+#include "app/ui/my_app_state.h"
+#include "app/windows/windows_notifications.h"
+#include "app_localizations.h"
+#include "localization_scope.h"
+#include "support/shell_events.h"
+#include "support/test_uids.h"
+
+#include <QQmlEngine>
+#include <QtTest>
+
+using namespace mervanta;
+using namespace mervanta::test;
+using namespace std::chrono_literals;
+
+class TestMyAppState : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ManualClock> clock;
+    std::unique_ptr<QQmlEngine> engine;
+    std::unique_ptr<FakeWindowManager> window;
+    std::unique_ptr<EngineContext> context;
+    std::unique_ptr<MyAppState> state;
+    QList<int> exitCodes;
+    QVariantMap trayTexts;
+
+    ThemeService& theme() { return CoreService::instance().themeService(); }
+    AppRouter& router() { return *context->router(); }
+
+    MethodChannel hostChannel(const QString& name)
+    {
+        return MethodChannel(name, context->messenger(), ChannelMessenger::Side::Host);
+    }
+    void hostActive(bool active)
+    {
+        awaitTask(hostChannel(QString::fromLatin1(MyAppState::activationChannel)).invokeMethod(QStringLiteral("active"), active));
+    }
+    QVariant notify(const QString& method, const QVariant& argument = {})
+    {
+        return awaitTask(hostChannel(QString::fromLatin1(WindowsNotifications::channelName)).invokeMethod(method, argument));
+    }
+    int lockPages() const
+    {
+        int n = 0;
+        for (RoutePage* page : context->router()->rootNavigator()->pages())
+            n += page->isLockPage() ? 1 : 0;
+        return n;
+    }
+
+private slots:
+    void initTestCase() { CoreEventLog::start(); }
+
+    void init()
+    {
+        CoreService::instance().resetForTest();
+        MailComposeSession::shared().setHasPopouts(false);
+        MailComposeSession::shared().setFocused(false);
+        clock = std::make_unique<ManualClock>();
+        Clock::install(clock.get());
+        engine = std::make_unique<QQmlEngine>();
+        window = std::make_unique<FakeWindowManager>();
+        context = std::make_unique<EngineContext>(engine.get(), window.get());
+        context->uidText = [](const QString& text) { return isTestUid(text) ? std::optional<QString>(text) : std::nullopt; };
+        exitCodes.clear();
+        context->exitProcess = [this](int code) { exitCodes << code; };
+        trayTexts.clear();
+        hostChannel(QString::fromLatin1(WindowsNotifications::channelName))
+            .setMethodCallHandler([this](const QString& method, const QVariant& arguments) -> QCoro::Task<QVariant> {
+                if (method == QLatin1String("configureTray"))
+                    trayTexts = arguments.toMap();
+                co_return QVariant();
+            });
+        state = std::make_unique<MyAppState>(*context);
+        state->start();
+        router().go(QStringLiteral("/conversations"));
+    }
+
+    void cleanup()
+    {
+        state.reset();
+        context.reset();
+        engine.reset();
+        window.reset();
+        Clock::install(nullptr);
+    }
+
+    void startConfiguresWindowAndTray()
+    {
+        QCOMPARE(window->title, QStringLiteral("Mervanta"));
+        QVERIFY(!window->isPreventClose());
+        theme().setMinimizeToTray(true);
+        QVERIFY(window->isPreventClose());
+        QTRY_COMPARE(trayTexts.value(QStringLiteral("tooltip")).toString(), QStringLiteral("Mervanta"));
+        const auto texts = lookupAppLocalizations(MyAppState::resolveSupportedLocale(AppLocale::system(),
+                                                                                     AppLocalizations::supportedLocales()));
+        QCOMPARE(trayTexts.value(QStringLiteral("open")).toString(), texts->systemTrayOpen());
+        QCOMPARE(trayTexts.value(QStringLiteral("exit")).toString(), texts->systemTrayExit());
+    }
+
+    void lockOnResumeAfterTheTimeout()
+    {
+        theme().setPin(QStringLiteral("hash"));
+        theme().setLockTimeout(TimeoutOptions::thirtySeconds);
+        hostActive(false);
+        QVERIFY(state->blurShown());
+        QVERIFY(CoreService::instance().obscured());
+        QVERIFY(CoreService::instance().inBackground());
+        clock->advance(10s);
+        hostActive(true);
+        QVERIFY(!state->blurShown());
+        QVERIFY(!CoreService::instance().obscured());
+        QVERIFY(!CoreService::instance().inBackground());
+        QCOMPARE(lockPages(), 0);
+
+        hostActive(false);
+        clock->advance(31s);
+        hostActive(true);
+        QCOMPARE(router().location(), QStringLiteral("/pin-lock"));
+        QVERIFY(CoreService::instance().locked());
+        QCOMPARE(router().rootObserver()->currentRouteName(), std::optional<QString>(QStringLiteral("pin_lock")));
+    }
+
+    void timeoutBoundary_data()
+    {
+        QTest::addColumn<TimeoutOptions>("timeout");
+        QTest::addColumn<int>("awayMs");
+        QTest::addColumn<bool>("locks");
+        QTest::newRow("immediately") << TimeoutOptions::immediately << 0 << true;
+        QTest::newRow("one below") << TimeoutOptions::oneMinute << 59999 << false;
+        QTest::newRow("exactly") << TimeoutOptions::oneMinute << 60000 << true;
+    }
+    void timeoutBoundary()
+    {
+        QFETCH(TimeoutOptions, timeout);
+        QFETCH(int, awayMs);
+        QFETCH(bool, locks);
+        theme().setPin(QStringLiteral("hash"));
+        theme().setLockTimeout(timeout);
+        hostActive(false);
+        clock->advance(std::chrono::milliseconds(awayMs));
+        hostActive(true);
+        QCOMPARE(lockPages(), locks ? 1 : 0);
+    }
+
+    void wallClockChangesNeitherSkipNorForceTheLock()
+    {
+        theme().setPin(QStringLiteral("hash"));
+        theme().setLockTimeout(TimeoutOptions::thirtySeconds);
+        hostActive(false);
+        clock->advance(31s);
+        clock->setWallClock(clock->now().addSecs(-3600));
+        hostActive(true);
+        QCOMPARE(lockPages(), 1);
+        router().rootNavigator()->topPage()->unlock();
+
+        hostActive(false);
+        clock->setWallClock(clock->now().addSecs(7200));
+        clock->advance(5s);
+        hostActive(true);
+        QCOMPARE(lockPages(), 0);
+    }
+
+    void noPinMarksBackgroundWithoutBlurOrLock()
+    {
+        hostActive(false);
+        QVERIFY(CoreService::instance().inBackground());
+        QVERIFY(!state->blurShown());
+        QVERIFY(!CoreService::instance().obscured());
+        clock->advance(24h);
+        hostActive(true);
+        QCOMPARE(lockPages(), 0);
+        QVERIFY(!CoreService::instance().locked());
+    }
+
+    void popoutsDelayTheBackground()
+    {
+        theme().setPin(QStringLiteral("hash"));
+        MailComposeSession::shared().setHasPopouts(true);
+        hostActive(false);
+        clock->advance(199ms);
+        QVERIFY(!CoreService::instance().inBackground());
+        hostActive(true);
+        clock->advance(1s);
+        QVERIFY(!CoreService::instance().inBackground());
+
+        hostActive(false);
+        const std::int64_t deactivatedAt = clock->sinceBootMs();
+        clock->advance(200ms);
+        QVERIFY(CoreService::instance().inBackground());
+        QVERIFY(state->blurShown());
+        QCOMPARE(CoreService::instance().backgroundSinceBoot(), std::optional<std::int64_t>(deactivatedAt));
+    }
+
+    void focusedPopoutKeepsTheWindowActive()
+    {
+        MailComposeSession::shared().setHasPopouts(true);
+        MailComposeSession::shared().setFocused(true);
+        hostActive(false);
+        clock->advance(5s);
+        QVERIFY(!CoreService::instance().inBackground());
+        MailComposeSession::shared().setFocused(false);
+        clock->advance(200ms);
+        QVERIFY(CoreService::instance().inBackground());
+    }
+
+    void secondInactiveReportTakesTheLaterTime()
+    {
+        theme().setPin(QStringLiteral("hash"));
+        hostActive(false);
+        clock->advance(3s);
+        hostActive(false);
+        QCOMPARE(CoreService::instance().backgroundSinceBoot(), std::optional<std::int64_t>(clock->sinceBootMs()));
+        QVERIFY(state->blurShown());
+    }
+
+    void resumeWithTheLockPageAlreadyThere()
+    {
+        theme().setPin(QStringLiteral("hash"));
+        router().push(QStringLiteral("/pin-lock"));
+        hostActive(false);
+        hostActive(true);
+        QVERIFY(CoreService::instance().locked());
+        QCOMPARE(lockPages(), 1);
+    }
+
+    void callStartsWithoutLockWhenNotRequired()
+    {
+        theme().setPin(QStringLiteral("hash"));
+        CoreService::instance().callingService().setInCall(true);
+        QVERIFY(router().isOnCallRoute());
+        QCOMPARE(lockPages(), 0);
+    }
+
+    void callStartsAboveTheLockWhenRequired()
+    {
+        theme().setPin(QStringLiteral("hash"));
+        theme().setRequiredForCalls(true);
+        CoreService::instance().callingService().setInCall(true);
+        const QList<RoutePage*> pages = router().rootNavigator()->pages();
+        QCOMPARE(pages.size(), 3);
+        QVERIFY(pages[1]->isLockPage());
+        QVERIFY(router().isOnCallRoute());
+        QVERIFY(CoreService::instance().locked());
+        // A call already running when the first frame shows: pushed once.
+        state->afterFirstFrame();
+        QCOMPARE(router().rootNavigator()->pages().size(), 3);
+    }
+
+    void trayNavigationOpensTheConversation()
+    {
+        notify(QStringLiteral("navigateToConversation"), kUidA);
+        QCOMPARE(router().location(), QStringLiteral("/conversations/") + kUidA);
+        notify(QStringLiteral("navigateToEmail"), QStringLiteral("thread"));
+        QCOMPARE(router().location(), QStringLiteral("/conversations/") + kUidA);
+    }
+
+    void trayNavigationRefusesWhatIsNoIdentifier_data()
+    {
+        QTest::addColumn<QVariant>("argument");
+        QTest::newRow("another route") << QVariant(QStringLiteral("../settings"));
+        QTest::newRow("not text") << QVariant(42);
+        QTest::newRow("nothing") << QVariant();
+    }
+    void trayNavigationRefusesWhatIsNoIdentifier()
+    {
+        QFETCH(QVariant, argument);
+        QVERIFY_THROWS_EXCEPTION(std::exception, notify(QStringLiteral("navigateToConversation"), argument));
+        QCOMPARE(router().location(), QStringLiteral("/conversations"));
+    }
+
+    void trayNavigationWaitsBehindTheStartupLock()
+    {
+        // The start-up lock leaves the locked flag unset: the page decides.
+        router().push(QStringLiteral("/pin-lock"));
+        QVERIFY(!CoreService::instance().locked());
+        notify(QStringLiteral("navigateToConversation"), kUidA);
+        QVERIFY(router().rootNavigator()->topPage()->isLockPage());
+        QCOMPARE(lockPages(), 1);
+        router().rootNavigator()->topPage()->unlock();
+        QCOMPARE(router().location(), QStringLiteral("/conversations/") + kUidA);
+    }
+
+    void exitAppEndsWithZero()
+    {
+        notify(QStringLiteral("exitApp"));
+        QCOMPARE(exitCodes, QList<int>{0});
+    }
+
+    void activationNeedsABoolean()
+    {
+        QVERIFY_THROWS_EXCEPTION(std::exception, awaitTask(hostChannel(QString::fromLatin1(MyAppState::activationChannel))
+                                                               .invokeMethod(QStringLiteral("active"), QStringLiteral("no"))));
+        QVERIFY(!CoreService::instance().inBackground());
+        // Other methods are ignored.
+        awaitTask(hostChannel(QString::fromLatin1(MyAppState::activationChannel)).invokeMethod(QStringLiteral("other")));
+    }
+
+    void closeFollowsMinimiseToTray_data()
+    {
+        QTest::addColumn<bool>("minimizeToTray");
+        QTest::addColumn<bool>("tray");
+        QTest::addColumn<QString>("call");
+        QTest::newRow("to tray") << true << true << "hide";
+        QTest::newRow("no tray: minimise") << true << false << "minimize";
+        QTest::newRow("closes") << false << true << "";
+    }
+    void closeFollowsMinimiseToTray()
+    {
+        QFETCH(bool, minimizeToTray);
+        QFETCH(bool, tray);
+        QFETCH(QString, call);
+        theme().setMinimizeToTray(minimizeToTray);
+        window->setTrayAvailable(tray);
+        window->show();
+        window->calls.clear();
+        window->requestClose();
+        const QStringList expected = call.isEmpty() ? QStringList{} : QStringList{call};
+        QCOMPARE(window->calls, expected);
+    }
+
+    void localeResolution_data()
+    {
+        QTest::addColumn<QString>("system");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("Hong Kong Chinese") << "zh_HK" << "zh";
+        QTest::newRow("Taiwan Chinese") << "zh_TW" << "zh_TW";
+        QTest::newRow("Brazilian Portuguese") << "pt_BR" << "pt";
+        QTest::newRow("unsupported language") << "sw_KE" << "en";
+        QTest::newRow("old Indonesian code") << "in_ID" << "id";
+        QTest::newRow("none") << "" << "en";
+    }
+    void localeResolution()
+    {
+        QFETCH(QString, system);
+        QFETCH(QString, expected);
+        const std::optional<AppLocale> wanted =
+            system.isEmpty() ? std::nullopt : std::optional<AppLocale>(AppLocale::fromName(system));
+        QCOMPARE(MyAppState::resolveSupportedLocale(wanted, AppLocalizations::supportedLocales()).toString(), expected);
+    }
+
+    void languagePreferenceSetsLocaleAndDirection_data()
+    {
+        QTest::addColumn<AppLanguagePreference>("preference");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<bool>("rtl");
+        QTest::newRow("traditional Chinese") << AppLanguagePreference::chineseTraditional << "zh_TW" << false;
+        QTest::newRow("Urdu") << AppLanguagePreference::urdu << "ur" << true;
+        QTest::newRow("Arabic") << AppLanguagePreference::arabic << "ar" << true;
+        QTest::newRow("Farsi") << AppLanguagePreference::farsi << "fa" << true;
+        QTest::newRow("German") << AppLanguagePreference::german << "de" << false;
+    }
+    void languagePreferenceSetsLocaleAndDirection()
+    {
+        QFETCH(AppLanguagePreference, preference);
+        QFETCH(QString, locale);
+        QFETCH(bool, rtl);
+        theme().setLanguage(preference);
+        QCOMPARE(state->localeName(), locale);
+        QCOMPARE(state->rightToLeft(), rtl);
+        QCOMPARE(context->localizationScope()->localeName(), locale);
+        theme().setLanguage(AppLanguagePreference::system);
+        QVERIFY(!state->rightToLeft());
+    }
+
+    void badRouteLogsOneToolkitError()
+    {
+        CoreEventLog::mark();
+        router().go(QStringLiteral("/conversations/not-an-id"));
+        const QStringList errors = uiEvents(QStringLiteral("error"));
+        QCOMPARE(errors.size(), 1);
+        QVERIFY(errors.first().startsWith(QStringLiteral("toolkit_error|unknown|{\"error\":")));
+        QVERIFY(errors.first().endsWith(QStringLiteral(",\"stack\":null}")));
+        QVERIFY(!router().branchNavigator(0)->topPage()->error().isEmpty());
+    }
+
+    void uncaughtErrorsAreLogged()
+    {
+        CoreEventLog::mark();
+        reportUncaught(std::make_exception_ptr(StateError(QStringLiteral("boom"))));
+        QCOMPARE(uiEvents(QStringLiteral("error")), QStringList{R"(uncaught_error|unknown|{"error":"boom","stack":""})"});
+    }
+
+    void lifecycleChangesAreLogged()
+    {
+        CoreEventLog::mark();
+        state->lifecycleChanged(QStringLiteral("inactive"));
+        state->lifecycleChanged(QStringLiteral("resumed"));
+        QCOMPARE(uiEvents(QStringLiteral("lifecycle")),
+                 (QStringList{R"(app_lifecycle_change|unknown|{"state":"inactive"})",
+                              R"(app_lifecycle_change|unknown|{"state":"resumed"})"}));
+    }
+};
+
+QTEST_MAIN(TestMyAppState)
+#include "tst_my_app_state.moc"
