@@ -4,6 +4,7 @@
 #include "api/async/detached_task.h"
 #include "app/core/method_channel.h"
 #include "app/platform/quick_window_manager.h"
+#include "app/platform/runtime_folder.h"
 #include "app/ui/app_entry_point.h"
 #include "app/ui/default_startup_steps.h"
 #include "app/ui/engine_context.h"
@@ -37,6 +38,7 @@ QString resolveProfileDir()
 
 int main(int argc, char* argv[])
 {
+    mervanta::RuntimeFolder::ensureEnvironment();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Mervanta"));
     QApplication::setApplicationVersion(QStringLiteral(MERVANTA_VERSION));

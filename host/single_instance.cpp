@@ -1,12 +1,12 @@
 #include "single_instance.h"
 
+#include "app/platform/runtime_folder.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocalSocket>
-
-#include <unistd.h>
 
 namespace {
 
@@ -14,26 +14,11 @@ constexpr char kActivate[] = "activate\n";
 
 } // namespace
 
-QString SingleInstance::runtimeFolder()
-{
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty())
-        return runtime;
-    // Without a session runtime folder: a private folder of this user in the
-    // temporary folder, refused when someone else owns it or it is a link.
-    const QString folder = QDir::temp().filePath(QStringLiteral("mervanta-runtime-%1").arg(getuid()));
-    QDir().mkpath(folder);
-    const QFileInfo info(folder);
-    if (info.isSymLink() || info.ownerId() != getuid())
-        return {};
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    return folder;
-}
 
 SingleInstance::SingleInstance(const QString& profileDir, QObject* parent)
     : QObject(parent)
     , m_key(keyFor(profileDir))
-    , m_folder(runtimeFolder())
+    , m_folder(mervanta::RuntimeFolder::path())
 {
     connect(&m_server, &QLocalServer::newConnection, this, &SingleInstance::accept);
 }

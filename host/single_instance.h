@@ -25,9 +25,6 @@ public:
     // The key of a profile folder: a hash of its canonical path.
     static QString keyFor(const QString& profileDir);
     QString socketPath() const;
-    // The user's runtime folder (XDG_RUNTIME_DIR, else a private folder of
-    // the user's in the temporary folder); empty when none can be trusted.
-    static QString runtimeFolder();
 
 signals:
     // Another start with the same profile asked this instance to show itself.

@@ -38,6 +38,7 @@ Item {
         anchors.fill: parent
 
         RouteStack {
+            objectName: "rootStack"
             anchors.fill: parent
             navigator: app.router.rootNavigator
         }
@@ -46,7 +47,10 @@ Item {
     Loader {
         anchors.fill: parent
         active: app.appState.blurShown
-        sourceComponent: BlurOverlay { source: content }
+        sourceComponent: BlurOverlay {
+            objectName: "blurOverlay"
+            source: content
+        }
     }
 
     Shortcut {

@@ -1,0 +1,97 @@
+#include "app/core/core_service.h"
+#include "app/core/method_channel.h"
+#include "app/platform/fake_window_manager.h"
+#include "app/platform/runtime_folder.h"
+#include "app/ui/engine_context.h"
+#include "app/ui/my_app_state.h"
+#include "support/test_uids.h"
+
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickStyle>
+#include <QtQuickTest>
+
+#include <cstdio>
+#include <cstdlib>
+
+using namespace mervanta;
+
+namespace {
+
+// A warning is a fault of the views: the run ends failed at the first one.
+void failOnWarnings(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(message));
+    if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg) {
+        std::fprintf(stderr, "FAIL!  : a warning was printed; the views must print none\n");
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+}
+
+} // namespace
+
+// What the QML tests may change of the world around the views.
+class TestHost : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TestHost(EngineContext& context)
+        : m_context(context)
+    {
+    }
+
+    Q_INVOKABLE void setPin(const QString& pin) { CoreService::instance().themeService().setPin(pin); }
+    Q_INVOKABLE void setDark(bool dark)
+    {
+        CoreService::instance().themeService().setThemeMode(dark ? ThemeMode::dark : ThemeMode::light);
+    }
+    Q_INVOKABLE void setTextScale(double scale) { CoreService::instance().themeService().setTextScale(scale); }
+    Q_INVOKABLE void setRightToLeft(bool on)
+    {
+        CoreService::instance().themeService().setLanguage(on ? AppLanguagePreference::arabic
+                                                               : AppLanguagePreference::english);
+    }
+    Q_INVOKABLE void setHostActive(bool active)
+    {
+        const MethodChannel channel(QString::fromLatin1(MyAppState::activationChannel), m_context.messenger(),
+                                    ChannelMessenger::Side::Host);
+        channel.invokeMethod(QStringLiteral("active"), active);
+    }
+    Q_INVOKABLE QString uid() const { return test::kUidA; }
+
+private:
+    EngineContext& m_context;
+};
+
+class Setup : public QObject {
+    Q_OBJECT
+
+public:
+    Setup()
+    {
+        RuntimeFolder::ensureEnvironment();
+        qInstallMessageHandler(failOnWarnings);
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+    }
+
+public slots:
+    void qmlEngineAvailable(QQmlEngine* engine)
+    {
+        engine->addImportPath(QStringLiteral("qrc:/"));
+        CoreService::instance().resetForTest();
+        CoreService::instance().setCoreAccess({[] { return AppState::preSignin; }, [] { return false; }});
+        auto* window = new FakeWindowManager(engine);
+        auto* context = new EngineContext(engine, window, engine);
+        context->uidText = [](const QString& text) {
+            return test::isTestUid(text) ? std::optional<QString>(text) : std::nullopt;
+        };
+        auto* state = new MyAppState(*context, context);
+        context->setAppState(state);
+        state->start();
+        engine->rootContext()->setContextProperty(QStringLiteral("testHost"), new TestHost(*context));
+    }
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(qml_views, Setup)
+#include "tst_qml_views.moc"

@@ -1,0 +1,100 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Mervanta
+
+Item {
+    id: root
+    width: 1280
+    height: 800
+
+    TestCase {
+        id: views
+        name: "Views"
+        when: windowShown
+
+        readonly property AppRouter router: EngineContext.router
+
+        function createApp() {
+            const component = Qt.createComponent("qrc:/Mervanta/ui/MyApp.qml")
+            verify(component.status === Component.Ready, component.errorString())
+            return createTemporaryObject(component, root)
+        }
+
+        // The page item the root stack shows on top.
+        function topItem(app) {
+            const stack = findChild(app, "rootStack")
+            verify(stack !== null)
+            return stack.currentItem
+        }
+
+        function cleanup() {
+            testHost.setHostActive(true)
+            testHost.setPin("")
+        }
+
+        function test_splashGoesToTheTerms() {
+            const app = createApp()
+            router.go("/")
+            compare(router.location, "/splash")
+            tryCompare(router, "location", "/licensing", 3000)
+            tryVerify(() => topItem(app) && topItem(app).route && topItem(app).route.name === "/licensing")
+        }
+
+        function test_shellBranchesAndPages() {
+            const app = createApp()
+            router.go("/conversations/" + testHost.uid())
+            tryVerify(() => topItem(app) && topItem(app).route.page.toString().endsWith("ResponsiveShellPage.qml"))
+            router.goBranch(2)
+            router.push("/settings/about")
+            compare(router.location, "/settings/about")
+            router.goBranch(0)
+            compare(router.location, "/conversations/" + testHost.uid())
+            wait(50)
+        }
+
+        function test_badIdentifierShowsTheErrorPlaceholder() {
+            const app = createApp()
+            router.go("/licensing")
+            router.push("/camera/not-an-id")
+            tryVerify(() => topItem(app) && topItem(app).route && topItem(app).route.error !== "")
+            verify(topItem(app) instanceof Rectangle)
+        }
+
+        function test_lockPageIgnoresEscape() {
+            const app = createApp()
+            router.go("/licensing")
+            router.push("/pin-lock")
+            tryVerify(() => topItem(app) && topItem(app).route.isLockPage)
+            keyClick(Qt.Key_Escape)
+            verify(topItem(app).route.isLockPage)
+            topItem(app).route.unlock()
+            tryVerify(() => topItem(app) && topItem(app).route.name === "/licensing")
+        }
+
+        function test_blurWhileAwayWithPin() {
+            const app = createApp()
+            router.go("/licensing")
+            testHost.setPin("hash")
+            testHost.setHostActive(false)
+            tryVerify(() => findChild(app, "blurOverlay") !== null)
+            testHost.setHostActive(true)
+            tryVerify(() => findChild(app, "blurOverlay") === null)
+        }
+
+        function test_themesDirectionAndTextScale() {
+            const app = createApp()
+            router.go("/licensing")
+            testHost.setDark(true)
+            compare(app.theme.dark, true)
+            testHost.setRightToLeft(true)
+            compare(app.LayoutMirroring.enabled, true)
+            testHost.setTextScale(1.2)
+            tryVerify(() => Math.abs(AppThemes.getStyle("h5Regular").pixelSize - 19.2) < 0.001, 1000)
+            testHost.setDark(false)
+            testHost.setRightToLeft(false)
+            testHost.setTextScale(1.0)
+            wait(250)
+        }
+    }
+}

@@ -1,0 +1,118 @@
+#include "app/theme/app_themes.h"
+#include "app/theme/my_text_styles_extension.h"
+
+#include <QtTest>
+
+using namespace mervanta;
+
+class TestAppThemes : public QObject {
+    Q_OBJECT
+
+private slots:
+    void scaledStyles_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<double>("size");
+        QTest::addColumn<double>("lineHeight");
+        QTest::newRow("h5Regular 1.2") << 1.2 << "h5Regular" << 19.2 << 0.0;
+        QTest::newRow("h4Medium 1.2") << 1.2 << "h4Medium" << 24.0 << 28.0;
+        QTest::newRow("bodyRegular 1.2 keeps its line") << 1.2 << "bodyRegular" << 21.6 << 23.4;
+        QTest::newRow("linkButtonMediumMedium 0.8") << 0.8 << "linkButtonMediumMedium" << 11.2 << 24.0;
+        QTest::newRow("linkButtonSmallRegular is 14 not 12") << 1.0 << "linkButtonSmallRegular" << 14.0 << 14.0;
+        QTest::newRow("linkButtonMediumStrong 1.2") << 1.2 << "linkButtonMediumStrong" << 19.2 << 16.0;
+    }
+    void scaledStyles()
+    {
+        QFETCH(double, scale);
+        QFETCH(QString, name);
+        QFETCH(double, size);
+        QFETCH(double, lineHeight);
+        const std::optional<TextStyle> style = MyTextStylesExtension::buildTextStyles(scale).getStyle(name);
+        QVERIFY(style);
+        QVERIFY(qFuzzyCompare(style->pixelSize, size));
+        QVERIFY(qFuzzyCompare(1 + style->lineHeight, 1 + lineHeight));
+        if (lineHeight > 0)
+            QVERIFY(qFuzzyCompare(*style->heightFactor(), lineHeight / size));
+        else
+            QVERIFY(!style->heightFactor());
+    }
+
+    void weightsSpacingAndFamilies()
+    {
+        const MyTextStylesExtension styles = MyTextStylesExtension::buildTextStyles(1.0);
+        const TextStyle strong = *styles.getStyle(QStringLiteral("linkButtonMediumStrong"));
+        QCOMPARE(strong.fontWeight, 500);
+        QCOMPARE(strong.letterSpacing, -0.05);
+        QCOMPARE(strong.fontFamily, QStringLiteral("Roboto Bold"));
+        // "Roboto Bold" is Roboto's bold face.
+        QCOMPARE(strong.renderFamily(), QStringLiteral("Roboto"));
+        QCOMPARE(strong.renderWeight(), 700);
+        const TextStyle regular = *styles.getStyle(QStringLiteral("h5Regular"));
+        QCOMPARE(regular.fontWeight, 0);
+        QVERIFY(!regular.hasLetterSpacing());
+        QCOMPARE(regular.renderWeight(), 400);
+        QCOMPARE(styles.getStyle(QStringLiteral("tabBarText")), styles.getStyle(QStringLiteral("tabBarTextSelected")));
+        QCOMPARE(styles.getStyle(QStringLiteral("h1Regular")), std::nullopt);
+        QCOMPARE(styles.names().size(), 14);
+    }
+
+    void lerpBlendsAndDrops()
+    {
+        const MyTextStylesExtension small = MyTextStylesExtension::buildTextStyles(0.8);
+        const MyTextStylesExtension large = MyTextStylesExtension::buildTextStyles(1.2);
+        const MyTextStylesExtension half = small.lerp(large, 0.5);
+        QVERIFY(qFuzzyCompare(half.getStyle(QStringLiteral("h5Regular"))->pixelSize, 16.0));
+        QCOMPARE(half.getStyle(QStringLiteral("bodyRegular"))->lineHeight, 23.4);
+        QCOMPARE(small.lerp(large, 0.0).getStyle(QStringLiteral("h4Medium")), small.getStyle(QStringLiteral("h4Medium")));
+        QCOMPARE(small.lerp(large, 1.0).getStyle(QStringLiteral("h4Medium")), large.getStyle(QStringLiteral("h4Medium")));
+        // Against an empty table a style stays until halfway, then goes.
+        const MyTextStylesExtension none;
+        QVERIFY(large.lerp(none, 0.4).getStyle(QStringLiteral("h5Regular")));
+        QVERIFY(!large.lerp(none, 0.6).getStyle(QStringLiteral("h5Regular")));
+        QVERIFY(none.lerp(large, 0.9).names().isEmpty());
+    }
+
+    void themesCarryTheirColoursAndStyles()
+    {
+        const AppTheme light = AppThemes::lightTheme(1.2);
+        const AppTheme dark = AppThemes::darkTheme(1.2);
+        QVERIFY(!light.dark);
+        QVERIFY(dark.dark);
+        QCOMPARE(light.primary, QColor::fromRgba(0xFFE86110));
+        QCOMPARE(dark.primary, QColor::fromRgba(0xFFEB6212));
+        QCOMPARE(light.secondary.alpha(), 31);
+        QCOMPARE(light.onSurface.alpha(), 221);
+        QCOMPARE(light.pageBackground, QColor::fromRgba(0xFFF9F9F9));
+        QCOMPARE(dark.pageBackground, QColor::fromRgba(0xFF121212));
+        QCOMPARE(dark.onSecondary, QColor(23, 23, 23));
+        QCOMPARE(dark.hint.alpha(), 153);
+        QCOMPARE(light.highlight.alpha(), 0);
+        QVERIFY(qFuzzyCompare(light.textStyles.getStyle(QStringLiteral("h5Regular"))->pixelSize, 19.2));
+        QVERIFY(qFuzzyCompare(dark.textStyles.getStyle(QStringLiteral("h5Regular"))->pixelSize, 19.2));
+    }
+
+    void systemUiStyles()
+    {
+        const SystemUiStyle dark = AppThemes::appSystemUiStyle(true);
+        const SystemUiStyle light = AppThemes::appSystemUiStyle(false);
+        QVERIFY(dark.statusBarIconsLight && dark.navigationBarIconsLight && dark.statusBarBrightnessDark);
+        QVERIFY(!light.statusBarIconsLight && !light.navigationBarIconsLight && !light.statusBarBrightnessDark);
+        QCOMPARE(dark.navigationBarColor.alpha(), 0);
+        QVERIFY(!dark.navigationBarContrastEnforced && !light.navigationBarContrastEnforced);
+    }
+
+    void singletonFollowsTheScale()
+    {
+        AppThemes themes;
+        QSignalSpy changed(&themes, &AppThemes::themesChanged);
+        themes.setTextScale(1.2);
+        QCOMPARE(changed.size(), 1);
+        const TextStyle style = themes.getStyle(QStringLiteral("h5Regular")).value<TextStyle>();
+        QVERIFY(qFuzzyCompare(style.pixelSize, 19.2));
+        QVERIFY(!themes.getStyle(QStringLiteral("missing")).isValid());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAppThemes)
+#include "tst_app_themes.moc"
