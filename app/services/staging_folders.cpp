@@ -1,14 +1,13 @@
 #include "app/services/staging_folders.h"
 
 #include "app/utils/file_system_error.h"
+#include "app/utils/private_staging_folder.h"
 
 #include <QFile>
-#include <QStandardPaths>
 
 #include <cerrno>
 #include <chrono>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace mervanta {
 
@@ -37,8 +36,7 @@ StagingFolders& StagingFolders::instance()
 
 QString StagingFolders::defaultRoot()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::TempLocation) + QStringLiteral("/mervanta-staging-")
-        + QString::number(::geteuid());
+    return PrivateStagingFolder::defaultRoot();
 }
 
 QString StagingFolders::dragVirtual() const
@@ -58,15 +56,7 @@ QString StagingFolders::clipboard() const
 
 void StagingFolders::ensureRoot() const
 {
-    createPrivateFolder(m_root);
-    const QByteArray native = QFile::encodeName(m_root);
-    struct stat info {};
-    if (::lstat(native.constData(), &info) != 0)
-        throw FileSystemError::fromErrno(QStringLiteral("Cannot inspect"), m_root, errno);
-    if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
-        throw FileSystemError(QStringLiteral("Refusing the staging folder %1: not a folder of this user").arg(m_root));
-    if ((info.st_mode & 07777) != 0700 && ::chmod(native.constData(), 0700) != 0)
-        throw FileSystemError::fromErrno(QStringLiteral("Cannot protect"), m_root, errno);
+    PrivateStagingFolder::ensurePrivateFolder(m_root);
 }
 
 QString StagingFolders::newDropFolder(const QString& folder)

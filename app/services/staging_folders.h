@@ -22,7 +22,8 @@ public:
 
     // The folders of the process, fixed at first use.
     static StagingFolders& instance();
-    // "mervanta-staging-<user id>" in the system's temporary folder.
+    // The per-user folder of private staged copies in the system's
+    // temporary folder.
     static QString defaultRoot();
 
     const QString& root() const { return m_root; }
