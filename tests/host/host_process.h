@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -9,6 +10,31 @@
 #include <QThread>
 
 #include <memory>
+
+// A temporary root for the runs of one test: profile folders, the service
+// folder and a private runtime folder that keeps its sockets apart.
+class HostTestRoot {
+public:
+    bool isValid() const { return m_root.isValid(); }
+    QString path(const QString& name) const { return m_root.filePath(name); }
+    QString profile(const QString& name) const { return m_root.filePath(QStringLiteral("profiles/") + name); }
+    QString service() const { return m_root.filePath(QStringLiteral("service")); }
+
+    // The system's environment on `platform`, with the private runtime folder.
+    QProcessEnvironment environment(const QString& platform) const
+    {
+        const QString runtime = m_root.filePath(QStringLiteral("runtime"));
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        return env;
+    }
+
+private:
+    QTemporaryDir m_root;
+};
 
 // One run of the Mervanta executable with a profile folder of its own.
 class HostProcess {

@@ -5,23 +5,17 @@
 class TestHostSingleInstance : public QObject {
     Q_OBJECT
 
-    QTemporaryDir root;
+    HostTestRoot root;
     QProcessEnvironment env;
 
-    QString profile(const QString& name) const { return root.filePath(QStringLiteral("profiles/") + name); }
-    QString service() const { return root.filePath(QStringLiteral("service")); }
+    QString profile(const QString& name) const { return root.profile(name); }
+    QString service() const { return root.service(); }
 
 private slots:
     void initTestCase()
     {
         QVERIFY(root.isValid());
-        env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        // A runtime folder of this test's own keeps its sockets apart.
-        const QString runtime = root.filePath(QStringLiteral("runtime"));
-        QVERIFY(QDir().mkpath(runtime));
-        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        env = root.environment(QStringLiteral("offscreen"));
     }
 
     void secondStartHandsOverAndEnds()

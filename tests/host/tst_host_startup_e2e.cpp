@@ -20,13 +20,13 @@ QDateTime timeOf(const QString& logLine)
 class TestHostStartupE2e : public QObject {
     Q_OBJECT
 
-    QTemporaryDir root;
+    HostTestRoot root;
     QProcess xvfb;
     QString display;
     QProcessEnvironment env;
 
-    QString profile(const QString& name) const { return root.filePath(QStringLiteral("profiles/") + name); }
-    QString service() const { return root.filePath(QStringLiteral("service")); }
+    QString profile(const QString& name) const { return root.profile(name); }
+    QString service() const { return root.service(); }
 
 private slots:
     void initTestCase()
@@ -45,13 +45,8 @@ private slots:
         QVERIFY(xvfb.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QStringLiteral("/tmp/.X11-unix/X") + display.mid(1)), 10000);
 
-        env = QProcessEnvironment::systemEnvironment();
+        env = root.environment(QStringLiteral("xcb"));
         env.insert(QStringLiteral("DISPLAY"), display);
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        const QString runtime = root.filePath(QStringLiteral("runtime"));
-        QVERIFY(QDir().mkpath(runtime));
-        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     }
 
     void cleanupTestCase()
@@ -75,7 +70,7 @@ private slots:
         QCOMPARE(app.process().state(), QProcess::Running);
 
         // The window shows the terms page's light background in its middle.
-        const QString shot = root.filePath(QStringLiteral("screen.png"));
+        const QString shot = root.path(QStringLiteral("screen.png"));
         const QString grabber = QStandardPaths::findExecutable(QStringLiteral("import"));
         if (!grabber.isEmpty()) {
             QTest::qWait(500);
