@@ -1,5 +1,8 @@
 #include "app/core/app_language_preference.h"
 
+#include <QFile>
+#include <QSaveFile>
+
 #include <array>
 #include <utility>
 
@@ -42,6 +45,30 @@ QString AppLanguagePreferenceExtension::localeName(AppLanguagePreference prefere
             return QString::fromLatin1(name);
     }
     return {};
+}
+
+QString AppLanguagePreferenceExtension::fileCode(AppLanguagePreference preference)
+{
+    if (preference == P::system)
+        return QStringLiteral("system");
+    return localeName(preference);
+}
+
+AppLanguagePreference AppLanguagePreferenceExtension::readFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return P::system;
+    return fromString(QString::fromUtf8(file.readAll()).trimmed());
+}
+
+void AppLanguagePreferenceExtension::writeFile(const QString& path, AppLanguagePreference preference)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.write(fileCode(preference).toUtf8());
+    file.commit();
 }
 
 } // namespace mervanta

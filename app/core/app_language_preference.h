@@ -19,6 +19,14 @@ public:
     // The locale name the preference selects ("ar", "zh_CN", ...); empty for
     // `system`.
     static QString localeName(AppLanguagePreference preference);
+    // The code the language file holds: "system" or the locale name.
+    static QString fileCode(AppLanguagePreference preference);
+    // The preference in the language file at `path`: its trimmed content
+    // looked up by code; a missing or unreadable file gives `system`.
+    static AppLanguagePreference readFile(const QString& path);
+    // Replaces the file's whole content with the preference's code; a
+    // failed write is ignored (the preference then reads as before).
+    static void writeFile(const QString& path, AppLanguagePreference preference);
 };
 
 } // namespace mervanta

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+#include <QCoroTask>
+
+namespace mervanta {
+
+// The PIN and the kill code are kept in the settings store only as an
+// Argon2id hash (libsodium's string form, salt and cost included). Hashing
+// and verifying are slow on purpose, so both run on a worker thread.
+class SecretHash {
+public:
+    // The hash of `secret`; the empty text (no secret) stays empty.
+    static QCoro::Task<QString> hash(QString secret);
+    // Whether `secret` matches `stored`. An empty stored value matches
+    // nothing; a stored value that is no hash never matches.
+    static QCoro::Task<bool> verify(QString stored, QString secret);
+    // Whether `stored` is a hash made by `hash` (rather than a secret kept
+    // in the clear by an older build).
+    static bool isHash(const QString& stored);
+
+    // Blocking forms, for worker threads.
+    static QString hashNow(const QString& secret);
+    static bool verifyNow(const QString& stored, const QString& secret);
+};
+
+} // namespace mervanta

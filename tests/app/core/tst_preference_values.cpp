@@ -1,0 +1,139 @@
+// Reading stored preference values: the lock time-out's nearest option, the
+// PIN lock type, the language file, and the PIN / kill code hash.
+
+#include "app/core/app_language_preference.h"
+#include "app/core/pin_lock_type.h"
+#include "app/core/secret_hash.h"
+#include "app/core/timeout_options.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <QCoroTask>
+
+using namespace mervanta;
+
+namespace {
+template<typename T>
+T runTask(QCoro::Task<T> task)
+{
+    return QCoro::waitFor(std::move(task));
+}
+} // namespace
+
+class TstPreferenceValues : public QObject {
+    Q_OBJECT
+
+private slots:
+    void lockTimeout_data()
+    {
+        QTest::addColumn<qlonglong>("ms");
+        QTest::addColumn<TimeoutOptions>("expected");
+        QTest::newRow("0") << 0LL << TimeoutOptions::immediately;
+        QTest::newRow("one minute") << 60000LL << TimeoutOptions::oneMinute;
+        QTest::newRow("tie keeps the earlier") << 45000LL << TimeoutOptions::thirtySeconds;
+        QTest::newRow("five minutes") << 300000LL << TimeoutOptions::fiveMinutes;
+        QTest::newRow("beyond six hours") << 99999999LL << TimeoutOptions::sixHours;
+        QTest::newRow("negative") << -5LL << TimeoutOptions::immediately;
+    }
+    void lockTimeout()
+    {
+        QFETCH(qlonglong, ms);
+        QFETCH(TimeoutOptions, expected);
+        QCOMPARE(TimeoutOptionsExtension::fromInt(ms), expected);
+    }
+    void fiveMinutesIsFiveMinutes()
+    {
+        QCOMPARE(TimeoutOptionsExtension::duration(TimeoutOptions::fiveMinutes).count(), 300000);
+        for (TimeoutOptions option : TimeoutOptionsExtension::values)
+            QCOMPARE(TimeoutOptionsExtension::fromInt(TimeoutOptionsExtension::duration(option).count()), option);
+    }
+
+    void pinLockType_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<PinLockType>("expected");
+        QTest::newRow("six") << "six_digits" << PinLockType::sixDigits;
+        QTest::newRow("six in capitals") << "SIX_DIGITS" << PinLockType::sixDigits;
+        QTest::newRow("password") << "password" << PinLockType::password;
+        QTest::newRow("four") << "four_digits" << PinLockType::fourDigits;
+        QTest::newRow("empty") << "" << PinLockType::fourDigits;
+        QTest::newRow("unknown") << "six digits" << PinLockType::fourDigits;
+    }
+    void pinLockType()
+    {
+        QFETCH(QString, stored);
+        QFETCH(PinLockType, expected);
+        QCOMPARE(PinLockTypeExtension::fromStored(stored), expected);
+        QCOMPARE(PinLockTypeExtension::fromStored(PinLockTypeExtension::storedForm(expected)), expected);
+    }
+
+    void languageFile_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<AppLanguagePreference>("expected");
+        QTest::newRow("blanks and line break") << QByteArray("  de\r\n") << AppLanguagePreference::german;
+        QTest::newRow("zh") << QByteArray("zh") << AppLanguagePreference::chinese;
+        QTest::newRow("zh_CN") << QByteArray("zh_CN") << AppLanguagePreference::chinese;
+        QTest::newRow("zh_TW") << QByteArray("zh_TW") << AppLanguagePreference::chineseTraditional;
+        QTest::newRow("system") << QByteArray("system") << AppLanguagePreference::system;
+        QTest::newRow("unknown") << QByteArray("xx") << AppLanguagePreference::system;
+        QTest::newRow("empty") << QByteArray() << AppLanguagePreference::system;
+    }
+    void languageFile()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(AppLanguagePreference, expected);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("language_preference.txt"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        QCOMPARE(AppLanguagePreferenceExtension::readFile(path), expected);
+    }
+    void languageFileMissing()
+    {
+        QTemporaryDir dir;
+        QCOMPARE(AppLanguagePreferenceExtension::readFile(dir.filePath(QStringLiteral("none.txt"))),
+                 AppLanguagePreference::system);
+    }
+    void languageFileWrite()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("language_preference.txt"));
+        AppLanguagePreferenceExtension::writeFile(path, AppLanguagePreference::chineseSimplified);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("zh_CN"));
+        file.close();
+        QCOMPARE(AppLanguagePreferenceExtension::readFile(path), AppLanguagePreference::chinese);
+        AppLanguagePreferenceExtension::writeFile(path, AppLanguagePreference::system);
+        QCOMPARE(AppLanguagePreferenceExtension::readFile(path), AppLanguagePreference::system);
+    }
+
+    void secretHash()
+    {
+        const QString pin = QStringLiteral("1234");
+        const QString stored = runTask(SecretHash::hash(pin));
+        QVERIFY(!stored.contains(pin));
+        QVERIFY(SecretHash::isHash(stored));
+        QVERIFY(runTask(SecretHash::verify(stored, pin)));
+        QVERIFY(!runTask(SecretHash::verify(stored, QStringLiteral("1235"))));
+        QVERIFY(!runTask(SecretHash::verify(stored, QString())));
+        // A second hash of the same PIN has its own salt.
+        QVERIFY(runTask(SecretHash::hash(pin)) != stored);
+    }
+    void secretHashNoSecret()
+    {
+        QCOMPARE(runTask(SecretHash::hash(QString())), QString());
+        QVERIFY(!runTask(SecretHash::verify(QString(), QString())));
+        // A value kept in the clear is not taken as a hash.
+        QVERIFY(!SecretHash::isHash(QStringLiteral("1234")));
+        QVERIFY(!runTask(SecretHash::verify(QStringLiteral("1234"), QStringLiteral("1234"))));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstPreferenceValues)
+#include "tst_preference_values.moc"
