@@ -2,8 +2,14 @@
 // PIN lock type, the language file, and the PIN / kill code hash.
 
 #include "app/core/app_language_preference.h"
+#include "app/core/audio_api.h"
+#include "app/core/auto_download_settings.h"
+#include "app/core/email_bullet_style.h"
+#include "app/core/email_numbering_style.h"
+#include "app/core/launch_at_startup_option.h"
 #include "app/core/pin_lock_type.h"
 #include "app/core/secret_hash.h"
+#include "app/core/setting_kind.h"
 #include "app/core/timeout_options.h"
 
 #include <QFile>
@@ -67,6 +73,66 @@ private slots:
         QFETCH(PinLockType, expected);
         QCOMPARE(PinLockTypeExtension::fromStored(stored), expected);
         QCOMPARE(PinLockTypeExtension::fromStored(PinLockTypeExtension::storedForm(expected)), expected);
+    }
+
+    void launchAtStartup_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<LaunchAtStartupOption>("expected");
+        QTest::newRow("tray in capitals") << "SYSTEM_TRAY" << LaunchAtStartupOption::systemTray;
+        QTest::newRow("enabled") << "enabled" << LaunchAtStartupOption::enabled;
+        QTest::newRow("disabled") << "disabled" << LaunchAtStartupOption::disabled;
+        QTest::newRow("empty") << "" << LaunchAtStartupOption::disabled;
+        QTest::newRow("unknown") << "tray" << LaunchAtStartupOption::disabled;
+    }
+    void launchAtStartup()
+    {
+        QFETCH(QString, stored);
+        QFETCH(LaunchAtStartupOption, expected);
+        QCOMPARE(LaunchAtStartupOptionExtension::fromStored(stored), expected);
+    }
+
+    void storedEnumerations()
+    {
+        QCOMPARE(AutoDownloadSettingsExtension::fromStored(QStringLiteral("WiFi")), AutoDownloadSettings::wifi);
+        QCOMPARE(AutoDownloadSettingsExtension::fromStored(QStringLiteral("always")), AutoDownloadSettings::always);
+        QCOMPARE(AutoDownloadSettingsExtension::fromStored(QStringLiteral("sometimes")), AutoDownloadSettings::never);
+
+        QCOMPARE(EmailBulletStyleExtension::fromStored(QStringLiteral("circle")), EmailBulletStyle::circle);
+        QCOMPARE(EmailBulletStyleExtension::fromStored(std::nullopt), EmailBulletStyle::circle);
+        QCOMPARE(EmailBulletStyleExtension::fromStored(QStringLiteral("Disc")), EmailBulletStyle::circle);
+        QCOMPARE(EmailBulletStyleExtension::fromStored(QStringLiteral("square")), EmailBulletStyle::square);
+
+        QCOMPARE(EmailNumberingStyleExtension::fromStored(QStringLiteral("lowercase-letter-dot")),
+                 EmailNumberingStyle::lowerCaseLetterDot);
+        QCOMPARE(EmailNumberingStyleExtension::fromStored(std::nullopt), EmailNumberingStyle::numberDot);
+        QCOMPARE(EmailNumberingStyleExtension::fromStored(QStringLiteral("roman")), EmailNumberingStyle::numberDot);
+
+        QCOMPARE(AudioApiExtension::fromStored(2), AudioApi::openSles);
+        QCOMPARE(AudioApiExtension::fromStored(4), AudioApi::autoDetect);
+        QCOMPARE(AudioApiExtension::fromStored(std::nullopt), AudioApi::autoDetect);
+    }
+
+    void decimalText_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("whole") << 1.0 << "1.0";
+        QTest::newRow("quarter") << 1.25 << "1.25";
+        QTest::newRow("shortest") << 0.1 << "0.1";
+        QTest::newRow("negative whole") << -2.0 << "-2.0";
+    }
+    void decimalText()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(SettingKindExtension::decimalText(value), text);
+        QCOMPARE(SettingKindExtension::parseDecimal(text), std::optional<double>(value));
+    }
+    void decimalTextNotANumber()
+    {
+        QCOMPARE(SettingKindExtension::parseDecimal(QStringLiteral("large")), std::nullopt);
+        QCOMPARE(SettingKindExtension::parseDecimal(QString()), std::nullopt);
     }
 
     void languageFile_data()
