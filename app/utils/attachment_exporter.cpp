@@ -67,8 +67,9 @@ QCoro::Task<bool> AttachmentExporter::confirmExport(const QString& message)
     }
     const AppLocalizations& l = m_services.localizations();
     ExportPreferences* preferences = &m_services.preferences;
-    // Arguments of a co_await are built as named values first: g++ 12
-    // destroys converted temporaries of a co_await expression twice.
+    // A co_await stands alone with named arguments: g++ 12 destroys
+    // converted temporaries of a co_await expression twice, and leaks the
+    // frame awaited inside a condition.
     ExportPrompts::Confirmation confirmation{l.exportAttachmentConfirmation(), message, l.confirm(), l.cancel(),
                                              l.dontShowAgain(), [preferences](bool required) {
                                                  DetachedTask::start(
@@ -84,7 +85,8 @@ QCoro::Task<std::optional<QString>> AttachmentExporter::runConfirmations(bool to
     if (tooBig || regularNotice) {
         const AppLocalizations& l = m_services.localizations();
         const QString message = tooBig ? l.attachmentMustBeExported() : l.exportAttachmentNoticeShort();
-        if (!co_await confirmExport(message)) {
+        const bool confirmed = co_await confirmExport(message);
+        if (!confirmed) {
             co_return std::nullopt;
         }
     }
@@ -115,7 +117,8 @@ QCoro::Task<bool> AttachmentExporter::exportOne(Attachment::Stored attachment, Q
 {
     ExportFollower::Outcome outcome;
     try {
-        outcome = co_await ExportFollower::outcomeOf(m_services.source.exportTo(attachment, path));
+        Stream<ExportProgress> progress = m_services.source.exportTo(attachment, path);
+        outcome = co_await ExportFollower::outcomeOf(std::move(progress));
     } catch (...) {
         outcome = {ExportFollower::Outcome::Kind::streamFailed, {}, std::current_exception()};
     }
@@ -192,7 +195,8 @@ QCoro::Task<void> AttachmentExporter::shareAttachments(QList<QUuid> ids)
     }
     QStringList exported;
     for (const Started& started : running) {
-        if (co_await started.completion) {
+        const bool completed = co_await started.completion;
+        if (completed) {
             exported << started.path;
         }
     }
@@ -295,7 +299,9 @@ QCoro::Task<void> AttachmentExporter::confirmOpenAttachmentExternally(QString na
     if (LauncherTypes::isExecutableOrLauncher(name, bytes.left(4096))) {
         throw RefusedAttachmentTypeError(name);
     }
-    if (!co_await confirmExport(m_services.localizations().exportAttachmentNoticeShort())) {
+    const QString notice = m_services.localizations().exportAttachmentNoticeShort();
+    const bool confirmed = co_await confirmExport(notice);
+    if (!confirmed) {
         co_return;
     }
     co_await openAttachmentExternally(name, bytes);

@@ -62,7 +62,7 @@ public:
 
     void addReady(const QUuid& id, const QString& name, Script script = Script::complete)
     {
-        Attachment::Stored stored;
+        Attachment::Stored stored{};
         stored.id = id;
         stored.metadata.name = name;
         states.insert(id, Attachment{stored});
