@@ -70,4 +70,12 @@ QCoro::Task<bool> SecretHash::verify(QString stored, QString secret)
     co_return result;
 }
 
+QCoro::Task<QString> SecretHash::upgrade(QString stored)
+{
+    if (stored.isEmpty() || isHash(stored))
+        co_return stored;
+    QString hashed = co_await hash(stored);
+    co_return hashed;
+}
+
 } // namespace mervanta

@@ -16,6 +16,10 @@ public:
     // Whether `secret` matches `stored`. An empty stored value matches
     // nothing; a stored value that is no hash never matches.
     static QCoro::Task<bool> verify(QString stored, QString secret);
+    // The value the store should hold for `stored`: a hash or the empty
+    // text unchanged, a secret kept in the clear by an older build hashed,
+    // so that the existing PIN keeps working.
+    static QCoro::Task<QString> upgrade(QString stored);
     // Whether `stored` is a hash made by `hash` (rather than a secret kept
     // in the clear by an older build).
     static bool isHash(const QString& stored);

@@ -1,5 +1,7 @@
 #include "app/core/theme_service.h"
 
+#include "app/core/secret_hash.h"
+
 namespace mervanta {
 
 void ThemeService::setPin(const QString& pin)
@@ -8,6 +10,20 @@ void ThemeService::setPin(const QString& pin)
         return;
     m_pin = pin;
     emit pinChanged();
+}
+
+QCoro::Task<bool> ThemeService::verifyPin(QString candidate) const
+{
+    const QString stored = m_pin;
+    const bool ok = co_await SecretHash::verify(stored, candidate);
+    co_return ok;
+}
+
+QCoro::Task<bool> ThemeService::verifyKillCode(QString candidate) const
+{
+    const QString stored = m_killCode;
+    const bool ok = co_await SecretHash::verify(stored, candidate);
+    co_return ok;
 }
 
 void ThemeService::setThemeMode(ThemeMode mode)

@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QString>
 
+#include <QCoroTask>
+
 namespace mervanta {
 
 // The user's preferences as observable values. Until the session opens they
@@ -26,10 +28,19 @@ class ThemeService : public QObject {
 public:
     using QObject::QObject;
 
-    // "settings.pinlock.value": empty when no PIN is set.
+    // "settings.pinlock.value": the PIN's hash (see SecretHash), empty when
+    // no PIN is set. The PIN's text is never kept.
     const QString& pin() const { return m_pin; }
     bool pinSet() const { return !m_pin.isEmpty(); }
     void setPin(const QString& pin);
+    // Whether `candidate` is the PIN whose hash is held.
+    QCoro::Task<bool> verifyPin(QString candidate) const;
+
+    // "settings.pinlock.kill_code": its hash, empty when none is set.
+    const QString& killCode() const { return m_killCode; }
+    void setKillCode(const QString& killCode) { m_killCode = killCode; }
+    // Whether `candidate` is the kill code whose hash is held.
+    QCoro::Task<bool> verifyKillCode(QString candidate) const;
 
     // "settings.pinlock.incoming_calls_locked".
     bool requiredForCalls() const { return m_requiredForCalls; }
@@ -81,6 +92,7 @@ signals:
 
 private:
     QString m_pin;
+    QString m_killCode;
     bool m_requiredForCalls = false;
     TimeoutOptions m_lockTimeout = TimeoutOptions::immediately;
     ThemeMode m_themeMode = ThemeMode::system;

@@ -10,6 +10,7 @@
 #include "app/core/pin_lock_type.h"
 #include "app/core/secret_hash.h"
 #include "app/core/setting_kind.h"
+#include "app/core/theme_service.h"
 #include "app/core/timeout_options.h"
 
 #include <QFile>
@@ -198,6 +199,29 @@ private slots:
         // A value kept in the clear is not taken as a hash.
         QVERIFY(!SecretHash::isHash(QStringLiteral("1234")));
         QVERIFY(!runTask(SecretHash::verify(QStringLiteral("1234"), QStringLiteral("1234"))));
+    }
+    void plainSecretHashedOnUpgrade()
+    {
+        // An older build kept the PIN in the clear: the upgrade hashes it and
+        // the same PIN still verifies; hashes and "no PIN" stay as they are.
+        const QString upgraded = runTask(SecretHash::upgrade(QStringLiteral("2468")));
+        QVERIFY(SecretHash::isHash(upgraded));
+        QVERIFY(runTask(SecretHash::verify(upgraded, QStringLiteral("2468"))));
+        QCOMPARE(runTask(SecretHash::upgrade(upgraded)), upgraded);
+        QCOMPARE(runTask(SecretHash::upgrade(QString())), QString());
+    }
+    void themeServiceVerifiesPinAndKillCode()
+    {
+        ThemeService theme;
+        QVERIFY(!runTask(theme.verifyPin(QString())));
+        theme.setPin(runTask(SecretHash::hash(QStringLiteral("1357"))));
+        theme.setKillCode(runTask(SecretHash::hash(QStringLiteral("9999"))));
+        QVERIFY(theme.pinSet());
+        QVERIFY(theme.pin() != QStringLiteral("1357"));
+        QVERIFY(runTask(theme.verifyPin(QStringLiteral("1357"))));
+        QVERIFY(!runTask(theme.verifyPin(QStringLiteral("9999"))));
+        QVERIFY(runTask(theme.verifyKillCode(QStringLiteral("9999"))));
+        QVERIFY(!runTask(theme.verifyKillCode(QStringLiteral("1357"))));
     }
 };
 
