@@ -15,6 +15,7 @@
 #include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QStandardPaths>
 
@@ -97,5 +98,9 @@ int main(int argc, char* argv[])
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
     mervanta::DetachedTask::start(entryPoint.main(arguments));
-    return app.exec();
+    const int code = app.exec();
+    // The views go before the state and services they show.
+    const QList<QQuickItem*> views = window->contentItem()->childItems();
+    qDeleteAll(views);
+    return code;
 }

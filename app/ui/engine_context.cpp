@@ -41,6 +41,9 @@ EngineContext::EngineContext(QQmlEngine* engine, WindowManager* windowManager, Q
 
 EngineContext::~EngineContext()
 {
+    // The root view's state refers to the router and the channels: it goes
+    // before them.
+    delete m_appState.data();
     contexts().remove(m_engine);
 }
 
