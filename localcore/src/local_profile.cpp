@@ -122,9 +122,20 @@ void LocalProfile::loadLocked()
             m_state = State::CorruptedDatabase;
             return;
         }
-        m_session = std::make_shared<Session>(dataDir(), std::move(db), key, m_hub.service(*address), *uid,
+        // A service that cannot be opened says nothing about this database:
+        // the call fails and the profile is read again next time.
+        std::shared_ptr<Service> service;
+        try {
+            service = m_hub.service(*address);
+        } catch (const std::exception& e) {
+            m_loaded = false;
+            throw CallError::coreError(std::string("the service cannot be opened: ") + e.what());
+        }
+        m_session = std::make_shared<Session>(dataDir(), std::move(db), key, std::move(service), *uid,
                                               std::string(secret->begin(), secret->end()));
         m_state = State::Open;
+    } catch (const CallError&) {
+        throw;
     } catch (const std::exception&) {
         m_session.reset();
         m_state = State::CorruptedDatabase;
