@@ -1,6 +1,5 @@
 #include "directory_helpers.h"
 
-#include "icu_date_format.h"
 #include "utils_event_log.h"
 
 #include <QDebug>
@@ -9,6 +8,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -35,7 +35,9 @@ QCoro::Task<void> ensureDirectoryExists(QString path)
 
 QCoro::Task<bool> canWriteToDirectory(QString folder)
 {
-    const auto micros = IcuDateFormat::now().time_since_epoch().count();
+    const auto micros =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     const QString probe = QDir(folder).filePath(QStringLiteral(".export_probe_%1").arg(micros));
     const QByteArray native = QFile::encodeName(probe);
     const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);

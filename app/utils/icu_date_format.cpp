@@ -1,5 +1,7 @@
 #include "icu_date_format.h"
 
+#include "app/core/clock.h"
+
 #include <unicode/calendar.h>
 #include <unicode/dtptngen.h>
 #include <unicode/gregocal.h>
@@ -120,7 +122,7 @@ MicrosecondTime IcuDateFormat::startOfLocalDay(MicrosecondTime instant)
 
 MicrosecondTime IcuDateFormat::now()
 {
-    return std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
+    return MicrosecondTime(std::chrono::milliseconds(Clock::instance().now().toMSecsSinceEpoch()));
 }
 
 } // namespace mervanta

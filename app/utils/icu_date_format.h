@@ -25,7 +25,7 @@ public:
     // Local midnight at the start of the local date on which `instant` falls.
     static MicrosecondTime startOfLocalDay(MicrosecondTime instant);
 
-    // The current instant.
+    // The current instant, from the application's clock.
     static MicrosecondTime now();
 };
 

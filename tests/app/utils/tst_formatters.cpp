@@ -1,6 +1,8 @@
 #include "app/utils/formatters.h"
 #include "app/utils/icu_date_format.h"
 
+#include "app/core/manual_clock.h"
+
 #include "app_localizations_en.h"
 
 #include <QDateTime>
@@ -104,6 +106,21 @@ private slots:
                  QStringLiteral("Yesterday - Dec 12, 2026"));
         QCOMPARE(formatDateTime(localTime(2026, 12, 12, 0, 0), now), QStringLiteral("Dec 12, 2026"));
         QCOMPARE(formatDateTime(localTime(1999, 3, 7, 12, 0), now), QStringLiteral("Mar 7, 1999"));
+    }
+
+    // "Now" is the application's clock.
+    void dateTimeFollowsTheClock()
+    {
+        ManualClock clock(QDateTime(QDate(2026, 12, 13), QTime(15, 30), Qt::LocalTime));
+        Clock::install(&clock);
+        const QString today = formatDateTime(localTime(2026, 12, 13, 0, 0) + microseconds(1));
+        const QString yesterday = formatDateTime(localTime(2026, 12, 12, 12, 0));
+        clock.setWallClock(QDateTime(QDate(2026, 12, 14), QTime(0, 0), Qt::LocalTime));
+        const QString nextDay = formatDateTime(localTime(2026, 12, 13, 0, 0) + microseconds(1));
+        Clock::install(nullptr);
+        QCOMPARE(today, QStringLiteral("Today - Dec 13, 2026"));
+        QCOMPARE(yesterday, QStringLiteral("Yesterday - Dec 12, 2026"));
+        QCOMPARE(nextDay, QStringLiteral("Yesterday - Dec 13, 2026"));
     }
 
     // The same against the real current time.
