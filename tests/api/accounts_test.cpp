@@ -9,6 +9,7 @@
 #include "api/app/app.h"
 #include "api/app/user_alias_availability_calls.h"
 #include "api/errors/generic_error.h"
+#include "api/errors/state_error.h"
 #include "api/startup/messaging_app_init.h"
 #include "support/await_task.h"
 #include "support/local_core.h"
@@ -116,6 +117,10 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_accounts.isValid());
+        // Before start-up every operation fails with the not-initialised error.
+        QVERIFY_THROWS_EXCEPTION(StateError, App::state());
+        QVERIFY_THROWS_EXCEPTION(StateError, (void)App::extractLogs(QStringLiteral("x.xz")));
+        QVERIFY_THROWS_EXCEPTION(StateError, (void)App::getApiEndpoint(kServer));
         m_accounts.start();
     }
 
