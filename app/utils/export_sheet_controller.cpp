@@ -8,19 +8,62 @@
 namespace mervanta {
 
 ExportSheetController::ExportSheetController(std::function<QString()> exportLocation, QObject* parent)
-    : QObject(parent), m_exportLocation(std::move(exportLocation))
+    : QAbstractListModel(parent), m_exportLocation(std::move(exportLocation))
 {
+}
+
+int ExportSheetController::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_sheets.size());
+}
+
+QVariant ExportSheetController::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_sheets.size()) {
+        return {};
+    }
+    const Sheet& sheet = m_sheets.at(index.row());
+    switch (role) {
+    case IdRole:
+        return sheet.id;
+    case StateRole:
+        return exportResultStateName(sheet.state);
+    case FilePathRole:
+        return sheet.filePath.value_or(QString());
+    case DirectoryPathRole:
+        return sheet.directoryPath.value_or(QString());
+    case MultipleRole:
+        return !sheet.filePath.has_value();
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> ExportSheetController::roleNames() const
+{
+    return {{IdRole, "sheetId"},
+            {StateRole, "sheetState"},
+            {FilePathRole, "filePath"},
+            {DirectoryPathRole, "directoryPath"},
+            {MultipleRole, "multiple"}};
+}
+
+ExportSheetController* ExportSheetController::create(QQmlEngine* /*engine*/, QJSEngine* /*scriptEngine*/)
+{
+    // The engine owns its singleton.
+    return new ExportSheetController([] { return QString(); });
 }
 
 QVariantList ExportSheetController::sheets() const
 {
     QVariantList list;
-    for (const Sheet& sheet : m_sheets) {
-        list << QVariantMap{{QStringLiteral("id"), sheet.id},
-                            {QStringLiteral("state"), exportResultStateName(sheet.state)},
-                            {QStringLiteral("filePath"), sheet.filePath.value_or(QString())},
-                            {QStringLiteral("directoryPath"), sheet.directoryPath.value_or(QString())},
-                            {QStringLiteral("multiple"), !sheet.filePath.has_value()}};
+    const QHash<int, QByteArray> roles = roleNames();
+    for (int row = 0; row < rowCount(); ++row) {
+        QVariantMap sheet;
+        for (auto it = roles.cbegin(); it != roles.cend(); ++it) {
+            sheet.insert(QString::fromLatin1(it.value()), data(index(row), it.key()));
+        }
+        list << sheet;
     }
     return list;
 }
@@ -33,9 +76,10 @@ void ExportSheetController::setAttached(bool attached)
     m_attached = attached;
     if (!attached) {
         // Sheets go with the view tree that showed them.
+        beginResetModel();
         m_sheets.clear();
         m_held.reset();
-        emit sheetsChanged();
+        endResetModel();
     }
     emit attachedChanged();
 }
@@ -54,9 +98,10 @@ void ExportSheetController::show(ExportResultState state, const std::optional<QS
                        {{QStringLiteral("state"), exportResultStateName(state)},
                         {QStringLiteral("multiple"), !filePath.has_value()}});
     const int id = ++m_lastId;
+    beginInsertRows(QModelIndex(), int(m_sheets.size()), int(m_sheets.size()));
     m_sheets.append(Sheet{id, state, filePath, directoryPath});
+    endInsertRows();
     m_held = id;
-    emit sheetsChanged();
 }
 
 void ExportSheetController::dismiss()
@@ -66,9 +111,7 @@ void ExportSheetController::dismiss()
     }
     const int held = *m_held;
     m_held.reset();
-    if (removeSheet(held)) {
-        emit sheetsChanged();
-    }
+    removeSheet(held);
 }
 
 void ExportSheetController::sheetClosed(int id)
@@ -76,9 +119,7 @@ void ExportSheetController::sheetClosed(int id)
     if (m_held == id) {
         m_held.reset();
     }
-    if (removeSheet(id)) {
-        emit sheetsChanged();
-    }
+    removeSheet(id);
 }
 
 void ExportSheetController::openFolder(int id)
@@ -95,7 +136,9 @@ bool ExportSheetController::removeSheet(int id)
 {
     for (qsizetype i = 0; i < m_sheets.size(); ++i) {
         if (m_sheets.at(i).id == id) {
+            beginRemoveRows(QModelIndex(), int(i), int(i));
             m_sheets.removeAt(i);
+            endRemoveRows();
             return true;
         }
     }

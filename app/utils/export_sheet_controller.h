@@ -2,29 +2,31 @@
 
 #include "export_result_state.h"
 
-#include <QObject>
+#include <QAbstractListModel>
 #include <QString>
 #include <QVariantList>
 
 #include <functional>
 #include <optional>
 
+class QJSEngine;
+class QQmlEngine;
+
 namespace mervanta {
 
 // The export sheets of a window: the progress, success and failure sheets
 // of exports, separate from the action-result sheets so that one of each
-// can be on screen together. The window's views show `sheets` (bottom
-// sheets, newest last) and report when the user closes one.
+// can be on screen together. The window's views show its rows (bottom
+// sheets, newest last; roles sheetId, sheetState ("success", "failure",
+// "exporting"), filePath, directoryPath, multiple) and report when the user
+// closes one.
 //
 // One sheet is held: the last one shown. A success or failure sheet closes
 // the held sheet before it opens (so "exporting" is replaced by its
 // outcome); an exporting sheet opens above whatever is there. Dismissing
 // closes the held sheet; closing the held sheet by hand releases the hold.
-class ExportSheetController : public QObject {
+class ExportSheetController : public QAbstractListModel {
     Q_OBJECT
-    // Each sheet: {"id": int, "state": "success"|"failure"|"exporting",
-    // "filePath": text, "directoryPath": text, "multiple": bool}.
-    Q_PROPERTY(QVariantList sheets READ sheets NOTIFY sheetsChanged)
     // Set by the window while its sheet host is in the view tree; nothing is
     // shown before.
     Q_PROPERTY(bool attached READ isAttached WRITE setAttached NOTIFY attachedChanged)
@@ -32,8 +34,20 @@ class ExportSheetController : public QObject {
 public:
     // `exportLocation` gives the preferred export folder, opened by a
     // success sheet that names no folder of its own.
+    enum Role { IdRole = Qt::UserRole + 1, StateRole, FilePathRole, DirectoryPathRole, MultipleRole };
+
     explicit ExportSheetController(std::function<QString()> exportLocation, QObject* parent = nullptr);
 
+    // The controller of one engine, as QML's singleton "ExportSheets"; its
+    // export folder comes from setExportLocation.
+    static ExportSheetController* create(QQmlEngine* engine, QJSEngine* scriptEngine);
+    void setExportLocation(std::function<QString()> exportLocation) { m_exportLocation = std::move(exportLocation); }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    // The sheets as maps of their roles, oldest first.
     QVariantList sheets() const;
     bool isAttached() const { return m_attached; }
     void setAttached(bool attached);
@@ -54,7 +68,6 @@ public:
     std::optional<int> heldSheet() const { return m_held; }
 
 signals:
-    void sheetsChanged();
     void attachedChanged();
 
 private:

@@ -65,7 +65,7 @@ struct Harness {
     {
         QStringList states;
         for (const QVariant& sheet : sheets.sheets()) {
-            states << sheet.toMap().value("state").toString();
+            states << sheet.toMap().value("sheetState").toString();
         }
         return states;
     }
@@ -150,7 +150,7 @@ private slots:
         QCOMPARE(filesIn(h.folder.filePath("exports")), QStringList{"x"});
         QCOMPARE(filesIn(h.folder.path()), QStringList());
         const QVariantMap sheet = h.sheets.sheets().first().toMap();
-        QCOMPARE(sheet.value("state").toString(), QStringLiteral("success"));
+        QCOMPARE(sheet.value("sheetState").toString(), QStringLiteral("success"));
         QCOMPARE(sheet.value("filePath").toString(), h.folder.filePath("exports/x"));
         QVERIFY(!sheet.value("multiple").toBool());
     }
@@ -355,7 +355,7 @@ private slots:
         h.prompts.pickAnswer = chosen.path();
         awaitTask(h.exporter.exportAttachment(h.stored(h.ready("a.txt")), false, true));
         QVERIFY(h.settle());
-        const int id = h.sheets.sheets().first().toMap().value("id").toInt();
+        const int id = h.sheets.sheets().first().toMap().value("sheetId").toInt();
         h.sheets.openFolder(id);
         QCOMPARE(h.desktop.openedFolders, QStringList{chosen.path()});
         QCOMPARE(h.events.events.last().event, QStringLiteral("open_export_folder"));
@@ -411,7 +411,7 @@ private slots:
         // Closing the held sheet by hand releases the hold; closing an
         // older one leaves its successor held.
         s.show(ExportResultState::exporting);
-        const int older = s.sheets().first().toMap().value("id").toInt();
+        const int older = s.sheets().first().toMap().value("sheetId").toInt();
         const int held = s.heldSheet().value();
         s.sheetClosed(older);
         QCOMPARE(s.heldSheet(), std::optional<int>(held));

@@ -1,0 +1,37 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import Mervanta
+
+// A vector icon of the asset table, scaled to fit its box (keeping its
+// aspect ratio), centred and clipped, tinted when a colour is given. An
+// unknown name draws nothing.
+Item {
+    id: icon
+
+    required property string name
+    required property real iconHeight
+    property real iconWidth: 20
+    // A tint; transparent for the icon's own colours.
+    property color color: "transparent"
+
+    implicitWidth: iconWidth
+    implicitHeight: iconHeight
+    clip: true
+
+    Image {
+        id: image
+        anchors.fill: parent
+        source: Assets.icon(icon.name)
+        fillMode: Image.PreserveAspectFit
+        sourceSize: Qt.size(Math.ceil(width * Screen.devicePixelRatio), Math.ceil(height * Screen.devicePixelRatio))
+        smooth: true
+        visible: icon.color.a === 0
+    }
+
+    ColorOverlay {
+        anchors.fill: image
+        source: image
+        color: icon.color
+        visible: icon.color.a !== 0 && image.status === Image.Ready
+    }
+}

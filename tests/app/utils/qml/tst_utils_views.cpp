@@ -1,0 +1,103 @@
+#include "app/core/core_service.h"
+#include "app/platform/fake_window_manager.h"
+#include "app/platform/runtime_folder.h"
+#include "app/ui/engine_context.h"
+#include "app/ui/my_app_state.h"
+#include "app/utils/export_sheet_controller.h"
+#include "support/event_recorder.h"
+#include "support/fake_desktop_files.h"
+#include "support/test_uids.h"
+
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickStyle>
+#include <QtQuickTest>
+
+#include <cstdio>
+#include <cstdlib>
+
+using namespace mervanta;
+
+namespace {
+
+// A warning is a fault of the views: the run ends failed at the first one.
+void failOnWarnings(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(message));
+    if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg) {
+        std::fprintf(stderr, "FAIL!  : a warning was printed; the views must print none\n");
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+}
+
+} // namespace
+
+// What the view tests may do around the views: show export sheets as the
+// export flows do, switch the theme, read what the desktop was asked.
+class UtilsTestHost : public QObject {
+    Q_OBJECT
+
+public:
+    explicit UtilsTestHost(QQmlEngine& engine) : m_engine(engine) {}
+
+    Q_INVOKABLE void showExportSheet(const QString& state, const QString& filePath, const QString& directoryPath)
+    {
+        const auto optional = [](const QString& text) {
+            return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+        };
+        const ExportResultState value = state == QLatin1String("success") ? ExportResultState::success
+            : state == QLatin1String("failure")                          ? ExportResultState::failure
+                                                                          : ExportResultState::exporting;
+        sheets()->show(value, optional(filePath), optional(directoryPath));
+    }
+    Q_INVOKABLE void dismissExportSheet() { sheets()->dismiss(); }
+    Q_INVOKABLE void setDark(bool dark)
+    {
+        CoreService::instance().themeService().setThemeMode(dark ? ThemeMode::dark : ThemeMode::light);
+    }
+    Q_INVOKABLE QStringList openedFolders() const { return m_desktop.openedFolders; }
+    Q_INVOKABLE QStringList loggedEvents() const { return m_events.names(); }
+
+private:
+    ExportSheetController* sheets() const
+    {
+        return m_engine.singletonInstance<ExportSheetController*>(
+            qmlTypeId("Mervanta", 1, 0, "ExportSheets"));
+    }
+
+    QQmlEngine& m_engine;
+    test::FakeDesktopFiles m_desktop;
+    test::EventRecorder m_events;
+};
+
+class Setup : public QObject {
+    Q_OBJECT
+
+public:
+    Setup()
+    {
+        RuntimeFolder::ensureEnvironment();
+        qInstallMessageHandler(failOnWarnings);
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+    }
+
+public slots:
+    void qmlEngineAvailable(QQmlEngine* engine)
+    {
+        engine->addImportPath(QStringLiteral("qrc:/"));
+        CoreService::instance().resetForTest();
+        CoreService::instance().setCoreAccess({[] { return AppState::preSignin; }, [] { return false; }});
+        auto* window = new FakeWindowManager(engine);
+        auto* context = new EngineContext(engine, window, engine);
+        context->uidText = [](const QString& text) {
+            return test::isTestUid(text) ? std::optional<QString>(text) : std::nullopt;
+        };
+        auto* state = new MyAppState(*context, context);
+        context->setAppState(state);
+        engine->rootContext()->setContextProperty(QStringLiteral("utilsHost"), new UtilsTestHost(*engine));
+    }
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(utils_views, Setup)
+#include "tst_utils_views.moc"

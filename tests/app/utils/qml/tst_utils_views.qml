@@ -1,0 +1,154 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Mervanta
+
+Item {
+    id: root
+    width: 800
+    height: 600
+
+    Component {
+        id: overlayComponent
+        Item {
+            width: 400
+            height: 300
+            DropFilesOverlay {}
+        }
+    }
+
+    Component {
+        id: sheetHostComponent
+        ExportSheetHost {}
+    }
+
+    Component {
+        id: scopeComponent
+        PermissionAttentionScope {
+            width: 200
+            height: 100
+            PermissionAttentionIndicator {
+                objectName: "indicator"
+                SvgIcon {
+                    name: "home_navbar_settings"
+                    iconHeight: 24
+                }
+            }
+        }
+    }
+
+    Component {
+        id: iconComponent
+        SvgIcon {}
+    }
+
+    TestCase {
+        name: "UtilsViews"
+        when: windowShown
+
+        function themeOf(dark) {
+            return dark ? AppThemes.darkTheme : AppThemes.lightTheme
+        }
+
+        function cleanup() {
+            utilsHost.setDark(false)
+        }
+
+        // The same text in both themes, each in its own colours, inside a
+        // 10-pixel margin.
+        function test_dropOverlayInBothThemes() {
+            for (const dark of [false, true]) {
+                utilsHost.setDark(dark)
+                const holder = createTemporaryObject(overlayComponent, root)
+                const overlay = holder.children[0]
+                const box = overlay.children[0]
+                compare(box.x, 10)
+                compare(box.y, 10)
+                compare(box.width, 380)
+                compare(box.radius, 12)
+                compare(box.border.width, 2)
+                compare(box.color, themeOf(dark).secondary)
+                compare(box.border.color, themeOf(dark).primary)
+                const label = findChild(holder, "dropFilesText")
+                compare(label.text, "Drop files here")
+                compare(label.color, themeOf(dark).onPrimary)
+                compare(label.padding, 20)
+                verify(!overlay.enabled)
+            }
+        }
+
+        function test_iconsFitTheirBox() {
+            const icon = createTemporaryObject(iconComponent, root, {name: "export", iconHeight: 30})
+            compare(icon.width, 20)
+            compare(icon.height, 30)
+            tryCompare(icon.children[0], "status", Image.Ready)
+            const tinted = createTemporaryObject(iconComponent, root, {name: "chat", iconHeight: 24, color: "red"})
+            tryCompare(tinted.children[0], "status", Image.Ready)
+            verify(!tinted.children[0].visible)
+            verify(tinted.children[1].visible)
+            const unknown = createTemporaryObject(iconComponent, root, {name: "no_such_icon", iconHeight: 24})
+            compare(unknown.children[0].status, Image.Null)
+        }
+
+        // Switching tabs or coming back leaves the settings icon unmarked.
+        function test_settingsIconStaysUnmarked() {
+            const scope = createTemporaryObject(scopeComponent, root)
+            const indicator = findChild(scope, "indicator")
+            verify(indicator.scope === scope)
+            const router = EngineContext.router
+            router.go("/contacts")
+            router.go("/settings")
+            compare(indicator.marked, false)
+            compare(scope.status.needsAttention, false)
+            verify(indicator.width > 0)
+        }
+
+        function sheetStates(host) {
+            const states = []
+            for (let i = 0; i < host.sheets.count; ++i)
+                states.push(host.sheets.objectAt(i).sheetState)
+            return states
+        }
+
+        function sheetText(sheet) {
+            return findChild(sheet.contentItem, "exportSheetText").text
+        }
+
+        // Exporting, then success: the success sheet replaces the progress
+        // sheet; a new progress sheet opens above a success sheet that is
+        // still shown, and its outcome replaces only it.
+        function test_exportSheets() {
+            const host = createTemporaryObject(sheetHostComponent, root)
+            verify(ExportSheets.attached)
+            utilsHost.showExportSheet("exporting", "", "")
+            compare(sheetStates(host), ["exporting"])
+            tryVerify(() => host.sheets.objectAt(0).opened)
+            compare(sheetText(host.sheets.objectAt(0)), "Export in progress")
+            utilsHost.showExportSheet("success", "/tmp/a.txt", "/tmp")
+            compare(sheetStates(host), ["success"])
+            const success = host.sheets.objectAt(0)
+            verify(sheetText(success).indexOf("File exported successfully!<br><br><a") === 0)
+            verify(sheetText(success).indexOf(">Open Folder</a>") > 0)
+            findChild(success.contentItem, "exportSheetText").linkActivated("folder")
+            compare(utilsHost.openedFolders(), ["/tmp"])
+            compare(utilsHost.loggedEvents(), ["export_result_shown", "export_result_shown", "open_export_folder"])
+            utilsHost.showExportSheet("exporting", "", "")
+            compare(sheetStates(host), ["success", "exporting"])
+            utilsHost.showExportSheet("failure", "", "")
+            compare(sheetStates(host), ["success", "failure"])
+            compare(sheetText(host.sheets.objectAt(1)), "Export failed")
+            // Closing by hand takes the sheet away.
+            tryVerify(() => host.sheets.objectAt(1).opened)
+            host.sheets.objectAt(1).close()
+            tryCompare(host.sheets, "count", 1)
+            utilsHost.dismissExportSheet()
+            compare(sheetStates(host), ["success"])
+        }
+
+        function test_severalFilesSayFiles() {
+            const host = createTemporaryObject(sheetHostComponent, root)
+            utilsHost.showExportSheet("success", "", "/tmp")
+            verify(sheetText(host.sheets.objectAt(0)).indexOf("Files exported successfully!") === 0)
+        }
+    }
+}
