@@ -145,6 +145,19 @@ Item {
             compare(sheetStates(host), ["success"])
         }
 
+        // Views reach the pane colours and texts with the current theme.
+        function test_mailStyleFromViews() {
+            const dark = AppThemes.darkTheme
+            compare(MailStyle.isDark(dark), true)
+            compare(MailStyle.listPaneSurface(dark).a, 64 / 255)
+            const text = MailStyle.text(AppThemes.lightTheme, 13, undefined, undefined, 600)
+            compare(text.style.pixelSize, 13)
+            compare(text.style.fontWeight, 600)
+            compare(text.color, AppThemes.lightTheme.onSurface)
+            compare(MailStyle.menuTheme(AppThemes.lightTheme).outline, undefined)
+            compare(MailStyle.menuTheme(dark).radius, 8)
+        }
+
         function test_severalFilesSayFiles() {
             const host = createTemporaryObject(sheetHostComponent, root)
             utilsHost.showExportSheet("success", "", "/tmp")
