@@ -4,6 +4,7 @@
 #include "app/ui/engine_context.h"
 #include "app/ui/my_app_state.h"
 #include "app/utils/export_sheet_controller.h"
+#include "app/utils/view_export_prompts.h"
 #include "support/event_recorder.h"
 #include "support/fake_desktop_files.h"
 #include "support/test_uids.h"
@@ -37,6 +38,8 @@ void failOnWarnings(QtMsgType type, const QMessageLogContext&, const QString& me
 // export flows do, switch the theme, read what the desktop was asked.
 class UtilsTestHost : public QObject {
     Q_OBJECT
+    // The folder the last question got ("<none>" for a cancel).
+    Q_PROPERTY(QString pickedFolder MEMBER m_pickedFolder NOTIFY pickedFolderChanged)
 
 public:
     explicit UtilsTestHost(QQmlEngine& engine) : m_engine(engine) {}
@@ -58,6 +61,19 @@ public:
     }
     Q_INVOKABLE QStringList openedFolders() const { return m_desktop.openedFolders; }
     Q_INVOKABLE QStringList loggedEvents() const { return m_events.names(); }
+    // Asks the engine's folder question as an export does.
+    Q_INVOKABLE void askFolder()
+    {
+        m_pickedFolder.clear();
+        auto* prompts = m_engine.singletonInstance<ViewExportPrompts*>(qmlTypeId("Mervanta", 1, 0, "ExportPrompts"));
+        QCoro::connect(prompts->pickDirectory(), this, [this](const std::optional<QString>& folder) {
+            m_pickedFolder = folder.value_or(QStringLiteral("<none>"));
+            emit pickedFolderChanged();
+        });
+    }
+
+signals:
+    void pickedFolderChanged();
 
 private:
     ExportSheetController* sheets() const
@@ -67,6 +83,7 @@ private:
     }
 
     QQmlEngine& m_engine;
+    QString m_pickedFolder;
     test::FakeDesktopFiles m_desktop;
     test::EventRecorder m_events;
 };

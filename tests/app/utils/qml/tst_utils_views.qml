@@ -38,6 +38,11 @@ Item {
     }
 
     Component {
+        id: promptsHostComponent
+        ExportPromptsHost {}
+    }
+
+    Component {
         id: iconComponent
         SvgIcon {}
     }
@@ -48,6 +53,12 @@ Item {
 
         function themeOf(dark) {
             return dark ? AppThemes.darkTheme : AppThemes.lightTheme
+        }
+
+        // Any warning fails the test that printed it (the test framework
+        // takes the message handler over from the runner's).
+        function init() {
+            failOnWarning(/.*/)
         }
 
         function cleanup() {
@@ -143,6 +154,22 @@ Item {
             tryCompare(host.sheets, "count", 1)
             utilsHost.dismissExportSheet()
             compare(sheetStates(host), ["success"])
+        }
+
+        // The folder question opens the folder picker; its answer goes back
+        // to the export that asked.
+        function test_folderPicker() {
+            const host = createTemporaryObject(promptsHostComponent, root)
+            const dialog = findChild(host, "exportFolderDialog")
+            utilsHost.askFolder()
+            tryVerify(() => dialog.visible)
+            dialog.reject()
+            tryCompare(utilsHost, "pickedFolder", "<none>")
+            utilsHost.askFolder()
+            tryVerify(() => dialog.visible)
+            dialog.selectedFolder = "file:///tmp"
+            dialog.accept()
+            tryCompare(utilsHost, "pickedFolder", "/tmp")
         }
 
         // Views reach the pane colours and texts with the current theme.

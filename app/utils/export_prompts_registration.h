@@ -1,0 +1,17 @@
+#pragma once
+
+#include "app/utils/view_export_prompts.h"
+
+#include <QtQml/qqmlregistration.h>
+
+namespace mervanta {
+
+// QML's singleton "ExportPrompts": the export questions of the engine.
+struct ExportPromptsRegistration {
+    Q_GADGET
+    QML_FOREIGN(mervanta::ViewExportPrompts)
+    QML_NAMED_ELEMENT(ExportPrompts)
+    QML_SINGLETON
+};
+
+} // namespace mervanta
