@@ -7,32 +7,13 @@
 #include "app/utils/view_export_prompts.h"
 #include "support/event_recorder.h"
 #include "support/fake_desktop_files.h"
-#include "support/test_uids.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickStyle>
 #include <QtQuickTest>
 
-#include <cstdio>
-#include <cstdlib>
-
 using namespace mervanta;
-
-namespace {
-
-// A warning is a fault of the views: the run ends failed at the first one.
-void failOnWarnings(QtMsgType type, const QMessageLogContext&, const QString& message)
-{
-    std::fprintf(stderr, "%s\n", qPrintable(message));
-    if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg) {
-        std::fprintf(stderr, "FAIL!  : a warning was printed; the views must print none\n");
-        std::fflush(stderr);
-        std::_Exit(1);
-    }
-}
-
-} // namespace
 
 // What the view tests may do around the views: show export sheets as the
 // export flows do, switch the theme, read what the desktop was asked.
@@ -88,6 +69,9 @@ private:
     test::EventRecorder m_events;
 };
 
+// Each engine gets the context and root view state that the views read
+// (catalogue, theme, router); warnings fail the tests through the test
+// cases' failOnWarning.
 class Setup : public QObject {
     Q_OBJECT
 
@@ -95,7 +79,6 @@ public:
     Setup()
     {
         RuntimeFolder::ensureEnvironment();
-        qInstallMessageHandler(failOnWarnings);
         QQuickStyle::setStyle(QStringLiteral("Material"));
     }
 
@@ -104,14 +87,8 @@ public slots:
     {
         engine->addImportPath(QStringLiteral("qrc:/"));
         CoreService::instance().resetForTest();
-        CoreService::instance().setCoreAccess({[] { return AppState::preSignin; }, [] { return false; }});
-        auto* window = new FakeWindowManager(engine);
-        auto* context = new EngineContext(engine, window, engine);
-        context->uidText = [](const QString& text) {
-            return test::isTestUid(text) ? std::optional<QString>(text) : std::nullopt;
-        };
-        auto* state = new MyAppState(*context, context);
-        context->setAppState(state);
+        auto* context = new EngineContext(engine, new FakeWindowManager(engine), engine);
+        context->setAppState(new MyAppState(*context, context));
         engine->rootContext()->setContextProperty(QStringLiteral("utilsHost"), new UtilsTestHost(*engine));
     }
 };
