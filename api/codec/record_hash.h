@@ -16,6 +16,10 @@ namespace record_hash_detail {
 template <typename T>
 size_t fieldHash(const T& value)
 {
+    // Qt's overloads for plain values live in the global namespace; naming
+    // them here keeps them visible when a mervanta::qHash overload (Uid) is
+    // declared before this is instantiated.
+    using ::qHash;
     if constexpr (std::is_enum_v<T>) {
         return qHash(static_cast<std::underlying_type_t<T>>(value));
     } else if constexpr (CodecRecord<T>) {
