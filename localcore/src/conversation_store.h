@@ -1,0 +1,146 @@
+#pragma once
+
+#include "conversation_item_data.h"
+#include "item_payload.h"
+#include "session.h"
+#include "uuid.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace localcore {
+
+class DeliveryQueue;
+
+// The conversations of one signed-in session: one per contact and one per
+// group, keyed by the contact's or the group's uid, with their items in the
+// profile database (tables conversations, conversation_items,
+// conversation_reactions of account.db). Items between users travel through
+// the service's delivery queue (DeliveryQueue): an outgoing item is stored
+// pending, handed to the service (sent), and becomes delivered when the
+// peer's profile has stored it. Every change is published on the session's
+// feed as "conversations" (the list) and "conversation:<uid>".
+//
+// Other parts of the core put items into conversations through append (this
+// profile only), send (this profile and the peer or the group's members) and
+// notify (the other accounts only). Everything here may be called from any
+// thread; calls are serialised per store.
+class ConversationStore {
+public:
+    // The store of an open session, made at first use and kept while the
+    // session is open. It also starts taking the session's deliveries from
+    // the service.
+    static std::shared_ptr<ConversationStore> of(const std::shared_ptr<Session>& session);
+
+    // The accounts that receive the items of a group conversation. Set once
+    // by the groups part; without it a group's items reach nobody and
+    // deliveries naming a group are dropped (their sender cannot be checked).
+    using GroupMembers = std::function<std::vector<Uuid>(Session& session, const Uuid& group)>;
+    static void setGroupMembers(GroupMembers members);
+
+    // An item put into a conversation of this profile only.
+    struct NewItem {
+        ItemPayload payload;
+        ConversationItemData::Direction direction = ConversationItemData::Incoming;
+        // Absent: the user's own item or an event line.
+        std::optional<Uuid> sender;
+        ConversationItemData::Status status = ConversationItemData::Delivered;
+        // Absent: outgoing items are read, incoming ones unread.
+        std::optional<bool> read;
+        // Absent: a new random id.
+        std::optional<Uuid> id;
+        // Microseconds since the epoch; absent: now.
+        std::optional<int64_t> timestamp;
+    };
+
+    // Appends an item to this profile's conversation with `conversation` (a
+    // contact's or a group's uid; a hidden conversation shows again) and
+    // publishes the change. Nothing is delivered. Returns the item's id.
+    Uuid append(const Uuid& conversation, const NewItem& item);
+    // Replaces an item's payload (a call record that ended); false when this
+    // profile has no item with that id.
+    bool updatePayload(const Uuid& itemId, const ItemPayload& payload);
+
+    // Sends an item from the user: stored outgoing and pending, handed to the
+    // service for the peer (or every member of the group but the user), then
+    // sent; delivered once every recipient's profile has it. A failure to
+    // reach the service leaves it pending (handed over again at the next
+    // delivery round) and throws CallError. Returns the item's id.
+    Uuid send(const Uuid& conversation, const ItemPayload& payload,
+              const std::optional<ConversationItemData>& replyTo = std::nullopt, bool forwarded = false);
+
+    // Delivers an event line (a call record, a group notification, a key
+    // change) to other accounts: each one's profile appends it as an
+    // incoming item without sender, to its conversation `group` when given,
+    // else to its conversation with this user. Nothing is appended here.
+    void notify(const std::vector<Uuid>& accounts, const std::optional<Uuid>& group, const ItemPayload& payload);
+
+    // --- used by the conversation handles ---
+
+    struct ListRow {
+        Uuid uid;
+        std::vector<uint8_t> entry; // the encoded ConversationListEntry
+        int64_t unread = 0;
+        int64_t missedCalls = 0;
+    };
+    // The listed conversations (not hidden, with at least one item), the one
+    // with the newest item first.
+    std::vector<ListRow> listRows();
+
+    struct Window {
+        int64_t length = 0;
+        // Position of the first loaded item; items[i] is at first + i.
+        int64_t first = 0;
+        std::vector<std::vector<uint8_t>> items;
+    };
+    // The conversation's length and its newest items back to (and with) the
+    // item of sequence number `fromSeq`, or the newest `count` when absent.
+    Window window(const Uuid& conversation, std::optional<int64_t> fromSeq, int64_t count);
+    // The sequence number of the item `count` places older than the item of
+    // `fromSeq` (or than the newest when absent): the new start of a window
+    // that loads `count` more.
+    std::optional<int64_t> olderStart(const Uuid& conversation, std::optional<int64_t> fromSeq, int64_t count);
+
+    void editText(const Uuid& conversation, const Uuid& itemId, const std::string& text);
+    void react(const Uuid& conversation, const Uuid& itemId, const std::optional<std::string>& reaction);
+    void forward(const Uuid& conversation, const ConversationItemData& item);
+    void removeForEveryone(const Uuid& conversation, const Uuid& itemId);
+    void removeHere(const Uuid& conversation, const Uuid& itemId);
+    void clear(const Uuid& conversation);
+    void setHidden(const Uuid& conversation, bool hidden);
+    void setLastReadForward(const Uuid& conversation, const Uuid& itemId);
+    // Fails unless the uid is a contact, a group or a user of the directory
+    // other than the user.
+    void requireConversation(const Uuid& conversation);
+
+    // Takes the deliveries waiting at the service for this account, hands
+    // over items left pending, and publishes what changed. Runs on its own
+    // when deliveries arrive; safe to call at any time.
+    void receive();
+
+    Session& session() { return *m_session; }
+    const std::shared_ptr<Session>& sharedSession() const { return m_session; }
+
+    explicit ConversationStore(std::shared_ptr<Session> session);
+
+private:
+    struct StoredRow;
+    std::optional<StoredRow> rowOf(const Uuid& itemId);
+    std::vector<uint8_t> encodeItem(int64_t seq, int depth);
+    std::vector<Uuid> recipientsOf(const Uuid& conversation);
+    bool isParticipant(const Uuid& account, const Uuid& conversation);
+    void handOver(const Uuid& itemId);
+    void publish(const Uuid& conversation);
+    DeliveryQueue& queue();
+
+    std::shared_ptr<Session> m_session;
+    std::shared_ptr<DeliveryQueue> m_queue;
+    std::recursive_mutex m_mutex;
+};
+
+} // namespace localcore
