@@ -28,6 +28,11 @@ Item {
             return stack.currentItem
         }
 
+        // Any warning the views print fails the test that caused it.
+        function init() {
+            failOnWarning(/.*/)
+        }
+
         function cleanup() {
             testHost.setHostActive(true)
             testHost.setPin("")
