@@ -31,9 +31,9 @@ Entry list(std::string_view name, Special special = Special::None)
 // Defaults: the application's own default where it has one; where it relies
 // on the store (marked "store"), a value of this store; none (null) where
 // the application keeps a value of its own.
-const std::array<Entry, 59>& table()
+const std::array<Entry, 60>& table()
 {
-    static const std::array<Entry, 59> entries = {
+    static const std::array<Entry, 60> entries = {
         flag("settings.attachments.export_confirmation", true),
         Entry{"settings.attachments.automatically_export_location", Kind::Text, SettingData::null(),
               Special::ExportFolder}, // store
@@ -94,6 +94,9 @@ const std::array<Entry, 59>& table()
         flag("settings.email.compose_window_maximized", false),
         flag("settings.email.show_cc", false),
         flag("settings.email.show_bcc", false),
+        // Wrong PIN entries since the last right one, kept so that restarting
+        // the application gives no fresh attempts.
+        integer("settings.pinlock.failed_attempts", 0),
     };
     return entries;
 }

@@ -164,9 +164,10 @@ private slots:
         QCOMPARE(SettingCatalog::idOf("settings.email.show_bcc"), std::optional<uint32_t>(59));
         QVERIFY(!SettingCatalog::idOf("settings.unknown").has_value());
         QVERIFY(SettingCatalog::entry(0) == nullptr);
-        QVERIFY(SettingCatalog::entry(60) == nullptr);
+        QCOMPARE(SettingCatalog::idOf("settings.pinlock.failed_attempts"), std::optional<uint32_t>(60));
+        QVERIFY(SettingCatalog::entry(61) == nullptr);
         // Every key of the table has a number that leads back to its name.
-        for (uint32_t id = 1; id <= 59; ++id) {
+        for (uint32_t id = 1; id <= 60; ++id) {
             QCOMPARE(SettingCatalog::idOf(SettingCatalog::entry(id)->name), std::optional<uint32_t>(id));
         }
         const SettingCatalog::Entry& timeout = *SettingCatalog::entry(*SettingCatalog::idOf("settings.pinlock.timeout"));
