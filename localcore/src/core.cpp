@@ -3,10 +3,13 @@
 #include "account_functions.h"
 #include "alias_availability_functions.h"
 #include "app_functions.h"
+#include "calendar_functions.h"
 #include "contact_functions.h"
 #include "contact_list_functions.h"
 #include "contact_resolver_functions.h"
+#include "contents_file_functions.h"
 #include "log_functions.h"
+#include "mail_functions.h"
 #include "members_functions.h"
 #include "messaging_functions.h"
 #include "online_functions.h"
@@ -88,6 +91,9 @@ Core::Core()
     ContactFunctions::registerIn(m_functions);
     MembersFunctions::registerIn(m_functions);
     UserContactFunctions::registerIn(m_functions);
+    MailFunctions::registerIn(m_functions);
+    ContentsFileFunctions::registerIn(m_functions);
+    CalendarFunctions::registerIn(m_functions);
 }
 
 int64_t Core::keepConfiguration(AppConfiguration configuration)

@@ -1,0 +1,220 @@
+#include "contents_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <utility>
+
+namespace localcore {
+
+namespace {
+
+ContentsFile::Failure notFound(uint64_t index)
+{
+    return {"notFound", "no part at index " + std::to_string(index)};
+}
+
+ContentsFile::Failure ioFailure(const std::string& what, const std::filesystem::path& path)
+{
+    return {"io", what + " " + path.string() + ": " + std::strerror(errno)};
+}
+
+} // namespace
+
+ContentsFile::ContentsFile(std::shared_ptr<void> keepAlive, SqliteDatabase& db, std::mutex& mutex, std::string table,
+                           std::string owner, Check check)
+    : m_keepAlive(std::move(keepAlive)), m_db(db), m_mutex(mutex), m_table(std::move(table)),
+      m_owner(std::move(owner)), m_check(std::move(check))
+{
+}
+
+void ContentsFile::createTable(SqliteDatabase& db, const std::string& table)
+{
+    db.exec("CREATE TABLE IF NOT EXISTS " + table
+            + "(seq INTEGER PRIMARY KEY AUTOINCREMENT, owner TEXT NOT NULL, name TEXT NOT NULL,"
+              " mime TEXT NOT NULL, bytes BLOB NOT NULL);"
+              "CREATE INDEX IF NOT EXISTS "
+            + table + "_owner ON " + table + "(owner, seq);");
+}
+
+void ContentsFile::addBody(SqliteDatabase& db, const std::string& table, const std::string& owner,
+                           const std::string& name)
+{
+    db.prepare("INSERT INTO " + table + "(owner, name, mime, bytes) VALUES(?1, ?2, 'text/html', ?3)")
+        .bind(1, owner)
+        .bind(2, name)
+        .bind(3, std::span<const uint8_t>())
+        .run();
+}
+
+void ContentsFile::copyParts(SqliteDatabase& db, const std::string& table, const std::string& from,
+                             const std::string& to)
+{
+    db.prepare("INSERT INTO " + table + "(owner, name, mime, bytes) SELECT ?2, name, mime, bytes FROM " + table
+               + " WHERE owner = ?1 ORDER BY seq")
+        .bind(1, from)
+        .bind(2, to)
+        .run();
+}
+
+void ContentsFile::removeAll(SqliteDatabase& db, const std::string& table, const std::string& owner)
+{
+    db.prepare("DELETE FROM " + table + " WHERE owner = ?1").bind(1, owner).run();
+}
+
+std::vector<ContentsFile::Part> ContentsFile::parts()
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<Part> parts;
+    if (m_check(false))
+        return parts;
+    SqliteStatement statement
+        = m_db.prepare("SELECT name, mime, length(bytes) FROM " + m_table + " WHERE owner = ?1 ORDER BY seq");
+    statement.bind(1, m_owner);
+    while (statement.step())
+        parts.push_back({statement.text(0), statement.text(1), statement.integer(2)});
+    return parts;
+}
+
+std::optional<int64_t> ContentsFile::rowOf(uint64_t index)
+{
+    if (index > uint64_t(INT64_MAX))
+        return std::nullopt;
+    SqliteStatement statement
+        = m_db.prepare("SELECT seq FROM " + m_table + " WHERE owner = ?1 ORDER BY seq LIMIT 1 OFFSET ?2");
+    statement.bind(1, m_owner).bind(2, static_cast<int64_t>(index));
+    if (!statement.step())
+        return std::nullopt;
+    return statement.integer(0);
+}
+
+std::variant<std::vector<uint8_t>, ContentsFile::Failure> ContentsFile::read(uint64_t index)
+{
+    std::lock_guard lock(m_mutex);
+    if (Outcome refused = m_check(false))
+        return *refused;
+    const std::optional<int64_t> row = rowOf(index);
+    if (!row)
+        return notFound(index);
+    SqliteStatement statement = m_db.prepare("SELECT bytes FROM " + m_table + " WHERE seq = ?1");
+    statement.bind(1, *row);
+    statement.step();
+    return statement.blob(0);
+}
+
+ContentsFile::Outcome ContentsFile::append(const std::string& name, const std::string& mimeType,
+                                           const std::vector<uint8_t>& bytes)
+{
+    std::lock_guard lock(m_mutex);
+    if (Outcome refused = m_check(true))
+        return refused;
+    m_db.prepare("INSERT INTO " + m_table + "(owner, name, mime, bytes) VALUES(?1, ?2, ?3, ?4)")
+            .bind(1, m_owner)
+            .bind(2, name)
+            .bind(3, mimeType)
+        .bind(4, std::span<const uint8_t>(bytes))
+        .run();
+    return std::nullopt;
+}
+
+ContentsFile::Outcome ContentsFile::appendFile(const std::filesystem::path& path)
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        return Failure{"io", "not a readable file: " + path.string()};
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return ioFailure("cannot read", path);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        return ioFailure("cannot read", path);
+    return append(path.filename().string(), mimeTypeFor(path), bytes);
+}
+
+ContentsFile::Outcome ContentsFile::exportTo(uint64_t index, const std::filesystem::path& path)
+{
+    const std::variant<std::vector<uint8_t>, Failure> content = read(index);
+    if (const Failure* failure = std::get_if<Failure>(&content))
+        return *failure;
+    const std::vector<uint8_t>& bytes = std::get<std::vector<uint8_t>>(content);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0)
+        return ioFailure("cannot write", path);
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            Failure failure = ioFailure("cannot write", path);
+            ::close(fd);
+            return failure;
+        }
+        done += static_cast<size_t>(written);
+    }
+    if (::close(fd) != 0)
+        return ioFailure("cannot write", path);
+    return std::nullopt;
+}
+
+ContentsFile::Outcome ContentsFile::remove(uint64_t index)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (Outcome refused = m_check(true))
+            return refused;
+        if (index == 0)
+            return Failure{"invalid", "the body cannot be removed"};
+        const std::optional<int64_t> row = rowOf(index);
+        if (!row)
+            return notFound(index);
+        m_db.prepare("DELETE FROM " + m_table + " WHERE seq = ?1").bind(1, *row).run();
+    }
+    return std::nullopt;
+}
+
+ContentsFile::Outcome ContentsFile::replaceBody(const std::vector<uint8_t>& bytes)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (Outcome refused = m_check(true))
+            return refused;
+        const std::optional<int64_t> row = rowOf(0);
+        if (!row)
+            return notFound(0);
+        m_db.prepare("UPDATE " + m_table + " SET bytes = ?2 WHERE seq = ?1")
+            .bind(1, *row)
+            .bind(2, std::span<const uint8_t>(bytes))
+            .run();
+    }
+    return std::nullopt;
+}
+
+std::string ContentsFile::mimeTypeFor(const std::filesystem::path& path)
+{
+    static const std::pair<const char*, const char*> kTypes[] = {
+        {".txt", "text/plain"},       {".html", "text/html"},       {".htm", "text/html"},
+        {".pdf", "application/pdf"},  {".zip", "application/zip"},  {".png", "image/png"},
+        {".jpg", "image/jpeg"},       {".jpeg", "image/jpeg"},      {".gif", "image/gif"},
+        {".webp", "image/webp"},      {".svg", "image/svg+xml"},    {".mp4", "video/mp4"},
+        {".mp3", "audio/mpeg"},       {".opus", "audio/ogg"},       {".csv", "text/csv"},
+        {".json", "application/json"}, {".doc", "application/msword"},
+        {".docx", "application/vnd.openxmlformats-officedocument.wordprocessingml.document"},
+        {".xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
+    };
+    std::string extension = path.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (const auto& [suffix, type] : kTypes)
+        if (extension == suffix)
+            return type;
+    return "application/octet-stream";
+}
+
+} // namespace localcore

@@ -1,0 +1,513 @@
+#include "mail_database.h"
+
+#include "call_error.h"
+#include "core_paths.h"
+#include "service.h"
+#include "session.h"
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <set>
+
+namespace localcore {
+
+namespace {
+
+constexpr const char* kSchema = R"(
+CREATE TABLE IF NOT EXISTS mail_folders(
+    seq INTEGER PRIMARY KEY AUTOINCREMENT,
+    account TEXT NOT NULL,
+    name TEXT NOT NULL,
+    UNIQUE(account, name));
+CREATE TABLE IF NOT EXISTS mail_messages(
+    seq INTEGER PRIMARY KEY AUTOINCREMENT,
+    account TEXT NOT NULL,
+    id TEXT NOT NULL,
+    thread TEXT NOT NULL,
+    date INTEGER NOT NULL,
+    sender TEXT NOT NULL,
+    to_list TEXT NOT NULL,
+    cc_list TEXT NOT NULL,
+    bcc_list TEXT NOT NULL,
+    subject TEXT NOT NULL,
+    draft INTEGER NOT NULL,
+    hidden INTEGER NOT NULL DEFAULT 0,
+    unread INTEGER NOT NULL,
+    own INTEGER NOT NULL,
+    folder INTEGER,
+    folder_name TEXT,
+    UNIQUE(account, id));
+CREATE INDEX IF NOT EXISTS mail_messages_thread ON mail_messages(account, thread);
+)";
+
+constexpr const char* kColumns = "id, thread, date, sender, to_list, cc_list, bcc_list, subject, draft, hidden, "
+                                 "unread, own, folder, folder_name";
+
+int64_t nowMicros()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+std::string ownerOf(const Uuid& account, const Uuid& id)
+{
+    return account.toString() + "/" + id.toString();
+}
+
+Uuid parseUuid(const std::string& text)
+{
+    return Uuid::parse(text).value_or(Uuid());
+}
+
+// Recipients are kept as "uid:status" joined by ",".
+std::string recipientsText(const std::vector<MailRecord::Recipient>& recipients)
+{
+    std::string text;
+    for (const MailRecord::Recipient& recipient : recipients) {
+        if (!text.empty())
+            text += ',';
+        text += recipient.uid.toString() + ':' + std::to_string(recipient.status);
+    }
+    return text;
+}
+
+std::vector<MailRecord::Recipient> parseRecipients(const std::string& text)
+{
+    std::vector<MailRecord::Recipient> recipients;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(',', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string item = text.substr(start, end - start);
+        const size_t colon = item.find(':');
+        if (colon != std::string::npos) {
+            const int status = std::clamp(std::atoi(item.c_str() + colon + 1), 0, MailRecord::kStatusCount - 1);
+            recipients.push_back({parseUuid(item.substr(0, colon)), status});
+        }
+        start = end + 1;
+    }
+    return recipients;
+}
+
+std::vector<MailRecord::Recipient> pending(const std::vector<Uuid>& uids)
+{
+    std::vector<MailRecord::Recipient> recipients;
+    for (const Uuid& uid : uids)
+        recipients.push_back({uid, MailRecord::Pending});
+    return recipients;
+}
+
+MailFolder systemFolder(MailFolder::Tag tag)
+{
+    return MailFolder{tag, {}};
+}
+
+bool newerFirst(const MailRecord& a, const MailRecord& b)
+{
+    return a.date > b.date;
+}
+
+} // namespace
+
+std::shared_ptr<MailDatabase> MailDatabase::of(Session& session)
+{
+    static std::mutex s_mutex;
+    static std::map<std::string, std::shared_ptr<MailDatabase>> s_stores;
+    const std::filesystem::path folder = CorePaths::serviceRootDir() / session.service().address().folderName();
+    std::lock_guard lock(s_mutex);
+    std::shared_ptr<MailDatabase>& slot = s_stores[folder.string()];
+    if (!slot)
+        slot = std::make_shared<MailDatabase>(folder / "service.db", session.sharedService());
+    return slot;
+}
+
+MailDatabase::MailDatabase(const std::filesystem::path& file, std::shared_ptr<Service> service)
+    : m_service(std::move(service)), m_db(SqliteDatabase::open(file, true))
+{
+    m_db->exec(kSchema);
+    ContentsFile::createTable(*m_db, kPartsTable);
+}
+
+void MailDatabase::require(bool condition, const std::string& message)
+{
+    if (!condition)
+        throw CallError::coreError(message);
+}
+
+void MailDatabase::publish(const std::vector<Uuid>& accounts)
+{
+    for (const Uuid& account : accounts)
+        m_service->feed().publish(topic(account));
+}
+
+std::vector<MailRecord> MailDatabase::load(const Uuid& account, const char* condition, const std::string& value)
+{
+    std::string sql = std::string("SELECT ") + kColumns + " FROM mail_messages WHERE account = ?1";
+    if (condition)
+        sql += std::string(" AND ") + condition + " = ?2";
+    sql += " ORDER BY date DESC, seq DESC";
+    SqliteStatement statement = m_db->prepare(sql);
+    statement.bind(1, account.toString());
+    if (condition)
+        statement.bind(2, value);
+    std::vector<MailRecord> mails;
+    while (statement.step()) {
+        MailRecord mail;
+        mail.id = parseUuid(statement.text(0));
+        mail.thread = parseUuid(statement.text(1));
+        mail.date = statement.integer(2);
+        mail.sender = parseUuid(statement.text(3));
+        mail.to = parseRecipients(statement.text(4));
+        mail.cc = parseRecipients(statement.text(5));
+        mail.bcc = parseRecipients(statement.text(6));
+        mail.subject = statement.text(7);
+        mail.draft = statement.integer(8) != 0;
+        mail.hidden = statement.integer(9) != 0;
+        mail.unread = statement.integer(10) != 0;
+        const bool own = statement.integer(11) != 0;
+        if (!statement.isNull(12))
+            mail.folder = MailFolder{static_cast<int32_t>(statement.integer(12)), statement.text(13)};
+        else
+            mail.folder = systemFolder(mail.draft ? MailFolder::Draft : own ? MailFolder::Sent : MailFolder::Inbox);
+        mails.push_back(std::move(mail));
+    }
+    return mails;
+}
+
+std::optional<MailRecord> MailDatabase::loadOne(const Uuid& account, const Uuid& id)
+{
+    std::vector<MailRecord> found = load(account, "id", id.toString());
+    if (found.empty())
+        return std::nullopt;
+    return std::move(found.front());
+}
+
+bool MailDatabase::folderExists(const Uuid& account, const std::string& name)
+{
+    SqliteStatement statement = m_db->prepare("SELECT 1 FROM mail_folders WHERE account = ?1 AND name = ?2");
+    statement.bind(1, account.toString()).bind(2, name);
+    return statement.step();
+}
+
+std::vector<MailDatabase::FolderEntry> MailDatabase::folders(const Uuid& account)
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<FolderEntry> entries;
+    for (int32_t tag = MailFolder::Inbox; tag < MailFolder::Other; ++tag)
+        entries.push_back({systemFolder(static_cast<MailFolder::Tag>(tag)), 0, 0});
+    SqliteStatement names = m_db->prepare("SELECT name FROM mail_folders WHERE account = ?1 ORDER BY seq");
+    names.bind(1, account.toString());
+    while (names.step())
+        entries.push_back({MailFolder{MailFolder::Other, names.text(0)}, 0, 0});
+    for (const MailRecord& mail : load(account, nullptr, {})) {
+        for (FolderEntry& entry : entries) {
+            if (entry.folder != mail.folder)
+                continue;
+            ++entry.secondCount;
+            if (mail.folder.tag == MailFolder::Draft ? mail.draft && !mail.hidden
+                                                     : mail.unread && !mail.draft && !mail.hidden)
+                ++entry.count;
+        }
+    }
+    return entries;
+}
+
+void MailDatabase::addFolder(const Uuid& account, const std::string& name)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        require(!name.empty(), "a folder needs a name");
+        require(!folderExists(account, name), "a folder of that name exists: " + name);
+        m_db->prepare("INSERT INTO mail_folders(account, name) VALUES(?1, ?2)")
+            .bind(1, account.toString())
+            .bind(2, name)
+            .run();
+    }
+    publish({account});
+}
+
+bool MailDatabase::renameFolder(const Uuid& account, const std::string& oldName, const std::string& newName)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        require(folderExists(account, oldName), "no such folder: " + oldName);
+        require(!newName.empty(), "a folder needs a name");
+        if (oldName == newName)
+            return true;
+        if (folderExists(account, newName))
+            return false;
+        m_db->transaction([&] {
+            m_db->prepare("UPDATE mail_folders SET name = ?3 WHERE account = ?1 AND name = ?2")
+                .bind(1, account.toString())
+                .bind(2, oldName)
+                .bind(3, newName)
+                .run();
+            m_db->prepare("UPDATE mail_messages SET folder_name = ?3 WHERE account = ?1 AND folder = 6 AND "
+                          "folder_name = ?2")
+                .bind(1, account.toString())
+                .bind(2, oldName)
+                .bind(3, newName)
+                .run();
+        });
+    }
+    publish({account});
+    return true;
+}
+
+void MailDatabase::removeFolder(const Uuid& account, const std::string& name)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_db->transaction([&] {
+            m_db->prepare("DELETE FROM mail_folders WHERE account = ?1 AND name = ?2")
+                .bind(1, account.toString())
+                .bind(2, name)
+                .run();
+            m_db->prepare("UPDATE mail_messages SET folder = NULL, folder_name = NULL WHERE account = ?1 AND "
+                          "folder = 6 AND folder_name = ?2")
+                .bind(1, account.toString())
+                .bind(2, name)
+                .run();
+        });
+    }
+    publish({account});
+}
+
+Uuid MailDatabase::create(const Uuid& account, const std::optional<Uuid>& thread, const std::string& subject)
+{
+    const Uuid id = Uuid::random();
+    {
+        std::lock_guard lock(m_mutex);
+        m_db->transaction([&] {
+            m_db->prepare("INSERT INTO mail_messages(account, id, thread, date, sender, to_list, cc_list, bcc_list, "
+                          "subject, draft, unread, own) VALUES(?1, ?2, ?3, ?4, ?1, '', '', '', ?5, 1, 0, 1)")
+                .bind(1, account.toString())
+                .bind(2, id.toString())
+                .bind(3, thread.value_or(Uuid::random()).toString())
+                .bind(4, nowMicros())
+                .bind(5, subject)
+                .run();
+            ContentsFile::addBody(*m_db, kPartsTable, ownerOf(account, id), "body.html");
+        });
+    }
+    publish({account});
+    return id;
+}
+
+void MailDatabase::editFields(const Uuid& account, const Uuid& id, const Fields& fields)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        const std::optional<MailRecord> mail = loadOne(account, id);
+        require(mail.has_value(), "no such mail");
+        require(mail->draft, "only a draft can be edited");
+        // The header names its author: only the signed-in user may be it.
+        require(fields.sender == account, "the sender must be the signed-in user");
+        m_db->prepare("UPDATE mail_messages SET to_list = ?3, cc_list = ?4, bcc_list = ?5, subject = ?6 "
+                      "WHERE account = ?1 AND id = ?2")
+            .bind(1, account.toString())
+            .bind(2, id.toString())
+            .bind(3, recipientsText(pending(fields.to)))
+            .bind(4, recipientsText(pending(fields.cc)))
+            .bind(5, recipientsText(pending(fields.bcc)))
+            .bind(6, fields.subject)
+            .run();
+    }
+    publish({account});
+}
+
+std::optional<MailRecord> MailDatabase::mail(const Uuid& account, const Uuid& id)
+{
+    std::lock_guard lock(m_mutex);
+    return loadOne(account, id);
+}
+
+std::vector<MailRecord> MailDatabase::mails(const Uuid& account, const MailFolder& folder)
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<MailRecord> all = load(account, nullptr, {});
+    std::erase_if(all, [&folder](const MailRecord& mail) { return mail.folder != folder; });
+    return all;
+}
+
+std::optional<MailDatabase::Thread> MailDatabase::thread(const Uuid& account, const Uuid& thread)
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<MailRecord> mails = load(account, "thread", thread.toString());
+    if (mails.empty())
+        return std::nullopt;
+    const int64_t date = mails.front().date;
+    return Thread{thread, date, std::move(mails)};
+}
+
+std::vector<MailDatabase::Thread> MailDatabase::threads(const Uuid& account, const MailFolder& folder)
+{
+    std::vector<MailRecord> inFolder = mails(account, folder);
+    std::vector<Thread> threads;
+    // Mails come newest first, so threads are made in the order of their
+    // newest mail.
+    for (MailRecord& mail : inFolder) {
+        auto it = std::find_if(threads.begin(), threads.end(),
+                               [&mail](const Thread& thread) { return thread.id == mail.thread; });
+        if (it == threads.end())
+            threads.push_back(Thread{mail.thread, mail.date, {std::move(mail)}});
+        else
+            it->mails.push_back(std::move(mail));
+    }
+    for (Thread& thread : threads)
+        std::stable_sort(thread.mails.begin(), thread.mails.end(), newerFirst);
+    return threads;
+}
+
+void MailDatabase::remove(const Uuid& account, const Uuid& id)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_db->transaction([&] {
+            m_db->prepare("DELETE FROM mail_messages WHERE account = ?1 AND id = ?2")
+                .bind(1, account.toString())
+                .bind(2, id.toString())
+                .run();
+            ContentsFile::removeAll(*m_db, kPartsTable, ownerOf(account, id));
+        });
+    }
+    publish({account});
+}
+
+void MailDatabase::send(const Uuid& account, const Uuid& id)
+{
+    std::optional<MailRecord> mail = this->mail(account, id);
+    require(mail.has_value(), "no such mail");
+    if (!mail->draft && mail->sender == account) {
+        // Sent before: a retry after a time-out must not deliver twice.
+        return;
+    }
+    require(mail->draft, "only a draft can be sent");
+    require(!mail->to.empty() || !mail->cc.empty() || !mail->bcc.empty(), "the mail has no recipients");
+
+    // Every recipient once, in the order named, with whether the service
+    // knows them (asked before the mail store is locked).
+    std::vector<Uuid> recipients;
+    std::set<std::string> known;
+    for (const std::vector<MailRecord::Recipient>* list : {&mail->to, &mail->cc, &mail->bcc}) {
+        for (const MailRecord::Recipient& recipient : *list) {
+            if (std::find(recipients.begin(), recipients.end(), recipient.uid) != recipients.end())
+                continue;
+            recipients.push_back(recipient.uid);
+            if (m_service->account(recipient.uid))
+                known.insert(recipient.uid.toString());
+        }
+    }
+    const auto mark = [&known](std::vector<MailRecord::Recipient>& list) {
+        for (MailRecord::Recipient& recipient : list)
+            recipient.status = known.count(recipient.uid.toString()) ? MailRecord::Delivered : MailRecord::Sent;
+    };
+    mark(mail->to);
+    mark(mail->cc);
+    mark(mail->bcc);
+
+    std::vector<Uuid> touched{account};
+    {
+        std::lock_guard lock(m_mutex);
+        const std::optional<MailRecord> current = loadOne(account, id);
+        require(current.has_value(), "no such mail");
+        if (!current->draft)
+            return; // sent meanwhile
+        const int64_t date = nowMicros();
+        m_db->transaction([&] {
+            m_db->prepare("UPDATE mail_messages SET draft = 0, unread = 0, date = ?3, to_list = ?4, cc_list = ?5, "
+                          "bcc_list = ?6 WHERE account = ?1 AND id = ?2")
+                .bind(1, account.toString())
+                .bind(2, id.toString())
+                .bind(3, date)
+                .bind(4, recipientsText(mail->to))
+                .bind(5, recipientsText(mail->cc))
+                .bind(6, recipientsText(mail->bcc))
+                .run();
+            for (const Uuid& recipient : recipients) {
+                if (!known.count(recipient.toString()))
+                    continue;
+                // A blind copy recipient sees only themselves; nobody else
+                // sees them.
+                std::vector<MailRecord::Recipient> bcc;
+                for (const MailRecord::Recipient& entry : mail->bcc)
+                    if (entry.uid == recipient)
+                        bcc.push_back(entry);
+                const Uuid copy = Uuid::random();
+                m_db->prepare("INSERT INTO mail_messages(account, id, thread, date, sender, to_list, cc_list, "
+                              "bcc_list, subject, draft, unread, own) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, 0, "
+                              "1, 0)")
+                    .bind(1, recipient.toString())
+                    .bind(2, copy.toString())
+                    .bind(3, mail->thread.toString())
+                    .bind(4, date)
+                    .bind(5, account.toString())
+                    .bind(6, recipientsText(mail->to))
+                    .bind(7, recipientsText(mail->cc))
+                    .bind(8, recipientsText(bcc))
+                    .bind(9, mail->subject)
+                    .run();
+                ContentsFile::copyParts(*m_db, kPartsTable, ownerOf(account, id), ownerOf(recipient, copy));
+                touched.push_back(recipient);
+            }
+        });
+    }
+    publish(touched);
+}
+
+void MailDatabase::setFolder(const Uuid& account, const Uuid& id, const std::optional<MailFolder>& folder)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        require(loadOne(account, id).has_value(), "no such mail");
+        if (folder && folder->tag == MailFolder::Other)
+            require(folderExists(account, folder->name), "no such folder: " + folder->name);
+        SqliteStatement statement
+            = m_db->prepare("UPDATE mail_messages SET folder = ?3, folder_name = ?4 WHERE account = ?1 AND id = ?2");
+        statement.bind(1, account.toString()).bind(2, id.toString());
+        if (folder)
+            statement.bind(3, int64_t(folder->tag)).bind(4, folder->name);
+        else
+            statement.bindNull(3).bindNull(4);
+        statement.run();
+    }
+    publish({account});
+}
+
+void MailDatabase::setRead(const Uuid& account, const Uuid& id, bool read)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        require(loadOne(account, id).has_value(), "no such mail");
+        m_db->prepare("UPDATE mail_messages SET unread = ?3 WHERE account = ?1 AND id = ?2")
+            .bind(1, account.toString())
+            .bind(2, id.toString())
+            .bind(3, int64_t(read ? 0 : 1))
+            .run();
+    }
+    publish({account});
+}
+
+std::shared_ptr<ContentsFile> MailDatabase::contents(const std::shared_ptr<Session>& session, const Uuid& id)
+{
+    const Uuid account = session->account();
+    if (!mail(account, id))
+        return nullptr;
+    // Runs under the store's lock (the file shares it).
+    auto check = [this, session, account, id](bool write) -> ContentsFile::Outcome {
+        session->requireOpen();
+        const std::optional<MailRecord> mail = loadOne(account, id);
+        if (!mail)
+            return ContentsFile::Failure{"notFound", "the mail no longer exists"};
+        if (write && !mail->draft)
+            return ContentsFile::Failure{"readOnly", "only a draft's contents can change"};
+        return std::nullopt;
+    };
+    return std::make_shared<ContentsFile>(shared_from_this(), *m_db, m_mutex, kPartsTable, ownerOf(account, id),
+                                          check);
+}
+
+} // namespace localcore

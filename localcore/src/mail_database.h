@@ -1,0 +1,113 @@
+#pragma once
+
+#include "contents_file.h"
+#include "mail_record.h"
+#include "sqlite_database.h"
+#include "uuid.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace localcore {
+
+class Service;
+class Session;
+
+// The mailboxes of the accounts of one service, in the service's database
+// (tables mail_*, through a connection of their own, so other processes
+// that watch the database notice every change). Each account has the six
+// system folders and its own named folders; every change is published on the
+// service's feed as "mail:<uid>" of each account it touched.
+//
+// Where a mail lies: a mail moved to the archive, the trash or a user folder
+// is there; otherwise an unsent draft lies in the drafts, the user's own mail
+// in sent and a received mail in the inbox. Sending delivers a copy (a new
+// id, the same thread) into the inbox of every recipient that has an account
+// at the service, with the blind copy recipients left out of every copy but
+// their own; the sender's copy keeps them all, each recipient marked
+// delivered, or sent when the service knows no such account.
+class MailDatabase : public std::enable_shared_from_this<MailDatabase> {
+public:
+    static constexpr const char* kPartsTable = "mail_parts";
+
+    struct FolderEntry {
+        MailFolder folder;
+        // Unread mails (drafts in the drafts folder).
+        uint64_t count = 0;
+        // Every mail of the folder.
+        uint64_t secondCount = 0;
+    };
+    struct Fields {
+        Uuid sender;
+        std::vector<Uuid> to;
+        std::vector<Uuid> cc;
+        std::vector<Uuid> bcc;
+        std::string subject;
+    };
+    struct Thread {
+        Uuid id;
+        int64_t date = 0;
+        // Newest first.
+        std::vector<MailRecord> mails;
+    };
+
+    // The store of the session's service, opened at first use.
+    static std::shared_ptr<MailDatabase> of(Session& session);
+    static std::string topic(const Uuid& account) { return "mail:" + account.toString(); }
+
+    MailDatabase(const std::filesystem::path& file, std::shared_ptr<Service> service);
+
+    // The six system folders, then the user's folders in the order made.
+    std::vector<FolderEntry> folders(const Uuid& account);
+    // Failures (core errors): an empty name, a name that exists, a folder
+    // that does not exist (rename). Rename answers false when a folder has
+    // the new name; removing gives the folder's mail back to its natural
+    // folder.
+    void addFolder(const Uuid& account, const std::string& name);
+    bool renameFolder(const Uuid& account, const std::string& oldName, const std::string& newName);
+    void removeFolder(const Uuid& account, const std::string& name);
+
+    // A new empty draft of the account (in the given thread, else a new one).
+    Uuid create(const Uuid& account, const std::optional<Uuid>& thread, const std::string& subject);
+    // Only drafts change, and only with the account itself as the sender.
+    void editFields(const Uuid& account, const Uuid& id, const Fields& fields);
+    std::optional<MailRecord> mail(const Uuid& account, const Uuid& id);
+    // Newest first.
+    std::vector<MailRecord> mails(const Uuid& account, const MailFolder& folder);
+    // Every mail of the thread, wherever it lies; nothing when it has none.
+    std::optional<Thread> thread(const Uuid& account, const Uuid& thread);
+    // The threads with mail in the folder (each with its mails there),
+    // newest first.
+    std::vector<Thread> threads(const Uuid& account, const MailFolder& folder);
+    // Gone for good, with its contents; an unknown id changes nothing.
+    void remove(const Uuid& account, const Uuid& id);
+    // Delivers a draft. A mail already sent is left as it is (a retry never
+    // delivers twice); a received mail, an unknown id or a draft without
+    // recipients fails.
+    void send(const Uuid& account, const Uuid& id);
+    // `folder` archived, trash or a user folder, or nothing for the mail's
+    // natural folder.
+    void setFolder(const Uuid& account, const Uuid& id, const std::optional<MailFolder>& folder);
+    void setRead(const Uuid& account, const Uuid& id, bool read);
+    // The mail's contents file; null when the account has no such mail.
+    // Only a draft's contents change.
+    std::shared_ptr<ContentsFile> contents(const std::shared_ptr<Session>& session, const Uuid& id);
+
+private:
+    std::vector<MailRecord> load(const Uuid& account, const char* condition, const std::string& value);
+    std::optional<MailRecord> loadOne(const Uuid& account, const Uuid& id);
+    bool folderExists(const Uuid& account, const std::string& name);
+    void require(bool condition, const std::string& message);
+    void publish(const std::vector<Uuid>& accounts);
+
+    std::shared_ptr<Service> m_service;
+    std::mutex m_mutex;
+    std::unique_ptr<SqliteDatabase> m_db;
+};
+
+} // namespace localcore

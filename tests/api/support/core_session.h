@@ -1,0 +1,38 @@
+#pragma once
+
+#include "api/app/app.h"
+#include "api/async/stream.h"
+#include "api/contacts/uid.h"
+#include "support/await_task.h"
+#include "support/local_accounts.h"
+
+#include <QUuid>
+
+#include <stdexcept>
+
+namespace mervanta::test {
+
+// The session of the profile chosen last.
+inline Messaging currentSession()
+{
+    const std::optional<Messaging> messaging = App::messaging();
+    if (!messaging) {
+        throw std::runtime_error("no session");
+    }
+    return *messaging;
+}
+
+// The first item of a one-item stream.
+template <typename T>
+T firstOf(Stream<T> stream)
+{
+    return awaitTask(stream.first());
+}
+
+// The account identifier that the local core's account data names.
+inline Uid accountUid(const SigninData& data)
+{
+    return Uid(QUuid::fromString(LocalAccounts::ticketField(data, "account")));
+}
+
+} // namespace mervanta::test
