@@ -51,7 +51,7 @@ struct ConversationItemData {
     // Reads an item as the application passes it back (an argument of a
     // command), checking every tag and index. The reply chain is read
     // without recursion and kept as its bytes. Throws DecodeError.
-    static ConversationItemData read(ByteReader& reader);
+    static ConversationItemData readItem(ByteReader& reader);
     // An optional item: presence byte, then the item.
     static std::optional<ConversationItemData> readOptional(ByteReader& reader);
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "conversation_item_data.h"
+#include "delivery_queue.h"
 #include "item_payload.h"
 #include "session.h"
 #include "uuid.h"
@@ -15,7 +16,7 @@
 
 namespace localcore {
 
-class DeliveryQueue;
+
 
 // The conversations of one signed-in session: one per contact and one per
 // group, keyed by the contact's or the group's uid, with their items in the
@@ -97,6 +98,8 @@ public:
         // Position of the first loaded item; items[i] is at first + i.
         int64_t first = 0;
         std::vector<std::vector<uint8_t>> items;
+        // Sequence number of the first loaded item.
+        std::optional<int64_t> firstSeq;
     };
     // The conversation's length and its newest items back to (and with) the
     // item of sequence number `fromSeq`, or the newest `count` when absent.
@@ -117,6 +120,9 @@ public:
     // Fails unless the uid is a contact, a group or a user of the directory
     // other than the user.
     void requireConversation(const Uuid& conversation);
+    // Tests and benchmarks: appends `count` read incoming text items from
+    // the peer in one transaction.
+    void fill(const Uuid& conversation, int64_t count);
 
     // Takes the deliveries waiting at the service for this account, hands
     // over items left pending, and publishes what changed. Runs on its own
@@ -131,10 +137,17 @@ public:
 private:
     struct StoredRow;
     std::optional<StoredRow> rowOf(const Uuid& itemId);
-    std::vector<uint8_t> encodeItem(int64_t seq, int depth);
+    // The item of this conversation with that id; fails with a core error.
+    StoredRow requireItem(const Uuid& conversation, const Uuid& itemId);
+    std::vector<uint8_t> encodeRow(const StoredRow& row, int depth);
+    bool isGroup(const Uuid& conversation);
     std::vector<Uuid> recipientsOf(const Uuid& conversation);
     bool isParticipant(const Uuid& account, const Uuid& conversation);
+    Uuid insert(const Uuid& conversation, const StoredRow& row, const std::vector<Uuid>& recipients);
     void handOver(const Uuid& itemId);
+    void post(const std::vector<Uuid>& recipients, int32_t kind, const Uuid& item,
+              const std::optional<Uuid>& group, const std::vector<uint8_t>& body);
+    bool apply(const DeliveryQueue::Delivery& delivery, std::vector<Uuid>& changed);
     void publish(const Uuid& conversation);
     DeliveryQueue& queue();
 

@@ -7,6 +7,8 @@
 #include "contact_functions.h"
 #include "contact_list_functions.h"
 #include "contact_resolver_functions.h"
+#include "conversation_functions.h"
+#include "conversation_list_functions.h"
 #include "contents_file_functions.h"
 #include "log_functions.h"
 #include "mail_functions.h"
@@ -91,6 +93,8 @@ Core::Core()
     ContactFunctions::registerIn(m_functions);
     MembersFunctions::registerIn(m_functions);
     UserContactFunctions::registerIn(m_functions);
+    ConversationListFunctions::registerIn(m_functions);
+    ConversationFunctions::registerIn(m_functions);
     MailFunctions::registerIn(m_functions);
     ContentsFileFunctions::registerIn(m_functions);
     CalendarFunctions::registerIn(m_functions);

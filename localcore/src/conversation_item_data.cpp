@@ -1,0 +1,118 @@
+#include "conversation_item_data.h"
+
+namespace localcore {
+
+namespace {
+
+// A UUID (count and 16 bytes) and a text of at least its count.
+constexpr size_t kMinReactionSize = 20 + 4;
+
+std::optional<Uuid> readOptionalUuid(ByteReader& reader)
+{
+    if (!reader.readOptionPresent())
+        return std::nullopt;
+    return Uuid(reader.readUuid());
+}
+
+// The fields before the reply target.
+void readHead(ByteReader& reader, ConversationItemData& item)
+{
+    item.id = Uuid(reader.readUuid());
+    item.sender = readOptionalUuid(reader);
+    item.direction = static_cast<ConversationItemData::Direction>(
+        reader.readEnum(ConversationItemData::kDirectionCount));
+    item.status = static_cast<ConversationItemData::Status>(reader.readEnum(ConversationItemData::kStatusCount));
+    item.edited = reader.readBool();
+    item.forwarded = reader.readBool();
+    item.timestamp = reader.readDateTime();
+    item.payload = ItemPayload::read(reader);
+    item.read = reader.readBool();
+}
+
+void writeHead(ByteWriter& writer, const ConversationItemData& item)
+{
+    writer.writeUuid(item.id.bytes());
+    writer.writeOptionPresent(item.sender.has_value());
+    if (item.sender)
+        writer.writeUuid(item.sender->bytes());
+    writer.writeEnum(item.direction);
+    writer.writeEnum(item.status);
+    writer.writeBool(item.edited);
+    writer.writeBool(item.forwarded);
+    writer.writeDateTime(item.timestamp);
+    item.payload.write(writer);
+    writer.writeBool(item.read);
+}
+
+std::vector<std::pair<Uuid, std::string>> readReactions(ByteReader& reader)
+{
+    const size_t count = reader.readListCount(kMinReactionSize);
+    std::vector<std::pair<Uuid, std::string>> reactions;
+    reactions.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        const Uuid user(reader.readUuid());
+        reactions.emplace_back(user, reader.readText());
+    }
+    return reactions;
+}
+
+void writeReactions(ByteWriter& writer, const std::vector<std::pair<Uuid, std::string>>& reactions)
+{
+    writer.writeListCount(reactions.size());
+    for (const auto& [user, text] : reactions) {
+        writer.writeUuid(user.bytes());
+        writer.writeText(text);
+    }
+}
+
+} // namespace
+
+void ConversationItemData::write(ByteWriter& writer) const
+{
+    writeHead(writer, *this);
+    writer.writeOptionPresent(!replyTo.empty());
+    writer.writeRaw(replyTo);
+    writeReactions(writer, reactions);
+}
+
+std::vector<uint8_t> ConversationItemData::encoded() const
+{
+    ByteWriter writer;
+    write(writer);
+    return writer.take();
+}
+
+ConversationItemData ConversationItemData::readItem(ByteReader& reader)
+{
+    ConversationItemData item;
+    readHead(reader, item);
+    if (reader.readOptionPresent()) {
+        // The reply chain lies as every item's head down to the last, then
+        // the reactions from the last back up to the first reply.
+        ByteWriter reply;
+        size_t depth = 0;
+        bool answersAnother = true;
+        while (answersAnother) {
+            ConversationItemData inner;
+            readHead(reader, inner);
+            writeHead(reply, inner);
+            answersAnother = reader.readOptionPresent();
+            reply.writeOptionPresent(answersAnother);
+            ++depth;
+        }
+        for (size_t i = 0; i < depth; ++i)
+            writeReactions(reply, readReactions(reader));
+        item.replyTo = reply.take();
+    }
+    item.reactions = readReactions(reader);
+    return item;
+}
+
+std::optional<ConversationItemData> ConversationItemData::readOptional(ByteReader& reader)
+{
+    if (!reader.readOptionPresent())
+        return std::nullopt;
+    return readItem(reader);
+}
+
+} // namespace localcore

@@ -1,0 +1,136 @@
+#include "conversation_list_functions.h"
+
+#include "call.h"
+#include "conversation_objects.h"
+#include "core.h"
+#include "core_objects.h"
+#include "function_table.h"
+
+namespace localcore {
+
+namespace {
+
+// The window of items a conversation opened for commands holds.
+constexpr int64_t kWriteOnlyWindow = 50;
+
+std::vector<ConversationStore::ListRow> rowsOf(const ConversationListSnapshot& list)
+{
+    return list.rows ? *list.rows : list.store->listRows();
+}
+
+// A live conversation: a new snapshot now and at every change of it. The
+// window starts with the newest `count` items and keeps its oldest item as
+// new ones arrive.
+void followConversation(Call& call, const std::shared_ptr<ConversationStore>& store, const Uuid& uid, int64_t count)
+{
+    const StreamSink::Ptr sink = call.sink();
+    try {
+        store->requireConversation(uid);
+    } catch (const CallError& e) {
+        sink->postError(e.what());
+        return;
+    }
+    Core& core = call.core();
+    auto view = std::make_shared<ConversationView>();
+    view->count = std::max<int64_t>(count, 0);
+    store->session().follow(sink, {"conversation:" + uid.toString()}, {}, [&core, store, uid, view](StreamSink& out) {
+        if (store->session().isClosed())
+            return;
+        ConversationStore::Window window;
+        {
+            std::lock_guard lock(view->mutex);
+            window = store->window(uid, view->fromSeq, view->count);
+            if (!view->fromSeq)
+                view->fromSeq = window.firstSeq;
+        }
+        ConversationObject::postNew(core, out,
+                                    std::make_shared<ConversationSnapshot>(
+                                        ConversationSnapshot{store, uid, view, std::move(window)}));
+    });
+}
+
+} // namespace
+
+void ConversationListFunctions::registerIn(FunctionTable& table)
+{
+    table.add({
+        {174, CallKind::Sync, "ConversationList.get", &ConversationListFunctions::get},
+        {175, CallKind::Stream, "ConversationList.getByUid", &ConversationListFunctions::getByUid},
+        {176, CallKind::Sync, "ConversationList.length", &ConversationListFunctions::length},
+        {177, CallKind::Sync, "ConversationList.unreadTotal", &ConversationListFunctions::unreadTotal},
+        {178, CallKind::Stream, "ConversationList.writeOnlyByUid", &ConversationListFunctions::writeOnlyByUid},
+        {198, CallKind::Stream, "Messaging.conversationList", &ConversationListFunctions::conversationList},
+        {217, CallKind::Sync, "Messaging.writeOnlyConversationList",
+         &ConversationListFunctions::writeOnlyConversationList},
+    });
+}
+
+void ConversationListFunctions::conversationList(Call& call)
+{
+    const std::shared_ptr<Session> session = MessagingObject::readState(call);
+    const StreamSink::Ptr sink = call.sink();
+    std::shared_ptr<ConversationStore> store;
+    try {
+        store = ConversationStore::of(session);
+    } catch (const CallError& e) {
+        sink->postError(e.what());
+        return;
+    }
+    Core& core = call.core();
+    session->follow(sink, {"conversations"}, {}, [&core, store](StreamSink& out) {
+        if (store->session().isClosed())
+            return;
+        ConversationListObject::postNew(
+            core, out, std::make_shared<ConversationListSnapshot>(ConversationListSnapshot{store, store->listRows()}));
+    });
+}
+
+void ConversationListFunctions::writeOnlyConversationList(Call& call)
+{
+    const std::shared_ptr<Session> session = MessagingObject::readState(call);
+    ConversationListObject::writeNew(
+        call, std::make_shared<ConversationListSnapshot>(ConversationListSnapshot{ConversationStore::of(session), {}}));
+}
+
+void ConversationListFunctions::get(Call& call)
+{
+    const std::shared_ptr<ConversationListSnapshot> list = ConversationListObject::readState(call);
+    const int64_t index = call.args().readI64();
+    const std::vector<ConversationStore::ListRow> rows = rowsOf(*list);
+    const bool present = index >= 0 && index < static_cast<int64_t>(rows.size());
+    call.result().writeOptionPresent(present);
+    if (present)
+        call.result().writeRaw(rows[static_cast<size_t>(index)].entry);
+}
+
+void ConversationListFunctions::getByUid(Call& call)
+{
+    const std::shared_ptr<ConversationListSnapshot> list = ConversationListObject::readState(call);
+    const Uuid uid(call.args().readUuid());
+    const int64_t count = call.args().readI64();
+    followConversation(call, list->store, uid, count);
+}
+
+void ConversationListFunctions::length(Call& call)
+{
+    const std::shared_ptr<ConversationListSnapshot> list = ConversationListObject::readState(call);
+    call.result().writeI64(static_cast<int64_t>(rowsOf(*list).size()));
+}
+
+void ConversationListFunctions::unreadTotal(Call& call)
+{
+    const std::shared_ptr<ConversationListSnapshot> list = ConversationListObject::readState(call);
+    int64_t total = 0;
+    for (const ConversationStore::ListRow& row : rowsOf(*list))
+        total += row.unread + row.missedCalls;
+    call.result().writeI64(total);
+}
+
+void ConversationListFunctions::writeOnlyByUid(Call& call)
+{
+    const std::shared_ptr<ConversationListSnapshot> list = ConversationListObject::readState(call);
+    const Uuid uid(call.args().readUuid());
+    followConversation(call, list->store, uid, kWriteOnlyWindow);
+}
+
+} // namespace localcore

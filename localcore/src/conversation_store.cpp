@@ -1,0 +1,919 @@
+#include "conversation_store.h"
+
+#include "call_error.h"
+#include "contact_book.h"
+#include "decode_error.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <thread>
+
+namespace localcore {
+
+namespace {
+
+constexpr const char* kSchema = R"(
+CREATE TABLE IF NOT EXISTS conversations(
+    uid TEXT PRIMARY KEY,
+    hidden INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE IF NOT EXISTS conversation_items(
+    seq INTEGER PRIMARY KEY AUTOINCREMENT,
+    conversation TEXT NOT NULL,
+    id TEXT NOT NULL UNIQUE,
+    sender TEXT,
+    direction INTEGER NOT NULL,
+    status INTEGER NOT NULL,
+    edited INTEGER NOT NULL DEFAULT 0,
+    forwarded INTEGER NOT NULL DEFAULT 0,
+    timestamp INTEGER NOT NULL,
+    payload BLOB NOT NULL,
+    kind INTEGER NOT NULL,
+    missed INTEGER NOT NULL DEFAULT 0,
+    read INTEGER NOT NULL,
+    reply_id TEXT,
+    reply BLOB);
+CREATE INDEX IF NOT EXISTS conversation_items_in_order ON conversation_items(conversation, seq);
+CREATE TABLE IF NOT EXISTS conversation_reactions(
+    item TEXT NOT NULL,
+    user TEXT NOT NULL,
+    reaction TEXT NOT NULL,
+    PRIMARY KEY(item, user));
+CREATE TABLE IF NOT EXISTS conversation_outbox(
+    item TEXT NOT NULL,
+    recipient TEXT NOT NULL,
+    PRIMARY KEY(item, recipient));
+)";
+
+constexpr const char* kItemColumns = "seq, conversation, id, sender, direction, status, edited, forwarded, timestamp, "
+                                     "payload, read, reply_id, reply";
+
+// Reply chains are rebuilt from this profile's own items down to this depth;
+// deeper targets keep the bytes they arrived with.
+constexpr int kMaxReplyDepth = 16;
+
+int64_t nowMicros()
+{
+    using namespace std::chrono;
+    return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+// The open stores, and the thread that takes deliveries for them: every
+// quarter second, and at once after a delivery was posted in this process.
+struct Registry {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::vector<std::shared_ptr<ConversationStore>> stores;
+    ConversationStore::GroupMembers groupMembers;
+    bool watching = false;
+    bool stopping = false;
+    bool woken = false;
+};
+
+Registry& registry()
+{
+    // Never freed: the watcher may still run while the process ends.
+    static auto* instance = new Registry;
+    return *instance;
+}
+
+void wakeReceivers()
+{
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    r.woken = true;
+    r.wake.notify_all();
+}
+
+void watch()
+{
+    Registry& r = registry();
+    std::unique_lock lock(r.mutex);
+    while (!r.stopping) {
+        r.wake.wait_for(lock, std::chrono::milliseconds(250), [&r] { return r.stopping || r.woken; });
+        if (r.stopping)
+            break;
+        r.woken = false;
+        std::erase_if(r.stores, [](const auto& store) { return store->session().isClosed(); });
+        const std::vector<std::shared_ptr<ConversationStore>> stores = r.stores;
+        lock.unlock();
+        for (const auto& store : stores) {
+            try {
+                store->receive();
+            } catch (const std::exception&) {
+                // Busy or unreachable for now; tried again next round.
+            }
+        }
+        lock.lock();
+    }
+}
+
+struct StopWatchingAtExit {
+    ~StopWatchingAtExit()
+    {
+        Registry& r = registry();
+        std::lock_guard lock(r.mutex);
+        r.stopping = true;
+        r.wake.notify_all();
+    }
+} s_stopWatchingAtExit;
+
+std::optional<Uuid> optionalUuid(const std::optional<std::string>& text)
+{
+    return text ? Uuid::parse(*text) : std::nullopt;
+}
+
+void bindOptional(SqliteStatement& statement, int index, const std::optional<Uuid>& uuid)
+{
+    if (uuid)
+        statement.bind(index, uuid->toString());
+    else
+        statement.bindNull(index);
+}
+
+} // namespace
+
+struct ConversationStore::StoredRow {
+    int64_t seq = 0;
+    Uuid conversation;
+    ConversationItemData item;
+    std::optional<Uuid> replyId;
+
+    static StoredRow read(const SqliteStatement& s)
+    {
+        StoredRow row;
+        row.seq = s.integer(0);
+        row.conversation = Uuid::parse(s.text(1)).value_or(Uuid());
+        row.item.id = Uuid::parse(s.text(2)).value_or(Uuid());
+        row.item.sender = optionalUuid(s.optionalText(3));
+        row.item.direction = s.integer(4) == ConversationItemData::Outgoing ? ConversationItemData::Outgoing
+                                                                            : ConversationItemData::Incoming;
+        const int64_t status = s.integer(5);
+        row.item.status = status >= 0 && status < ConversationItemData::kStatusCount
+                              ? static_cast<ConversationItemData::Status>(status)
+                              : ConversationItemData::BadContents;
+        row.item.edited = s.integer(6) != 0;
+        row.item.forwarded = s.integer(7) != 0;
+        row.item.timestamp = s.integer(8);
+        try {
+            row.item.payload = ItemPayload::fromBytes(s.blob(9));
+        } catch (const DecodeError&) {
+            row.item.payload = ItemPayload::deleted();
+            row.item.status = ConversationItemData::BadContents;
+        }
+        row.item.read = s.integer(10) != 0;
+        row.replyId = optionalUuid(s.optionalText(11));
+        row.item.replyTo = s.isNull(12) ? std::vector<uint8_t>() : s.blob(12);
+        return row;
+    }
+};
+
+void ConversationStore::setGroupMembers(GroupMembers members)
+{
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    r.groupMembers = std::move(members);
+}
+
+std::shared_ptr<ConversationStore> ConversationStore::of(const std::shared_ptr<Session>& session)
+{
+    session->requireOpen();
+    Registry& r = registry();
+    std::shared_ptr<ConversationStore> store;
+    {
+        std::lock_guard lock(r.mutex);
+        for (const auto& open : r.stores) {
+            if (open->m_session == session)
+                return open;
+        }
+    }
+    // Made outside the registry's lock: it opens databases.
+    auto made = std::make_shared<ConversationStore>(session);
+    {
+        std::lock_guard lock(r.mutex);
+        for (const auto& open : r.stores) {
+            if (open->m_session == session)
+                return open;
+        }
+        r.stores.push_back(made);
+        if (!r.watching) {
+            // The registry lives as long as the process, and so may the thread.
+            r.watching = true;
+            std::thread(watch).detach();
+        }
+        r.woken = true;
+        r.wake.notify_all();
+    }
+    return made;
+}
+
+ConversationStore::ConversationStore(std::shared_ptr<Session> session)
+    : m_session(std::move(session)), m_queue(DeliveryQueue::of(m_session->service()))
+{
+    std::lock_guard lock(m_session->mutex());
+    m_session->db().exec(kSchema);
+}
+
+DeliveryQueue& ConversationStore::queue()
+{
+    return *m_queue;
+}
+
+void ConversationStore::publish(const Uuid& conversation)
+{
+    m_session->feed().publish("conversations");
+    m_session->feed().publish("conversation:" + conversation.toString());
+}
+
+// --- reading ---
+
+std::optional<ConversationStore::StoredRow> ConversationStore::rowOf(const Uuid& itemId)
+{
+    std::lock_guard lock(m_session->mutex());
+    SqliteStatement select =
+        m_session->db().prepare(std::string("SELECT ") + kItemColumns + " FROM conversation_items WHERE id = ?1");
+    select.bind(1, itemId.toString());
+    if (!select.step())
+        return std::nullopt;
+    return StoredRow::read(select);
+}
+
+ConversationStore::StoredRow ConversationStore::requireItem(const Uuid& conversation, const Uuid& itemId)
+{
+    std::optional<StoredRow> row = rowOf(itemId);
+    if (!row || row->conversation != conversation)
+        throw CallError::coreError("the conversation has no item with this id");
+    return *row;
+}
+
+std::vector<uint8_t> ConversationStore::encodeRow(const StoredRow& row, int depth)
+{
+    ConversationItemData item = row.item;
+    {
+        std::lock_guard lock(m_session->mutex());
+        SqliteStatement select = m_session->db().prepare(
+            "SELECT user, reaction FROM conversation_reactions WHERE item = ?1 ORDER BY rowid");
+        select.bind(1, item.id.toString());
+        while (select.step()) {
+            if (const std::optional<Uuid> user = Uuid::parse(select.text(0)))
+                item.reactions.emplace_back(*user, select.text(1));
+        }
+    }
+    // The answered item as this profile has it now, else as it arrived.
+    if (row.replyId && depth < kMaxReplyDepth) {
+        if (const std::optional<StoredRow> target = rowOf(*row.replyId))
+            item.replyTo = encodeRow(*target, depth + 1);
+    }
+    return item.encoded();
+}
+
+std::vector<ConversationStore::ListRow> ConversationStore::listRows()
+{
+    struct Counted {
+        Uuid uid;
+        int64_t newest = 0;
+        int64_t unread = 0;
+        int64_t missed = 0;
+        int64_t other = 0;
+    };
+    std::vector<Counted> counted;
+    {
+        std::lock_guard lock(m_session->mutex());
+        SqliteStatement select = m_session->db().prepare(
+            "SELECT i.conversation, MAX(i.seq),"
+            " SUM(i.direction = 0 AND i.read = 0 AND i.kind IN (1, 2, 3)),"
+            " SUM(i.direction = 0 AND i.read = 0 AND i.missed = 1),"
+            " SUM(i.direction = 0 AND i.read = 0 AND i.kind IN (4, 5))"
+            " FROM conversation_items i LEFT JOIN conversations c ON c.uid = i.conversation"
+            " WHERE COALESCE(c.hidden, 0) = 0 GROUP BY i.conversation ORDER BY MAX(i.seq) DESC");
+        while (select.step()) {
+            if (const std::optional<Uuid> uid = Uuid::parse(select.text(0)))
+                counted.push_back({*uid, select.integer(1), select.integer(2), select.integer(3), select.integer(4)});
+        }
+    }
+    std::vector<ListRow> rows;
+    for (const Counted& c : counted) {
+        std::optional<StoredRow> last;
+        {
+            std::lock_guard lock(m_session->mutex());
+            SqliteStatement select = m_session->db().prepare(std::string("SELECT ") + kItemColumns +
+                                                             " FROM conversation_items WHERE seq = ?1");
+            select.bind(1, c.newest);
+            if (select.step())
+                last = StoredRow::read(select);
+        }
+        if (!last)
+            continue;
+        ByteWriter entry;
+        entry.writeUuid(c.uid.bytes());
+        entry.writeRaw(encodeRow(*last, 0));
+        entry.writeI64(c.unread);
+        entry.writeI64(c.missed);
+        entry.writeI64(c.other);
+        rows.push_back({c.uid, entry.take(), c.unread, c.missed});
+    }
+    return rows;
+}
+
+ConversationStore::Window ConversationStore::window(const Uuid& conversation, std::optional<int64_t> fromSeq,
+                                                    int64_t count)
+{
+    Window result;
+    std::vector<StoredRow> rows;
+    {
+        std::lock_guard lock(m_session->mutex());
+        SqliteStatement length =
+            m_session->db().prepare("SELECT COUNT(*) FROM conversation_items WHERE conversation = ?1");
+        length.bind(1, conversation.toString());
+        result.length = length.step() ? length.integer(0) : 0;
+        SqliteStatement select = m_session->db().prepare(
+            std::string("SELECT ") + kItemColumns + " FROM conversation_items WHERE conversation = ?1" +
+            (fromSeq ? " AND seq >= ?2 ORDER BY seq" : " ORDER BY seq DESC LIMIT ?2"));
+        select.bind(1, conversation.toString()).bind(2, fromSeq ? *fromSeq : std::max<int64_t>(count, 0));
+        while (select.step())
+            rows.push_back(StoredRow::read(select));
+    }
+    if (!fromSeq)
+        std::reverse(rows.begin(), rows.end());
+    result.first = result.length - static_cast<int64_t>(rows.size());
+    if (!rows.empty())
+        result.firstSeq = rows.front().seq;
+    result.items.reserve(rows.size());
+    for (const StoredRow& row : rows)
+        result.items.push_back(encodeRow(row, 0));
+    return result;
+}
+
+std::optional<int64_t> ConversationStore::olderStart(const Uuid& conversation, std::optional<int64_t> fromSeq,
+                                                     int64_t count)
+{
+    std::lock_guard lock(m_session->mutex());
+    SqliteStatement older = m_session->db().prepare(
+        "SELECT seq FROM conversation_items WHERE conversation = ?1 AND seq < ?2 ORDER BY seq DESC LIMIT 1 OFFSET ?3");
+    older.bind(1, conversation.toString())
+        .bind(2, fromSeq.value_or(INT64_MAX))
+        .bind(3, std::max<int64_t>(count, 1) - 1);
+    if (older.step())
+        return older.integer(0);
+    // Fewer than `count` older items: all of them.
+    SqliteStatement oldest =
+        m_session->db().prepare("SELECT MIN(seq) FROM conversation_items WHERE conversation = ?1");
+    oldest.bind(1, conversation.toString());
+    if (oldest.step() && !oldest.isNull(0))
+        return oldest.integer(0);
+    return fromSeq;
+}
+
+// --- who takes part ---
+
+bool ConversationStore::isGroup(const Uuid& conversation)
+{
+    const std::optional<ContactData> data = ContactBook::find(*m_session, conversation);
+    return data && data->kind == ContactData::Group;
+}
+
+std::vector<Uuid> ConversationStore::recipientsOf(const Uuid& conversation)
+{
+    if (!isGroup(conversation))
+        return {conversation};
+    GroupMembers members;
+    {
+        Registry& r = registry();
+        std::lock_guard lock(r.mutex);
+        members = r.groupMembers;
+    }
+    std::vector<Uuid> recipients = members ? members(*m_session, conversation) : std::vector<Uuid>();
+    std::erase(recipients, m_session->account());
+    return recipients;
+}
+
+bool ConversationStore::isParticipant(const Uuid& account, const Uuid& conversation)
+{
+    if (account == conversation)
+        return true; // the conversation between the user and that account
+    GroupMembers members;
+    {
+        Registry& r = registry();
+        std::lock_guard lock(r.mutex);
+        members = r.groupMembers;
+    }
+    if (!members)
+        return false;
+    const std::vector<Uuid> all = members(*m_session, conversation);
+    return std::find(all.begin(), all.end(), account) != all.end();
+}
+
+void ConversationStore::requireConversation(const Uuid& conversation)
+{
+    if (conversation == m_session->account() || !ContactBook::find(*m_session, conversation))
+        throw CallError::coreError("no contact or group has this identifier");
+}
+
+// --- writing ---
+
+Uuid ConversationStore::insert(const Uuid& conversation, const StoredRow& row, const std::vector<Uuid>& recipients)
+{
+    const ConversationItemData& item = row.item;
+    std::lock_guard lock(m_session->mutex());
+    SqliteDatabase& db = m_session->db();
+    db.transaction([&] {
+        db.prepare("INSERT INTO conversations(uid, hidden) VALUES (?1, 0) ON CONFLICT(uid) DO UPDATE SET hidden = 0")
+            .bind(1, conversation.toString())
+            .run();
+        SqliteStatement statement = db.prepare(
+            "INSERT OR IGNORE INTO conversation_items(conversation, id, sender, direction, status, edited, forwarded,"
+            " timestamp, payload, kind, missed, read, reply_id, reply)"
+            " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)");
+        statement.bind(1, conversation.toString()).bind(2, item.id.toString());
+        bindOptional(statement, 3, item.sender);
+        statement.bind(4, int64_t(item.direction)).bind(5, int64_t(item.status));
+        statement.bind(6, int64_t(item.edited)).bind(7, int64_t(item.forwarded)).bind(8, item.timestamp);
+        statement.bind(9, std::span<const uint8_t>(item.payload.bytes())).bind(10, int64_t(item.payload.tag()));
+        statement.bind(11, int64_t(item.payload.isMissedCall())).bind(12, int64_t(item.read));
+        bindOptional(statement, 13, row.replyId);
+        if (item.replyTo.empty())
+            statement.bindNull(14);
+        else
+            statement.bind(14, std::span<const uint8_t>(item.replyTo));
+        statement.run();
+        for (const Uuid& recipient : recipients) {
+            db.prepare("INSERT OR IGNORE INTO conversation_outbox(item, recipient) VALUES (?1, ?2)")
+                .bind(1, item.id.toString())
+                .bind(2, recipient.toString())
+                .run();
+        }
+    });
+    return item.id;
+}
+
+Uuid ConversationStore::append(const Uuid& conversation, const NewItem& item)
+{
+    std::lock_guard lock(m_mutex);
+    StoredRow row;
+    row.item.id = item.id.value_or(Uuid::random());
+    row.item.sender = item.sender;
+    row.item.direction = item.direction;
+    row.item.status = item.status;
+    row.item.timestamp = item.timestamp.value_or(nowMicros());
+    row.item.payload = item.payload;
+    row.item.read = item.read.value_or(item.direction == ConversationItemData::Outgoing);
+    const Uuid id = insert(conversation, row, {});
+    publish(conversation);
+    return id;
+}
+
+bool ConversationStore::updatePayload(const Uuid& itemId, const ItemPayload& payload)
+{
+    std::lock_guard lock(m_mutex);
+    const std::optional<StoredRow> row = rowOf(itemId);
+    if (!row)
+        return false;
+    {
+        std::lock_guard dbLock(m_session->mutex());
+        m_session->db()
+            .prepare("UPDATE conversation_items SET payload = ?1, kind = ?2, missed = ?3 WHERE id = ?4")
+            .bind(1, std::span<const uint8_t>(payload.bytes()))
+            .bind(2, int64_t(payload.tag()))
+            .bind(3, int64_t(payload.isMissedCall()))
+            .bind(4, itemId.toString())
+            .run();
+    }
+    publish(row->conversation);
+    return true;
+}
+
+void ConversationStore::post(const std::vector<Uuid>& recipients, int32_t kind, const Uuid& item,
+                             const std::optional<Uuid>& group, const std::vector<uint8_t>& body)
+{
+    if (recipients.empty())
+        return;
+    // The service takes deliveries only from the account's current session.
+    if (!m_session->holdsCurrentSession())
+        throw CallError::coreError("the service no longer accepts this session");
+    queue().post(m_session->account(), recipients, static_cast<DeliveryQueue::Kind>(kind), item, group, body);
+    wakeReceivers();
+}
+
+void ConversationStore::handOver(const Uuid& itemId)
+{
+    const std::optional<StoredRow> row = rowOf(itemId);
+    if (!row || row->item.status != ConversationItemData::Pending)
+        return;
+    std::vector<Uuid> recipients;
+    {
+        std::lock_guard lock(m_session->mutex());
+        SqliteStatement select = m_session->db().prepare("SELECT recipient FROM conversation_outbox WHERE item = ?1");
+        select.bind(1, itemId.toString());
+        while (select.step()) {
+            if (const std::optional<Uuid> recipient = Uuid::parse(select.text(0)))
+                recipients.push_back(*recipient);
+        }
+    }
+    ByteWriter body;
+    body.writeI64(row->item.timestamp);
+    body.writeBool(row->item.forwarded);
+    body.writeOptionPresent(row->replyId.has_value());
+    if (row->replyId)
+        body.writeUuid(row->replyId->bytes());
+    body.writeBytes(row->item.replyTo);
+    row->item.payload.write(body);
+    const std::optional<Uuid> group = isGroup(row->conversation) ? std::optional(row->conversation) : std::nullopt;
+    post(recipients, DeliveryQueue::Item, itemId, group, body.bytes());
+    {
+        std::lock_guard lock(m_session->mutex());
+        m_session->db()
+            .prepare("UPDATE conversation_items SET status = ?1 WHERE id = ?2 AND status = ?3")
+            .bind(1, int64_t(ConversationItemData::Sent))
+            .bind(2, itemId.toString())
+            .bind(3, int64_t(ConversationItemData::Pending))
+            .run();
+    }
+}
+
+Uuid ConversationStore::send(const Uuid& conversation, const ItemPayload& payload,
+                             const std::optional<ConversationItemData>& replyTo, bool forwarded)
+{
+    std::lock_guard lock(m_mutex);
+    m_session->requireOpen();
+    StoredRow row;
+    row.item.id = Uuid::random();
+    row.item.direction = ConversationItemData::Outgoing;
+    row.item.status = ConversationItemData::Pending;
+    row.item.forwarded = forwarded;
+    row.item.timestamp = nowMicros();
+    row.item.payload = payload;
+    row.item.read = true;
+    if (replyTo) {
+        row.replyId = replyTo->id;
+        row.item.replyTo = replyTo->encoded();
+    }
+    const Uuid id = insert(conversation, row, recipientsOf(conversation));
+    publish(conversation);
+    try {
+        handOver(id);
+    } catch (const CallError&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw CallError::coreError(std::string("the service cannot be reached: ") + e.what());
+    }
+    publish(conversation);
+    return id;
+}
+
+void ConversationStore::notify(const std::vector<Uuid>& accounts, const std::optional<Uuid>& group,
+                               const ItemPayload& payload)
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<Uuid> others = accounts;
+    std::erase(others, m_session->account());
+    ByteWriter body;
+    body.writeI64(nowMicros());
+    payload.write(body);
+    post(others, DeliveryQueue::Event, Uuid::random(), group, body.bytes());
+}
+
+void ConversationStore::fill(const Uuid& conversation, int64_t count)
+{
+    std::lock_guard lock(m_mutex);
+    {
+        std::lock_guard dbLock(m_session->mutex());
+        SqliteDatabase& db = m_session->db();
+        db.transaction([&] {
+            db.prepare("INSERT OR IGNORE INTO conversations(uid) VALUES (?1)").bind(1, conversation.toString()).run();
+            const int64_t start = nowMicros();
+            for (int64_t i = 0; i < count; ++i) {
+                const ItemPayload payload = ItemPayload::text("message " + std::to_string(i + 1));
+                db.prepare("INSERT INTO conversation_items(conversation, id, sender, direction, status, timestamp,"
+                           " payload, kind, read) VALUES (?1, ?2, ?1, 0, 2, ?3, ?4, 1, 1)")
+                    .bind(1, conversation.toString())
+                    .bind(2, Uuid::random().toString())
+                    .bind(3, start + i)
+                    .bind(4, std::span<const uint8_t>(payload.bytes()))
+                    .run();
+            }
+        });
+    }
+    publish(conversation);
+}
+
+// --- commands of the user ---
+
+void ConversationStore::editText(const Uuid& conversation, const Uuid& itemId, const std::string& text)
+{
+    std::lock_guard lock(m_mutex);
+    const StoredRow row = requireItem(conversation, itemId);
+    if (row.item.direction != ConversationItemData::Outgoing)
+        throw CallError::coreError("only the user's own items can be edited");
+    if (row.item.payload.tag() != ItemPayload::Text)
+        throw CallError::coreError("only text items can be edited");
+    const ItemPayload payload = ItemPayload::text(text);
+    {
+        std::lock_guard dbLock(m_session->mutex());
+        m_session->db()
+            .prepare("UPDATE conversation_items SET payload = ?1, edited = 1 WHERE id = ?2")
+            .bind(1, std::span<const uint8_t>(payload.bytes()))
+            .bind(2, itemId.toString())
+            .run();
+    }
+    publish(conversation);
+    ByteWriter body;
+    body.writeText(text);
+    post(recipientsOf(conversation), DeliveryQueue::Edit, itemId,
+         isGroup(conversation) ? std::optional(conversation) : std::nullopt, body.bytes());
+}
+
+void ConversationStore::react(const Uuid& conversation, const Uuid& itemId, const std::optional<std::string>& reaction)
+{
+    std::lock_guard lock(m_mutex);
+    const StoredRow row = requireItem(conversation, itemId);
+    if (row.item.payload.tag() == ItemPayload::Deleted)
+        throw CallError::coreError("a deleted item takes no reactions");
+    {
+        std::lock_guard dbLock(m_session->mutex());
+        if (reaction) {
+            m_session->db()
+                .prepare("INSERT INTO conversation_reactions(item, user, reaction) VALUES (?1, ?2, ?3)"
+                         " ON CONFLICT(item, user) DO UPDATE SET reaction = excluded.reaction")
+                .bind(1, itemId.toString())
+                .bind(2, m_session->account().toString())
+                .bind(3, *reaction)
+                .run();
+        } else {
+            m_session->db()
+                .prepare("DELETE FROM conversation_reactions WHERE item = ?1 AND user = ?2")
+                .bind(1, itemId.toString())
+                .bind(2, m_session->account().toString())
+                .run();
+        }
+    }
+    publish(conversation);
+    ByteWriter body;
+    body.writeOptionalText(reaction);
+    post(recipientsOf(conversation), DeliveryQueue::Reaction, itemId,
+         isGroup(conversation) ? std::optional(conversation) : std::nullopt, body.bytes());
+}
+
+void ConversationStore::forward(const Uuid& conversation, const ConversationItemData& item)
+{
+    std::lock_guard lock(m_mutex);
+    // What this profile holds of the item now (its latest text), not what the
+    // caller claims it holds.
+    const std::optional<StoredRow> row = rowOf(item.id);
+    if (!row)
+        throw CallError::coreError("no item has this id");
+    if (!row->item.payload.isMessage())
+        throw CallError::coreError("only messages can be forwarded");
+    send(conversation, row->item.payload, std::nullopt, true);
+}
+
+void ConversationStore::removeForEveryone(const Uuid& conversation, const Uuid& itemId)
+{
+    std::lock_guard lock(m_mutex);
+    const StoredRow row = requireItem(conversation, itemId);
+    if (row.item.direction != ConversationItemData::Outgoing)
+        throw CallError::coreError("only the user's own items can be deleted for everyone");
+    if (row.item.payload.tag() == ItemPayload::Deleted)
+        throw CallError::coreError("the item is already deleted");
+    const ItemPayload deleted = ItemPayload::deleted();
+    {
+        std::lock_guard dbLock(m_session->mutex());
+        SqliteDatabase& db = m_session->db();
+        db.transaction([&] {
+            db.prepare("UPDATE conversation_items SET payload = ?1, kind = 0, missed = 0 WHERE id = ?2")
+                .bind(1, std::span<const uint8_t>(deleted.bytes()))
+                .bind(2, itemId.toString())
+                .run();
+            db.prepare("DELETE FROM conversation_reactions WHERE item = ?1").bind(1, itemId.toString()).run();
+        });
+    }
+    publish(conversation);
+    post(recipientsOf(conversation), DeliveryQueue::Removal, itemId,
+         isGroup(conversation) ? std::optional(conversation) : std::nullopt, {});
+}
+
+void ConversationStore::removeHere(const Uuid& conversation, const Uuid& itemId)
+{
+    std::lock_guard lock(m_mutex);
+    requireItem(conversation, itemId);
+    {
+        std::lock_guard dbLock(m_session->mutex());
+        SqliteDatabase& db = m_session->db();
+        db.transaction([&] {
+            for (const char* sql : {"DELETE FROM conversation_items WHERE id = ?1",
+                                    "DELETE FROM conversation_reactions WHERE item = ?1",
+                                    "DELETE FROM conversation_outbox WHERE item = ?1"})
+                db.prepare(sql).bind(1, itemId.toString()).run();
+        });
+    }
+    publish(conversation);
+}
+
+void ConversationStore::clear(const Uuid& conversation)
+{
+    std::lock_guard lock(m_mutex);
+    {
+        std::lock_guard dbLock(m_session->mutex());
+        SqliteDatabase& db = m_session->db();
+        db.transaction([&] {
+            for (const char* sql :
+                 {"DELETE FROM conversation_reactions WHERE item IN (SELECT id FROM conversation_items WHERE conversation = ?1)",
+                  "DELETE FROM conversation_outbox WHERE item IN (SELECT id FROM conversation_items WHERE conversation = ?1)",
+                  "DELETE FROM conversation_items WHERE conversation = ?1"})
+                db.prepare(sql).bind(1, conversation.toString()).run();
+        });
+    }
+    publish(conversation);
+}
+
+void ConversationStore::setHidden(const Uuid& conversation, bool hidden)
+{
+    std::lock_guard lock(m_mutex);
+    {
+        std::lock_guard dbLock(m_session->mutex());
+        m_session->db()
+            .prepare("INSERT INTO conversations(uid, hidden) VALUES (?1, ?2)"
+                     " ON CONFLICT(uid) DO UPDATE SET hidden = excluded.hidden")
+            .bind(1, conversation.toString())
+            .bind(2, int64_t(hidden))
+            .run();
+    }
+    publish(conversation);
+}
+
+void ConversationStore::setLastReadForward(const Uuid& conversation, const Uuid& itemId)
+{
+    std::lock_guard lock(m_mutex);
+    const StoredRow row = requireItem(conversation, itemId);
+    {
+        std::lock_guard dbLock(m_session->mutex());
+        m_session->db()
+            .prepare("UPDATE conversation_items SET read = 1"
+                     " WHERE conversation = ?1 AND direction = 0 AND read = 0 AND seq <= ?2")
+            .bind(1, conversation.toString())
+            .bind(2, row.seq)
+            .run();
+    }
+    publish(conversation);
+}
+
+// --- deliveries ---
+
+void ConversationStore::receive()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_session->isClosed() || !m_session->holdsCurrentSession())
+        return;
+    std::vector<Uuid> changed;
+    std::vector<int64_t> applied;
+    for (const DeliveryQueue::Delivery& delivery : queue().waiting(m_session->account())) {
+        try {
+            if (delivery.readable)
+                apply(delivery, changed);
+        } catch (const DecodeError&) {
+            // A malformed delivery is dropped; the others still apply.
+        }
+        applied.push_back(delivery.seq);
+    }
+    queue().remove(applied);
+    // Items a failed hand-over left pending go out again.
+    std::vector<Uuid> pending;
+    {
+        std::lock_guard dbLock(m_session->mutex());
+        SqliteStatement select =
+            m_session->db().prepare("SELECT id, conversation FROM conversation_items WHERE direction = 1 AND status = 0");
+        while (select.step()) {
+            const std::optional<Uuid> id = Uuid::parse(select.text(0));
+            const std::optional<Uuid> conversation = Uuid::parse(select.text(1));
+            if (id && conversation) {
+                pending.push_back(*id);
+                changed.push_back(*conversation);
+            }
+        }
+    }
+    for (const Uuid& id : pending) {
+        try {
+            handOver(id);
+        } catch (const std::exception&) {
+            // Still pending; handed over again next round.
+        }
+    }
+    std::sort(changed.begin(), changed.end(),
+              [](const Uuid& a, const Uuid& b) { return a.bytes() < b.bytes(); });
+    changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+    for (const Uuid& conversation : changed)
+        publish(conversation);
+}
+
+bool ConversationStore::apply(const DeliveryQueue::Delivery& delivery, std::vector<Uuid>& changed)
+{
+    ByteReader body(delivery.body.data(), delivery.body.size());
+    switch (delivery.kind) {
+    case DeliveryQueue::Item:
+    case DeliveryQueue::Event: {
+        const Uuid conversation = delivery.group.value_or(delivery.sender);
+        if (!isParticipant(delivery.sender, conversation))
+            return false;
+        StoredRow row;
+        row.item.id = delivery.item;
+        row.item.direction = ConversationItemData::Incoming;
+        row.item.status = ConversationItemData::Delivered;
+        row.item.timestamp = body.readI64();
+        if (delivery.kind == DeliveryQueue::Item) {
+            row.item.sender = delivery.sender;
+            row.item.forwarded = body.readBool();
+            if (body.readOptionPresent())
+                row.replyId = Uuid(body.readUuid());
+            row.item.replyTo = body.readBytes();
+        }
+        row.item.payload = ItemPayload::read(body);
+        if (!row.item.replyTo.empty()) {
+            // Kept only when it reads as an item.
+            ByteReader reply(row.item.replyTo.data(), row.item.replyTo.size());
+            ConversationItemData::readItem(reply);
+            if (!reply.atEnd())
+                row.item.replyTo.clear();
+        }
+        insert(conversation, row, {});
+        changed.push_back(conversation);
+        if (delivery.kind == DeliveryQueue::Item) {
+            ByteWriter none;
+            post({delivery.sender}, DeliveryQueue::Receipt, delivery.item, delivery.group, none.bytes());
+        }
+        return true;
+    }
+    case DeliveryQueue::Edit:
+    case DeliveryQueue::Removal: {
+        const std::optional<StoredRow> row = rowOf(delivery.item);
+        // Only the item's own sender changes it.
+        if (!row || row->item.sender != delivery.sender || row->item.direction != ConversationItemData::Incoming)
+            return false;
+        const bool removal = delivery.kind == DeliveryQueue::Removal;
+        if (!removal && row->item.payload.tag() != ItemPayload::Text)
+            return false;
+        const ItemPayload payload = removal ? ItemPayload::deleted() : ItemPayload::text(body.readText());
+        {
+            std::lock_guard dbLock(m_session->mutex());
+            SqliteDatabase& db = m_session->db();
+            db.transaction([&] {
+                db.prepare(removal ? "UPDATE conversation_items SET payload = ?1, kind = 0 WHERE id = ?2"
+                                   : "UPDATE conversation_items SET payload = ?1, edited = 1 WHERE id = ?2")
+                    .bind(1, std::span<const uint8_t>(payload.bytes()))
+                    .bind(2, delivery.item.toString())
+                    .run();
+                if (removal)
+                    db.prepare("DELETE FROM conversation_reactions WHERE item = ?1")
+                        .bind(1, delivery.item.toString())
+                        .run();
+            });
+        }
+        changed.push_back(row->conversation);
+        return true;
+    }
+    case DeliveryQueue::Reaction: {
+        const std::optional<StoredRow> row = rowOf(delivery.item);
+        if (!row || !isParticipant(delivery.sender, row->conversation) ||
+            row->item.payload.tag() == ItemPayload::Deleted)
+            return false;
+        const std::optional<std::string> reaction = body.readOptionalText();
+        {
+            std::lock_guard dbLock(m_session->mutex());
+            SqliteStatement statement = m_session->db().prepare(
+                reaction ? "INSERT INTO conversation_reactions(item, user, reaction) VALUES (?1, ?2, ?3)"
+                           " ON CONFLICT(item, user) DO UPDATE SET reaction = excluded.reaction"
+                         : "DELETE FROM conversation_reactions WHERE item = ?1 AND user = ?2");
+            statement.bind(1, delivery.item.toString()).bind(2, delivery.sender.toString());
+            if (reaction)
+                statement.bind(3, *reaction);
+            statement.run();
+        }
+        changed.push_back(row->conversation);
+        return true;
+    }
+    case DeliveryQueue::Receipt: {
+        const std::optional<StoredRow> row = rowOf(delivery.item);
+        if (!row || row->item.direction != ConversationItemData::Outgoing ||
+            !isParticipant(delivery.sender, row->conversation))
+            return false;
+        {
+            std::lock_guard dbLock(m_session->mutex());
+            SqliteDatabase& db = m_session->db();
+            db.transaction([&] {
+                db.prepare("DELETE FROM conversation_outbox WHERE item = ?1 AND recipient = ?2")
+                    .bind(1, delivery.item.toString())
+                    .bind(2, delivery.sender.toString())
+                    .run();
+                db.prepare("UPDATE conversation_items SET status = ?1 WHERE id = ?2 AND status IN (0, 1)"
+                           " AND NOT EXISTS (SELECT 1 FROM conversation_outbox WHERE item = ?2)")
+                    .bind(1, int64_t(ConversationItemData::Delivered))
+                    .bind(2, delivery.item.toString())
+                    .run();
+            });
+        }
+        changed.push_back(row->conversation);
+        return true;
+    }
+    }
+    return false;
+}
+
+} // namespace localcore

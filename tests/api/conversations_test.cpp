@@ -1,0 +1,462 @@
+// Conversations between two users of one service against the local core
+// library over real bytes: Ann and Ben each have a profile of their own and
+// hold their own session handles, so both sides are driven in one process.
+
+#include "api/app/app.h"
+#include "api/contacts/contact_list_calls.h"
+#include "api/contacts/user_contact_calls.h"
+#include "api/conversations/conversation_calls.h"
+#include "api/conversations/conversation_list_calls.h"
+#include "api/errors/core_error.h"
+#include "api/errors/panic_error.h"
+#include "api/messaging/messaging_calls.h"
+#include "api/transport/core_calls.h"
+#include "support/local_accounts.h"
+#include "support/raw_bytes.h"
+#include "support/wire_codec.h"
+
+#include <QtTest>
+
+#include <functional>
+
+using namespace mervanta;
+using mervanta::test::LocalAccounts;
+using mervanta::test::LocalCore;
+using mervanta::test::RawBytes;
+using mervanta::test::StreamProbe;
+using mervanta::test::WireCodec;
+
+namespace {
+
+template <typename T>
+T firstOf(Stream<T> stream)
+{
+    return test::awaitTask(stream.first());
+}
+
+// Waits for the command's one Done; its failure is rethrown.
+void run(Stream<Done> command)
+{
+    QCOMPARE(LocalAccounts::itemsOf(std::move(command)).size(), 1);
+}
+
+// The failure text of a command that must fail with a core error.
+QString refusal(Stream<Done> command)
+{
+    try {
+        LocalAccounts::itemsOf(std::move(command));
+    } catch (const CoreError& e) {
+        return e.message();
+    }
+    return QStringLiteral("<no core error>");
+}
+
+QString textOf(const ConversationItem& item)
+{
+    const auto* text = std::get_if<ConversationPayload::Text>(&item.payload.value);
+    return text ? text->contents : QString();
+}
+
+std::optional<ConversationItem> newest(const Conversation& conversation)
+{
+    return ConversationCalls::get(conversation, ConversationCalls::length(conversation) - 1);
+}
+
+// The loaded items of a snapshot, oldest first.
+QList<ConversationItem> loadedItems(const Conversation& conversation)
+{
+    QList<ConversationItem> items;
+    for (int64_t i = 0; i < ConversationCalls::length(conversation); ++i) {
+        if (std::optional<ConversationItem> item = ConversationCalls::get(conversation, i)) {
+            items << *item;
+        }
+    }
+    return items;
+}
+
+std::optional<ConversationItem> itemWithId(const Conversation& conversation, const QUuid& id)
+{
+    for (const ConversationItem& item : loadedItems(conversation)) {
+        if (item.id == id) {
+            return item;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<ConversationListEntry> entryOf(const ConversationList& list, const Uid& uid)
+{
+    for (int64_t i = 0; i < ConversationListCalls::length(list); ++i) {
+        std::optional<ConversationListEntry> entry = ConversationListCalls::get(list, i);
+        if (entry && entry->uid == uid) {
+            return entry;
+        }
+    }
+    return std::nullopt;
+}
+
+// One side of the conversation: a user's session, a live stream of the
+// conversation with the other user and a live stream of the list.
+class Side {
+public:
+    Side(const Messaging& messaging, const Uid& peer)
+        : m_messaging(messaging), m_peer(peer),
+          m_writeOnly(MessagingCalls::writeOnlyConversationList(messaging)),
+          m_conversation(ConversationListCalls::getByUid(m_writeOnly, peer, 50)),
+          m_list(MessagingCalls::conversationList(messaging))
+    {
+    }
+
+    const ConversationList& writeOnly() const { return m_writeOnly; }
+    StreamProbe<Conversation>& conversationProbe() { return m_conversation; }
+
+    // The latest snapshot once one satisfies the condition.
+    Conversation conversationWhere(const std::function<bool(const Conversation&)>& condition)
+    {
+        const bool reached = test::spinUntil([&] {
+            return !m_conversation.items().isEmpty() && condition(m_conversation.items().last());
+        });
+        if (!reached) {
+            throw std::runtime_error("the conversation never reached the expected state");
+        }
+        return m_conversation.items().last();
+    }
+    Conversation conversation()
+    {
+        return conversationWhere([](const Conversation&) { return true; });
+    }
+    // The item with that id once it satisfies the condition.
+    ConversationItem itemWhere(const QUuid& id, const std::function<bool(const ConversationItem&)>& condition)
+    {
+        const Conversation snapshot = conversationWhere([&](const Conversation& c) {
+            const std::optional<ConversationItem> item = itemWithId(c, id);
+            return item && condition(*item);
+        });
+        return *itemWithId(snapshot, id);
+    }
+    ConversationList listWhere(const std::function<bool(const ConversationList&)>& condition)
+    {
+        const bool reached =
+            test::spinUntil([&] { return !m_list.items().isEmpty() && condition(m_list.items().last()); });
+        if (!reached) {
+            throw std::runtime_error("the list never reached the expected state");
+        }
+        return m_list.items().last();
+    }
+
+    // Sends a text and gives the item once this side has it as sent or later.
+    ConversationItem send(const QString& text, const std::optional<ConversationItem>& replyTo = std::nullopt)
+    {
+        run(ConversationCalls::sendText(conversation(), text, replyTo));
+        const Conversation snapshot = conversationWhere([&](const Conversation& c) {
+            const std::optional<ConversationItem> item = newest(c);
+            return item && textOf(*item) == text;
+        });
+        return *newest(snapshot);
+    }
+
+private:
+    Messaging m_messaging;
+    Uid m_peer;
+    ConversationList m_writeOnly;
+    StreamProbe<Conversation> m_conversation;
+    StreamProbe<ConversationList> m_list;
+};
+
+Messaging openSession()
+{
+    const std::optional<Messaging> messaging = App::messaging();
+    if (!messaging) {
+        throw std::runtime_error("no session");
+    }
+    return *messaging;
+}
+
+Uid ownUid(const Messaging& messaging)
+{
+    return UserContactCalls::uid(firstOf(MessagingCalls::userContact(messaging)));
+}
+
+} // namespace
+
+class ConversationsTest : public QObject {
+    Q_OBJECT
+
+private:
+    LocalAccounts m_accounts;
+    std::optional<Messaging> m_ann;
+    std::optional<Messaging> m_ben;
+    Uid m_annUid;
+    Uid m_benUid;
+    std::unique_ptr<Side> m_annSide;
+    std::unique_ptr<Side> m_benSide;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_accounts.isValid());
+        m_accounts.start();
+        m_accounts.useProfile("ann");
+        App::open(LocalAccounts::signUp("ann", "Ann-Pass"));
+        m_ann = openSession();
+        m_accounts.useProfile("ben");
+        App::open(LocalAccounts::signUp("ben", "Ben-Pass"));
+        m_ben = openSession();
+        m_annUid = ownUid(*m_ann);
+        m_benUid = ownUid(*m_ben);
+        run(ContactListCalls::addContact(MessagingCalls::writeOnlyContactList(*m_ann), m_benUid, {"ben"}));
+        m_annSide = std::make_unique<Side>(*m_ann, m_benUid);
+        m_benSide = std::make_unique<Side>(*m_ben, m_annUid);
+    }
+
+    void cleanupTestCase()
+    {
+        m_annSide.reset();
+        m_benSide.reset();
+    }
+
+    void emptyConversationAndList()
+    {
+        const Conversation empty = m_annSide->conversation();
+        QCOMPARE(ConversationCalls::length(empty), int64_t(0));
+        QVERIFY(!ConversationCalls::get(empty, 0).has_value());
+        const ConversationList list = m_annSide->listWhere([](const ConversationList&) { return true; });
+        QCOMPARE(ConversationListCalls::length(list), int64_t(0));
+        QVERIFY(!ConversationListCalls::get(list, 0).has_value());
+        QCOMPARE(ConversationListCalls::unreadTotal(list), int64_t(0));
+        // Someone who is neither a contact nor a user has no conversation.
+        StreamProbe<Conversation> unknown(ConversationListCalls::getByUid(
+            m_annSide->writeOnly(), Uid(QUuid::fromString(QStringLiteral("{00000000-0000-4000-8000-000000000001}"))), 50));
+        QVERIFY(unknown.waitDone());
+        QVERIFY(unknown.error());
+    }
+
+    void sentTextIsDeliveredAndRead()
+    {
+        const Conversation held = m_annSide->conversation();
+        const int64_t heldLength = ConversationCalls::length(held);
+        run(ConversationCalls::sendText(held, QStringLiteral("Hello Ben"), std::nullopt));
+        // The snapshot Ann holds keeps its length; a later one has the item.
+        QCOMPARE(ConversationCalls::length(held), heldLength);
+        const Conversation later =
+            m_annSide->conversationWhere([&](const Conversation& c) { return ConversationCalls::length(c) == heldLength + 1; });
+        const ConversationItem sent = *newest(later);
+        QCOMPARE(textOf(sent), QStringLiteral("Hello Ben"));
+        QCOMPARE(sent.direction, ConversationDirection::outgoing);
+        QVERIFY(!sent.sender.has_value());
+        // Ann sees it delivered once Ben's profile has it.
+        m_annSide->itemWhere(sent.id, [](const ConversationItem& i) { return i.status == MessageStatus::delivered; });
+        QList<MessageStatus> statuses;
+        for (const Conversation& snapshot : m_annSide->conversationProbe().items()) {
+            if (const std::optional<ConversationItem> item = itemWithId(snapshot, sent.id)) {
+                statuses << item->status;
+            }
+        }
+        QVERIFY(std::is_sorted(statuses.begin(), statuses.end()));
+
+        // Ben's row shows one unread message from Ann.
+        const ConversationList benList = m_benSide->listWhere([&](const ConversationList& l) {
+            const auto entry = entryOf(l, m_annUid);
+            return entry && entry->lastItem.id == sent.id;
+        });
+        ConversationListEntry entry = *entryOf(benList, m_annUid);
+        QCOMPARE(entry.unreadCount, int64_t(1));
+        QCOMPARE(ConversationListCalls::unreadTotal(benList), int64_t(1));
+        QCOMPARE(entry.lastItem.direction, ConversationDirection::incoming);
+        QCOMPARE(entry.lastItem.sender, std::optional<Uid>(m_annUid));
+        QVERIFY(!entry.lastItem.read);
+        QCOMPARE(entry.lastItem.timestamp, sent.timestamp);
+
+        // Ben marks it read without listening to the command's stream.
+        {
+            const Conversation forCommands = firstOf(ConversationListCalls::writeOnlyByUid(m_benSide->writeOnly(), m_annUid));
+            const Stream<Done> unheard = ConversationCalls::setLastReadForward(forCommands, entry.lastItem.id);
+        }
+        const ConversationList readList = m_benSide->listWhere([&](const ConversationList& l) {
+            const auto e = entryOf(l, m_annUid);
+            return e && e->unreadCount == 0;
+        });
+        QCOMPARE(ConversationListCalls::unreadTotal(readList), int64_t(0));
+        QVERIFY(entryOf(readList, m_annUid)->lastItem.read);
+        QVERIFY(m_benSide->itemWhere(sent.id, [](const ConversationItem& i) { return i.read; }).read);
+    }
+
+    void replyWithoutSenderReencodesToItsBytes()
+    {
+        const ConversationItem first = m_annSide->send(QStringLiteral("question"));
+        const ConversationItem answer = m_annSide->send(QStringLiteral("answer to myself"), first);
+        QVERIFY(answer.replyTo);
+        QCOMPARE(answer.replyTo->id, first.id);
+        QVERIFY(!answer.sender.has_value());
+
+        const Conversation snapshot = m_annSide->conversation();
+        const int64_t last = ConversationCalls::length(snapshot) - 1;
+        const RawBytes reply = CoreCalls::sync<RawBytes>(171, snapshot, last);
+        QCOMPARE(reply.bytes.at(0), char(1)); // present
+        const QByteArray itemBytes = reply.bytes.mid(1);
+        const auto item = WireCodec::decode<ConversationItem>(itemBytes);
+        QVERIFY(item.replyTo);
+        QCOMPARE(WireCodec::encode(item).toHex(' '), itemBytes.toHex(' '));
+
+        // Ben's copy of the answer points at his copy of the question.
+        const ConversationItem benAnswer = m_benSide->itemWhere(answer.id, [](const ConversationItem&) { return true; });
+        QVERIFY(benAnswer.replyTo);
+        QCOMPARE(benAnswer.replyTo->id, first.id);
+        QCOMPARE(benAnswer.replyTo->direction, ConversationDirection::incoming);
+    }
+
+    void malformedItemsAreRefused()
+    {
+        // An item whose payload tag names no variant fails the decode in the
+        // core: the command ends with a panic and changes nothing.
+        const ConversationItem item = m_annSide->send(QStringLiteral("tag test"));
+        QByteArray bytes = WireCodec::encode(item);
+        const QByteArray textPayload = WireCodec::encode(item.payload);
+        const qsizetype at = bytes.indexOf(textPayload);
+        QVERIFY(at > 0);
+        bytes[at] = 7;
+        QVERIFY_THROWS_EXCEPTION(std::exception, WireCodec::decode<ConversationItem>(bytes));
+        const Conversation snapshot = m_annSide->conversation();
+        StreamProbe<Done> command(CoreCalls::stream<Done>(180, snapshot, RawBytes{bytes}, std::optional<QString>("x")));
+        QVERIFY(command.waitDone());
+        QVERIFY(command.error());
+        QVERIFY(command.items().isEmpty());
+        QVERIFY(m_annSide->itemWhere(item.id, [](const ConversationItem&) { return true; }).reactions.isEmpty());
+    }
+
+    void unloadedPositionsComeWithLoadMore()
+    {
+        // 120 older items in Ann's conversation with Ben, only on her side.
+        const Conversation before = m_annSide->conversation();
+        CoreCalls::sync<Unit>(60020, before, int64_t(120));
+        const int64_t total = ConversationCalls::length(before) + 120;
+
+        StreamProbe<Conversation> fresh(ConversationListCalls::getByUid(m_annSide->writeOnly(), m_benUid, 50));
+        QVERIFY(fresh.waitItems(1));
+        const Conversation window = fresh.items().last();
+        QCOMPARE(ConversationCalls::length(window), total);
+        QVERIFY(ConversationCalls::get(window, total - 1).has_value());
+        QVERIFY(ConversationCalls::get(window, total - 50).has_value());
+        QVERIFY(!ConversationCalls::get(window, total - 51).has_value());
+        QVERIFY(!ConversationCalls::get(window, 0).has_value());
+        QVERIFY(!ConversationCalls::get(window, -1).has_value());
+        QVERIFY(!ConversationCalls::get(window, total).has_value());
+
+        // Loaded once a later snapshot of the same stream holds the position.
+        const auto loads = [&fresh](int64_t position) {
+            return test::spinUntil([&] { return ConversationCalls::get(fresh.items().last(), position).has_value(); });
+        };
+        run(ConversationCalls::loadMore(window));
+        QVERIFY(loads(total - 100));
+        QVERIFY(!ConversationCalls::get(fresh.items().last(), total - 101).has_value());
+        // The snapshot held before loading keeps its window.
+        QVERIFY(!ConversationCalls::get(window, total - 51).has_value());
+        run(ConversationCalls::loadMore(fresh.items().last()));
+        QVERIFY(loads(0));
+        QCOMPARE(loadedItems(fresh.items().last()).size(), total);
+    }
+
+    void reactionsEditsDeletionsAndForwardsReachThePeer()
+    {
+        const ConversationItem mine = m_annSide->send(QStringLiteral("first draft"));
+        const ConversationItem atBen = m_benSide->itemWhere(mine.id, [](const ConversationItem&) { return true; });
+
+        // Ben reacts; Ann sees his reaction, then its removal.
+        run(ConversationCalls::reactTo(m_benSide->conversation(), atBen, QStringLiteral("👍")));
+        const ConversationItem reacted = m_annSide->itemWhere(mine.id, [](const ConversationItem& i) { return !i.reactions.isEmpty(); });
+        QCOMPARE(reacted.reactions, (QList<std::pair<Uid, QString>>{{m_benUid, QStringLiteral("👍")}}));
+        run(ConversationCalls::reactTo(m_benSide->conversation(), atBen, std::nullopt));
+        m_annSide->itemWhere(mine.id, [](const ConversationItem& i) { return i.reactions.isEmpty(); });
+
+        // Ann edits her text; Ben sees the new text, marked edited.
+        run(ConversationCalls::editText(m_annSide->conversation(), mine, QStringLiteral("final text")));
+        const ConversationItem edited = m_benSide->itemWhere(mine.id, [](const ConversationItem& i) { return i.edited; });
+        QCOMPARE(textOf(edited), QStringLiteral("final text"));
+
+        // Ben may neither edit nor delete for everyone what Ann wrote.
+        QCOMPARE(refusal(ConversationCalls::editText(m_benSide->conversation(), edited, QStringLiteral("forged"))),
+                 QStringLiteral("only the user's own items can be edited"));
+        QCOMPARE(refusal(ConversationCalls::removeItem(m_benSide->conversation(), edited)),
+                 QStringLiteral("only the user's own items can be deleted for everyone"));
+        QCOMPARE(textOf(m_annSide->itemWhere(mine.id, [](const ConversationItem&) { return true; })),
+                 QStringLiteral("final text"));
+
+        // Ben forwards Ann's message back to her: a new item, marked forwarded.
+        run(ConversationCalls::forwardItem(m_benSide->conversation(), edited));
+        const Conversation withForward = m_annSide->conversationWhere([&](const Conversation& c) {
+            const auto item = newest(c);
+            return item && item->forwarded;
+        });
+        const ConversationItem forwarded = *newest(withForward);
+        QVERIFY(forwarded.id != mine.id);
+        QCOMPARE(textOf(forwarded), QStringLiteral("final text"));
+        QCOMPARE(forwarded.direction, ConversationDirection::incoming);
+
+        // Ann deletes her item for everyone; Ben's copy becomes deleted.
+        const ConversationItem current = m_annSide->itemWhere(mine.id, [](const ConversationItem&) { return true; });
+        run(ConversationCalls::removeItem(m_annSide->conversation(), current));
+        m_benSide->itemWhere(mine.id, [](const ConversationItem& i) {
+            return std::holds_alternative<ConversationPayload::Deleted>(i.payload.value);
+        });
+        QCOMPARE(refusal(ConversationCalls::removeItem(m_annSide->conversation(), current)),
+                 QStringLiteral("the item is already deleted"));
+
+        // Ben deletes the forwarded copy for himself only: Ann keeps it.
+        const ConversationItem benForward = m_benSide->itemWhere(forwarded.id, [](const ConversationItem&) { return true; });
+        run(ConversationCalls::removeMessage(m_benSide->conversation(), benForward.id));
+        m_benSide->conversationWhere([&](const Conversation& c) { return !itemWithId(c, forwarded.id); });
+        QVERIFY(itemWithId(m_annSide->conversation(), forwarded.id).has_value());
+        QCOMPARE(refusal(ConversationCalls::removeMessage(m_benSide->conversation(), benForward.id)),
+                 QStringLiteral("the conversation has no item with this id"));
+    }
+
+    void clearedAndHiddenConversationsLeaveTheList()
+    {
+        // Ben hides his conversation with Ann: it leaves his list until a new
+        // item arrives.
+        const ConversationList before = m_benSide->listWhere([](const ConversationList&) { return true; });
+        const int64_t unreadBefore = entryOf(before, m_annUid)->unreadCount;
+        run(ConversationCalls::setHidden(m_benSide->conversation(), true));
+        m_benSide->listWhere([&](const ConversationList& l) { return !entryOf(l, m_annUid); });
+        const ConversationItem next = m_annSide->send(QStringLiteral("are you there?"));
+        const ConversationList shown = m_benSide->listWhere([&](const ConversationList& l) {
+            const auto e = entryOf(l, m_annUid);
+            return e && e->lastItem.id == next.id;
+        });
+        QCOMPARE(entryOf(shown, m_annUid)->unreadCount, unreadBefore + 1);
+
+        // Ann clears hers: no items, and no row (a listed row always has a
+        // last item); Ben keeps everything.
+        const int64_t benLength = ConversationCalls::length(
+            m_benSide->conversationWhere([&](const Conversation& c) { return itemWithId(c, next.id).has_value(); }));
+        run(ConversationCalls::clear(m_annSide->conversation()));
+        const Conversation cleared =
+            m_annSide->conversationWhere([](const Conversation& c) { return ConversationCalls::length(c) == 0; });
+        QVERIFY(!ConversationCalls::get(cleared, 0).has_value());
+        m_annSide->listWhere([&](const ConversationList& l) { return !entryOf(l, m_benUid); });
+        QCOMPARE(ConversationCalls::length(m_benSide->conversation()), benLength);
+
+        // The next message lists it again.
+        const ConversationItem again = m_annSide->send(QStringLiteral("starting over"));
+        const ConversationList back = m_annSide->listWhere([&](const ConversationList& l) { return entryOf(l, m_benUid).has_value(); });
+        QCOMPARE(entryOf(back, m_benUid)->lastItem.id, again.id);
+        QCOMPARE(ConversationCalls::length(m_annSide->conversation()), int64_t(1));
+    }
+
+    void sharedContactCard()
+    {
+        const Contact ben = firstOf(ContactListCalls::getByUid(MessagingCalls::writeOnlyContactList(*m_ann), m_benUid));
+        run(ConversationCalls::sendContact(m_annSide->conversation(), ben, std::nullopt));
+        const Conversation snapshot = m_benSide->conversationWhere([](const Conversation& c) {
+            const auto item = newest(c);
+            return item && std::holds_alternative<ConversationPayload::SharedContact>(item->payload.value);
+        });
+        const auto card = std::get<ConversationPayload::SharedContact>(newest(snapshot)->payload.value);
+        QCOMPARE(card.display, QStringLiteral("ben User"));
+        QCOMPARE(card.alias, QStringLiteral("ben"));
+        QVERIFY(!card.email.has_value());
+    }
+};
+
+QTEST_GUILESS_MAIN(ConversationsTest)
+#include "conversations_test.moc"
