@@ -418,8 +418,9 @@ void MailDatabase::send(const Uuid& account, const Uuid& id)
             return; // sent meanwhile
         const int64_t date = nowMicros();
         m_db->transaction([&] {
+            // A sent mail lies in sent, wherever its draft was kept.
             m_db->prepare("UPDATE mail_messages SET draft = 0, unread = 0, date = ?3, to_list = ?4, cc_list = ?5, "
-                          "bcc_list = ?6 WHERE account = ?1 AND id = ?2")
+                          "bcc_list = ?6, folder = NULL, folder_name = NULL WHERE account = ?1 AND id = ?2")
                 .bind(1, account.toString())
                 .bind(2, id.toString())
                 .bind(3, date)

@@ -49,12 +49,7 @@ QStringList titlesOf(const QList<CalendarEntry>& entries)
 
 QString failureOf(const std::function<void()>& call)
 {
-    try {
-        call();
-    } catch (const MervantaError& error) {
-        return error.message();
-    }
-    return QStringLiteral("<no failure>");
+    return test::failureOf<MervantaError>(call);
 }
 
 } // namespace
@@ -141,14 +136,7 @@ private slots:
     // Bad input gets a core error and changes nothing.
     void refusedEntries()
     {
-        const auto refused = [](const std::function<void()>& call) {
-            try {
-                call();
-            } catch (const CoreError& error) {
-                return error.message();
-            }
-            return QStringLiteral("<no core error>");
-        };
+        const auto refused = [](const std::function<void()>& call) { return test::failureOf<CoreError>(call); };
         QCOMPARE(refused([] { firstOf(CL::addEntry(calendar(), {"Back", std::nullopt, local(5, 2, 0), local(5, 1, 0)})); }),
                  QStringLiteral("a calendar entry cannot end before it starts"));
         QCOMPARE(refused([] {

@@ -101,12 +101,7 @@ QList<Uid> uidsOf(const QList<EmailRecipient>& recipients)
 
 QString coreErrorOf(const std::function<void()>& call)
 {
-    try {
-        call();
-    } catch (const CoreError& error) {
-        return error.message();
-    }
-    return QStringLiteral("<no core error>");
+    return test::failureOf<CoreError>(call);
 }
 
 } // namespace
@@ -382,6 +377,12 @@ private slots:
         firstOf(EF::setFolder(store(), own, EmailFolderTag{EmailFolderTag::Trash{}}));
         firstOf(EF::setFolder(store(), own, std::nullopt));
         QCOMPARE(mailById(own)->folder, kSent);
+        // A draft kept in the trash lands in sent once it is sent.
+        const QUuid kept = saveDraft(QStringLiteral("Kept"), {m_ben}, {}, "<p>k</p>");
+        firstOf(EF::setFolder(store(), kept, EmailFolderTag{EmailFolderTag::Trash{}}));
+        QCOMPARE(mailById(kept)->folder, kTrash);
+        firstOf(EF::sendDraft(store(), kept));
+        QCOMPARE(mailById(kept)->folder, kSent);
     }
 
     // A reply made with the thread id joins the thread; a thread's mails

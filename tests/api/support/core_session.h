@@ -8,6 +8,7 @@
 
 #include <QUuid>
 
+#include <functional>
 #include <stdexcept>
 
 namespace mervanta::test {
@@ -33,6 +34,19 @@ T firstOf(Stream<T> stream)
 inline Uid accountUid(const SigninData& data)
 {
     return Uid(QUuid::fromString(LocalAccounts::ticketField(data, "account")));
+}
+
+// The message of the failure of type E that the call throws, or a marker
+// text when it throws none.
+template <typename E>
+QString failureOf(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const E& error) {
+        return error.message();
+    }
+    return QStringLiteral("<no failure>");
 }
 
 } // namespace mervanta::test
