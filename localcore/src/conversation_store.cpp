@@ -16,7 +16,8 @@ namespace {
 constexpr const char* kSchema = R"(
 CREATE TABLE IF NOT EXISTS conversations(
     uid TEXT PRIMARY KEY,
-    hidden INTEGER NOT NULL DEFAULT 0);
+    hidden INTEGER NOT NULL DEFAULT 0,
+    item_count INTEGER NOT NULL DEFAULT 0);
 CREATE TABLE IF NOT EXISTS conversation_items(
     seq INTEGER PRIMARY KEY AUTOINCREMENT,
     conversation TEXT NOT NULL,
@@ -34,6 +35,15 @@ CREATE TABLE IF NOT EXISTS conversation_items(
     reply_id TEXT,
     reply BLOB);
 CREATE INDEX IF NOT EXISTS conversation_items_in_order ON conversation_items(conversation, seq);
+CREATE INDEX IF NOT EXISTS conversation_items_unread ON conversation_items(conversation)
+    WHERE direction = 0 AND read = 0;
+CREATE TRIGGER IF NOT EXISTS conversation_items_counted AFTER INSERT ON conversation_items BEGIN
+    INSERT OR IGNORE INTO conversations(uid) VALUES (NEW.conversation);
+    UPDATE conversations SET item_count = item_count + 1 WHERE uid = NEW.conversation;
+END;
+CREATE TRIGGER IF NOT EXISTS conversation_items_uncounted AFTER DELETE ON conversation_items BEGIN
+    UPDATE conversations SET item_count = item_count - 1 WHERE uid = OLD.conversation;
+END;
 CREATE TABLE IF NOT EXISTS conversation_reactions(
     item TEXT NOT NULL,
     user TEXT NOT NULL,
@@ -279,13 +289,19 @@ std::vector<ConversationStore::ListRow> ConversationStore::listRows()
     std::vector<Counted> counted;
     {
         std::lock_guard lock(m_session->mutex());
+        // Every count but the newest item's runs over the unread items only
+        // (a partial index), so a long conversation costs no more than a short one.
         SqliteStatement select = m_session->db().prepare(
-            "SELECT i.conversation, MAX(i.seq),"
-            " SUM(i.direction = 0 AND i.read = 0 AND i.kind IN (1, 2, 3)),"
-            " SUM(i.direction = 0 AND i.read = 0 AND i.missed = 1),"
-            " SUM(i.direction = 0 AND i.read = 0 AND i.kind IN (4, 5))"
-            " FROM conversation_items i LEFT JOIN conversations c ON c.uid = i.conversation"
-            " WHERE COALESCE(c.hidden, 0) = 0 GROUP BY i.conversation ORDER BY MAX(i.seq) DESC");
+            "SELECT uid, newest,"
+            " (SELECT COUNT(*) FROM conversation_items WHERE conversation = uid AND direction = 0 AND read = 0"
+            "  AND kind IN (1, 2, 3)),"
+            " (SELECT COUNT(*) FROM conversation_items WHERE conversation = uid AND direction = 0 AND read = 0"
+            "  AND missed = 1),"
+            " (SELECT COUNT(*) FROM conversation_items WHERE conversation = uid AND direction = 0 AND read = 0"
+            "  AND kind IN (4, 5))"
+            " FROM (SELECT uid, (SELECT MAX(seq) FROM conversation_items WHERE conversation = c.uid) AS newest"
+            "       FROM conversations c WHERE hidden = 0)"
+            " WHERE newest IS NOT NULL ORDER BY newest DESC");
         while (select.step()) {
             if (const std::optional<Uuid> uid = Uuid::parse(select.text(0)))
                 counted.push_back({*uid, select.integer(1), select.integer(2), select.integer(3), select.integer(4)});
@@ -322,8 +338,7 @@ ConversationStore::Window ConversationStore::window(const Uuid& conversation, st
     std::vector<StoredRow> rows;
     {
         std::lock_guard lock(m_session->mutex());
-        SqliteStatement length =
-            m_session->db().prepare("SELECT COUNT(*) FROM conversation_items WHERE conversation = ?1");
+        SqliteStatement length = m_session->db().prepare("SELECT item_count FROM conversations WHERE uid = ?1");
         length.bind(1, conversation.toString());
         result.length = length.step() ? length.integer(0) : 0;
         SqliteStatement select = m_session->db().prepare(
