@@ -44,19 +44,20 @@ public:
     using GroupMembers = std::function<std::vector<Uuid>(Session& session, const Uuid& group)>;
     static void setGroupMembers(GroupMembers members);
 
-    // An item put into a conversation of this profile only.
+    // An item put into a conversation of this profile only; name the fields
+    // given: {.payload = ..., .sender = ...}.
     struct NewItem {
-        ItemPayload payload;
+        ItemPayload payload{};
         ConversationItemData::Direction direction = ConversationItemData::Incoming;
         // Absent: the user's own item or an event line.
-        std::optional<Uuid> sender;
+        std::optional<Uuid> sender{};
         ConversationItemData::Status status = ConversationItemData::Delivered;
         // Absent: outgoing items are read, incoming ones unread.
-        std::optional<bool> read;
+        std::optional<bool> read{};
         // Absent: a new random id.
-        std::optional<Uuid> id;
+        std::optional<Uuid> id{};
         // Microseconds since the epoch; absent: now.
-        std::optional<int64_t> timestamp;
+        std::optional<int64_t> timestamp{};
     };
 
     // Appends an item to this profile's conversation with `conversation` (a

@@ -1,0 +1,260 @@
+// The conversation store as the core's other parts use it: items appended to
+// one profile, event lines delivered to others, group items, the counters of
+// the list rows, and deliveries that must not change anything (forged
+// senders, malformed bodies). Three profiles of one service in one process.
+
+#include "contact_book.h"
+#include "conversation_store.h"
+#include "delivery_queue.h"
+#include "local_profile.h"
+#include "server_address.h"
+#include "service_hub.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+
+using namespace localcore;
+
+namespace {
+
+const char* kServer = "https://conversations.example";
+
+struct Counters {
+    int64_t unread = -1;
+    int64_t missed = -1;
+    int64_t other = -1;
+};
+
+// The counters of the row of `uid`, read back from its encoded entry (UUID,
+// item, then the three counters at the end).
+std::optional<Counters> countersOf(ConversationStore& store, const Uuid& uid)
+{
+    for (const ConversationStore::ListRow& row : store.listRows()) {
+        if (row.uid == uid) {
+            ByteReader tail(row.entry.data() + row.entry.size() - 24, 24);
+            Counters c;
+            c.unread = tail.readI64();
+            c.missed = tail.readI64();
+            c.other = tail.readI64();
+            return c;
+        }
+    }
+    return std::nullopt;
+}
+
+// The items of a conversation, oldest first.
+std::vector<ConversationItemData> itemsOf(ConversationStore& store, const Uuid& conversation)
+{
+    std::vector<ConversationItemData> items;
+    for (const std::vector<uint8_t>& bytes : store.window(conversation, std::nullopt, 1000).items) {
+        ByteReader reader(bytes.data(), bytes.size());
+        items.push_back(ConversationItemData::readItem(reader));
+    }
+    return items;
+}
+
+std::optional<ConversationItemData> itemWithId(ConversationStore& store, const Uuid& conversation, const Uuid& id)
+{
+    for (const ConversationItemData& item : itemsOf(store, conversation)) {
+        if (item.id == id)
+            return item;
+    }
+    return std::nullopt;
+}
+
+// Lets every store take its deliveries until the condition holds.
+bool settle(const std::vector<ConversationStore*>& stores, const std::function<bool()>& condition)
+{
+    for (int round = 0; round < 100; ++round) {
+        for (ConversationStore* store : stores)
+            store->receive();
+        if (condition())
+            return true;
+        QTest::qWait(20);
+    }
+    return false;
+}
+
+} // namespace
+
+class ConversationStoreTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_root;
+    ServiceHub m_hub;
+    std::shared_ptr<Service> m_service;
+    std::shared_ptr<Session> m_ann, m_ben, m_cleo;
+
+    std::shared_ptr<Session> openProfile(const char* name)
+    {
+        const Service::SigninResult made =
+            m_service->signup({name, "User", std::nullopt, std::string(name), std::string(name) + "-Pass", std::nullopt});
+        if (!made.ticket)
+            throw std::runtime_error("sign-up failed");
+        const std::shared_ptr<LocalProfile> profile = m_hub.profile(m_root.filePath(name).toStdString());
+        profile->open(*made.ticket);
+        return profile->session();
+    }
+
+    void post(const Session& from, const Uuid& to, DeliveryQueue::Kind kind, const Uuid& item,
+              const std::vector<uint8_t>& body, const std::optional<Uuid>& group = std::nullopt)
+    {
+        DeliveryQueue::of(*m_service)->post(from.account(), {to}, kind, item, group, body);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_root.isValid());
+        qputenv("MERVANTA_SERVICE_DIR", QFile::encodeName(m_root.filePath("service")));
+        m_service = m_hub.service(*ServerAddress::parse(kServer));
+        m_ann = openProfile("ann");
+        m_ben = openProfile("ben");
+        m_cleo = openProfile("cleo");
+    }
+
+    void cleanupTestCase()
+    {
+        ConversationStore::setGroupMembers(nullptr);
+        m_hub.stopWatching();
+    }
+
+    void appendedItemsAndRowCounters()
+    {
+        ConversationStore& ann = *ConversationStore::of(m_ann);
+        const Uuid peer = m_cleo->account();
+        QVERIFY(!countersOf(ann, peer)); // no item, no row
+        const Uuid call = ann.append(peer, {.payload = ItemPayload::callLog(false, ItemPayload::kEndReasonMissed, 0)});
+        ann.append(peer, {.payload = ItemPayload::text("hi"), .sender = peer});
+        ann.append(peer, {.payload = ItemPayload::keyChanged(std::string("ABCD"))});
+        ann.append(peer, {.payload = ItemPayload::text("mine"), .direction = ConversationItemData::Outgoing});
+        Counters c = *countersOf(ann, peer);
+        QCOMPARE(c.unread, int64_t(1));
+        QCOMPARE(c.missed, int64_t(1));
+        QCOMPARE(c.other, int64_t(1));
+
+        // A call record that ended otherwise is no missed call.
+        QVERIFY(ann.updatePayload(call, ItemPayload::callLog(false, 7, 5'000'000)));
+        QVERIFY(!ann.updatePayload(Uuid::random(), ItemPayload::deleted()));
+        QCOMPARE(countersOf(ann, peer)->missed, int64_t(0));
+        const std::vector<ConversationItemData> items = itemsOf(ann, peer);
+        QCOMPARE(items.size(), size_t(4));
+        QCOMPARE(items[0].payload, ItemPayload::callLog(false, 7, 5'000'000));
+        QVERIFY(!items[0].sender);
+        QCOMPARE(items[1].sender, std::optional<Uuid>(peer));
+        QVERIFY(items[3].read); // outgoing items count as read
+
+        ann.setLastReadForward(peer, items.back().id);
+        c = *countersOf(ann, peer);
+        QCOMPARE(c.unread + c.missed + c.other, int64_t(0));
+        ann.clear(peer);
+        QVERIFY(!countersOf(ann, peer));
+    }
+
+    void eventLinesReachTheOtherAccountsOnly()
+    {
+        ConversationStore& ann = *ConversationStore::of(m_ann);
+        ConversationStore& ben = *ConversationStore::of(m_ben);
+        const size_t annBefore = itemsOf(ann, m_ben->account()).size();
+        ann.notify({m_ann->account(), m_ben->account()}, std::nullopt,
+                   ItemPayload::callLog(true, ItemPayload::kEndReasonMissed, 0));
+        QVERIFY(settle({&ben}, [&] { return countersOf(ben, m_ann->account()).has_value(); }));
+        const ConversationItemData line = itemsOf(ben, m_ann->account()).back();
+        QCOMPARE(line.payload, ItemPayload::callLog(true, ItemPayload::kEndReasonMissed, 0));
+        QCOMPARE(line.direction, ConversationItemData::Incoming);
+        QVERIFY(!line.sender);
+        QCOMPARE(countersOf(ben, m_ann->account())->missed, int64_t(1));
+        QCOMPARE(itemsOf(ann, m_ben->account()).size(), annBefore);
+        ben.clear(m_ann->account());
+    }
+
+    void changesFromOthersThanTheSenderAreDropped()
+    {
+        ConversationStore& ann = *ConversationStore::of(m_ann);
+        ConversationStore& ben = *ConversationStore::of(m_ben);
+        ConversationStore& cleo = *ConversationStore::of(m_cleo);
+        const Uuid id = ann.send(m_ben->account(), ItemPayload::text("original"));
+        QVERIFY(settle({&ann, &ben}, [&] {
+            const auto item = itemWithId(ann, m_ben->account(), id);
+            return item && item->status == ConversationItemData::Delivered;
+        }));
+
+        // Cleo claims Ann's item: an edit, a deletion and a receipt from her
+        // change nothing; a malformed delivery is dropped and the next applies.
+        ByteWriter forgedText;
+        forgedText.writeText("forged");
+        post(*m_cleo, m_ben->account(), DeliveryQueue::Edit, id, forgedText.bytes());
+        post(*m_cleo, m_ben->account(), DeliveryQueue::Removal, id, {});
+        post(*m_ann, m_ben->account(), DeliveryQueue::Item, Uuid::random(), {1, 2, 3});
+        ByteWriter realText;
+        realText.writeText("edited by Ann");
+        post(*m_ann, m_ben->account(), DeliveryQueue::Edit, id, realText.bytes());
+        QVERIFY(settle({&ben}, [&] { return itemWithId(ben, m_ann->account(), id)->edited; }));
+        const ConversationItemData atBen = *itemWithId(ben, m_ann->account(), id);
+        QCOMPARE(atBen.payload, ItemPayload::text("edited by Ann"));
+        QCOMPARE(itemsOf(ben, m_ann->account()).back().id, id); // nothing else arrived
+        QVERIFY(!countersOf(cleo, m_ben->account()));
+
+        // A receipt from Cleo does not make an item to Dan delivered: Dan's
+        // profile has not opened its conversations yet, so only his own
+        // receipt can.
+        const std::shared_ptr<Session> dan = openProfile("dan");
+        const Uuid toDan = ann.send(dan->account(), ItemPayload::text("hello Dan"));
+        post(*m_cleo, m_ann->account(), DeliveryQueue::Receipt, toDan, {});
+        ann.receive();
+        QCOMPARE(itemWithId(ann, dan->account(), toDan)->status, ConversationItemData::Sent);
+        ConversationStore& danStore = *ConversationStore::of(dan);
+        QVERIFY(settle({&ann, &danStore}, [&] {
+            return itemWithId(ann, dan->account(), toDan)->status == ConversationItemData::Delivered;
+        }));
+    }
+
+    void groupItemsComeOnlyFromMembers()
+    {
+        const Uuid group = Uuid::random();
+        for (const auto& session : {m_ann, m_ben}) {
+            std::lock_guard lock(session->mutex());
+            session->db()
+                .prepare("INSERT INTO contacts(uid, kind, aliases) VALUES (?1, 1, '[]')")
+                .bind(1, group.toString())
+                .run();
+        }
+        const Uuid ann = m_ann->account(), ben = m_ben->account();
+        ConversationStore::setGroupMembers([group, ann, ben](Session&, const Uuid& uid) {
+            return uid == group ? std::vector<Uuid>{ann, ben} : std::vector<Uuid>{};
+        });
+        ConversationStore& annStore = *ConversationStore::of(m_ann);
+        ConversationStore& benStore = *ConversationStore::of(m_ben);
+
+        const Uuid id = annStore.send(group, ItemPayload::text("hello group"));
+        QVERIFY(settle({&annStore, &benStore}, [&] {
+            const auto item = itemWithId(annStore, group, id);
+            return item && item->status == ConversationItemData::Delivered;
+        }));
+        const ConversationItemData atBen = *itemWithId(benStore, group, id);
+        QCOMPARE(atBen.sender, std::optional<Uuid>(ann));
+        QCOMPARE(atBen.payload, ItemPayload::text("hello group"));
+
+        // Cleo is no member: her item naming the group is dropped; a group
+        // event line from Ann arrives.
+        ByteWriter body;
+        body.writeI64(1);
+        body.writeBool(false);
+        body.writeOptionPresent(false);
+        body.writeBytes({});
+        ItemPayload::text("intruder").write(body);
+        post(*m_cleo, ben, DeliveryQueue::Item, Uuid::random(), body.bytes(), group);
+        annStore.notify({ann, ben}, group, ItemPayload::groupNotification(ItemPayload::MemberJoined, ben, 1));
+        QVERIFY(settle({&benStore}, [&] { return itemsOf(benStore, group).back().payload.tag() == ItemPayload::GroupNotification; }));
+        for (const ConversationItemData& item : itemsOf(benStore, group))
+            QVERIFY(item.payload != ItemPayload::text("intruder"));
+        QCOMPARE(countersOf(benStore, group)->other, int64_t(1));
+        ConversationStore::setGroupMembers(nullptr);
+    }
+};
+
+QTEST_GUILESS_MAIN(ConversationStoreTest)
+#include "conversation_store_test.moc"
