@@ -3,6 +3,7 @@
 #include "core.h"
 #include "json_value.h"
 #include "native_message.h"
+#include "media_control.h"
 #include "service_control.h"
 
 #include <cerrno>
@@ -139,6 +140,8 @@ JsonValue ControlProtocol::dispatch(const JsonValue& request)
         return ok();
     }
     if (std::optional<JsonValue> answer = ServiceControl::handle(m_core.serviceHub(), name, request))
+        return std::move(*answer);
+    if (std::optional<JsonValue> answer = MediaControl::handle(m_core, name, request))
         return std::move(*answer);
     throw ControlError("unknown command \"" + name + "\"");
 }

@@ -7,6 +7,7 @@
 #include "contact_functions.h"
 #include "contact_list_functions.h"
 #include "contact_resolver_functions.h"
+#include "device_functions.h"
 #include "conversation_functions.h"
 #include "conversation_list_functions.h"
 #include "contents_file_functions.h"
@@ -15,6 +16,7 @@
 #include "members_functions.h"
 #include "messaging_functions.h"
 #include "online_functions.h"
+#include "phone_functions.h"
 #include "settings_functions.h"
 #include "startup_functions.h"
 #include "test_functions.h"
@@ -93,6 +95,8 @@ Core::Core()
     ContactFunctions::registerIn(m_functions);
     MembersFunctions::registerIn(m_functions);
     UserContactFunctions::registerIn(m_functions);
+    PhoneFunctions::registerIn(m_functions);
+    DeviceFunctions::registerIn(m_functions);
     ConversationListFunctions::registerIn(m_functions);
     ConversationFunctions::registerIn(m_functions);
     MailFunctions::registerIn(m_functions);

@@ -1,0 +1,50 @@
+#include "audio_endpoints.h"
+
+#include <mutex>
+
+namespace localcore {
+
+namespace {
+
+std::vector<AudioEndpoint> builtIn()
+{
+    return {
+        {1, 0, "Headset"},
+        {2, 3, "Speakers"},
+        {3, 5, "Communications device"},
+    };
+}
+
+std::mutex s_mutex;
+std::vector<AudioEndpoint> s_endpoints = builtIn();
+
+} // namespace
+
+std::vector<AudioEndpoint> AudioEndpoints::list()
+{
+    std::lock_guard lock(s_mutex);
+    return s_endpoints;
+}
+
+std::optional<AudioEndpoint> AudioEndpoints::find(int64_t id)
+{
+    std::lock_guard lock(s_mutex);
+    for (const AudioEndpoint& endpoint : s_endpoints) {
+        if (endpoint.id == id)
+            return endpoint;
+    }
+    return std::nullopt;
+}
+
+void AudioEndpoints::replace(std::vector<AudioEndpoint> endpoints)
+{
+    std::lock_guard lock(s_mutex);
+    s_endpoints = std::move(endpoints);
+}
+
+void AudioEndpoints::restore()
+{
+    replace(builtIn());
+}
+
+} // namespace localcore

@@ -1,0 +1,144 @@
+#pragma once
+
+#include "call_view.h"
+#include "stream_sink.h"
+#include "uuid.h"
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace localcore {
+
+class Service;
+
+// The call signalling of one service: every call between its accounts, as
+// each participant sees it. A call is placed to a person (two participants)
+// or to a group (a conference of the members who can be reached); it rings
+// on the phones of the called accounts, is answered, set up and secured in
+// steps, and ends for each participant with an end status. Each change is
+// published on the service's feed as "phone:<account uid>"; a participant
+// keeps seeing the ended call for a moment, then the phone has no call.
+//
+// An account can be called while one of its profiles follows its phone
+// (Messaging.phone); one with a call in progress is busy.
+class CallSwitchboard {
+public:
+    struct Timing {
+        // Between contacting and ringing and between the set-up states.
+        std::chrono::milliseconds step{40};
+        // How long a call rings before it counts as not answered.
+        std::chrono::milliseconds ringTimeout{30000};
+        // How long an ended call stays on the phone.
+        std::chrono::milliseconds linger{1500};
+    };
+
+    // A call record for the conversations of the participants: one per
+    // participant when the call has ended for them.
+    struct LogEntry {
+        Uuid account;
+        // The other person, or the group of a conference.
+        Uuid peer;
+        bool conference = false;
+        std::string callId;
+        CallView::Direction direction = CallView::Outgoing;
+        // The CallEndReason index.
+        int32_t endReason = 7;
+        int64_t start = 0;
+        int64_t end = 0;
+    };
+    using LogHook = std::function<void(Service&, const LogEntry&)>;
+
+    static std::shared_ptr<CallSwitchboard> of(const std::shared_ptr<Service>& service);
+    static std::string topic(const Uuid& account) { return "phone:" + account.toString(); }
+
+    static Timing timing();
+    static void setTiming(const Timing& timing);
+    // Where ended calls are recorded; without a hook they are only kept in
+    // the list that loggedCalls() answers.
+    static void setLogHook(LogHook hook);
+    static std::vector<LogEntry> loggedCalls();
+    static void clearLoggedCalls();
+    // The CallEndReason index of a CallEndStatus index.
+    static int32_t endReasonOf(CallView::EndStatus status);
+
+    explicit CallSwitchboard(std::shared_ptr<Service> service) : m_service(std::move(service)) {}
+
+    // A phone stream of the account is open; the account can be called
+    // while one is.
+    void openLine(const Uuid& account, const StreamSink::Ptr& sink);
+
+    std::optional<CallView> view(const Uuid& account);
+
+    // Places a call from the caller to the callees (one person, or the other
+    // members of the group). Fails when the caller has a call in progress.
+    void place(const Uuid& caller, const std::vector<Uuid>& callees, bool video,
+               const std::optional<Uuid>& group, const std::string& groupName);
+    // Answers the account's ringing incoming call; fails when none rings.
+    void answer(const Uuid& account);
+    // Declines a ringing incoming call, cancels an outgoing one that has not
+    // been answered and hangs up an established one; fails without a call.
+    void reject(const Uuid& account);
+    void setMuted(const Uuid& account, bool muted);
+    // The account turned its camera off (the muted video device) or on.
+    void setVideoMuted(const Uuid& account, bool muted);
+    // The audio endpoint the account's call uses (none until one is selected).
+    void selectAudio(const Uuid& account, int64_t endpoint);
+    std::optional<int64_t> selectedAudio(const Uuid& account);
+    // The network of every established call drops for a moment: the calls
+    // reconnect and are confirmed again a step later.
+    void interrupt();
+
+private:
+    struct Participant {
+        Uuid uid;
+        CallView::Phase phase = CallView::Contacting;
+        CallView::EndStatus endStatus = CallView::Hangup;
+        bool muted = false;
+        // False when the call never reached this callee (busy, unreachable).
+        bool reached = true;
+        // The peer's certificate was new to this participant.
+        bool newCertificate = false;
+        int64_t end = 0;
+    };
+    struct Record {
+        std::string id;
+        bool video = false;
+        std::optional<Uuid> group;
+        std::string groupName;
+        std::vector<Participant> participants; // the caller first
+        int64_t start = 0;
+    };
+    using RecordPtr = std::shared_ptr<Record>;
+
+    RecordPtr currentLocked(const Uuid& account) const;
+    static Participant* participantOf(Record& record, const Uuid& account);
+    bool isReachableLocked(const Uuid& account);
+    // Ends the call for one participant; the entries to log are collected.
+    void endLocked(const RecordPtr& record, Participant& participant, CallView::EndStatus status,
+                   std::vector<LogEntry>& logs);
+    // Moves the participants of the list that are still in the phase "from"
+    // to the next phase after a step, and on to confirmed.
+    void scheduleSetup(const RecordPtr& record, std::vector<Uuid> accounts);
+    void scheduleRingTimeout(const RecordPtr& record);
+    void publish(const std::vector<Uuid>& accounts, const std::vector<LogEntry>& logs);
+    std::vector<Uuid> accountsOf(const Record& record) const;
+    static int64_t now();
+
+    std::shared_ptr<Service> m_service;
+    std::mutex m_mutex;
+    std::map<std::string, RecordPtr> m_current;
+    std::map<std::string, std::vector<std::weak_ptr<StreamSink>>> m_lines;
+    std::map<std::string, int64_t> m_audio;
+    std::set<std::string> m_videoMuted;
+    // Certificates a participant has seen before ("viewer>peer").
+    std::set<std::string> m_knownCertificates;
+};
+
+} // namespace localcore

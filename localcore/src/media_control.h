@@ -1,0 +1,26 @@
+#pragma once
+
+#include "json_value.h"
+
+#include <optional>
+#include <string>
+
+namespace localcore {
+
+class Core;
+
+// The control commands of calls and devices:
+//   {"cmd":"call_timing","step_ms":40,"ring_ms":30000,"linger_ms":1500}
+//   {"cmd":"call_interrupt"}   every established call reconnects once
+//   {"cmd":"call_logs"}        {"calls":[{"account","peer","callId","direction","endReason","conference"}]}
+//   {"cmd":"audio_devices","devices":[{"id":1,"kind":5,"name":"..."}]}   (null: the built-in list)
+//   {"cmd":"surfaces"}         the test surface provider's textures
+//   {"cmd":"media_reset"}      built-in timing and devices, no logged calls
+class MediaControl {
+public:
+    // The answer, or nothing when the command is not one of these. Throws
+    // std::exception for a malformed request.
+    static std::optional<JsonValue> handle(Core& core, const std::string& name, const JsonValue& request);
+};
+
+} // namespace localcore

@@ -1,0 +1,208 @@
+#include "phone_functions.h"
+
+#include "audio_endpoints.h"
+#include "call.h"
+#include "call_objects.h"
+#include "command_stream.h"
+#include "core.h"
+#include "core_objects.h"
+#include "function_table.h"
+
+namespace localcore {
+
+namespace {
+
+// The muted video device's id (App.mutedVideoDevice): selecting it turns the
+// own camera off.
+constexpr int64_t kMutedVideoDeviceId = -1;
+
+std::shared_ptr<PhoneSnapshot> phoneOf(Call& call)
+{
+    std::shared_ptr<PhoneSnapshot> phone = PhoneStateObject::readState(call);
+    phone->session->requireOpen();
+    return phone;
+}
+
+const CallView& callOf(const PhoneSnapshot& phone)
+{
+    if (!phone.call)
+        throw CallError::coreError("the phone has no call");
+    return *phone.call;
+}
+
+void writeSecurity(ByteWriter& out, const CallView& view)
+{
+    out.writeUnionTag(view.security);
+    if (view.security != CallView::Srtp) {
+        out.writeText(view.certificate);
+        out.writeText(view.fingerprint);
+    }
+}
+
+void writeCallState(ByteWriter& out, const CallView& view)
+{
+    out.writeUnionTag(view.phase);
+    // CallInfo
+    out.writeText(view.callId);
+    out.writeOptionalText(view.displayName);
+    out.writeOptionPresent(view.peerUid.has_value());
+    if (view.peerUid)
+        out.writeUuid(view.peerUid->bytes());
+    out.writeOptionalText(view.peerAlias);
+    out.writeBool(view.video);
+    out.writeEnum(view.direction);
+    out.writeBool(view.muted);
+    out.writeBool(view.peerMuted);
+    if (view.phase == CallView::Confirmed || view.phase == CallView::Reconnecting) {
+        out.writeDateTime(view.start);
+        writeSecurity(out, view);
+    } else if (view.phase == CallView::Disconnected) {
+        out.writeDateTime(view.start);
+        out.writeDateTime(view.end);
+        writeSecurity(out, view);
+        out.writeEnum(view.endStatus);
+    }
+}
+
+} // namespace
+
+void PhoneFunctions::registerIn(FunctionTable& table)
+{
+    table.add({
+        {86, CallKind::Sync, "PhoneState.answer", &PhoneFunctions::answer},
+        {87, CallKind::Sync, "PhoneState.audioDevices", &PhoneFunctions::audioDevices},
+        {89, CallKind::Sync, "PhoneState.conferenceMembers", &PhoneFunctions::conferenceMembers},
+        {90, CallKind::Sync, "PhoneState.currentAudioDevice", &PhoneFunctions::currentAudioDevice},
+        {91, CallKind::Sync, "PhoneState.hasCall", &PhoneFunctions::hasCall},
+        {93, CallKind::Sync, "PhoneState.makeCall", &PhoneFunctions::makeCall},
+        {94, CallKind::Sync, "PhoneState.reject", &PhoneFunctions::reject},
+        {95, CallKind::Sync, "PhoneState.selectDevice", &PhoneFunctions::selectDevice},
+        {96, CallKind::Stream, "PhoneState.selectVideo", &PhoneFunctions::selectVideo},
+        {97, CallKind::Sync, "PhoneState.setMutedAudio", &PhoneFunctions::setMutedAudio},
+        {98, CallKind::Sync, "PhoneState.state", &PhoneFunctions::state},
+        {205, CallKind::Stream, "Messaging.phone", &PhoneFunctions::phone},
+    });
+}
+
+void PhoneFunctions::phone(Call& call)
+{
+    std::shared_ptr<Session> session = MessagingObject::readState(call);
+    const StreamSink::Ptr sink = call.sink();
+    if (session->isClosed()) {
+        sink->postError(Session::kEndedText);
+        return;
+    }
+    std::shared_ptr<CallSwitchboard> board = CallSwitchboard::of(session->sharedService());
+    board->openLine(session->account(), sink);
+    Core& core = call.core();
+    session->follow(sink, {}, {CallSwitchboard::topic(session->account())}, [&core, session, board](StreamSink& out) {
+        if (session->isClosed())
+            return;
+        auto snapshot = std::make_shared<PhoneSnapshot>();
+        snapshot->session = session;
+        snapshot->board = board;
+        snapshot->call = board->view(session->account());
+        snapshot->devices = AudioEndpoints::list();
+        if (const std::optional<int64_t> selected = board->selectedAudio(session->account())) {
+            for (const AudioEndpoint& device : snapshot->devices) {
+                if (device.id == *selected)
+                    snapshot->current = device;
+            }
+        }
+        PhoneStateObject::postNew(core, out, std::move(snapshot));
+    });
+}
+
+void PhoneFunctions::answer(Call& call)
+{
+    const std::shared_ptr<PhoneSnapshot> phone = phoneOf(call);
+    phone->board->answer(phone->session->account());
+}
+
+void PhoneFunctions::audioDevices(Call& call)
+{
+    const std::shared_ptr<PhoneSnapshot> phone = PhoneStateObject::readState(call);
+    call.result().writeListCount(phone->devices.size());
+    for (const AudioEndpoint& device : phone->devices)
+        AudioDeviceObject::writeNew(call, std::make_shared<AudioEndpoint>(device));
+}
+
+void PhoneFunctions::conferenceMembers(Call& call)
+{
+    const std::shared_ptr<PhoneSnapshot> phone = PhoneStateObject::readState(call);
+    const std::vector<CallView::Member> members = phone->call ? phone->call->members : std::vector<CallView::Member>();
+    ByteWriter& out = call.result();
+    out.writeListCount(members.size());
+    for (const CallView::Member& member : members) {
+        out.writeUuid(member.uid.bytes());
+        out.writeBool(member.active);
+        out.writeBool(member.muted);
+    }
+}
+
+void PhoneFunctions::currentAudioDevice(Call& call)
+{
+    const std::shared_ptr<PhoneSnapshot> phone = PhoneStateObject::readState(call);
+    AudioDeviceObject::writeOptional(call, phone->current ? std::make_shared<AudioEndpoint>(*phone->current) : nullptr);
+}
+
+void PhoneFunctions::hasCall(Call& call)
+{
+    call.result().writeBool(PhoneStateObject::readState(call)->call.has_value());
+}
+
+void PhoneFunctions::makeCall(Call& call)
+{
+    const std::shared_ptr<PhoneSnapshot> phone = phoneOf(call);
+    const std::shared_ptr<ContactSnapshot> contact = ContactObject::readState(call);
+    // A camera given with the call is moved into the core: its reference is
+    // taken over here and dropped with the call.
+    bool video = false;
+    if (call.args().readOptionPresent()) {
+        const std::shared_ptr<VideoSource> camera = VideoDeviceObject::readState(call);
+        video = camera->id != kMutedVideoDeviceId;
+    }
+    const Uuid self = phone->session->account();
+    if (contact->data.kind == ContactData::Group)
+        throw CallError::coreError("group calls are not offered by this service");
+    phone->board->place(self, {contact->data.uid}, video, std::nullopt, std::string());
+}
+
+void PhoneFunctions::reject(Call& call)
+{
+    const std::shared_ptr<PhoneSnapshot> phone = phoneOf(call);
+    phone->board->reject(phone->session->account());
+}
+
+void PhoneFunctions::selectDevice(Call& call)
+{
+    const std::shared_ptr<PhoneSnapshot> phone = phoneOf(call);
+    const std::shared_ptr<AudioEndpoint> device = AudioDeviceObject::readState(call);
+    if (!AudioEndpoints::find(device->id))
+        throw CallError::coreError("the audio device is no longer there");
+    phone->board->selectAudio(phone->session->account(), device->id);
+}
+
+void PhoneFunctions::selectVideo(Call& call)
+{
+    const std::shared_ptr<PhoneSnapshot> phone = PhoneStateObject::readState(call);
+    const std::shared_ptr<VideoSource> camera = VideoDeviceObject::readState(call);
+    CommandStream::run(call, [phone, camera] {
+        phone->session->requireOpen();
+        phone->board->setVideoMuted(phone->session->account(), camera->id == kMutedVideoDeviceId);
+    });
+}
+
+void PhoneFunctions::setMutedAudio(Call& call)
+{
+    const std::shared_ptr<PhoneSnapshot> phone = phoneOf(call);
+    const bool muted = call.args().readBool();
+    phone->board->setMuted(phone->session->account(), muted);
+}
+
+void PhoneFunctions::state(Call& call)
+{
+    writeCallState(call.result(), callOf(*PhoneStateObject::readState(call)));
+}
+
+} // namespace localcore

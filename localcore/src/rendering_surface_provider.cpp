@@ -1,0 +1,28 @@
+#include "rendering_surface_provider.h"
+
+#include "test_surface_provider.h"
+
+#include <mutex>
+
+namespace localcore {
+
+namespace {
+std::mutex s_providerMutex;
+std::shared_ptr<RenderingSurfaceProvider> s_provider;
+} // namespace
+
+std::shared_ptr<RenderingSurfaceProvider> RenderingSurfaceProvider::current()
+{
+    std::lock_guard lock(s_providerMutex);
+    if (!s_provider)
+        s_provider = std::make_shared<TestSurfaceProvider>();
+    return s_provider;
+}
+
+void RenderingSurfaceProvider::install(std::shared_ptr<RenderingSurfaceProvider> provider)
+{
+    std::lock_guard lock(s_providerMutex);
+    s_provider = std::move(provider);
+}
+
+} // namespace localcore

@@ -1,0 +1,442 @@
+// Calls between profiles of one service against the local core library:
+// signalling from contacting to confirmed and on to disconnected, the ways a
+// call ends, mute mirrored to the peer, reconnecting, the audio endpoints,
+// the muted video device and the video surfaces with their frames.
+
+#include "api/app/app.h"
+#include "api/calls/call_end_reason.h"
+#include "api/calls/phone_state_calls.h"
+#include "api/codec/printed_form.h"
+#include "api/contacts/contact_calls.h"
+#include "api/contacts/contact_list_calls.h"
+#include "api/contacts/user_contact_calls.h"
+#include "api/devices/audio_device_calls.h"
+#include "api/devices/render_widget_calls.h"
+#include "api/devices/video_device_calls.h"
+#include "api/errors/disposed_handle_error.h"
+#include "api/errors/generic_error.h"
+#include "api/messaging/messaging_calls.h"
+#include "support/local_accounts.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+
+#include <memory>
+
+using namespace mervanta;
+using mervanta::test::LocalAccounts;
+using mervanta::test::LocalCore;
+using mervanta::test::StreamProbe;
+
+namespace {
+
+template <typename T>
+T firstOf(Stream<T> stream)
+{
+    return test::awaitTask(stream.first());
+}
+
+QString stateName(const CallState& state)
+{
+    return QString::fromLatin1(CallState::variantNames[state.value.index()]);
+}
+
+// One account's phone: the live phone stream of its session.
+class Phone {
+public:
+    Phone(Messaging session, Uid uid) : m_session(std::move(session)), m_uid(std::move(uid)) { reopen(); }
+
+    void reopen() { m_probe = std::make_unique<StreamProbe<PhoneState>>(MessagingCalls::phone(m_session)); }
+    const Messaging& session() const { return m_session; }
+    const Uid& uid() const { return m_uid; }
+
+    PhoneState latest()
+    {
+        if (!m_probe->waitItems(1)) {
+            throw std::runtime_error("no phone snapshot");
+        }
+        return m_probe->items().last();
+    }
+    std::optional<CallState> state()
+    {
+        const PhoneState phone = latest();
+        if (!PhoneStateCalls::hasCall(phone)) {
+            return std::nullopt;
+        }
+        return PhoneStateCalls::state(phone);
+    }
+    // Waits until the latest snapshot's call is in the named state.
+    bool waitFor(const QString& name)
+    {
+        return test::spinUntil([&] {
+            const auto current = state();
+            return current && stateName(*current) == name;
+        });
+    }
+    bool waitNoCall()
+    {
+        return test::spinUntil([&] { return !PhoneStateCalls::hasCall(latest()); });
+    }
+    // The states the snapshots showed for one call, without repeats.
+    QStringList statesOf(const QString& callId) const
+    {
+        QStringList names;
+        for (const PhoneState& phone : m_probe->items()) {
+            if (!PhoneStateCalls::hasCall(phone)) {
+                continue;
+            }
+            const CallState state = PhoneStateCalls::state(phone);
+            if (state.callInfo().callId == callId && (names.isEmpty() || names.last() != stateName(state))) {
+                names << stateName(state);
+            }
+        }
+        return names;
+    }
+    Contact contactOf(const Uid& other) const
+    {
+        return firstOf(ContactListCalls::getByUid(MessagingCalls::writeOnlyContactList(m_session), other));
+    }
+    void call(const Phone& other) { PhoneStateCalls::makeCall(latest(), contactOf(other.uid())); }
+
+private:
+    Messaging m_session;
+    Uid m_uid;
+    std::unique_ptr<StreamProbe<PhoneState>> m_probe;
+};
+
+QJsonArray loggedCalls()
+{
+    return LocalCore::control({{"cmd", "call_logs"}}).value("calls").toArray();
+}
+
+// The end reasons logged for the call, by account.
+QMap<QString, int> endReasonsOf(const QString& callId)
+{
+    QMap<QString, int> reasons;
+    for (const QJsonValue& entry : loggedCalls()) {
+        const QJsonObject object = entry.toObject();
+        if (object.value("callId").toString() == callId) {
+            reasons[object.value("account").toString()] = object.value("endReason").toInt();
+        }
+    }
+    return reasons;
+}
+
+int reasonIndex(CallEndReason reason)
+{
+    return static_cast<int>(reason);
+}
+
+} // namespace
+
+class CallsTest : public QObject {
+    Q_OBJECT
+
+private:
+    LocalAccounts m_accounts;
+    std::unique_ptr<Phone> m_ann;
+    std::unique_ptr<Phone> m_ben;
+    std::unique_ptr<Phone> m_cleo;
+
+    std::unique_ptr<Phone> openPhone(const QString& name)
+    {
+        m_accounts.useProfile(name);
+        App::open(LocalAccounts::signUp(name, name + "-Pass"));
+        const Messaging session = *App::messaging();
+        const Uid uid = UserContactCalls::uid(firstOf(MessagingCalls::userContact(session)));
+        return std::make_unique<Phone>(session, uid);
+    }
+
+    void endCall(Phone& phone)
+    {
+        const auto state = phone.state();
+        if (state && stateName(*state) != QLatin1String("disconnected")) {
+            PhoneStateCalls::reject(phone.latest());
+        }
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_accounts.isValid());
+        m_accounts.start();
+        m_ann = openPhone("ann");
+        m_ben = openPhone("ben");
+        m_cleo = openPhone("cleo");
+    }
+
+    void init()
+    {
+        LocalCore::control({{"cmd", "media_reset"}});
+        LocalCore::control({{"cmd", "call_timing"}, {"step_ms", 20}, {"linger_ms", 150}});
+    }
+
+    void cleanup()
+    {
+        for (Phone* phone : {m_ann.get(), m_ben.get(), m_cleo.get()}) {
+            endCall(*phone);
+        }
+        for (Phone* phone : {m_ann.get(), m_ben.get(), m_cleo.get()}) {
+            QVERIFY(phone->waitNoCall());
+        }
+    }
+
+    void callThroughConfirmedToHangup()
+    {
+        QVERIFY(!PhoneStateCalls::hasCall(m_ann->latest()));
+        // Placing the call answers at once: the set-up comes later.
+        QElapsedTimer placing;
+        placing.start();
+        m_ann->call(*m_ben);
+        QVERIFY(placing.elapsed() < 1000);
+
+        QVERIFY(m_ben->waitFor("ringing"));
+        const CallState ringing = *m_ben->state();
+        const QString callId = ringing.callInfo().callId;
+        QVERIFY(!callId.isEmpty());
+        QCOMPARE(ringing.callInfo().direction, CallDirection::incoming);
+        QCOMPARE(ringing.callInfo().peer.uid, std::optional<Uid>(m_ann->uid()));
+        QCOMPARE(ringing.callInfo().peer.alias, std::optional<QString>("ann"));
+        QCOMPARE(ringing.callInfo().displayName, std::optional<QString>("ann User"));
+        QVERIFY(m_ann->waitFor("ringing"));
+        QCOMPARE(m_ann->state()->callInfo().callId, callId);
+        QCOMPARE(m_ann->state()->callInfo().direction, CallDirection::outgoing);
+
+        PhoneStateCalls::answer(m_ben->latest());
+        QVERIFY(m_ann->waitFor("confirmed"));
+        QVERIFY(m_ben->waitFor("confirmed"));
+        const QStringList setup = {"connecting", "securing", "confirmed"};
+        QCOMPARE(m_ann->statesOf(callId), QStringList({"contacting", "ringing"}) + setup);
+        QCOMPARE(m_ben->statesOf(callId), QStringList({"ringing"}) + setup);
+
+        // Secured with the peer's certificate, new at the first call.
+        const CallState annConfirmed = *m_ann->state();
+        const CallState benConfirmed = *m_ben->state();
+        QVERIFY(std::holds_alternative<CallSecureState::SuitebNewCertificate>(annConfirmed.secureState()->value));
+        QCOMPARE(annConfirmed.secureState()->fingerprint(), ContactCalls::fingerprint(m_ann->contactOf(m_ben->uid())));
+        QCOMPARE(benConfirmed.secureState()->fingerprint(), ContactCalls::fingerprint(m_ben->contactOf(m_ann->uid())));
+        QCOMPARE(annConfirmed.start(), benConfirmed.start());
+
+        // Mute is mirrored to the peer.
+        PhoneStateCalls::setMutedAudio(m_ann->latest(), true);
+        QVERIFY(test::spinUntil([&] { return m_ben->state()->peerMutedAudio(); }));
+        QVERIFY(m_ann->state()->mutedAudio());
+        QVERIFY(!m_ben->state()->mutedAudio());
+        PhoneStateCalls::setMutedAudio(m_ann->latest(), false);
+        QVERIFY(test::spinUntil([&] { return !m_ben->state()->peerMutedAudio(); }));
+
+        // A network drop: reconnecting with the same start, then confirmed.
+        LocalCore::control({{"cmd", "call_interrupt"}});
+        const QStringList dropAndBack = {"confirmed", "reconnecting", "confirmed"};
+        QVERIFY(test::spinUntil([&] {
+            const QStringList states = m_ben->statesOf(callId);
+            return states.mid(states.size() - 3) == dropAndBack;
+        }));
+        QCOMPARE(m_ben->state()->start(), benConfirmed.start());
+
+        // Either side's reject ends the call for both.
+        PhoneStateCalls::reject(m_ben->latest());
+        QVERIFY(m_ann->waitFor("disconnected"));
+        QVERIFY(m_ben->waitFor("disconnected"));
+        const CallState ended = *m_ann->state();
+        const auto& fields = std::get<CallState::Disconnected>(ended.value);
+        QCOMPARE(fields.callInfo.callId, callId);
+        QCOMPARE(fields.start, *annConfirmed.start());
+        QVERIFY(fields.end >= fields.start);
+        QCOMPARE(fields.endStatus, CallEndStatus::hangup);
+        QCOMPARE(m_ben->state()->endStatus(), std::optional(CallEndStatus::hangup));
+        // Then the phones have no call.
+        QVERIFY(m_ann->waitNoCall());
+        QVERIFY(m_ben->waitNoCall());
+
+        // Both sides logged the call.
+        const QMap<QString, int> reasons = endReasonsOf(callId);
+        QCOMPARE(reasons.value(m_ann->uid().toString(), -1), reasonIndex(CallEndReason::hangup));
+        QCOMPARE(reasons.value(m_ben->uid().toString(), -1), reasonIndex(CallEndReason::hangup));
+
+        // A second call between the two: the certificate is known now.
+        m_ben->call(*m_ann);
+        QVERIFY(m_ann->waitFor("ringing"));
+        PhoneStateCalls::answer(m_ann->latest());
+        QVERIFY(m_ben->waitFor("confirmed"));
+        QVERIFY(std::holds_alternative<CallSecureState::Suiteb>(m_ben->state()->secureState()->value));
+        PhoneStateCalls::reject(m_ann->latest());
+        QVERIFY(m_ben->waitFor("disconnected"));
+    }
+
+    void endings_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<CallEndStatus>("callerStatus");
+        QTest::addColumn<int>("callerReason");
+        QTest::addColumn<int>("calleeReason"); // -1: the callee never saw the call
+
+        QTest::newRow("declined") << "decline" << CallEndStatus::rejected << reasonIndex(CallEndReason::rejected)
+                                  << reasonIndex(CallEndReason::rejected);
+        QTest::newRow("withdrawn") << "cancel" << CallEndStatus::canceled << reasonIndex(CallEndReason::canceled)
+                                   << reasonIndex(CallEndReason::missed);
+        QTest::newRow("not answered") << "timeout" << CallEndStatus::noAnswer << reasonIndex(CallEndReason::noAnswer)
+                                      << reasonIndex(CallEndReason::missed);
+        QTest::newRow("busy") << "busy" << CallEndStatus::busy << reasonIndex(CallEndReason::busy) << -1;
+        QTest::newRow("unreachable") << "offline" << CallEndStatus::contactUnavailable
+                                     << reasonIndex(CallEndReason::contactUnavailable) << -1;
+    }
+
+    void endings()
+    {
+        QFETCH(QString, how);
+        QFETCH(CallEndStatus, callerStatus);
+        QFETCH(int, callerReason);
+        QFETCH(int, calleeReason);
+        Phone& caller = *m_ann;
+        Phone& callee = *m_ben;
+        if (how == "timeout") {
+            LocalCore::control({{"cmd", "call_timing"}, {"ring_ms", 200}});
+        } else if (how == "busy") {
+            m_cleo->call(callee);
+            QVERIFY(callee.waitFor("ringing"));
+            PhoneStateCalls::answer(callee.latest());
+            QVERIFY(callee.waitFor("confirmed"));
+        }
+        std::optional<Messaging> offline;
+        if (how == "offline") {
+            // Without a phone stream open the callee cannot be reached.
+            m_accounts.useProfile("dora");
+            App::open(LocalAccounts::signUp("dora", "Dora-Pass"));
+            offline = App::messaging();
+            const Uid dora = UserContactCalls::uid(firstOf(MessagingCalls::userContact(*offline)));
+            PhoneStateCalls::makeCall(caller.latest(), caller.contactOf(dora));
+        } else {
+            caller.call(callee);
+        }
+        QVERIFY(caller.waitFor("contacting") || caller.waitFor("ringing") || caller.waitFor("disconnected"));
+        const QString callId = caller.state()->callInfo().callId;
+        if (calleeReason >= 0) {
+            QVERIFY(callee.waitFor("ringing"));
+            QCOMPARE(callee.state()->callInfo().callId, callId);
+        }
+        if (how == "decline") {
+            PhoneStateCalls::reject(callee.latest());
+        } else if (how == "cancel") {
+            PhoneStateCalls::reject(caller.latest());
+        }
+        QVERIFY(caller.waitFor("disconnected"));
+        QCOMPARE(caller.state()->endStatus(), std::optional(callerStatus));
+        if (calleeReason >= 0) {
+            QVERIFY(callee.waitFor("disconnected"));
+        } else if (how == "busy") {
+            // The callee stays in the other call.
+            QCOMPARE(stateName(*callee.state()), QStringLiteral("confirmed"));
+            QVERIFY(callee.state()->callInfo().callId != callId);
+        }
+        const QMap<QString, int> reasons = endReasonsOf(callId);
+        QCOMPARE(reasons.value(caller.uid().toString(), -1), callerReason);
+        QCOMPARE(reasons.value(callee.uid().toString(), -1), calleeReason);
+    }
+
+    void aCallInProgressRefusesAnother()
+    {
+        m_ann->call(*m_ben);
+        QVERIFY(m_ben->waitFor("ringing"));
+        QVERIFY_THROWS_EXCEPTION(GenericError, m_ann->call(*m_cleo));
+        // Answering needs a ringing incoming call; a phone without a call
+        // has no state to ask for.
+        QVERIFY_THROWS_EXCEPTION(GenericError, PhoneStateCalls::answer(m_ann->latest()));
+        QVERIFY_THROWS_EXCEPTION(GenericError, PhoneStateCalls::state(m_cleo->latest()));
+        QVERIFY_THROWS_EXCEPTION(GenericError, PhoneStateCalls::reject(m_cleo->latest()));
+        // Calling oneself is refused as well.
+        QVERIFY_THROWS_EXCEPTION(GenericError, m_cleo->call(*m_cleo));
+    }
+
+    void audioEndpoints()
+    {
+        const PhoneState before = m_ann->latest();
+        const QList<AudioDevice> devices = PhoneStateCalls::audioDevices(before);
+        QList<DeviceKind> kinds;
+        for (const AudioDevice& device : devices) {
+            kinds << AudioDeviceCalls::kind(device);
+            QVERIFY(!AudioDeviceCalls::name(device).isEmpty());
+        }
+        QCOMPARE(kinds, QList<DeviceKind>({DeviceKind::headset, DeviceKind::loudspeaker, DeviceKind::combined}));
+        QVERIFY(!PhoneStateCalls::currentAudioDevice(before).has_value());
+
+        const qsizetype last = devices.size() - 1;
+        const int64_t combined = AudioDeviceCalls::id(devices.at(last));
+        PhoneStateCalls::selectDevice(before, devices.at(last));
+        QVERIFY(test::spinUntil([&] { return PhoneStateCalls::currentAudioDevice(m_ann->latest()).has_value(); }));
+        const PhoneState after = m_ann->latest();
+        QCOMPARE(AudioDeviceCalls::id(*PhoneStateCalls::currentAudioDevice(after)), combined);
+        // The same endpoint in two snapshots: two handles, one id.
+        QCOMPARE(AudioDeviceCalls::id(PhoneStateCalls::audioDevices(after).at(last)), combined);
+        QVERIFY(!PhoneStateCalls::currentAudioDevice(before).has_value());
+
+        // The endpoints go away: the next snapshot lists none, and choosing
+        // one that went is refused.
+        LocalCore::control({{"cmd", "audio_devices"}, {"devices", QJsonArray()}});
+        QVERIFY(test::spinUntil([&] { return PhoneStateCalls::audioDevices(m_ann->latest()).isEmpty(); }));
+        QVERIFY_THROWS_EXCEPTION(GenericError, PhoneStateCalls::selectDevice(m_ann->latest(), devices.at(0)));
+    }
+
+    void videoSurfacesAndTheMutedCamera()
+    {
+        StreamProbe<RenderWidget> peerView(MessagingCalls::videoCallView(m_ann->session(), false));
+        StreamProbe<RenderWidget> ownView(MessagingCalls::videoCallView(m_ann->session(), true));
+        QVERIFY(peerView.waitItems(1));
+        QVERIFY(ownView.waitItems(1));
+        // Before a call: no frames, size 0 x 0.
+        StreamProbe<std::pair<int32_t, int32_t>> idleSize(RenderWidgetCalls::size(peerView.items().last()));
+        QVERIFY(idleSize.waitItems(1));
+        QCOMPARE(idleSize.items().last(), std::pair(0, 0));
+
+        m_ann->call(*m_ben);
+        QVERIFY(m_ben->waitFor("ringing"));
+        PhoneStateCalls::answer(m_ben->latest());
+        QVERIFY(m_ann->waitFor("confirmed"));
+        // A new call brings new surfaces.
+        QVERIFY(peerView.waitItems(2));
+        QVERIFY(ownView.waitItems(2));
+        const RenderWidget peer = peerView.items().last();
+        const RenderWidget own = ownView.items().last();
+        const int64_t peerTexture = RenderWidgetCalls::textureId(peer);
+        QVERIFY(peerTexture > 0);
+        QVERIFY(RenderWidgetCalls::textureId(own) != peerTexture);
+        StreamProbe<std::pair<int32_t, int32_t>> peerSize(RenderWidgetCalls::size(peer));
+        StreamProbe<std::pair<int32_t, int32_t>> ownSize(RenderWidgetCalls::size(own));
+        QVERIFY(test::spinUntil([&] { return !peerSize.items().isEmpty() && peerSize.items().last() == std::pair(640, 480); }));
+        QVERIFY(test::spinUntil([&] { return !ownSize.items().isEmpty() && ownSize.items().last() == std::pair(320, 240); }));
+
+        // Test-pattern frames reach the provider's texture.
+        const auto framesOf = [](int64_t texture) {
+            for (const QJsonValue& entry : LocalCore::control({{"cmd", "surfaces"}}).value("textures").toArray()) {
+                if (entry.toObject().value("id").toInteger() == texture) {
+                    return entry.toObject();
+                }
+            }
+            return QJsonObject();
+        };
+        QVERIFY(test::spinUntil([&] { return framesOf(peerTexture).value("frames").toInt() >= 2; }));
+        QCOMPARE(framesOf(peerTexture).value("width").toInt(), 640);
+        QCOMPARE(framesOf(peerTexture).value("height").toInt(), 480);
+
+        // Ben turns his camera off with the muted video device: Ann's view of
+        // him goes to 0 x 0. The device is moved: a second use is refused
+        // before anything is sent.
+        const VideoDevice muted = App::mutedVideoDevice();
+        QCOMPARE(VideoDeviceCalls::id(muted), -1);
+        QVERIFY(!VideoDeviceCalls::name(muted).isEmpty());
+        QCOMPARE(LocalAccounts::itemsOf(PhoneStateCalls::selectVideo(m_ben->latest(), muted)).size(), 1);
+        QVERIFY(test::spinUntil([&] { return peerSize.items().last() == std::pair(0, 0); }));
+        QCOMPARE(ownSize.items().last(), std::pair(320, 240));
+        QVERIFY_THROWS_EXCEPTION(DisposedHandleError, (void)PhoneStateCalls::selectVideo(m_ben->latest(), muted));
+
+        // And on again with a camera id the core knows nothing of: any other
+        // device than the muted one turns video on.
+        PhoneStateCalls::reject(m_ann->latest());
+        QVERIFY(test::spinUntil([&] { return ownSize.items().last() == std::pair(0, 0); }));
+        const VideoDevice mutedAgain = App::mutedVideoDevice();
+        LocalAccounts::itemsOf(PhoneStateCalls::selectVideo(m_ben->latest(), mutedAgain));
+    }
+};
+
+QTEST_GUILESS_MAIN(CallsTest)
+#include "calls_test.moc"
