@@ -3,6 +3,9 @@
 #include "account_functions.h"
 #include "alias_availability_functions.h"
 #include "app_functions.h"
+#include "attachment_list_functions.h"
+#include "attachment_ready_functions.h"
+#include "attachment_worker_functions.h"
 #include "calendar_functions.h"
 #include "contact_functions.h"
 #include "contact_list_functions.h"
@@ -15,6 +18,7 @@
 #include "mail_functions.h"
 #include "members_functions.h"
 #include "messaging_functions.h"
+#include "mimetype_functions.h"
 #include "online_functions.h"
 #include "phone_functions.h"
 #include "settings_functions.h"
@@ -95,6 +99,10 @@ Core::Core()
     ContactFunctions::registerIn(m_functions);
     MembersFunctions::registerIn(m_functions);
     UserContactFunctions::registerIn(m_functions);
+    AttachmentListFunctions::registerIn(m_functions);
+    AttachmentReadyFunctions::registerIn(m_functions);
+    AttachmentWorkerFunctions::registerIn(m_functions);
+    MimetypeFunctions::registerIn(m_functions);
     PhoneFunctions::registerIn(m_functions);
     DeviceFunctions::registerIn(m_functions);
     ConversationListFunctions::registerIn(m_functions);

@@ -1,0 +1,241 @@
+#include "attachment_store.h"
+
+#include "attachment_cipher.h"
+#include "core_paths.h"
+#include "media_type.h"
+#include "safe_file_name.h"
+#include "session.h"
+#include "sqlite_statement.h"
+
+#include <algorithm>
+#include <mutex>
+#include <stdexcept>
+
+namespace localcore {
+
+namespace {
+
+constexpr const char* kSchema = R"(
+CREATE TABLE IF NOT EXISTS attachments(
+    id TEXT PRIMARY KEY,
+    name TEXT NOT NULL,
+    size INTEGER NOT NULL,
+    mimetype TEXT NOT NULL,
+    media_kind INTEGER NOT NULL,
+    media_width INTEGER NOT NULL,
+    media_height INTEGER NOT NULL,
+    media_duration INTEGER NOT NULL,
+    direction INTEGER NOT NULL,
+    completion INTEGER NOT NULL,
+    error_status INTEGER NOT NULL DEFAULT 0,
+    paused INTEGER NOT NULL DEFAULT 0,
+    picture INTEGER NOT NULL DEFAULT 0,
+    sealed_length INTEGER NOT NULL,
+    sealed_key BLOB NOT NULL
+);
+)";
+
+constexpr const char* kColumns = "id, name, size, mimetype, media_kind, media_width, media_height, media_duration, "
+                                  "direction, completion, error_status, paused, picture, sealed_length, sealed_key";
+
+// How much of a file's start and end the type and media facts are read from.
+constexpr size_t kHeadTail = 64 * 1024;
+
+AttachmentRecord readRecord(Session& session, SqliteStatement& row)
+{
+    AttachmentRecord record;
+    record.id = Uuid::parse(row.text(0)).value_or(Uuid());
+    record.name = row.text(1);
+    record.size = row.integer(2);
+    record.mimetype = row.text(3);
+    record.media.kind = static_cast<MediaFacts::Kind>(row.integer(4));
+    record.media.width = static_cast<uint32_t>(row.integer(5));
+    record.media.height = static_cast<uint32_t>(row.integer(6));
+    record.media.durationMs = static_cast<uint64_t>(row.integer(7));
+    record.direction = static_cast<AttachmentRecord::Direction>(row.integer(8));
+    record.completion = static_cast<AttachmentRecord::Completion>(row.integer(9));
+    record.errorStatus = static_cast<int32_t>(row.integer(10));
+    record.paused = row.integer(11) != 0;
+    record.picture = row.integer(12) != 0;
+    record.sealedLength = static_cast<uint64_t>(row.integer(13));
+    // A key that no longer opens leaves the all-zero key: the file then
+    // fails to open with a clear error instead of the record vanishing.
+    if (const std::optional<std::vector<uint8_t>> key = Crypto::open(session.key(), row.blob(14));
+        key && key->size() == record.key.size())
+        std::copy(key->begin(), key->end(), record.key.begin());
+    return record;
+}
+
+} // namespace
+
+void AttachmentStore::ensureSchema(Session& session)
+{
+    session.db().exec(kSchema);
+}
+
+std::filesystem::path AttachmentStore::folder(Session& session)
+{
+    return session.dataDir() / "attachments";
+}
+
+std::filesystem::path AttachmentStore::filePath(Session& session, const Uuid& id)
+{
+    return folder(session) / id.toString();
+}
+
+void AttachmentStore::insert(Session& session, const AttachmentRecord& record)
+{
+    std::lock_guard lock(session.mutex());
+    ensureSchema(session);
+    session.db()
+        .prepare("INSERT OR IGNORE INTO attachments(id, name, size, mimetype, media_kind, media_width, media_height, "
+                 "media_duration, direction, completion, error_status, paused, picture, sealed_length, sealed_key) "
+                 "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)")
+        .bind(1, record.id.toString())
+        .bind(2, record.name)
+        .bind(3, record.size)
+        .bind(4, record.mimetype)
+        .bind(5, static_cast<int64_t>(record.media.kind))
+        .bind(6, static_cast<int64_t>(record.media.width))
+        .bind(7, static_cast<int64_t>(record.media.height))
+        .bind(8, static_cast<int64_t>(record.media.durationMs))
+        .bind(9, static_cast<int64_t>(record.direction))
+        .bind(10, static_cast<int64_t>(record.completion))
+        .bind(11, static_cast<int64_t>(record.errorStatus))
+        .bind(12, static_cast<int64_t>(record.paused))
+        .bind(13, static_cast<int64_t>(record.picture))
+        .bind(14, static_cast<int64_t>(record.sealedLength))
+        .bind(15, std::span<const uint8_t>(Crypto::seal(session.key(), record.key)))
+        .run();
+}
+
+AttachmentRecord AttachmentStore::create(Session& session, const std::string& name, const Source& source,
+                                         const Progress& progress, bool picture)
+{
+    AttachmentRecord record;
+    record.id = Uuid::random();
+    record.name = SafeFileName::lastComponent(name);
+    record.key = Crypto::newKey();
+    record.picture = picture;
+    CorePaths::ensurePrivateDirectory(folder(session));
+    const std::filesystem::path file = filePath(session, record.id);
+    std::vector<uint8_t> head;
+    std::vector<uint8_t> tail;
+    try {
+        AttachmentCipher::Writer writer(record.key, file);
+        std::vector<uint8_t> chunk;
+        while (source(chunk)) {
+            if (head.size() < kHeadTail)
+                head.insert(head.end(), chunk.begin(),
+                            chunk.begin() + static_cast<std::ptrdiff_t>(std::min(chunk.size(), kHeadTail - head.size())));
+            tail.insert(tail.end(), chunk.begin(), chunk.end());
+            if (tail.size() > kHeadTail)
+                tail.erase(tail.begin(), tail.end() - static_cast<std::ptrdiff_t>(kHeadTail));
+            writer.write(chunk);
+            std::fill(chunk.begin(), chunk.end(), uint8_t{0});
+            chunk.clear();
+            if (progress)
+                progress(writer.plainLength());
+        }
+        writer.finish();
+        record.size = static_cast<int64_t>(writer.plainLength());
+    } catch (...) {
+        std::error_code ignored;
+        std::filesystem::remove(file, ignored);
+        throw;
+    }
+    record.sealedLength = AttachmentCipher::sealedLength(static_cast<uint64_t>(record.size));
+    record.mimetype = MediaType::detect(head);
+    record.media = MediaFacts::read(record.mimetype, head, tail, static_cast<uint64_t>(record.size));
+    std::fill(head.begin(), head.end(), uint8_t{0});
+    std::fill(tail.begin(), tail.end(), uint8_t{0});
+    insert(session, record);
+    return record;
+}
+
+AttachmentRecord AttachmentStore::receive(Session& session, const ServiceAttachments::Record& sent)
+{
+    if (std::optional<AttachmentRecord> known = find(session, sent.id))
+        return *known;
+    AttachmentRecord record;
+    record.id = sent.id;
+    record.name = SafeFileName::lastComponent(sent.name);
+    record.size = sent.size;
+    record.mimetype = MediaType::normalize(sent.mimetype).value_or(MediaType::kOctetStream);
+    record.media = sent.media;
+    record.direction = AttachmentRecord::Direction::Download;
+    record.sealedLength = sent.sealedLength;
+    record.key = sent.key;
+    insert(session, record);
+    return *find(session, sent.id);
+}
+
+std::optional<AttachmentRecord> AttachmentStore::find(Session& session, const Uuid& id)
+{
+    std::lock_guard lock(session.mutex());
+    ensureSchema(session);
+    SqliteStatement select = session.db().prepare(std::string("SELECT ") + kColumns + " FROM attachments WHERE id = ?1");
+    select.bind(1, id.toString());
+    if (!select.step())
+        return std::nullopt;
+    return readRecord(session, select);
+}
+
+std::vector<AttachmentRecord> AttachmentStore::unfinished(Session& session)
+{
+    std::lock_guard lock(session.mutex());
+    ensureSchema(session);
+    SqliteStatement select =
+        session.db().prepare(std::string("SELECT ") + kColumns + " FROM attachments WHERE completion = 0 ORDER BY rowid");
+    std::vector<AttachmentRecord> records;
+    while (select.step())
+        records.push_back(readRecord(session, select));
+    return records;
+}
+
+int64_t AttachmentStore::count(Session& session)
+{
+    std::lock_guard lock(session.mutex());
+    ensureSchema(session);
+    SqliteStatement select = session.db().prepare("SELECT COUNT(*) FROM attachments");
+    select.step();
+    return select.integer(0);
+}
+
+bool AttachmentStore::isTransferComplete(Session& session, const Uuid& id)
+{
+    const std::optional<AttachmentRecord> record = find(session, id);
+    return record && record->completion == AttachmentRecord::Completion::Completed;
+}
+
+void AttachmentStore::setPaused(Session& session, const Uuid& id, bool paused)
+{
+    {
+        std::lock_guard lock(session.mutex());
+        ensureSchema(session);
+        session.db()
+            .prepare("UPDATE attachments SET paused = ?1 WHERE id = ?2")
+            .bind(1, static_cast<int64_t>(paused))
+            .bind(2, id.toString())
+            .run();
+    }
+    session.feed().publish(topic(id));
+}
+
+void AttachmentStore::setCompletion(Session& session, const Uuid& id, AttachmentRecord::Completion completion,
+                                    int32_t errorStatus)
+{
+    {
+        std::lock_guard lock(session.mutex());
+        ensureSchema(session);
+        session.db()
+            .prepare("UPDATE attachments SET completion = ?1, error_status = ?2 WHERE id = ?3")
+            .bind(1, static_cast<int64_t>(completion))
+            .bind(2, static_cast<int64_t>(errorStatus))
+            .bind(3, id.toString())
+            .run();
+    }
+    session.feed().publish(topic(id));
+}
+
+} // namespace localcore

@@ -1,0 +1,93 @@
+#include "attachment_worker_functions.h"
+
+#include "attachment_objects.h"
+#include "attachment_store.h"
+#include "attachment_transfers.h"
+#include "call.h"
+#include "core_objects.h"
+#include "function_table.h"
+
+namespace localcore {
+
+namespace {
+
+std::shared_ptr<Session> openSession(Call& call)
+{
+    std::shared_ptr<Session> session = MessagingObject::readState(call);
+    session->requireOpen();
+    return session;
+}
+
+void startWorker(Call& call, AttachmentRecord::Direction direction)
+{
+    std::shared_ptr<Session> session = openSession(call);
+    AttachmentTransfers::instance().resume(session);
+    AttachmentWorkerObject::writeNew(call, std::make_shared<AttachmentWorkerHandle>(AttachmentWorkerHandle{session, direction}));
+}
+
+} // namespace
+
+void AttachmentWorkerFunctions::registerIn(FunctionTable& table)
+{
+    table.add({
+        {18, CallKind::Stream, "AttachmentProgressHub.observe", &AttachmentWorkerFunctions::observe},
+        {23, CallKind::Stream, "AttachmentWorker.getStream", &AttachmentWorkerFunctions::getStream},
+        {194, CallKind::Sync, "Messaging.attachmentProgressHub", &AttachmentWorkerFunctions::progressHub},
+        {208, CallKind::Sync, "Messaging.startDownloadAttachmentWorker", &AttachmentWorkerFunctions::startDownloadWorker},
+        {209, CallKind::Sync, "Messaging.startUploadAttachmentWorker", &AttachmentWorkerFunctions::startUploadWorker},
+    });
+}
+
+void AttachmentWorkerFunctions::progressHub(Call& call)
+{
+    AttachmentProgressHubObject::writeNew(call, openSession(call));
+}
+
+void AttachmentWorkerFunctions::startDownloadWorker(Call& call)
+{
+    startWorker(call, AttachmentRecord::Direction::Download);
+}
+
+void AttachmentWorkerFunctions::startUploadWorker(Call& call)
+{
+    startWorker(call, AttachmentRecord::Direction::Upload);
+}
+
+void AttachmentWorkerFunctions::getStream(Call& call)
+{
+    const std::shared_ptr<AttachmentWorkerHandle> worker = AttachmentWorkerObject::readState(call);
+    const std::shared_ptr<Session> session = worker->session;
+    const AttachmentRecord::Direction direction = worker->direction;
+    session->follow(call.sink(), {AttachmentTransfers::workerTopic(direction)}, {}, [session, direction](StreamSink& sink) {
+        const AttachmentTransfers::WorkerState state = AttachmentTransfers::instance().state(*session, direction);
+        ByteWriter item = StreamSink::item();
+        item.writeI64(state.finished);
+        item.writeI64(state.queued);
+        item.writeListCount(state.processing.size());
+        for (const AttachmentTransfers::Entry& entry : state.processing) {
+            item.writeI64(entry.transferred);
+            item.writeI64(entry.total);
+            item.writeDateTime(entry.etaMicros);
+            item.writeUuid(entry.id.bytes());
+            item.writeText(entry.fileName);
+        }
+        sink.postItem(item);
+    });
+}
+
+void AttachmentWorkerFunctions::observe(Call& call)
+{
+    const std::shared_ptr<Session> session = AttachmentProgressHubObject::readState(call);
+    const Uuid id(call.args().readUuid());
+    session->follow(call.sink(), {AttachmentTransfers::progressTopic(id), AttachmentStore::topic(id)}, {},
+                    [session, id](StreamSink& sink) {
+                        std::optional<int32_t> thousandths = AttachmentTransfers::instance().thousandths(*session, id);
+                        if (!thousandths)
+                            thousandths = AttachmentStore::isTransferComplete(*session, id) ? 1000 : 0;
+                        ByteWriter item = StreamSink::item();
+                        item.writeI32(*thousandths);
+                        sink.postItem(item);
+                    });
+}
+
+} // namespace localcore

@@ -1,0 +1,27 @@
+#include "safe_file_name.h"
+
+namespace localcore {
+
+std::string SafeFileName::lastComponent(std::string_view name)
+{
+    if (const size_t slash = name.find_last_of("/\\"); slash != std::string_view::npos)
+        name = name.substr(slash + 1);
+    std::string safe;
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7f)
+            safe += c;
+    }
+    constexpr size_t kMaxBytes = 255;
+    if (safe.size() > kMaxBytes) {
+        size_t cut = kMaxBytes;
+        while (cut > 0 && (static_cast<unsigned char>(safe[cut]) & 0xc0) == 0x80)
+            --cut; // never split a UTF-8 sequence
+        safe.resize(cut);
+    }
+    if (safe.empty() || safe == "." || safe == "..")
+        return "attachment";
+    return safe;
+}
+
+} // namespace localcore
