@@ -20,6 +20,7 @@
 #include "messaging_functions.h"
 #include "mimetype_functions.h"
 #include "online_functions.h"
+#include "player_functions.h"
 #include "phone_functions.h"
 #include "settings_functions.h"
 #include "startup_functions.h"
@@ -99,6 +100,9 @@ Core::Core()
     ContactFunctions::registerIn(m_functions);
     MembersFunctions::registerIn(m_functions);
     UserContactFunctions::registerIn(m_functions);
+    PhoneFunctions::registerIn(m_functions);
+    DeviceFunctions::registerIn(m_functions);
+    PlayerFunctions::registerIn(m_functions);
     AttachmentListFunctions::registerIn(m_functions);
     AttachmentReadyFunctions::registerIn(m_functions);
     AttachmentWorkerFunctions::registerIn(m_functions);
