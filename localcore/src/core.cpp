@@ -107,8 +107,6 @@ Core::Core()
     AttachmentReadyFunctions::registerIn(m_functions);
     AttachmentWorkerFunctions::registerIn(m_functions);
     MimetypeFunctions::registerIn(m_functions);
-    PhoneFunctions::registerIn(m_functions);
-    DeviceFunctions::registerIn(m_functions);
     ConversationListFunctions::registerIn(m_functions);
     ConversationFunctions::registerIn(m_functions);
     MailFunctions::registerIn(m_functions);
