@@ -1,5 +1,7 @@
 #include "player_functions.h"
 
+#include "attachment_cipher.h"
+#include "attachment_store.h"
 #include "call.h"
 #include "core.h"
 #include "core_objects.h"
@@ -45,12 +47,18 @@ StoredVoiceNote readStoredAttachment(Call& call)
     return note;
 }
 
-// The stored bytes of one of the session's attachments.
-std::optional<std::vector<uint8_t>> storedBytes(Session&, const Uuid&)
+// The plain bytes of one of the session's attachments, when it is stored
+// whole here.
+std::optional<std::vector<uint8_t>> storedBytes(Session& session, const Uuid& id)
 {
-    // Attachments are not stored by this core yet: the attachment's own
-    // media facts give the length.
-    return std::nullopt;
+    try {
+        const std::optional<AttachmentRecord> record = AttachmentStore::find(session, id);
+        if (!record || !AttachmentStore::isTransferComplete(session, id))
+            return std::nullopt;
+        return AttachmentCipher::readAll(record->key, AttachmentStore::filePath(session, id));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
 
 } // namespace

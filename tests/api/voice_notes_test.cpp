@@ -4,6 +4,7 @@
 // again.
 
 #include "api/app/app.h"
+#include "api/attachments/attachment_list_calls.h"
 #include "api/messaging/messaging_calls.h"
 #include "api/player/player_calls.h"
 #include "api/player/player_state_calls.h"
@@ -84,6 +85,32 @@ private slots:
         QVERIFY(!recording.done());
         // An earlier state keeps what it had.
         QVERIFY(!RecorderStateCalls::done(running).has_value());
+        recording.cancel();
+
+        // Saved as the chat saves it, the recording is an Ogg Opus voice
+        // note of the recorded length, and it plays through playAudio for
+        // that length.
+        const QList<Attachment> saved = LocalAccounts::itemsOf(AttachmentListCalls::saveBytes(
+            MessagingCalls::writeOnlyAttachmentList(*m_session), QStringLiteral("VN_vn.opus"), bytes,
+            EncryptionVersion::scoreV3File));
+        QVERIFY(!saved.isEmpty() && saved.last().stored());
+        const Attachment::Stored stored = *saved.last().stored();
+        QCOMPARE(stored.metadata.name, QStringLiteral("VN_vn.opus"));
+        QCOMPARE(stored.metadata.mimetype.toString(), QStringLiteral("audio/ogg"));
+        const auto recordedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+            RecorderStateCalls::duration(finished));
+        QVERIFY(stored.metadata.mediaInfo.has_value());
+        QCOMPARE(std::get<AttachmentMediaInfo::VoiceNote>(stored.metadata.mediaInfo->value).durationMs,
+                 quint64(recordedMs.count()));
+
+        StreamProbe<PlayerState> playback(PlayerCalls::playAudio(player(), stored));
+        QVERIFY(test::spinUntil([&] { return !playback.items().isEmpty() && PlayerStateCalls::ended(playback.items().last()); }));
+        QCOMPARE(PlayerStateCalls::duration(playback.items().last()), std::chrono::microseconds(recordedMs));
+        // Played again: a new playAudio stream that starts over.
+        StreamProbe<PlayerState> again(PlayerCalls::playAudio(player(), stored));
+        QVERIFY(again.waitItems(1));
+        QVERIFY(!PlayerStateCalls::ended(again.items().first()));
+        QCOMPARE(PlayerStateCalls::position(again.items().first()), 0us);
     }
 
     void playbackRunsToItsEnd()
