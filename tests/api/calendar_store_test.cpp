@@ -173,6 +173,22 @@ private slots:
         QCOMPARE(firstOf(EmailFileCalls::readPart(file, 0)).bytes(), nullptr);
         QVERIFY(!firstOf(EmailFileCalls::replacePart0Bytes(file, "x")).isOk());
     }
+
+    // Signing out ends the range streams; a calendar handle kept from the
+    // session fails from then on.
+    void signingOutEndsTheCalendar()
+    {
+        m_accounts.useProfile("ben");
+        const CalendarList kept = calendar();
+        StreamProbe<QList<CalendarEntry>> range(CL::getEntries(kept, local(7, 1, 0), local(8, 1, 0)));
+        QVERIFY(range.waitItems(1));
+        LocalAccounts::itemsOf(App::signout(false));
+        QVERIFY(range.waitDone());
+        QCOMPARE(test::failureOf<CoreError>([&] {
+                     firstOf(CL::addEntry(kept, {"Late", std::nullopt, local(7, 2, 0), local(7, 2, 1)}));
+                 }),
+                 QStringLiteral("the session has ended"));
+    }
 };
 
 QTEST_GUILESS_MAIN(CalendarStoreTest)

@@ -218,6 +218,20 @@ private slots:
         QCOMPARE(mailsIn(kInbox).size(), inboxBefore + 1);
     }
 
+    // A recipient the service does not know gets nothing and stays marked
+    // sent; the others are delivered.
+    void unknownRecipientsStaySent()
+    {
+        useProfile("ann");
+        const Uid stranger(QUuid::createUuid());
+        const QUuid id = saveDraft(QStringLiteral("Two"), {stranger, m_ben}, {}, "<p>2</p>");
+        firstOf(EF::sendDraft(store(), id));
+        QCOMPARE(mailById(id)->to, (QList<EmailRecipient>{{stranger, EmailSentStatus::sent},
+                                                         {m_ben, EmailSentStatus::delivered}}));
+        useProfile("ben");
+        QCOMPARE(mailsIn(kInbox).first().subject, QStringLiteral("Two"));
+    }
+
     // What is refused, with a clear error and nothing changed.
     void refusedCommands()
     {
