@@ -48,7 +48,8 @@ Uuid CalendarBook::add(Session& session, const Entry& entry)
         prepare(session);
         session.db().transaction([&] {
             session.db()
-                .prepare("INSERT INTO calendar_entries(id, title, location, start, end_time) VALUES(?1, ?2, ?3, ?4, ?5)")
+                .prepare("INSERT INTO calendar_entries(id, title, location, start, end_time) "
+                         "VALUES(?1, ?2, ?3, ?4, ?5)")
                 .bind(1, id.toString())
                 .bind(2, entry.title)
                 .bind(3, entry.location)

@@ -115,9 +115,9 @@ ContentsFile::Outcome ContentsFile::append(const std::string& name, const std::s
     if (Outcome refused = m_check(true))
         return refused;
     m_db.prepare("INSERT INTO " + m_table + "(owner, name, mime, bytes) VALUES(?1, ?2, ?3, ?4)")
-            .bind(1, m_owner)
-            .bind(2, name)
-            .bind(3, mimeType)
+        .bind(1, m_owner)
+        .bind(2, name)
+        .bind(3, mimeType)
         .bind(4, std::span<const uint8_t>(bytes))
         .run();
     return std::nullopt;

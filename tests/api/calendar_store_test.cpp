@@ -99,7 +99,8 @@ private slots:
         QVERIFY(february.waitItems(1));
         QVERIFY(january.items().last().isEmpty());
 
-        const QUuid winter = firstOf(CL::addEntry(calendar(), {"Winter", std::nullopt, local(1, 20, 8), local(1, 20, 9)}));
+        const AddCalendarEntry added{"Winter", std::nullopt, local(1, 20, 8), local(1, 20, 9)};
+        const QUuid winter = firstOf(CL::addEntry(calendar(), added));
         QTRY_COMPARE(titlesOf(january.items().last()), QStringList{"Winter"});
         QVERIFY(february.items().last().isEmpty());
 
@@ -113,7 +114,8 @@ private slots:
         QCOMPARE(january.items().size(), januaryItems);
 
         // Edits take every field; removal empties the range.
-        firstOf(CL::editEntry(calendar(), {winter, "Winter walk", QStringLiteral("Park"), local(2, 3, 8), local(2, 3, 9)}));
+        const CalendarEntry edited{winter, "Winter walk", QStringLiteral("Park"), local(2, 3, 8), local(2, 3, 9)};
+        firstOf(CL::editEntry(calendar(), edited));
         QTRY_COMPARE(titlesOf(february.items().last()), (QStringList{"Ski", "Winter walk", "Carnival"}));
         QCOMPARE(february.items().last().at(1).location, std::optional<QString>(QStringLiteral("Park")));
         for (const CalendarEntry& entry : february.items().last()) {
@@ -137,11 +139,11 @@ private slots:
     void refusedEntries()
     {
         const auto refused = [](const std::function<void()>& call) { return test::failureOf<CoreError>(call); };
-        QCOMPARE(refused([] { firstOf(CL::addEntry(calendar(), {"Back", std::nullopt, local(5, 2, 0), local(5, 1, 0)})); }),
+        const AddCalendarEntry backwards{"Back", std::nullopt, local(5, 2, 0), local(5, 1, 0)};
+        QCOMPARE(refused([&] { firstOf(CL::addEntry(calendar(), backwards)); }),
                  QStringLiteral("a calendar entry cannot end before it starts"));
-        QCOMPARE(refused([] {
-                     firstOf(CL::editEntry(calendar(), {QUuid::createUuid(), "X", std::nullopt, local(5, 1, 0), local(5, 1, 1)}));
-                 }),
+        const CalendarEntry unknown{QUuid::createUuid(), "X", std::nullopt, local(5, 1, 0), local(5, 1, 1)};
+        QCOMPARE(refused([&] { firstOf(CL::editEntry(calendar(), unknown)); }),
                  QStringLiteral("no such calendar entry"));
         QVERIFY(firstOf(CL::getEntries(calendar(), local(4, 20, 0), local(5, 10, 0))).isEmpty());
     }

@@ -247,7 +247,8 @@ private slots:
                  QStringLiteral("the sender must be the signed-in user"));
         QCOMPARE(mailById(draftId)->to, QList<EmailRecipient>{});
         QCOMPARE(coreErrorOf([&] { firstOf(EF::setRead(store(), unknown, true)); }), QStringLiteral("no such mail"));
-        QCOMPARE(coreErrorOf([&] { firstOf(EF::setFolder(store(), draftId, EmailFolderTag{EmailFolderTag::Other{"Nope"}})); }),
+        const EmailFolderTag nowhere{EmailFolderTag::Other{"Nope"}};
+        QCOMPARE(coreErrorOf([&] { firstOf(EF::setFolder(store(), draftId, nowhere)); }),
                  QStringLiteral("no such folder: Nope"));
         QCOMPARE(coreErrorOf([&] { firstOf(EF::getThreadById(store(), unknown)); }), QStringLiteral("no such thread"));
         QCOMPARE(mailById(unknown), std::nullopt);
@@ -295,7 +296,8 @@ private slots:
         source.write("file bytes");
         source.close();
 
-        QVERIFY(firstOf(FC::appendPartBytes(file, "a.bin", "application/octet-stream", QByteArray("\0\1\2", 3))).isOk());
+        const QByteArray bytes("\0\1\2", 3);
+        QVERIFY(firstOf(FC::appendPartBytes(file, "a.bin", "application/octet-stream", bytes)).isOk());
         QVERIFY(firstOf(FC::appendPart(file, source.fileName())).isOk());
         QCOMPARE(firstOf(FC::parts(file)),
                  (QList<EmailPart>{{"body.html", "text/html", 19},
