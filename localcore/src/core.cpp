@@ -5,6 +5,7 @@
 #include "app_functions.h"
 #include "attachment_list_functions.h"
 #include "attachment_ready_functions.h"
+#include "attachment_send_functions.h"
 #include "attachment_worker_functions.h"
 #include "calendar_functions.h"
 #include "contact_functions.h"
@@ -105,6 +106,7 @@ Core::Core()
     PlayerFunctions::registerIn(m_functions);
     AttachmentListFunctions::registerIn(m_functions);
     AttachmentReadyFunctions::registerIn(m_functions);
+    AttachmentSendFunctions::registerIn(m_functions);
     AttachmentWorkerFunctions::registerIn(m_functions);
     MimetypeFunctions::registerIn(m_functions);
     ConversationListFunctions::registerIn(m_functions);

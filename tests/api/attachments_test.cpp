@@ -11,6 +11,10 @@
 #include "api/attachments/attachment_transfer_progress.h"
 #include "api/attachments/attachment_worker_calls.h"
 #include "api/attachments/mimetype.h"
+#include "api/contacts/contact_list_calls.h"
+#include "api/contacts/user_contact_calls.h"
+#include "api/conversations/conversation_calls.h"
+#include "api/conversations/conversation_list_calls.h"
 #include "api/errors/core_error.h"
 #include "api/errors/generic_error.h"
 #include "api/messaging/messaging_calls.h"
@@ -92,9 +96,9 @@ QByteArray randomBytes(qsizetype count)
     return bytes;
 }
 
-// A tiny Ogg Opus file: the identification page (pre-skip 312) and a last
-// page whose granule position says 3 seconds.
-QByteArray opusFile()
+// An Ogg Opus file: the identification page (pre-skip 312), filler bytes,
+// and a last page whose granule position says 3 seconds.
+QByteArray opusFile(qsizetype filler = 0)
 {
     auto page = [](char type, quint64 granule, const QByteArray& packet) {
         QByteArray bytes("OggS");
@@ -110,7 +114,7 @@ QByteArray opusFile()
     };
     QByteArray head("OpusHead");
     head += QByteArray::fromHex("01013801 80bb0000 000000");
-    return page(2, 0, head) + page(4, 48000 * 3 + 312, QByteArray("abc"));
+    return page(2, 0, head) + randomBytes(filler) + page(4, 48000 * 3 + 312, QByteArray("abc"));
 }
 
 QByteArray filesUnder(const QString& root)
@@ -498,6 +502,67 @@ private slots:
         QVERIFY(!filesUnder(m_accounts.profileDir("ann")).contains(kMarker));
         QVERIFY(!filesUnder(m_accounts.profileDir("ben")).contains(kMarker));
         QVERIFY(!filesUnder(m_accounts.serviceRoot()).contains(kMarker));
+    }
+
+    void sentThroughAConversation()
+    {
+        useProfile("ben");
+        const Messaging ben = session();
+        const Uid benUid = UserContactCalls::uid(firstOf(MessagingCalls::userContact(ben)));
+        useProfile("ann");
+        const Messaging ann = session();
+        const Uid annUid = UserContactCalls::uid(firstOf(MessagingCalls::userContact(ann)));
+        QCOMPARE(itemsOf(ContactListCalls::addContact(MessagingCalls::writeOnlyContactList(ann), benUid, {"ben"})).size(), 1);
+        const Conversation toBen =
+            firstOf(ConversationListCalls::getByUid(MessagingCalls::writeOnlyConversationList(ann), benUid, 50));
+
+        // Sent as soon as it is stored, as the chat does, while the upload
+        // still runs: Ben's download follows the upload.
+        const QByteArray opus = opusFile(300 * 1024);
+        StreamProbe<Attachment> save(AttachmentListCalls::saveBytes(MessagingCalls::writeOnlyAttachmentList(ann),
+                                                                   "VN_vn.opus", opus, EncryptionVersion::scoreV3File));
+        QVERIFY(test::spinUntil([&] { return !save.items().isEmpty() && save.items().last().stored(); }));
+        const Attachment::Stored sent = *save.items().last().stored();
+        QVERIFY(!sent.completion.isCompleted());
+        QCOMPARE(itemsOf(ConversationCalls::sendAttachment(toBen, sent.attachment, std::nullopt)).size(), 1);
+
+        // Ben's conversation carries the attachment's id and media facts.
+        StreamProbe<Conversation> fromAnn(
+            ConversationListCalls::getByUid(MessagingCalls::writeOnlyConversationList(ben), annUid, 50));
+        std::optional<ConversationPayload::Attachment> payload;
+        QVERIFY(test::spinUntil([&] {
+            if (fromAnn.items().isEmpty()) {
+                return false;
+            }
+            const Conversation& latest = fromAnn.items().last();
+            const int64_t length = ConversationCalls::length(latest);
+            const std::optional<ConversationItem> item =
+                length > 0 ? ConversationCalls::get(latest, length - 1) : std::nullopt;
+            if (item) {
+                if (const auto* attachment = std::get_if<ConversationPayload::Attachment>(&item->payload.value)) {
+                    payload = *attachment;
+                }
+            }
+            return payload.has_value();
+        }, 10000));
+        QCOMPARE(payload->id, sent.id);
+        QVERIFY(payload->media.has_value());
+        QCOMPARE(*payload->media, *sent.metadata.mediaInfo);
+
+        StreamProbe<Attachment> received(AttachmentListCalls::getById(MessagingCalls::writeOnlyAttachmentList(ben), payload->id));
+        QVERIFY(test::spinUntil([&] {
+            return !received.items().isEmpty() && received.items().last().stored() &&
+                   received.items().last().stored()->completion.isCompleted();
+        }, 20000));
+        const ReadAll read = firstOf(AttachmentListCalls::readAll(MessagingCalls::writeOnlyAttachmentList(ben),
+                                                                  received.items().last().stored()->attachment));
+        QVERIFY(read.bytes());
+        QCOMPARE(*read.bytes(), opus);
+        QVERIFY(save.waitDone(20000));
+
+        // An attachment of another profile's store cannot be sent from here.
+        QVERIFY_THROWS_EXCEPTION(CoreError, itemsOf(ConversationCalls::sendAttachment(
+                                                toBen, received.items().last().stored()->attachment, std::nullopt)));
     }
 
     void countsTheList()
