@@ -12,6 +12,7 @@
 #include "support/local_accounts.h"
 #include "support/stream_probe.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -448,7 +449,63 @@ private slots:
         QCOMPARE(EF::getByIndex(store(), 6)->folder, userFolder("Later"));
         firstOf(EF::removeFolder(store(), "Later"));
     }
+
+    // Mail sent by another process (another profile's application on the
+    // same service) reaches the live inbox of this one.
+    void mailFromAnotherProcess()
+    {
+        useProfile("ann");
+        StreamProbe<QList<Email>> inbox(EF::getEmailList(store(), kInbox));
+        QVERIFY(inbox.waitItems(1));
+
+        QProcess other;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("MERVANTA_MAIL_TEST_SEND_TO", m_ann.toString());
+        environment.insert("MERVANTA_PROFILE_DIR", m_accounts.profileDir("dan-other-process"));
+        environment.insert("MERVANTA_SERVICE_DIR", m_accounts.serviceRoot());
+        other.setProcessEnvironment(environment);
+        other.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(other.waitForFinished(60000));
+        QCOMPARE(other.exitCode(), 0);
+
+        QTRY_VERIFY_WITH_TIMEOUT(!inbox.items().isEmpty()
+                                     && inbox.items().last().first().subject == QStringLiteral("From afar"),
+                                 10000);
+    }
 };
 
-QTEST_GUILESS_MAIN(MailStoreTest)
+// With MERVANTA_MAIL_TEST_SEND_TO set, the executable plays the other process
+// of mailFromAnotherProcess: it signs up a user on its own profile and sends
+// one mail to that identifier.
+static int sendAsAnotherProcess(const QString& recipient)
+{
+    try {
+        test::awaitTask(messagingAppInit(
+            []() -> QCoro::Task<AppConfiguration> { co_return test::testConfiguration(); },
+            [](ProvidersRegistry) -> QCoro::Task<void> { co_return; }));
+        const SigninData dan = LocalAccounts::signUp("dan", "Dan-Pass");
+        App::open(dan);
+        const EmailFolders folders = store();
+        const QString subject = QStringLiteral("From afar");
+        const QUuid id = firstOf(EF::create(folders, std::nullopt, subject));
+        const Uid to(QUuid::fromString(recipient));
+        firstOf(EF::editFields(folders, id, EmailFields{test::accountUid(dan), {to}, {}, {}, subject}));
+        firstOf(EF::sendDraft(folders, id));
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 2;
+    }
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (const QString recipient = qEnvironmentVariable("MERVANTA_MAIL_TEST_SEND_TO"); !recipient.isEmpty()) {
+        return sendAsAnotherProcess(recipient);
+    }
+    MailStoreTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "mail_store_test.moc"
