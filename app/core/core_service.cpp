@@ -128,17 +128,7 @@ void CoreService::resetForTest()
     m_backgroundSince = QDateTime::fromMSecsSinceEpoch(0);
     m_backgroundSinceBoot.reset();
     m_calling.setInCall(false);
-    m_theme.setPin({});
-    m_theme.setRequiredForCalls(false);
-    m_theme.setLockTimeout(TimeoutOptions::immediately);
-    m_theme.setThemeMode(ThemeMode::system);
-    m_theme.setTextScale(1.0);
-    m_theme.setLanguage(AppLanguagePreference::system);
-    m_theme.setMinimizeToTray(false);
-    m_theme.setCrashReporting(false);
-    m_theme.setLaunchAtStartup(LaunchAtStartupOption::disabled);
-    m_theme.setAutoUpdateAutoCheck(false);
-    m_theme.setAutoUpdateCheckOnBoot(false);
+    m_theme.resetForTest();
 }
 
 } // namespace mervanta

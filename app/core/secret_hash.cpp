@@ -14,6 +14,23 @@ namespace mervanta {
 
 namespace {
 
+// The Argon2id part of a stored form; empty when `stored` is no stored form.
+QString hashPart(const QString& stored)
+{
+    const qsizetype colon = stored.indexOf(QLatin1Char(':'));
+    if (colon <= 0 || colon > 6)
+        return {};
+    bool ok = false;
+    const int length = stored.left(colon).toInt(&ok);
+    if (!ok || length <= 0 || stored.at(0) == QLatin1Char('+'))
+        return {};
+    const QString hash = stored.mid(colon + 1);
+    if (!hash.startsWith(QLatin1String(crypto_pwhash_argon2id_STRPREFIX))
+        || hash.size() >= static_cast<qsizetype>(crypto_pwhash_STRBYTES))
+        return {};
+    return hash;
+}
+
 void ensureSodium()
 {
     if (sodium_init() < 0)
@@ -34,15 +51,16 @@ QString SecretHash::hashNow(const QString& secret)
     sodium_memzero(utf8.data(), static_cast<size_t>(utf8.size()));
     if (result != 0)
         throw std::runtime_error("out of memory while hashing a secret");
-    return QString::fromLatin1(out);
+    return QString::number(secret.toUcs4().size()) + QLatin1Char(':') + QString::fromLatin1(out);
 }
 
 bool SecretHash::verifyNow(const QString& stored, const QString& secret)
 {
-    if (!isHash(stored))
+    const QString part = hashPart(stored);
+    if (part.isEmpty())
         return false;
     ensureSodium();
-    const QByteArray hash = stored.toLatin1();
+    const QByteArray hash = part.toLatin1();
     QByteArray utf8 = secret.toUtf8();
     const bool ok = crypto_pwhash_str_verify(hash.constData(), utf8.constData(),
                                              static_cast<unsigned long long>(utf8.size())) == 0;
@@ -52,8 +70,14 @@ bool SecretHash::verifyNow(const QString& stored, const QString& secret)
 
 bool SecretHash::isHash(const QString& stored)
 {
-    return stored.startsWith(QLatin1String(crypto_pwhash_argon2id_STRPREFIX))
-        && stored.size() < static_cast<qsizetype>(crypto_pwhash_STRBYTES);
+    return !hashPart(stored).isEmpty();
+}
+
+int SecretHash::storedLength(const QString& stored)
+{
+    if (!isHash(stored))
+        return 0;
+    return stored.left(stored.indexOf(QLatin1Char(':'))).toInt();
 }
 
 QCoro::Task<QString> SecretHash::hash(QString secret)

@@ -6,9 +6,12 @@
 
 namespace mervanta {
 
-// The PIN and the kill code are kept in the settings store only as an
-// Argon2id hash (libsodium's string form, salt and cost included). Hashing
-// and verifying are slow on purpose, so both run on a worker thread.
+// The PIN and the kill code are kept in the settings store only in a stored
+// form: the secret's length in characters, ":" and an Argon2id hash
+// (libsodium's string form, salt and cost included), e.g.
+// "4:$argon2id$v=19$...". The length lets the lock screen show how many
+// characters to expect without keeping the text. Hashing and verifying are
+// slow on purpose, so both run on a worker thread.
 class SecretHash {
 public:
     // The hash of `secret`; the empty text (no secret) stays empty.
@@ -23,6 +26,8 @@ public:
     // Whether `stored` is a hash made by `hash` (rather than a secret kept
     // in the clear by an older build).
     static bool isHash(const QString& stored);
+    // The secret's length kept in a stored form; 0 for anything else.
+    static int storedLength(const QString& stored);
 
     // Blocking forms, for worker threads.
     static QString hashNow(const QString& secret);

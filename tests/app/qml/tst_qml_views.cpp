@@ -49,7 +49,7 @@ public:
     Q_INVOKABLE void setTextScale(double scale) { CoreService::instance().themeService().setTextScale(scale); }
     Q_INVOKABLE void setRightToLeft(bool on)
     {
-        CoreService::instance().themeService().setLanguage(on ? AppLanguagePreference::arabic
+        CoreService::instance().themeService().setLanguageValue(on ? AppLanguagePreference::arabic
                                                                : AppLanguagePreference::english);
     }
     Q_INVOKABLE void setHostActive(bool active)

@@ -99,7 +99,7 @@ private slots:
     {
         QCOMPARE(window->title, QStringLiteral("Mervanta"));
         QVERIFY(!window->isPreventClose());
-        theme().setMinimizeToTray(true);
+        theme().setMinimizeToTrayValue(true);
         QVERIFY(window->isPreventClose());
         QTRY_COMPARE(trayTexts.value(QStringLiteral("tooltip")).toString(), QStringLiteral("Mervanta"));
         const auto texts = lookupAppLocalizations(MyAppState::resolveSupportedLocale(AppLocale::system(),
@@ -320,7 +320,7 @@ private slots:
         QFETCH(bool, minimizeToTray);
         QFETCH(bool, tray);
         QFETCH(QString, call);
-        theme().setMinimizeToTray(minimizeToTray);
+        theme().setMinimizeToTrayValue(minimizeToTray);
         window->setTrayAvailable(tray);
         window->show();
         window->calls.clear();
@@ -365,11 +365,11 @@ private slots:
         QFETCH(AppLanguagePreference, preference);
         QFETCH(QString, locale);
         QFETCH(bool, rtl);
-        theme().setLanguage(preference);
+        theme().setLanguageValue(preference);
         QCOMPARE(state->localeName(), locale);
         QCOMPARE(state->rightToLeft(), rtl);
         QCOMPARE(context->localizationScope()->localeName(), locale);
-        theme().setLanguage(AppLanguagePreference::system);
+        theme().setLanguageValue(AppLanguagePreference::system);
         QVERIFY(!state->rightToLeft());
     }
 
