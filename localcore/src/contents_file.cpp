@@ -1,10 +1,10 @@
 #include "contents_file.h"
 
+#include "media_type.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -134,7 +134,7 @@ ContentsFile::Outcome ContentsFile::appendFile(const std::filesystem::path& path
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad())
         return ioFailure("cannot read", path);
-    return append(path.filename().string(), mimeTypeFor(path), bytes);
+    return append(path.filename().string(), MediaType::detect(bytes), bytes);
 }
 
 ContentsFile::Outcome ContentsFile::exportTo(uint64_t index, const std::filesystem::path& path)
@@ -194,27 +194,6 @@ ContentsFile::Outcome ContentsFile::replaceBody(const std::vector<uint8_t>& byte
             .run();
     }
     return std::nullopt;
-}
-
-std::string ContentsFile::mimeTypeFor(const std::filesystem::path& path)
-{
-    static const std::pair<const char*, const char*> kTypes[] = {
-        {".txt", "text/plain"},       {".html", "text/html"},       {".htm", "text/html"},
-        {".pdf", "application/pdf"},  {".zip", "application/zip"},  {".png", "image/png"},
-        {".jpg", "image/jpeg"},       {".jpeg", "image/jpeg"},      {".gif", "image/gif"},
-        {".webp", "image/webp"},      {".svg", "image/svg+xml"},    {".mp4", "video/mp4"},
-        {".mp3", "audio/mpeg"},       {".opus", "audio/ogg"},       {".csv", "text/csv"},
-        {".json", "application/json"}, {".doc", "application/msword"},
-        {".docx", "application/vnd.openxmlformats-officedocument.wordprocessingml.document"},
-        {".xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
-    };
-    std::string extension = path.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    for (const auto& [suffix, type] : kTypes)
-        if (extension == suffix)
-            return type;
-    return "application/octet-stream";
 }
 
 } // namespace localcore

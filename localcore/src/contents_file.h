@@ -53,8 +53,8 @@ public:
     std::vector<Part> parts();
     std::variant<std::vector<uint8_t>, Failure> read(uint64_t index);
     Outcome append(const std::string& name, const std::string& mimeType, const std::vector<uint8_t>& bytes);
-    // The part's name is the file's last name component, its type follows
-    // the file's extension.
+    // The part's name is the file's last name component, its type is found
+    // from its content.
     Outcome appendFile(const std::filesystem::path& path);
     // Writes the part to the file, replacing it; a symbolic link there is
     // refused rather than followed.
@@ -62,8 +62,6 @@ public:
     // The body cannot be removed.
     Outcome remove(uint64_t index);
     Outcome replaceBody(const std::vector<uint8_t>& bytes);
-
-    static std::string mimeTypeFor(const std::filesystem::path& path);
 
 private:
     std::optional<int64_t> rowOf(uint64_t index);
