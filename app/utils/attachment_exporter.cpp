@@ -297,7 +297,8 @@ void AttachmentExporter::openExported(const QString& path, const QString& folder
 QCoro::Task<void> AttachmentExporter::confirmOpenAttachmentExternally(QString name, QByteArray bytes)
 {
     if (LauncherTypes::isExecutableOrLauncher(name, bytes.left(4096))) {
-        throw RefusedAttachmentTypeError(name);
+        // The caller shows the error's text: it tells the user to export.
+        throw RefusedAttachmentTypeError(name, m_services.localizations().attachmentOpenRefused(name));
     }
     const QString notice = m_services.localizations().exportAttachmentNoticeShort();
     const bool confirmed = co_await confirmExport(notice);

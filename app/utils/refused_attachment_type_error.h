@@ -10,7 +10,13 @@ namespace mervanta {
 class RefusedAttachmentTypeError : public MervantaError {
 public:
     explicit RefusedAttachmentTypeError(const QString& fileName)
-        : MervantaError(QStringLiteral("%1 can run programs and is not opened from the app; export it instead").arg(fileName))
+        : RefusedAttachmentTypeError(
+              fileName, QStringLiteral("%1 can run programs and is not opened from the app; export it instead").arg(fileName))
+    {
+    }
+    // With the text the user reads, in the user's language.
+    RefusedAttachmentTypeError(const QString& fileName, const QString& message)
+        : MervantaError(message)
         , m_fileName(fileName)
     {
     }

@@ -373,8 +373,13 @@ private slots:
     {
         Harness h;
         h.preferences.required = true;
-        QVERIFY_THROWS_EXCEPTION(RefusedAttachmentTypeError,
-                                 awaitTask(h.exporter.confirmOpenAttachmentExternally("run.sh", "echo")));
+        try {
+            awaitTask(h.exporter.confirmOpenAttachmentExternally("run.sh", "echo"));
+            QFAIL("a script was handed to its default program");
+        } catch (const RefusedAttachmentTypeError& refused) {
+            // The user is told, in the catalogue's words, to export it.
+            QCOMPARE(refused.message(), english().attachmentOpenRefused(QStringLiteral("run.sh")));
+        }
         QCOMPARE(h.prompts.confirmations.size(), 0);
 
         h.prompts.confirmAnswer = false;
