@@ -3,6 +3,7 @@
 #include "call_error.h"
 #include "scheduler.h"
 #include "service.h"
+#include "session.h"
 
 #include <algorithm>
 
@@ -86,10 +87,11 @@ int64_t CallSwitchboard::now()
     return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-void CallSwitchboard::openLine(const Uuid& account, const StreamSink::Ptr& sink)
+void CallSwitchboard::openLine(const std::shared_ptr<Session>& session, const StreamSink::Ptr& sink, Poster post)
 {
     std::lock_guard lock(m_mutex);
-    m_lines[account.toString()].push_back(sink);
+    m_lines[session->account().toString()].push_back({sink, std::move(post)});
+    m_sessions[session->account().toString()] = session;
 }
 
 bool CallSwitchboard::isReachableLocked(const Uuid& account)
@@ -97,8 +99,8 @@ bool CallSwitchboard::isReachableLocked(const Uuid& account)
     auto found = m_lines.find(account.toString());
     if (found == m_lines.end())
         return false;
-    std::erase_if(found->second, [](const std::weak_ptr<StreamSink>& line) {
-        const StreamSink::Ptr sink = line.lock();
+    std::erase_if(found->second, [](const Line& line) {
+        const StreamSink::Ptr sink = line.sink.lock();
         return !sink || sink->isFinished();
     });
     return !found->second.empty();
@@ -129,22 +131,33 @@ std::vector<Uuid> CallSwitchboard::accountsOf(const Record& record) const
     return accounts;
 }
 
+CallSwitchboard::Frozen CallSwitchboard::freezeLocked(const Uuid& account) const
+{
+    Frozen frozen{account, std::nullopt, m_videoMuted};
+    if (const RecordPtr current = currentLocked(account))
+        frozen.record = *current;
+    return frozen;
+}
+
 std::optional<CallView> CallSwitchboard::view(const Uuid& account)
 {
-    Record record;
-    Participant me;
-    bool ownVideoMuted = false;
-    std::set<std::string> videoMuted;
+    Frozen frozen;
     {
         std::lock_guard lock(m_mutex);
-        const RecordPtr current = currentLocked(account);
-        if (!current)
-            return std::nullopt;
-        record = *current;
-        me = *participantOf(*current, account);
-        videoMuted = m_videoMuted;
-        ownVideoMuted = videoMuted.count(account.toString()) != 0;
+        frozen = freezeLocked(account);
     }
+    return viewOf(frozen);
+}
+
+std::optional<CallView> CallSwitchboard::viewOf(const Frozen& frozen) const
+{
+    if (!frozen.record)
+        return std::nullopt;
+    const Record& record = *frozen.record;
+    const Uuid& account = frozen.account;
+    const std::set<std::string>& videoMuted = frozen.videoMuted;
+    const Participant me = *participantOf(record, account);
+    const bool ownVideoMuted = videoMuted.count(account.toString()) != 0;
     const Participant& caller = record.participants.front();
     CallView view;
     view.callId = record.id;
@@ -233,13 +246,14 @@ void CallSwitchboard::place(const Uuid& caller, const std::vector<Uuid>& callees
     const Timing times = timing();
     Scheduler::instance().after(times.step, [this, record, reached, busy, caller] {
         std::vector<LogEntry> logs;
+        const int64_t at = now();
         {
             std::lock_guard lock(m_mutex);
             Participant& me = record->participants.front();
             if (me.phase != CallView::Contacting)
                 return;
             if (reached == 0)
-                endLocked(record, me, busy ? CallView::Busy : CallView::ContactUnavailable, logs);
+                endLocked(record, me, busy ? CallView::Busy : CallView::ContactUnavailable, at, logs);
             else
                 me.phase = CallView::Ringing;
         }
@@ -253,16 +267,17 @@ void CallSwitchboard::scheduleRingTimeout(const RecordPtr& record)
 {
     Scheduler::instance().after(timing().ringTimeout, [this, record] {
         std::vector<LogEntry> logs;
+        const int64_t at = now();
         {
             std::lock_guard lock(m_mutex);
             for (size_t i = 1; i < record->participants.size(); ++i) {
                 Participant& callee = record->participants[i];
                 if (callee.reached && callee.phase == CallView::Ringing)
-                    endLocked(record, callee, CallView::Missed, logs);
+                    endLocked(record, callee, CallView::Missed, at, logs);
             }
             Participant& caller = record->participants.front();
             if (isRinging(caller.phase))
-                endLocked(record, caller, CallView::NoAnswer, logs);
+                endLocked(record, caller, CallView::NoAnswer, at, logs);
         }
         publish(accountsOf(*record), logs);
     });
@@ -322,6 +337,7 @@ void CallSwitchboard::reject(const Uuid& account)
 {
     RecordPtr record;
     std::vector<LogEntry> logs;
+    const int64_t at = now();
     {
         std::lock_guard lock(m_mutex);
         record = currentLocked(account);
@@ -339,26 +355,26 @@ void CallSwitchboard::reject(const Uuid& account)
         }
         if (!isCaller && me.phase == CallView::Ringing) {
             // Declined.
-            endLocked(record, me, CallView::Rejected, logs);
+            endLocked(record, me, CallView::Rejected, at, logs);
             const bool anyLeft = std::any_of(others.begin(), others.end(), [&caller](Participant* other) {
                 return other != &caller;
             });
             if (isRinging(caller.phase) && (!record->group || !anyLeft))
-                endLocked(record, caller, CallView::Rejected, logs);
+                endLocked(record, caller, CallView::Rejected, at, logs);
         } else if (isCaller && isRinging(me.phase)) {
             // Withdrawn before anyone answered.
-            endLocked(record, me, CallView::Canceled, logs);
+            endLocked(record, me, CallView::Canceled, at, logs);
             for (Participant* other : others)
-                endLocked(record, *other, CallView::Missed, logs);
+                endLocked(record, *other, CallView::Missed, at, logs);
         } else {
             // Hung up.
-            endLocked(record, me, CallView::Hangup, logs);
+            endLocked(record, me, CallView::Hangup, at, logs);
             const auto established = std::count_if(others.begin(), others.end(), [](Participant* other) {
                 return isEstablished(other->phase);
             });
             if (!record->group || established < 2) {
                 for (Participant* other : others)
-                    endLocked(record, *other, isEstablished(other->phase) ? CallView::Hangup : CallView::Missed, logs);
+                    endLocked(record, *other, isEstablished(other->phase) ? CallView::Hangup : CallView::Missed, at, logs);
             }
         }
     }
@@ -366,11 +382,11 @@ void CallSwitchboard::reject(const Uuid& account)
 }
 
 void CallSwitchboard::endLocked(const RecordPtr& record, Participant& participant, CallView::EndStatus status,
-                                std::vector<LogEntry>& logs)
+                                int64_t at, std::vector<LogEntry>& logs)
 {
     participant.phase = CallView::Disconnected;
     participant.endStatus = status;
-    participant.end = now();
+    participant.end = at;
     LogEntry entry;
     entry.account = participant.uid;
     entry.conference = record->group.has_value();
@@ -379,6 +395,7 @@ void CallSwitchboard::endLocked(const RecordPtr& record, Participant& participan
     else
         entry.peer = record->participants[record->participants.front().uid == participant.uid ? 1 : 0].uid;
     entry.callId = record->id;
+    entry.video = record->video;
     entry.direction = record->participants.front().uid == participant.uid ? CallView::Outgoing : CallView::Incoming;
     entry.endReason = endReasonOf(status);
     entry.start = record->start != 0 ? record->start : participant.end;
@@ -482,15 +499,45 @@ void CallSwitchboard::interrupt()
 void CallSwitchboard::publish(const std::vector<Uuid>& accounts, const std::vector<LogEntry>& logs)
 {
     if (!logs.empty()) {
-        LogHook hook;
         {
             std::lock_guard lock(s_staticMutex);
-            hook = s_logHook;
             s_logged.insert(s_logged.end(), logs.begin(), logs.end());
         }
-        if (hook) {
-            for (const LogEntry& entry : logs)
-                hook(*m_service, entry);
+        // Recorded off the caller's thread: storing takes longer than a
+        // command should.
+        Scheduler::instance().after(std::chrono::milliseconds(0), [this, logs] {
+            LogHook hook;
+            {
+                std::lock_guard lock(s_staticMutex);
+                hook = s_logHook;
+            }
+            for (const LogEntry& entry : logs) {
+                std::shared_ptr<Session> session;
+                {
+                    std::lock_guard lock(m_mutex);
+                    const auto found = m_sessions.find(entry.account.toString());
+                    if (found != m_sessions.end())
+                        session = found->second.lock();
+                }
+                if (hook && session && !session->isClosed())
+                    hook(*session, entry);
+            }
+        });
+    }
+    {
+        // Queued under the lock, so the items of each line leave in the
+        // order of the changes.
+        std::lock_guard lock(m_mutex);
+        for (const Uuid& account : accounts) {
+            isReachableLocked(account); // drops closed lines
+            const auto lines = m_lines.find(account.toString());
+            if (lines == m_lines.end() || lines->second.empty())
+                continue;
+            auto frozen = std::make_shared<const Frozen>(freezeLocked(account));
+            for (const Line& line : lines->second) {
+                if (const StreamSink::Ptr sink = line.sink.lock())
+                    sink->schedule([this, frozen, post = line.post](StreamSink& out) { post(out, viewOf(*frozen)); });
+            }
         }
     }
     for (const Uuid& account : accounts)

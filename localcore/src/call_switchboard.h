@@ -17,6 +17,7 @@
 namespace localcore {
 
 class Service;
+class Session;
 
 // The call signalling of one service: every call between its accounts, as
 // each participant sees it. A call is placed to a person (two participants)
@@ -47,21 +48,26 @@ public:
         Uuid peer;
         bool conference = false;
         std::string callId;
+        bool video = false;
         CallView::Direction direction = CallView::Outgoing;
         // The CallEndReason index.
         int32_t endReason = 7;
+        // Microseconds since the epoch; the start is the end for a call that
+        // was never established.
         int64_t start = 0;
         int64_t end = 0;
     };
-    using LogHook = std::function<void(Service&, const LogEntry&)>;
+    // Records the call in the conversations of the participant's session.
+    using LogHook = std::function<void(Session&, const LogEntry&)>;
 
     static std::shared_ptr<CallSwitchboard> of(const std::shared_ptr<Service>& service);
     static std::string topic(const Uuid& account) { return "phone:" + account.toString(); }
 
     static Timing timing();
     static void setTiming(const Timing& timing);
-    // Where ended calls are recorded; without a hook they are only kept in
-    // the list that loggedCalls() answers.
+    // Where ended calls are recorded (for participants with a session open
+    // in this process); every entry is also kept in the list that
+    // loggedCalls() answers.
     static void setLogHook(LogHook hook);
     static std::vector<LogEntry> loggedCalls();
     static void clearLoggedCalls();
@@ -70,9 +76,13 @@ public:
 
     explicit CallSwitchboard(std::shared_ptr<Service> service) : m_service(std::move(service)) {}
 
-    // A phone stream of the account is open; the account can be called
-    // while one is.
-    void openLine(const Uuid& account, const StreamSink::Ptr& sink);
+    // Posts one phone item: the call as the account saw it at the change.
+    using Poster = std::function<void(StreamSink&, const std::optional<CallView>&)>;
+
+    // A phone stream of the account's session is open; the account can be
+    // called while one is. Every change of the account's call is posted to
+    // it as it was at that change, so no state of a call is skipped.
+    void openLine(const std::shared_ptr<Session>& session, const StreamSink::Ptr& sink, Poster post);
 
     std::optional<CallView> view(const Uuid& account);
 
@@ -119,9 +129,14 @@ private:
 
     RecordPtr currentLocked(const Uuid& account) const;
     static Participant* participantOf(Record& record, const Uuid& account);
+    static const Participant* participantOf(const Record& record, const Uuid& account)
+    {
+        return participantOf(const_cast<Record&>(record), account);
+    }
     bool isReachableLocked(const Uuid& account);
     // Ends the call for one participant; the entries to log are collected.
-    void endLocked(const RecordPtr& record, Participant& participant, CallView::EndStatus status,
+    // Every participant a change ends gets the same end time.
+    void endLocked(const RecordPtr& record, Participant& participant, CallView::EndStatus status, int64_t at,
                    std::vector<LogEntry>& logs);
     // Moves the participants of the list that are still in the phase "from"
     // to the next phase after a step, and on to confirmed.
@@ -134,7 +149,21 @@ private:
     std::shared_ptr<Service> m_service;
     std::mutex m_mutex;
     std::map<std::string, RecordPtr> m_current;
-    std::map<std::string, std::vector<std::weak_ptr<StreamSink>>> m_lines;
+    struct Line {
+        std::weak_ptr<StreamSink> sink;
+        Poster post;
+    };
+    // The call of one account as it stood at a change.
+    struct Frozen {
+        Uuid account;
+        std::optional<Record> record;
+        std::set<std::string> videoMuted;
+    };
+    Frozen freezeLocked(const Uuid& account) const;
+    std::optional<CallView> viewOf(const Frozen& frozen) const;
+
+    std::map<std::string, std::vector<Line>> m_lines;
+    std::map<std::string, std::weak_ptr<Session>> m_sessions;
     std::map<std::string, int64_t> m_audio;
     std::set<std::string> m_videoMuted;
     // Certificates a participant has seen before ("viewer>peer").

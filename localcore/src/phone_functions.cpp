@@ -4,6 +4,7 @@
 #include "call.h"
 #include "call_objects.h"
 #include "command_stream.h"
+#include "conversation_store.h"
 #include "core.h"
 #include "core_objects.h"
 #include "function_table.h"
@@ -15,6 +16,8 @@ namespace {
 // The muted video device's id (App.mutedVideoDevice): selecting it turns the
 // own camera off.
 constexpr int64_t kMutedVideoDeviceId = -1;
+// Published on the service's feed when the audio endpoints change.
+constexpr const char* kDevicesTopic = "phone-devices";
 
 std::shared_ptr<PhoneSnapshot> phoneOf(Call& call)
 {
@@ -82,6 +85,22 @@ void PhoneFunctions::registerIn(FunctionTable& table)
         {98, CallKind::Sync, "PhoneState.state", &PhoneFunctions::state},
         {205, CallKind::Stream, "Messaging.phone", &PhoneFunctions::phone},
     });
+    // Every participant's conversation with the peer (or the group) gets a
+    // record of the ended call.
+    CallSwitchboard::setLogHook([](Session& session, const CallSwitchboard::LogEntry& entry) {
+        ConversationStore::NewItem item;
+        item.payload = ItemPayload::callLog(entry.video, entry.endReason, entry.end - entry.start);
+        item.direction = entry.direction == CallView::Outgoing ? ConversationItemData::Outgoing
+                                                               : ConversationItemData::Incoming;
+        if (item.direction == ConversationItemData::Incoming && !entry.conference)
+            item.sender = entry.peer;
+        item.timestamp = entry.start;
+        try {
+            ConversationStore::of(session.shared_from_this())->append(entry.peer, item);
+        } catch (const std::exception& e) {
+            Core::instance().warn(std::string("the call record was not stored: ") + e.what());
+        }
+    });
 }
 
 void PhoneFunctions::phone(Call& call)
@@ -93,15 +112,14 @@ void PhoneFunctions::phone(Call& call)
         return;
     }
     std::shared_ptr<CallSwitchboard> board = CallSwitchboard::of(session->sharedService());
-    board->openLine(session->account(), sink);
     Core& core = call.core();
-    session->follow(sink, {}, {CallSwitchboard::topic(session->account())}, [&core, session, board](StreamSink& out) {
+    const auto post = [&core, session, board](StreamSink& out, const std::optional<CallView>& view) {
         if (session->isClosed())
             return;
         auto snapshot = std::make_shared<PhoneSnapshot>();
         snapshot->session = session;
         snapshot->board = board;
-        snapshot->call = board->view(session->account());
+        snapshot->call = view;
         snapshot->devices = AudioEndpoints::list();
         if (const std::optional<int64_t> selected = board->selectedAudio(session->account())) {
             for (const AudioEndpoint& device : snapshot->devices) {
@@ -110,7 +128,13 @@ void PhoneFunctions::phone(Call& call)
             }
         }
         PhoneStateObject::postNew(core, out, std::move(snapshot));
+    };
+    // The phone as it is now, again when the audio endpoints change, and
+    // every change of the account's call as it was at that change.
+    session->follow(sink, {}, {kDevicesTopic}, [post, session, board](StreamSink& out) {
+        post(out, board->view(session->account()));
     });
+    board->openLine(session, sink, post);
 }
 
 void PhoneFunctions::answer(Call& call)

@@ -10,6 +10,8 @@
 #include "api/contacts/contact_calls.h"
 #include "api/contacts/contact_list_calls.h"
 #include "api/contacts/user_contact_calls.h"
+#include "api/conversations/conversation_calls.h"
+#include "api/conversations/conversation_list_calls.h"
 #include "api/devices/audio_device_calls.h"
 #include "api/devices/render_widget_calls.h"
 #include "api/devices/video_device_calls.h"
@@ -97,6 +99,20 @@ public:
         return firstOf(ContactListCalls::getByUid(MessagingCalls::writeOnlyContactList(m_session), other));
     }
     void call(const Phone& other) { PhoneStateCalls::makeCall(latest(), contactOf(other.uid())); }
+    // The call records of the conversation with the peer, oldest first.
+    QList<ConversationItem> callLogsWith(const Uid& peer) const
+    {
+        const Conversation conversation = firstOf(
+            ConversationListCalls::getByUid(MessagingCalls::writeOnlyConversationList(m_session), peer, 200));
+        QList<ConversationItem> logs;
+        for (int64_t i = 0; i < ConversationCalls::length(conversation); ++i) {
+            const std::optional<ConversationItem> item = ConversationCalls::get(conversation, i);
+            if (item && std::holds_alternative<ConversationPayload::CallLog>(item->payload.value)) {
+                logs << *item;
+            }
+        }
+        return logs;
+    }
 
 private:
     Messaging m_session;
@@ -104,22 +120,9 @@ private:
     std::unique_ptr<StreamProbe<PhoneState>> m_probe;
 };
 
-QJsonArray loggedCalls()
+const ConversationPayload::CallLog& callLogOf(const ConversationItem& item)
 {
-    return LocalCore::control({{"cmd", "call_logs"}}).value("calls").toArray();
-}
-
-// The end reasons logged for the call, by account.
-QMap<QString, int> endReasonsOf(const QString& callId)
-{
-    QMap<QString, int> reasons;
-    for (const QJsonValue& entry : loggedCalls()) {
-        const QJsonObject object = entry.toObject();
-        if (object.value("callId").toString() == callId) {
-            reasons[object.value("account").toString()] = object.value("endReason").toInt();
-        }
-    }
-    return reasons;
+    return std::get<ConversationPayload::CallLog>(item.payload.value);
 }
 
 int reasonIndex(CallEndReason reason)
@@ -168,7 +171,7 @@ private slots:
     void init()
     {
         LocalCore::control({{"cmd", "media_reset"}});
-        LocalCore::control({{"cmd", "call_timing"}, {"step_ms", 20}, {"linger_ms", 150}});
+        LocalCore::control({{"cmd", "call_timing"}, {"step_ms", 20}, {"linger_ms", 400}});
     }
 
     void cleanup()
@@ -249,10 +252,20 @@ private slots:
         QVERIFY(m_ann->waitNoCall());
         QVERIFY(m_ben->waitNoCall());
 
-        // Both sides logged the call.
-        const QMap<QString, int> reasons = endReasonsOf(callId);
-        QCOMPARE(reasons.value(m_ann->uid().toString(), -1), reasonIndex(CallEndReason::hangup));
-        QCOMPARE(reasons.value(m_ben->uid().toString(), -1), reasonIndex(CallEndReason::hangup));
+        // Both conversations hold a record of the call: hung up, with its
+        // running time, outgoing for Ann and incoming from Ann for Ben.
+        QVERIFY(test::spinUntil([&] {
+            return m_ann->callLogsWith(m_ben->uid()).size() == 1 && m_ben->callLogsWith(m_ann->uid()).size() == 1;
+        }));
+        const QList<ConversationItem> annLogs = m_ann->callLogsWith(m_ben->uid());
+        const QList<ConversationItem> benLogs = m_ben->callLogsWith(m_ann->uid());
+        QCOMPARE(callLogOf(annLogs.first()).endReason, std::optional(CallEndReason::hangup));
+        QCOMPARE(callLogOf(benLogs.first()).endReason, std::optional(CallEndReason::hangup));
+        QVERIFY(callLogOf(annLogs.first()).duration > std::chrono::microseconds(0));
+        QCOMPARE(callLogOf(annLogs.first()).duration, callLogOf(benLogs.first()).duration);
+        QCOMPARE(annLogs.first().direction, ConversationDirection::outgoing);
+        QCOMPARE(benLogs.first().direction, ConversationDirection::incoming);
+        QCOMPARE(benLogs.first().sender, std::optional<Uid>(m_ann->uid()));
 
         // A second call between the two: the certificate is known now.
         m_ben->call(*m_ann);
@@ -298,14 +311,18 @@ private slots:
             PhoneStateCalls::answer(callee.latest());
             QVERIFY(callee.waitFor("confirmed"));
         }
+        std::optional<Uid> dora;
+        const qsizetype calleeLogs = callee.callLogsWith(caller.uid()).size();
+        qsizetype callerLogsBefore = caller.callLogsWith(callee.uid()).size();
         std::optional<Messaging> offline;
         if (how == "offline") {
             // Without a phone stream open the callee cannot be reached.
             m_accounts.useProfile("dora");
             App::open(LocalAccounts::signUp("dora", "Dora-Pass"));
             offline = App::messaging();
-            const Uid dora = UserContactCalls::uid(firstOf(MessagingCalls::userContact(*offline)));
-            PhoneStateCalls::makeCall(caller.latest(), caller.contactOf(dora));
+            dora = UserContactCalls::uid(firstOf(MessagingCalls::userContact(*offline)));
+            callerLogsBefore = caller.callLogsWith(*dora).size();
+            PhoneStateCalls::makeCall(caller.latest(), caller.contactOf(*dora));
         } else {
             caller.call(callee);
         }
@@ -329,9 +346,21 @@ private slots:
             QCOMPARE(stateName(*callee.state()), QStringLiteral("confirmed"));
             QVERIFY(callee.state()->callInfo().callId != callId);
         }
-        const QMap<QString, int> reasons = endReasonsOf(callId);
-        QCOMPARE(reasons.value(caller.uid().toString(), -1), callerReason);
-        QCOMPARE(reasons.value(callee.uid().toString(), -1), calleeReason);
+        // The caller's conversation records the call; the callee's does
+        // when the call reached the callee.
+        const Uid peer = dora.value_or(callee.uid());
+        QVERIFY(test::spinUntil([&] { return caller.callLogsWith(peer).size() == callerLogsBefore + 1; }));
+        const QList<ConversationItem> callerLogs = caller.callLogsWith(peer);
+        QCOMPARE(callLogOf(callerLogs.last()).endReason, std::optional(CallEndReason(callerReason)));
+        QCOMPARE(callLogOf(callerLogs.last()).duration, std::chrono::microseconds(0));
+        const QList<ConversationItem> calleeSide = callee.callLogsWith(caller.uid());
+        if (calleeReason < 0) {
+            QCOMPARE(calleeSide.size(), calleeLogs);
+        } else {
+            QVERIFY(test::spinUntil([&] { return callee.callLogsWith(caller.uid()).size() == calleeLogs + 1; }));
+            const QList<ConversationItem> calleeAfter = callee.callLogsWith(caller.uid());
+            QCOMPARE(callLogOf(calleeAfter.last()).endReason, std::optional(CallEndReason(calleeReason)));
+        }
     }
 
     void aCallInProgressRefusesAnother()
