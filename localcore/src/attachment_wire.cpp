@@ -18,7 +18,10 @@ void AttachmentWire::writeMetadata(ByteWriter& out, const AttachmentRecord& reco
 {
     out.writeText(record.name);
     out.writeI64(record.size);
-    const MediaType::Words words = MediaType::wordsOf(record.mimetype);
+    // Stored types are detected ones or normalised ones received from a
+    // peer; one the full table cannot take is sent as octet-stream.
+    const MediaType::Words words =
+        MediaType::wordsOf(record.mimetype).value_or(*MediaType::wordsOf(MediaType::kOctetStream));
     out.writeI64(words.word0);
     out.writeI64(words.word1);
     out.writeOptionPresent(record.media.kind != MediaFacts::Kind::None);

@@ -14,6 +14,9 @@ namespace localcore {
 namespace {
 
 constexpr int64_t kWordTag = 0x6d696d65; // "mime"
+// Types named from outside (mail parts) are added to the table; past this
+// many the table takes no more, so that it cannot grow without bound.
+constexpr size_t kMaxTypes = 4096;
 
 // The types detect() answers, numbered from 1 in this order.
 constexpr std::array kKnownTypes = {
@@ -31,11 +34,13 @@ public:
             add(type);
     }
 
-    int64_t numberOf(const std::string& type)
+    std::optional<int64_t> numberOf(const std::string& type)
     {
         std::lock_guard lock(m_mutex);
         if (auto it = m_numbers.find(type); it != m_numbers.end())
             return it->second;
+        if (m_types.size() >= kMaxTypes)
+            return std::nullopt;
         return add(type);
     }
 
@@ -165,9 +170,12 @@ std::optional<std::string> MediaType::normalize(std::string_view text)
     return type;
 }
 
-MediaType::Words MediaType::wordsOf(const std::string& normalizedType)
+std::optional<MediaType::Words> MediaType::wordsOf(const std::string& normalizedType)
 {
-    return {table().numberOf(normalizedType), kWordTag};
+    const std::optional<int64_t> number = table().numberOf(normalizedType);
+    if (!number)
+        return std::nullopt;
+    return Words{*number, kWordTag};
 }
 
 std::optional<std::string> MediaType::typeOf(const Words& words)

@@ -31,7 +31,8 @@ public:
     // ("Image/PNG; name=x.png"); nothing when it is not a media type.
     static std::optional<std::string> normalize(std::string_view text);
 
-    static Words wordsOf(const std::string& normalizedType);
+    // Nothing when the table is full and the type is not in it yet.
+    static std::optional<Words> wordsOf(const std::string& normalizedType);
     // Nothing for words that this core did not hand out.
     static std::optional<std::string> typeOf(const Words& words);
 

@@ -59,9 +59,11 @@ void MimetypeFunctions::create(Call& call)
     const std::optional<std::string> type = MediaType::normalize(call.args().readText());
     if (!type)
         throw CallError::coreError("not a media type");
-    const MediaType::Words words = MediaType::wordsOf(*type);
-    call.result().writeI64(words.word0);
-    call.result().writeI64(words.word1);
+    const std::optional<MediaType::Words> words = MediaType::wordsOf(*type);
+    if (!words)
+        throw CallError::coreError("too many media types");
+    call.result().writeI64(words->word0);
+    call.result().writeI64(words->word1);
 }
 
 void MimetypeFunctions::sub(Call& call)

@@ -565,6 +565,46 @@ private slots:
                                                 toBen, received.items().last().stored()->attachment, std::nullopt)));
     }
 
+    void unfinishedTransfersResumeInTheNextSession()
+    {
+        useProfile("cleo");
+        App::open(LocalAccounts::signUp("cleo", "Cleo-Pass"));
+        const QByteArray content = randomBytes(600 * 1024);
+        StreamProbe<Attachment> save(
+            AttachmentListCalls::saveBytes(attachments(), "later.bin", content, EncryptionVersion::scoreV3File));
+        QVERIFY(test::spinUntil([&] { return !save.items().isEmpty() && save.items().last().stored(); }));
+        const Attachment::Stored stored = *save.items().last().stored();
+        QCOMPARE(itemsOf(AttachmentReadyCalls::setPaused(stored.attachment, true)).size(), 1);
+
+        // Signed out and in again: the attachment is still there, paused,
+        // and its upload goes on from where it stopped once resumed.
+        QCOMPARE(itemsOf(App::signout(false)).size(), 1);
+        QVERIFY(save.waitDone());
+        App::open(LocalAccounts::signIn("cleo", "Cleo-Pass"));
+        StreamProbe<Attachment> live(AttachmentListCalls::getById(attachments(), stored.id));
+        QVERIFY(live.waitItems(1));
+        const Attachment::Stored* again = live.items().first().stored();
+        QVERIFY(again);
+        QVERIFY(again->paused);
+        QVERIFY(!again->completion.isCompleted());
+        QCOMPARE(itemsOf(AttachmentReadyCalls::setPaused(again->attachment, false)).size(), 1);
+        QVERIFY(test::spinUntil([&] { return live.items().last().stored()->completion.isCompleted(); }, 20000));
+        QVERIFY(!live.items().last().stored()->paused);
+        const ReadAll read = firstOf(AttachmentListCalls::readAll(attachments(), live.items().last().stored()->attachment));
+        QVERIFY(read.bytes());
+        QCOMPARE(*read.bytes(), content);
+
+        // The service holds the whole file: another profile downloads it.
+        useProfile("ben");
+        StreamProbe<Attachment> received(AttachmentListCalls::getById(attachments(), stored.id));
+        QVERIFY(test::spinUntil([&] {
+            return !received.items().isEmpty() && received.items().last().stored() &&
+                   received.items().last().stored()->completion.isCompleted();
+        }, 20000));
+        QCOMPARE(*firstOf(AttachmentListCalls::readAll(attachments(), received.items().last().stored()->attachment)).bytes(),
+                 content);
+    }
+
     void countsTheList()
     {
         useProfile("ben");

@@ -166,15 +166,25 @@ private slots:
 
     void typeWordsRoundTrip()
     {
-        const MediaType::Words png = MediaType::wordsOf("image/png");
+        const MediaType::Words png = *MediaType::wordsOf("image/png");
         QCOMPARE(MediaType::typeOf(png), std::optional<std::string>("image/png"));
-        QCOMPARE(MediaType::wordsOf("image/png").word0, png.word0);
-        const MediaType::Words custom = MediaType::wordsOf("application/x-new");
+        QCOMPARE(MediaType::wordsOf("image/png")->word0, png.word0);
+        const MediaType::Words custom = *MediaType::wordsOf("application/x-new");
         QVERIFY(custom.word0 != png.word0);
         QCOMPARE(MediaType::typeOf(custom), std::optional<std::string>("application/x-new"));
         QVERIFY(!MediaType::typeOf({png.word0, png.word1 + 1}).has_value());
         QVERIFY(!MediaType::typeOf({0, png.word1}).has_value());
         QVERIFY(!MediaType::typeOf({1 << 30, png.word1}).has_value());
+
+        // Types from outside fill the table up to its limit, then no more;
+        // the types it holds keep their words.
+        int added = 0;
+        while (MediaType::wordsOf("application/x-filler-" + std::to_string(added)).has_value()) {
+            QVERIFY(++added < 10000);
+        }
+        QVERIFY(added > 1000);
+        QCOMPARE(MediaType::wordsOf("image/png")->word0, png.word0);
+        QCOMPARE(MediaType::typeOf(custom), std::optional<std::string>("application/x-new"));
     }
 
     void mediaFacts_data()
