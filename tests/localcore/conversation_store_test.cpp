@@ -3,6 +3,7 @@
 // the list rows, and deliveries that must not change anything (forged
 // senders, malformed bodies). Three profiles of one service in one process.
 
+#include "call_error.h"
 #include "contact_book.h"
 #include "conversation_store.h"
 #include "delivery_queue.h"
@@ -253,6 +254,22 @@ private slots:
             QVERIFY(item.payload != ItemPayload::text("intruder"));
         QCOMPARE(countersOf(benStore, group)->other, int64_t(1));
         ConversationStore::setGroupMembers(nullptr);
+    }
+
+    void aSessionEndedAtTheServiceSendsNothing()
+    {
+        // Eve signs in on another profile: this profile's session is no longer
+        // the account's, so a send fails, and the item stays pending here
+        // instead of being reported as sent.
+        const std::shared_ptr<Session> eve = openProfile("eve");
+        ConversationStore& store = *ConversationStore::of(eve);
+        QCOMPARE(m_service->signin("eve", "eve-Pass").outcome, OnboardOutcome::Success);
+        QVERIFY_THROWS_EXCEPTION(CallError, store.send(m_ben->account(), ItemPayload::text("too late")));
+        const std::vector<ConversationItemData> items = itemsOf(store, m_ben->account());
+        QCOMPARE(items.size(), size_t(1));
+        QCOMPARE(items[0].status, ConversationItemData::Pending);
+        store.receive();
+        QCOMPARE(itemsOf(store, m_ben->account())[0].status, ConversationItemData::Pending);
     }
 };
 
