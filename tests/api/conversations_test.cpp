@@ -10,11 +10,13 @@
 #include "api/errors/core_error.h"
 #include "api/errors/panic_error.h"
 #include "api/messaging/messaging_calls.h"
+#include "api/startup/messaging_app_init.h"
 #include "api/transport/core_calls.h"
 #include "support/local_accounts.h"
 #include "support/raw_bytes.h"
 #include "support/wire_codec.h"
 
+#include <QProcess>
 #include <QtTest>
 
 #include <functional>
@@ -456,7 +458,63 @@ private slots:
         QCOMPARE(card.alias, QStringLiteral("ben"));
         QVERIFY(!card.email.has_value());
     }
+
+    void deliveryBetweenProcesses()
+    {
+        // Cleo's application runs in another process on the same service: her
+        // message reaches Ann here, and Cleo sees it delivered there.
+        QProcess other;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("MERVANTA_CONVERSATIONS_TEST_PEER", m_annUid.toString());
+        environment.insert("MERVANTA_PROFILE_DIR", m_accounts.profileDir("cleo-other-process"));
+        environment.insert("MERVANTA_SERVICE_DIR", m_accounts.serviceRoot());
+        other.setProcessEnvironment(environment);
+        other.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        other.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(test::spinUntil([&] { return other.state() == QProcess::NotRunning; }, 60000));
+        QCOMPARE(other.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(other.exitCode(), 0);
+        m_annSide->listWhere([](const ConversationList& l) {
+            for (int64_t i = 0; i < ConversationListCalls::length(l); ++i) {
+                if (textOf(ConversationListCalls::get(l, i)->lastItem) == QStringLiteral("from another process")) {
+                    return true;
+                }
+            }
+            return false;
+        });
+    }
 };
 
-QTEST_GUILESS_MAIN(ConversationsTest)
+// With MERVANTA_CONVERSATIONS_TEST_PEER set, the executable plays Cleo's
+// application in deliveryBetweenProcesses: it signs Cleo up on its own
+// profile, sends a text to that user and waits until it is delivered.
+static int sendAsAnotherProcess(const QString& peer)
+{
+    try {
+        test::awaitTask(messagingAppInit(
+            []() -> QCoro::Task<AppConfiguration> { co_return test::testConfiguration(); },
+            [](ProvidersRegistry) -> QCoro::Task<void> { co_return; }));
+        App::open(LocalAccounts::signUp("cleo", "Cleo-Pass"));
+        const Messaging messaging = openSession();
+        const Uid ann(QUuid::fromString(peer));
+        Side side(messaging, ann);
+        const ConversationItem sent = side.send(QStringLiteral("from another process"));
+        side.itemWhere(sent.id, [](const ConversationItem& i) { return i.status == MessageStatus::delivered; });
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 2;
+    }
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (const QString peer = qEnvironmentVariable("MERVANTA_CONVERSATIONS_TEST_PEER"); !peer.isEmpty()) {
+        return sendAsAnotherProcess(peer);
+    }
+    ConversationsTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "conversations_test.moc"
