@@ -381,23 +381,32 @@ std::optional<int64_t> ConversationStore::olderStart(const Uuid& conversation, s
 
 // --- who takes part ---
 
-bool ConversationStore::isGroup(const Uuid& conversation)
+std::vector<Uuid> ConversationStore::groupMembers(const Uuid& group)
 {
-    const std::optional<ContactData> data = ContactBook::find(*m_session, conversation);
-    return data && data->kind == ContactData::Group;
-}
-
-std::vector<Uuid> ConversationStore::recipientsOf(const Uuid& conversation)
-{
-    if (!isGroup(conversation))
-        return {conversation};
     GroupMembers members;
     {
         Registry& r = registry();
         std::lock_guard lock(r.mutex);
         members = r.groupMembers;
     }
-    std::vector<Uuid> recipients = members ? members(*m_session, conversation) : std::vector<Uuid>();
+    return members ? members(*m_session, group) : std::vector<Uuid>();
+}
+
+bool ConversationStore::isGroup(const Uuid& conversation)
+{
+    // A user of the directory is a person; a group is a group contact or
+    // one the groups part knows members of.
+    if (m_session->service().account(conversation))
+        return false;
+    const std::optional<ContactData> data = ContactBook::find(*m_session, conversation);
+    return (data && data->kind == ContactData::Group) || !groupMembers(conversation).empty();
+}
+
+std::vector<Uuid> ConversationStore::recipientsOf(const Uuid& conversation)
+{
+    if (!isGroup(conversation))
+        return {conversation};
+    std::vector<Uuid> recipients = groupMembers(conversation);
     std::erase(recipients, m_session->account());
     return recipients;
 }
@@ -406,21 +415,14 @@ bool ConversationStore::isParticipant(const Uuid& account, const Uuid& conversat
 {
     if (account == conversation)
         return true; // the conversation between the user and that account
-    GroupMembers members;
-    {
-        Registry& r = registry();
-        std::lock_guard lock(r.mutex);
-        members = r.groupMembers;
-    }
-    if (!members)
-        return false;
-    const std::vector<Uuid> all = members(*m_session, conversation);
+    const std::vector<Uuid> all = groupMembers(conversation);
     return std::find(all.begin(), all.end(), account) != all.end();
 }
 
 void ConversationStore::requireConversation(const Uuid& conversation)
 {
-    if (conversation == m_session->account() || !ContactBook::find(*m_session, conversation))
+    if (conversation == m_session->account() ||
+        (!ContactBook::find(*m_session, conversation) && groupMembers(conversation).empty()))
         throw CallError::coreError("no contact or group has this identifier");
 }
 

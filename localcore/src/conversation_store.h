@@ -141,6 +141,7 @@ private:
     // The item of this conversation with that id; fails with a core error.
     StoredRow requireItem(const Uuid& conversation, const Uuid& itemId);
     std::vector<uint8_t> encodeRow(const StoredRow& row, int depth);
+    std::vector<Uuid> groupMembers(const Uuid& group);
     bool isGroup(const Uuid& conversation);
     std::vector<Uuid> recipientsOf(const Uuid& conversation);
     bool isParticipant(const Uuid& account, const Uuid& conversation);

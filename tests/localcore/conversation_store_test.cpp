@@ -216,13 +216,7 @@ private slots:
     void groupItemsComeOnlyFromMembers()
     {
         const Uuid group = Uuid::random();
-        for (const auto& session : {m_ann, m_ben}) {
-            std::lock_guard lock(session->mutex());
-            session->db()
-                .prepare("INSERT INTO contacts(uid, kind, aliases) VALUES (?1, 1, '[]')")
-                .bind(1, group.toString())
-                .run();
-        }
+        // Known to the core only through the groups part's member lists.
         const Uuid ann = m_ann->account(), ben = m_ben->account();
         ConversationStore::setGroupMembers([group, ann, ben](Session&, const Uuid& uid) {
             return uid == group ? std::vector<Uuid>{ann, ben} : std::vector<Uuid>{};
