@@ -1,6 +1,7 @@
 #include "attachment_store.h"
 
 #include "attachment_cipher.h"
+#include "attachment_columns.h"
 #include "core_paths.h"
 #include "media_type.h"
 #include "safe_file_name.h"
@@ -35,8 +36,8 @@ CREATE TABLE IF NOT EXISTS attachments(
 );
 )";
 
-constexpr const char* kColumns = "id, name, size, mimetype, media_kind, media_width, media_height, media_duration, "
-                                  "direction, completion, error_status, paused, picture, sealed_length, sealed_key";
+const std::string kColumns = std::string("id, ") + AttachmentColumns::kNames +
+                             ", direction, completion, error_status, paused, picture, sealed_length, sealed_key";
 
 // How much of a file's start and end the type and media facts are read from.
 constexpr size_t kHeadTail = 64 * 1024;
@@ -45,13 +46,11 @@ AttachmentRecord readRecord(Session& session, SqliteStatement& row)
 {
     AttachmentRecord record;
     record.id = Uuid::parse(row.text(0)).value_or(Uuid());
-    record.name = row.text(1);
-    record.size = row.integer(2);
-    record.mimetype = row.text(3);
-    record.media.kind = static_cast<MediaFacts::Kind>(row.integer(4));
-    record.media.width = static_cast<uint32_t>(row.integer(5));
-    record.media.height = static_cast<uint32_t>(row.integer(6));
-    record.media.durationMs = static_cast<uint64_t>(row.integer(7));
+    AttachmentColumns::Facts facts = AttachmentColumns::read(row, 1);
+    record.name = std::move(facts.name);
+    record.size = facts.size;
+    record.mimetype = std::move(facts.mimetype);
+    record.media = facts.media;
     record.direction = static_cast<AttachmentRecord::Direction>(row.integer(8));
     record.completion = static_cast<AttachmentRecord::Completion>(row.integer(9));
     record.errorStatus = static_cast<int32_t>(row.integer(10));
@@ -87,19 +86,12 @@ void AttachmentStore::insert(Session& session, const AttachmentRecord& record)
 {
     std::lock_guard lock(session.mutex());
     ensureSchema(session);
-    session.db()
-        .prepare("INSERT OR IGNORE INTO attachments(id, name, size, mimetype, media_kind, media_width, media_height, "
-                 "media_duration, direction, completion, error_status, paused, picture, sealed_length, sealed_key) "
-                 "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)")
-        .bind(1, record.id.toString())
-        .bind(2, record.name)
-        .bind(3, record.size)
-        .bind(4, record.mimetype)
-        .bind(5, static_cast<int64_t>(record.media.kind))
-        .bind(6, static_cast<int64_t>(record.media.width))
-        .bind(7, static_cast<int64_t>(record.media.height))
-        .bind(8, static_cast<int64_t>(record.media.durationMs))
-        .bind(9, static_cast<int64_t>(record.direction))
+    SqliteStatement statement = session.db().prepare(
+        "INSERT OR IGNORE INTO attachments(" + kColumns +
+        ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)");
+    statement.bind(1, record.id.toString());
+    AttachmentColumns::bind(statement, 2, {record.name, record.size, record.mimetype, record.media});
+    statement.bind(9, static_cast<int64_t>(record.direction))
         .bind(10, static_cast<int64_t>(record.completion))
         .bind(11, static_cast<int64_t>(record.errorStatus))
         .bind(12, static_cast<int64_t>(record.paused))
@@ -174,7 +166,7 @@ std::optional<AttachmentRecord> AttachmentStore::find(Session& session, const Uu
 {
     std::lock_guard lock(session.mutex());
     ensureSchema(session);
-    SqliteStatement select = session.db().prepare(std::string("SELECT ") + kColumns + " FROM attachments WHERE id = ?1");
+    SqliteStatement select = session.db().prepare("SELECT " + kColumns + " FROM attachments WHERE id = ?1");
     select.bind(1, id.toString());
     if (!select.step())
         return std::nullopt;
@@ -186,7 +178,7 @@ std::vector<AttachmentRecord> AttachmentStore::unfinished(Session& session)
     std::lock_guard lock(session.mutex());
     ensureSchema(session);
     SqliteStatement select =
-        session.db().prepare(std::string("SELECT ") + kColumns + " FROM attachments WHERE completion = 0 ORDER BY rowid");
+        session.db().prepare("SELECT " + kColumns + " FROM attachments WHERE completion = 0 ORDER BY rowid");
     std::vector<AttachmentRecord> records;
     while (select.step())
         records.push_back(readRecord(session, select));

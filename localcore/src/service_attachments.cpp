@@ -1,5 +1,6 @@
 #include "service_attachments.h"
 
+#include "attachment_columns.h"
 #include "core_paths.h"
 #include "sqlite_statement.h"
 
@@ -81,19 +82,12 @@ void ServiceAttachments::begin(const Record& record)
     if (fd < 0)
         throw std::runtime_error(std::string("the service cannot store the attachment: ") + std::strerror(errno));
     ::close(fd);
-    m_db->prepare("INSERT OR REPLACE INTO attachments(id, uploader, name, size, mimetype, media_kind, media_width, "
-                  "media_height, media_duration, sealed_length, file_key, complete) "
-                  "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, 0)")
-        .bind(1, record.id.toString())
-        .bind(2, record.uploader.toString())
-        .bind(3, record.name)
-        .bind(4, record.size)
-        .bind(5, record.mimetype)
-        .bind(6, static_cast<int64_t>(record.media.kind))
-        .bind(7, static_cast<int64_t>(record.media.width))
-        .bind(8, static_cast<int64_t>(record.media.height))
-        .bind(9, static_cast<int64_t>(record.media.durationMs))
-        .bind(10, static_cast<int64_t>(record.sealedLength))
+    SqliteStatement insert = m_db->prepare(
+        std::string("INSERT OR REPLACE INTO attachments(id, uploader, ") + AttachmentColumns::kNames +
+        ", sealed_length, file_key, complete) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, 0)");
+    insert.bind(1, record.id.toString()).bind(2, record.uploader.toString());
+    AttachmentColumns::bind(insert, 3, {record.name, record.size, record.mimetype, record.media});
+    insert.bind(10, static_cast<int64_t>(record.sealedLength))
         .bind(11, std::span<const uint8_t>(record.key))
         .run();
 }
@@ -118,22 +112,19 @@ void ServiceAttachments::complete(const Uuid& id)
 std::optional<ServiceAttachments::Record> ServiceAttachments::find(const Uuid& id)
 {
     std::lock_guard lock(m_mutex);
-    SqliteStatement select =
-        m_db->prepare("SELECT uploader, name, size, mimetype, media_kind, media_width, media_height, media_duration, "
-                      "sealed_length, file_key, complete FROM attachments WHERE id = ?1");
+    SqliteStatement select = m_db->prepare(std::string("SELECT uploader, ") + AttachmentColumns::kNames +
+                                           ", sealed_length, file_key, complete FROM attachments WHERE id = ?1");
     select.bind(1, id.toString());
     if (!select.step())
         return std::nullopt;
     Record record;
     record.id = id;
     record.uploader = Uuid::parse(select.text(0)).value_or(Uuid());
-    record.name = select.text(1);
-    record.size = select.integer(2);
-    record.mimetype = select.text(3);
-    record.media.kind = static_cast<MediaFacts::Kind>(select.integer(4));
-    record.media.width = static_cast<uint32_t>(select.integer(5));
-    record.media.height = static_cast<uint32_t>(select.integer(6));
-    record.media.durationMs = static_cast<uint64_t>(select.integer(7));
+    AttachmentColumns::Facts facts = AttachmentColumns::read(select, 1);
+    record.name = std::move(facts.name);
+    record.size = facts.size;
+    record.mimetype = std::move(facts.mimetype);
+    record.media = facts.media;
     record.sealedLength = static_cast<uint64_t>(select.integer(8));
     const std::vector<uint8_t> key = select.blob(9);
     if (key.size() != record.key.size())

@@ -157,6 +157,34 @@ QList<Attachment> saveAndWait(Stream<Attachment> stream)
     return probe.items();
 }
 
+// The first stored attachment of a save stream, once it has come.
+Attachment::Stored firstStored(const StreamProbe<Attachment>& save)
+{
+    const auto stored = [&save] {
+        for (const Attachment& item : save.items()) {
+            if (item.stored()) {
+                return item.stored();
+            }
+        }
+        return static_cast<const Attachment::Stored*>(nullptr);
+    };
+    if (!test::spinUntil([&] { return stored() != nullptr; })) {
+        throw std::runtime_error("no stored attachment came");
+    }
+    return *stored();
+}
+
+// Waits until the live stream's latest item is a completed attachment.
+bool waitCompleted(const StreamProbe<Attachment>& live)
+{
+    return test::spinUntil(
+        [&] {
+            return !live.items().isEmpty() && live.items().last().stored() &&
+                   live.items().last().stored()->completion.isCompleted();
+        },
+        20000);
+}
+
 } // namespace
 
 class AttachmentsTest : public QObject {
@@ -167,6 +195,16 @@ private:
     QTemporaryDir m_files; // files outside every profile folder
 
     void useProfile(const QString& name) const { m_accounts.useProfile(name); }
+
+    // Content with the marker at both ends, written to a file outside the
+    // profiles and saved from there.
+    std::pair<QByteArray, Attachment::Stored> saveMarkedFile(const QString& name, qsizetype size) const
+    {
+        const QByteArray content = kMarker + randomBytes(size) + kMarker;
+        const QString source = m_files.filePath(name);
+        writeFile(source, content);
+        return {content, lastStored(saveAndWait(AttachmentListCalls::save(attachments(), source, EncryptionVersion::scoreV3File)))};
+    }
 
 private slots:
     void initTestCase()
@@ -241,12 +279,7 @@ private slots:
     void fileFromPathReadAndExported()
     {
         useProfile("ann");
-        const QByteArray content = kMarker + randomBytes(200 * 1024) + kMarker;
-        const QString source = m_files.filePath("report.bin");
-        writeFile(source, content);
-        const QList<Attachment> items =
-            saveAndWait(AttachmentListCalls::save(attachments(), source, EncryptionVersion::scoreV3File));
-        const Attachment::Stored& stored = lastStored(items);
+        const auto [content, stored] = saveMarkedFile("report.bin", 200 * 1024);
         QCOMPARE(stored.metadata.name, QStringLiteral("report.bin"));
         QCOMPARE(stored.metadata.mimetype.toString(), QStringLiteral("application/octet-stream"));
         QVERIFY(!stored.metadata.mediaInfo.has_value());
@@ -402,8 +435,7 @@ private slots:
         const QByteArray content = randomBytes(900 * 1024);
         StreamProbe<Attachment> save(
             AttachmentListCalls::saveBytes(attachments(), "big.bin", content, EncryptionVersion::scoreV3File));
-        QVERIFY(test::spinUntil([&] { return !save.items().isEmpty() && save.items().last().stored(); }));
-        const Attachment::Stored first = *save.items().last().stored();
+        const Attachment::Stored first = firstStored(save);
         QVERIFY(!first.completion.isCompleted());
         StreamProbe<int32_t> hub(AttachmentProgressHubCalls::observe(MessagingCalls::attachmentProgressHub(session()), first.id));
 
@@ -458,11 +490,7 @@ private slots:
     void peerDownloadsWhatWasSent()
     {
         useProfile("ann");
-        const QByteArray content = kMarker + randomBytes(300 * 1024) + kMarker;
-        const QString source = m_files.filePath("shared.bin");
-        writeFile(source, content);
-        const Attachment::Stored sent =
-            lastStored(saveAndWait(AttachmentListCalls::save(attachments(), source, EncryptionVersion::scoreV3File)));
+        const auto [content, sent] = saveMarkedFile("shared.bin", 300 * 1024);
         QVERIFY(sent.completion.isCompleted());
 
         useProfile("ben");
@@ -479,7 +507,7 @@ private slots:
             const ReadAll early = firstOf(AttachmentListCalls::readAll(attachments(), received->attachment));
             QVERIFY(!early.bytes() || *early.bytes() == content);
         }
-        QVERIFY(test::spinUntil([&] { return live.items().last().stored()->completion.isCompleted(); }, 20000));
+        QVERIFY(waitCompleted(live));
         QVERIFY(!live.done());
         const AttachmentReady ready = live.items().last().stored()->attachment;
         const ReadAll read = firstOf(AttachmentListCalls::readAll(attachments(), ready));
@@ -521,8 +549,7 @@ private slots:
         const QByteArray opus = opusFile(300 * 1024);
         StreamProbe<Attachment> save(AttachmentListCalls::saveBytes(MessagingCalls::writeOnlyAttachmentList(ann),
                                                                    "VN_vn.opus", opus, EncryptionVersion::scoreV3File));
-        QVERIFY(test::spinUntil([&] { return !save.items().isEmpty() && save.items().last().stored(); }));
-        const Attachment::Stored sent = *save.items().last().stored();
+        const Attachment::Stored sent = firstStored(save);
         QVERIFY(!sent.completion.isCompleted());
         QCOMPARE(itemsOf(ConversationCalls::sendAttachment(toBen, sent.attachment, std::nullopt)).size(), 1);
 
@@ -550,10 +577,7 @@ private slots:
         QCOMPARE(*payload->media, *sent.metadata.mediaInfo);
 
         StreamProbe<Attachment> received(AttachmentListCalls::getById(MessagingCalls::writeOnlyAttachmentList(ben), payload->id));
-        QVERIFY(test::spinUntil([&] {
-            return !received.items().isEmpty() && received.items().last().stored() &&
-                   received.items().last().stored()->completion.isCompleted();
-        }, 20000));
+        QVERIFY(waitCompleted(received));
         const ReadAll read = firstOf(AttachmentListCalls::readAll(MessagingCalls::writeOnlyAttachmentList(ben),
                                                                   received.items().last().stored()->attachment));
         QVERIFY(read.bytes());
@@ -572,8 +596,7 @@ private slots:
         const QByteArray content = randomBytes(600 * 1024);
         StreamProbe<Attachment> save(
             AttachmentListCalls::saveBytes(attachments(), "later.bin", content, EncryptionVersion::scoreV3File));
-        QVERIFY(test::spinUntil([&] { return !save.items().isEmpty() && save.items().last().stored(); }));
-        const Attachment::Stored stored = *save.items().last().stored();
+        const Attachment::Stored stored = firstStored(save);
         QCOMPARE(itemsOf(AttachmentReadyCalls::setPaused(stored.attachment, true)).size(), 1);
 
         // Signed out and in again: the attachment is still there, paused,
@@ -588,7 +611,7 @@ private slots:
         QVERIFY(again->paused);
         QVERIFY(!again->completion.isCompleted());
         QCOMPARE(itemsOf(AttachmentReadyCalls::setPaused(again->attachment, false)).size(), 1);
-        QVERIFY(test::spinUntil([&] { return live.items().last().stored()->completion.isCompleted(); }, 20000));
+        QVERIFY(waitCompleted(live));
         QVERIFY(!live.items().last().stored()->paused);
         const ReadAll read = firstOf(AttachmentListCalls::readAll(attachments(), live.items().last().stored()->attachment));
         QVERIFY(read.bytes());
@@ -597,10 +620,7 @@ private slots:
         // The service holds the whole file: another profile downloads it.
         useProfile("ben");
         StreamProbe<Attachment> received(AttachmentListCalls::getById(attachments(), stored.id));
-        QVERIFY(test::spinUntil([&] {
-            return !received.items().isEmpty() && received.items().last().stored() &&
-                   received.items().last().stored()->completion.isCompleted();
-        }, 20000));
+        QVERIFY(waitCompleted(received));
         QCOMPARE(*firstOf(AttachmentListCalls::readAll(attachments(), received.items().last().stored()->attachment)).bytes(),
                  content);
     }

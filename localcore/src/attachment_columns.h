@@ -1,0 +1,33 @@
+#pragma once
+
+#include "media_facts.h"
+
+#include <cstdint>
+#include <string>
+
+namespace localcore {
+
+class SqliteStatement;
+
+// The columns that the profile's and the service's attachment tables share,
+// in this order: name, size, media type, then the media facts as kind,
+// width, height and duration.
+class AttachmentColumns {
+public:
+    static constexpr int kCount = 7;
+    static constexpr const char* kNames = "name, size, mimetype, media_kind, media_width, media_height, media_duration";
+
+    struct Facts {
+        std::string name;
+        int64_t size = 0;
+        std::string mimetype;
+        MediaFacts media;
+    };
+
+    // Binds the facts to the parameters first .. first + kCount - 1.
+    static void bind(SqliteStatement& statement, int first, const Facts& facts);
+    // Reads them from the columns first .. first + kCount - 1.
+    static Facts read(const SqliteStatement& row, int first);
+};
+
+} // namespace localcore
