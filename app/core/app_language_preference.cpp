@@ -54,6 +54,17 @@ QString AppLanguagePreferenceExtension::fileCode(AppLanguagePreference preferenc
     return localeName(preference);
 }
 
+const char* AppLanguagePreferenceExtension::labelKey(AppLanguagePreference preference)
+{
+    // The keys are the value names, in declaration order.
+    static constexpr std::array<const char*, 33> keys{
+        "", "arabic", "bengali", "german", "french", "spanish", "portuguese", "english", "czech", "danish", "farsi",
+        "greek", "finnish", "hindi", "hungarian", "indonesian", "italian", "japanese", "korean", "malay", "dutch",
+        "norwegian", "polish", "romanian", "russian", "swedish", "thai", "turkish", "ukrainian", "urdu", "chinese",
+        "chineseSimplified", "chineseTraditional"};
+    return keys.at(std::size_t(preference));
+}
+
 AppLanguagePreference AppLanguagePreferenceExtension::readFile(const QString& path)
 {
     QFile file(path);

@@ -21,6 +21,9 @@ public:
     static QString localeName(AppLanguagePreference preference);
     // The code the language file holds: "system" or the locale name.
     static QString fileCode(AppLanguagePreference preference);
+    // The catalogue key of the preference's label; empty for `system`,
+    // whose label is the system-language label.
+    static const char* labelKey(AppLanguagePreference preference);
     // The preference in the language file at `path`: its trimmed content
     // looked up by code; a missing or unreadable file gives `system`.
     static AppLanguagePreference readFile(const QString& path);

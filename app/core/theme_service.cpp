@@ -81,25 +81,6 @@ enum Row : int {
     kRowCount = kShowBcc,
 };
 
-const char* themeModeName(ThemeMode mode)
-{
-    switch (mode) {
-    case ThemeMode::system: return "system";
-    case ThemeMode::light: return "light";
-    case ThemeMode::dark: return "dark";
-    }
-    return "light";
-}
-
-ThemeMode themeModeFromName(const QString& name)
-{
-    for (ThemeMode mode : {ThemeMode::system, ThemeMode::light, ThemeMode::dark}) {
-        if (name == QLatin1String(themeModeName(mode)))
-            return mode;
-    }
-    return ThemeMode::light;
-}
-
 QVariant optionalText(const std::optional<QString>& text)
 {
     return text ? QVariant(*text) : QVariant();
@@ -485,7 +466,7 @@ QCoro::Task<void> ThemeService::loadRows()
     followCallRouting(kTurnServer);
 
     const QVariant theme = co_await read(kTheme, K::string);
-    setThemeMode(theme.isValid() ? themeModeFromName(theme.toString()) : ThemeMode::light);
+    setThemeMode(theme.isValid() ? ThemeModeExtension::fromName(theme.toString()) : ThemeMode::light);
     const QVariant textSize = co_await read(kTextSize, K::decimal);
     setTextScale(textSize.isValid() ? textSize.toDouble() : 1.0);
 
@@ -926,10 +907,10 @@ QCoro::Task<void> ThemeService::setLowBandwidthMode(bool flag)
 
 void ThemeService::setTheme(ThemeMode mode)
 {
-    logChange(QStringLiteral("theme"), QString::fromLatin1(themeModeName(mode)),
-              QString::fromLatin1(themeModeName(m_themeMode)));
+    logChange(QStringLiteral("theme"), ThemeModeExtension::name(mode),
+              ThemeModeExtension::name(m_themeMode));
     setThemeMode(mode);
-    storeDetached(kTheme, QString::fromLatin1(themeModeName(mode)), SettingKind::string);
+    storeDetached(kTheme, ThemeModeExtension::name(mode), SettingKind::string);
 }
 
 void ThemeService::setFontSize(double scale)

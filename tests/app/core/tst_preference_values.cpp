@@ -8,10 +8,14 @@
 #include "app/core/email_numbering_style.h"
 #include "app/core/launch_at_startup_option.h"
 #include "app/core/pin_lock_type.h"
+#include "app/core/preference_labels.h"
 #include "app/core/secret_hash.h"
 #include "app/core/setting_kind.h"
 #include "app/core/theme_service.h"
 #include "app/core/timeout_options.h"
+
+#include "app_locale.h"
+#include "app_localizations.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -200,6 +204,28 @@ private slots:
         QVERIFY(!SecretHash::isHash(QStringLiteral("1234")));
         QVERIFY(!runTask(SecretHash::verify(QStringLiteral("1234"), QStringLiteral("1234"))));
     }
+    // The stored form keeps the secret's length in characters beside its
+    // hash; anything that merely looks like it is no stored form.
+    void secretHashStoredForm_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("length");
+        const QString hash = runTask(SecretHash::hash(QStringLiteral("p\u00e4ss\U0001F600")));
+        const QString argon = hash.mid(hash.indexOf(QLatin1Char(':')) + 1);
+        QTest::newRow("length in characters") << hash << 5;
+        QTest::newRow("bare hash") << argon << 0;
+        QTest::newRow("no number") << QStringLiteral("x:") + argon << 0;
+        QTest::newRow("zero") << QStringLiteral("0:") + argon << 0;
+        QTest::newRow("not a hash after the length") << QStringLiteral("4:1234") << 0;
+        QTest::newRow("plain text") << QStringLiteral("1234") << 0;
+    }
+    void secretHashStoredForm()
+    {
+        QFETCH(QString, stored);
+        QFETCH(int, length);
+        QCOMPARE(SecretHash::storedLength(stored), length);
+        QCOMPARE(SecretHash::isHash(stored), length > 0);
+    }
     void plainSecretHashedOnUpgrade()
     {
         // An older build kept the PIN in the clear: the upgrade hashes it and
@@ -222,6 +248,37 @@ private slots:
         QVERIFY(!runTask(theme.verifyPin(QStringLiteral("9999"))));
         QVERIFY(runTask(theme.verifyKillCode(QStringLiteral("9999"))));
         QVERIFY(!runTask(theme.verifyKillCode(QStringLiteral("1357"))));
+    }
+
+    // The settings pages' texts of the preference values, in English.
+    void labels()
+    {
+        const std::unique_ptr<AppLocalizations> en = lookupAppLocalizations(AppLocale(QStringLiteral("en")));
+        QCOMPARE(PreferenceLabels::of(*en, ThemeMode::system), QStringLiteral("Automatic (system)"));
+        QCOMPARE(PreferenceLabels::of(*en, LaunchAtStartupOption::systemTray), QStringLiteral("Minimize to Tray"));
+        QCOMPARE(PreferenceLabels::of(*en, EmailNumberingStyle::upperCaseLetterDot), QStringLiteral("A. B. C."));
+        QCOMPARE(PreferenceLabels::of(*en, AppLanguagePreference::chineseSimplified),
+                 QStringLiteral("Chinese (Simplified)"));
+        QCOMPARE(PreferenceLabels::of(*en, AppLanguagePreference::german), QStringLiteral("German"));
+        QCOMPARE(ThemeModeExtension::labelKey(ThemeMode::dark), "dark");
+        QCOMPARE(AppLanguagePreferenceExtension::labelKey(AppLanguagePreference::chineseTraditional),
+                 "chineseTraditional");
+    }
+    void systemLanguageLabel_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("supported") << "de_AT" << "System Language (German)";
+        QTest::newRow("chinese") << "zh_HK" << "System Language (Chinese)";
+        QTest::newRow("deprecated code") << "in_ID" << "System Language (Indonesian)";
+        QTest::newRow("unnamed, unsupported") << "he_IL" << "System Language (HE): English Selected";
+    }
+    void systemLanguageLabel()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, label);
+        const std::unique_ptr<AppLocalizations> en = lookupAppLocalizations(AppLocale(QStringLiteral("en")));
+        QCOMPARE(PreferenceLabels::systemLanguageLabel(*en, AppLocale::fromName(locale)), label);
     }
 };
 
