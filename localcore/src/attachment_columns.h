@@ -16,6 +16,15 @@ class AttachmentColumns {
 public:
     static constexpr int kCount = 7;
     static constexpr const char* kNames = "name, size, mimetype, media_kind, media_width, media_height, media_duration";
+    // Their definitions in a CREATE TABLE statement, each followed by a comma.
+    static constexpr const char* kDefinitions = R"(
+    name TEXT NOT NULL,
+    size INTEGER NOT NULL,
+    mimetype TEXT NOT NULL,
+    media_kind INTEGER NOT NULL,
+    media_width INTEGER NOT NULL,
+    media_height INTEGER NOT NULL,
+    media_duration INTEGER NOT NULL,)";
 
     struct Facts {
         std::string name;

@@ -16,16 +16,9 @@ namespace localcore {
 
 namespace {
 
-constexpr const char* kSchema = R"(
+const std::string kSchema = std::string(R"(
 CREATE TABLE IF NOT EXISTS attachments(
-    id TEXT PRIMARY KEY,
-    name TEXT NOT NULL,
-    size INTEGER NOT NULL,
-    mimetype TEXT NOT NULL,
-    media_kind INTEGER NOT NULL,
-    media_width INTEGER NOT NULL,
-    media_height INTEGER NOT NULL,
-    media_duration INTEGER NOT NULL,
+    id TEXT PRIMARY KEY,)") + AttachmentColumns::kDefinitions + R"(
     direction INTEGER NOT NULL,
     completion INTEGER NOT NULL,
     error_status INTEGER NOT NULL DEFAULT 0,

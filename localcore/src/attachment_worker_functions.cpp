@@ -11,16 +11,10 @@ namespace localcore {
 
 namespace {
 
-std::shared_ptr<Session> openSession(Call& call)
+void startWorker(Call& call, AttachmentRecord::Direction direction)
 {
     std::shared_ptr<Session> session = MessagingObject::readState(call);
     session->requireOpen();
-    return session;
-}
-
-void startWorker(Call& call, AttachmentRecord::Direction direction)
-{
-    std::shared_ptr<Session> session = openSession(call);
     AttachmentTransfers::instance().resume(session);
     AttachmentWorkerObject::writeNew(call, std::make_shared<AttachmentWorkerHandle>(AttachmentWorkerHandle{session, direction}));
 }
@@ -40,7 +34,9 @@ void AttachmentWorkerFunctions::registerIn(FunctionTable& table)
 
 void AttachmentWorkerFunctions::progressHub(Call& call)
 {
-    AttachmentProgressHubObject::writeNew(call, openSession(call));
+    std::shared_ptr<Session> session = MessagingObject::readState(call);
+    session->requireOpen();
+    AttachmentProgressHubObject::writeNew(call, std::move(session));
 }
 
 void AttachmentWorkerFunctions::startDownloadWorker(Call& call)

@@ -16,17 +16,10 @@ namespace localcore {
 
 namespace {
 
-constexpr const char* kSchema = R"(
+const std::string kSchema = std::string(R"(
 CREATE TABLE IF NOT EXISTS attachments(
     id TEXT PRIMARY KEY,
-    uploader TEXT NOT NULL,
-    name TEXT NOT NULL,
-    size INTEGER NOT NULL,
-    mimetype TEXT NOT NULL,
-    media_kind INTEGER NOT NULL,
-    media_width INTEGER NOT NULL,
-    media_height INTEGER NOT NULL,
-    media_duration INTEGER NOT NULL,
+    uploader TEXT NOT NULL,)") + AttachmentColumns::kDefinitions + R"(
     sealed_length INTEGER NOT NULL,
     file_key BLOB NOT NULL,
     complete INTEGER NOT NULL
