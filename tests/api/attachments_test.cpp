@@ -12,6 +12,7 @@
 #include "api/attachments/attachment_worker_calls.h"
 #include "api/attachments/mimetype.h"
 #include "api/contacts/contact_list_calls.h"
+#include "api/contacts/profile.h"
 #include "api/contacts/user_contact_calls.h"
 #include "api/conversations/conversation_calls.h"
 #include "api/conversations/conversation_list_calls.h"
@@ -623,6 +624,46 @@ private slots:
         QVERIFY(waitCompleted(received));
         QCOMPARE(*firstOf(AttachmentListCalls::readAll(attachments(), received.items().last().stored()->attachment)).bytes(),
                  content);
+    }
+
+    void profilePictureReachesOthers()
+    {
+        // A 4 x 4 picture of four coloured quarters.
+        QByteArray pixels;
+        for (int y = 0; y < 4; ++y) {
+            for (int x = 0; x < 4; ++x) {
+                pixels += QByteArray::fromHex(y < 2 ? (x < 2 ? "ff0000ff" : "00ff00ff") : (x < 2 ? "0000ffff" : "ffffffff"));
+            }
+        }
+        useProfile("ann");
+        const Messaging ann = session();
+        const Attachment::Stored picture = lastStored(saveAndWait(AttachmentListCalls::saveImage(
+            attachments(), "profilePic.png", Image{pixels, 4, 4}, EncryptionVersion::scoreV3File)));
+        const UserContact own = firstOf(MessagingCalls::userContact(ann));
+        QCOMPARE(itemsOf(UserContactCalls::setProfile(own, Profile{QStringLiteral("Ann"), std::nullopt, picture.id})).size(), 1);
+        const Uid annUid = UserContactCalls::uid(own);
+
+        // Others' avatars show the uploaded picture, scaled to their box.
+        useProfile("ben");
+        const ContactList contacts = MessagingCalls::writeOnlyContactList(session());
+        const std::optional<Image> avatar = firstOf(ContactListCalls::thumbnailByUid(contacts, annUid, 128, 128));
+        QVERIFY(avatar.has_value());
+        QCOMPARE(avatar->pixels, pixels);
+        const std::optional<Image> small = firstOf(ContactListCalls::thumbnailByUid(contacts, annUid, 2, 2));
+        QVERIFY(small.has_value());
+        QCOMPARE(small->pixels, QByteArray::fromHex("ff0000ff 00ff00ff 0000ffff ffffffff"));
+
+        // The attachment itself: its thumbnail comes once the download is done.
+        StreamProbe<Attachment> received(AttachmentListCalls::getById(attachments(), picture.id));
+        QVERIFY(received.waitItems(1));
+        StreamProbe<std::optional<Image>> thumbnail(
+            AttachmentReadyCalls::thumbnail(received.items().first().stored()->attachment, 250, 250));
+        QVERIFY(thumbnail.waitDone());
+        QVERIFY(thumbnail.items().last().has_value());
+        QCOMPARE(thumbnail.items().last()->pixels, pixels);
+        for (qsizetype i = 0; i + 1 < thumbnail.items().size(); ++i) {
+            QVERIFY(!thumbnail.items()[i].has_value());
+        }
     }
 
     void countsTheList()
