@@ -42,6 +42,12 @@ Item {
             anchors.fill: parent
             navigator: app.router.rootNavigator
         }
+
+        // The result sheets and the export confirmations over the pages.
+        ActionResultSheetHost {
+            objectName: "actionResultSheets"
+        }
+        ExportConfirmationHost {}
     }
 
     Loader {

@@ -3,16 +3,40 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Mervanta
 
-// The shell around the five branches. Each branch keeps its own page stack
-// and is built when first shown. This is the plain form: a column of the
-// five destinations beside the current branch.
+// The shell around the five branches (0 conversations, 1 contacts,
+// 2 settings, 3 mail, 4 calendar), in the layout the window width gives:
+// - wide (800 pixels or more): a 320-pixel side panel with the
+//   conversations, contacts or settings list, its top bar and the
+//   navigation bar, a divider, and the main pane with the branch's page
+//   (covered by NothingPage or the own profile on the tab branches' roots);
+// - narrow: the branch's page across the window; on the branch roots the
+//   shell's top bar above it and the navigation bar below it.
+// Each branch keeps its own page stack (built when first shown); the one
+// navigation shell moves between the two layouts, so resizing keeps every
+// page. What the frame shows is decided by ResponsiveShellState.
 Item {
     id: shell
 
     required property RoutePage route
     readonly property AppRouter router: EngineContext.router
     readonly property var l10n: EngineContext.l10n.localizations
+    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
+                                 ? AppThemes.darkTheme : AppThemes.lightTheme
     property var visited: [shell.router.currentBranch]
+
+    // The pages of the other parts that the shell places: the three lists
+    // of the side panel and the own profile of the wide settings root.
+    property Component conversationsList: listPlaceholder
+    property Component contactsList: listPlaceholder
+    property Component settingsList: listPlaceholder
+    property Component ownProfilePage: listPlaceholder
+
+    readonly property ResponsiveShellState shellState: ResponsiveShellState {
+        router: shell.router
+        width: shell.width
+    }
+
+    objectName: "responsiveShell"
 
     Connections {
         target: shell.router
@@ -22,49 +46,182 @@ Item {
         }
     }
 
-    RowLayout {
+    Component {
+        id: listPlaceholder
+        Item {
+            property int branch: -1
+        }
+    }
+
+    TopBarAction {
+        id: profileAction
+        label: shell.l10n.myContactProfile
+        svgIcon: "home_navbar_contacts"
+        showAsIcon: true
+        shown: shell.shellState.profileActionShown
+        onTriggered: shell.shellState.openProfile()
+    }
+
+    TopBarAction {
+        id: markAllReadAction
+        label: shell.l10n.markAllAsRead
+        icon: "mark_chat_read"
+        showAsIcon: false
+        shown: shell.shellState.markAllReadShown
+        onTriggered: shell.shellState.markAllRead()
+    }
+
+    PermissionAttentionScope {
         anchors.fill: parent
-        spacing: 0
+        router: shell.router
 
-        Pane {
-            Layout.fillHeight: true
-            Layout.preferredWidth: 120
-            padding: 8
+        // Wide layout.
+        RowLayout {
+            objectName: "wideLayout"
+            anchors.fill: parent
+            visible: shell.shellState.wide
+            spacing: 0
 
-            Column {
-                width: parent.width
-                spacing: 4
-
-                Repeater {
-                    model: [shell.l10n.conversations, shell.l10n.contacts, shell.l10n.settings, shell.l10n.mail,
-                            shell.l10n.calendar]
-
-                    ItemDelegate {
-                        required property string modelData
-                        required property int index
+            AdaptiveScaffold {
+                objectName: "sidePanel"
+                Layout.preferredWidth: 320
+                Layout.fillHeight: true
+                title: shell.l10n[shell.shellState.titleKey(shell.shellState.wideSidebarIndex)]
+                showTopBar: true
+                actions: [profileAction, markAllReadAction]
+                floatingActionButton: ShellAddButton {
+                    visible: shell.shellState.wide && shell.shellState.addButtonShown
+                    shellState: shell.shellState
+                    bottomMargin: shell.shellState.addButtonBottom
+                }
+                bottomNavigationBar: DashboardSelectionOverlay {
+                    slot: shell.shellState.wide ? DashboardSelection.slot : null
+                    ShellNavigationBar {
                         width: parent.width
-                        text: modelData
-                        highlighted: shell.router.currentBranch === index
-                        onClicked: shell.router.goBranch(index)
+                        selectedTab: shell.shellState.selectedTab
+                        badgeText: shell.shellState.badgeText
+                        onTabTapped: (branch) => shell.shellState.selectTab(branch)
                     }
+                }
+
+                OstrigBackground {
+                    anchors.fill: parent
+                }
+
+                ColumnLayout {
+                    anchors.fill: parent
+                    spacing: 0
+
+                    // The three lists stay alive while another is shown;
+                    // on mail or calendar none is shown.
+                    StackLayout {
+                        objectName: "sidePanelLists"
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        currentIndex: shell.shellState.wideSidebarIndex < 3 ? shell.shellState.wideSidebarIndex : -1
+
+                        Loader { sourceComponent: shell.conversationsList }
+                        Loader { sourceComponent: shell.contactsList }
+                        Loader { sourceComponent: shell.settingsList }
+                    }
+                    Rectangle {
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: 1
+                        color: shell.theme.divider
+                    }
+                }
+            }
+
+            Rectangle {
+                Layout.preferredWidth: 1
+                Layout.fillHeight: true
+                color: shell.theme.divider
+            }
+
+            Item {
+                id: widePane
+                objectName: "mainPane"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                clip: true
+
+                // Covers the navigation shell, which stays alive offstage.
+                Loader {
+                    objectName: "mainPanePlaceholder"
+                    anchors.fill: parent
+                    z: 1
+                    active: shell.shellState.wide && shell.shellState.mainPanePlaceholder !== ""
+                    sourceComponent: shell.shellState.mainPanePlaceholder === "profile" ? shell.ownProfilePage
+                                                                                       : nothingComponent
                 }
             }
         }
 
-        StackLayout {
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            currentIndex: shell.router.currentBranch
+        // Narrow layout.
+        AdaptiveScaffold {
+            objectName: "narrowLayout"
+            anchors.fill: parent
+            visible: !shell.shellState.wide
+            title: shell.l10n[shell.shellState.titleKey(shell.shellState.currentBranch)]
+            showTopBar: shell.shellState.topBarShown
+            actions: [profileAction, markAllReadAction]
+            floatingActionButton: ShellAddButton {
+                visible: !shell.shellState.wide && shell.shellState.addButtonShown
+                shellState: shell.shellState
+                bottomMargin: shell.shellState.addButtonBottom
+            }
+            bottomNavigationBar: DashboardSelectionOverlay {
+                visible: shell.shellState.narrowBarsShown
+                slot: !shell.shellState.wide ? DashboardSelection.slot : null
+                ShellNavigationBar {
+                    width: parent.width
+                    selectedTab: shell.shellState.selectedTab
+                    badgeText: shell.shellState.badgeText
+                    onTabTapped: (branch) => shell.shellState.selectTab(branch)
+                }
+            }
 
-            Repeater {
-                model: 5
+            OstrigBackground {
+                anchors.fill: parent
+                visible: shell.shellState.narrowBarsShown
+            }
 
-                Loader {
-                    required property int index
-                    active: shell.visited.indexOf(index) >= 0
-                    sourceComponent: RouteStack {
-                        navigator: shell.router.branchNavigator(index)
-                    }
+            Item {
+                id: narrowBody
+                objectName: "narrowBody"
+                anchors.fill: parent
+            }
+        }
+    }
+
+    Component {
+        id: nothingComponent
+        Rectangle {
+            color: shell.theme.pageBackground
+            NothingPage {
+                anchors.fill: parent
+                hint: shell.shellState.nothingHintKey === "selectContactOrGroup" ? shell.l10n.selectContactOrGroup : ""
+            }
+        }
+    }
+
+    // The navigation shell: one page stack per visited branch, the current
+    // one shown. It lives in the main pane or in the narrow body.
+    StackLayout {
+        id: navigationShell
+        objectName: "navigationShell"
+        parent: shell.shellState.wide ? widePane : narrowBody
+        anchors.fill: parent
+        currentIndex: shell.router.currentBranch
+
+        Repeater {
+            model: 5
+
+            Loader {
+                required property int index
+                active: shell.visited.indexOf(index) >= 0
+                sourceComponent: RouteStack {
+                    navigator: shell.router.branchNavigator(index)
                 }
             }
         }

@@ -1,0 +1,119 @@
+import QtQuick
+import QtQuick.Layouts
+import Mervanta
+
+// The shell's navigation bar: conversations, contacts and settings, each
+// with its 24-pixel icon and the branch title; the selected item in the
+// primary colour, the others in the surface-container colour. The
+// conversations icon carries the unread badge, the settings icon sits in
+// the permission-attention indicator.
+Rectangle {
+    id: bar
+
+    property int selectedTab: -1
+    property string badgeText: ""
+
+    signal tabTapped(int branch)
+
+    readonly property var l10n: EngineContext.l10n.localizations
+    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
+                                 ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property color idleColour: theme.surfaceContainer.a > 0 ? theme.surfaceContainer : theme.surface
+    readonly property var selectedStyle: AppThemes.getStyle("navBarTextSelected")
+    readonly property var idleStyle: AppThemes.getStyle("navBarText")
+
+    objectName: "shellNavigationBar"
+    color: theme.surface
+    implicitHeight: 64
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Repeater {
+            model: [
+                { branch: 0, icon: "home_navbar_conversations", title: bar.l10n.conversations },
+                { branch: 1, icon: "home_navbar_contacts", title: bar.l10n.contacts },
+                { branch: 2, icon: "home_navbar_settings", title: bar.l10n.settings },
+            ]
+
+            Item {
+                id: item
+                required property var modelData
+                required property int index
+                readonly property bool selected: bar.selectedTab === index
+                readonly property color colour: selected ? bar.theme.primary : bar.idleColour
+                readonly property var style: selected ? bar.selectedStyle : bar.idleStyle
+
+                objectName: "navItem_" + modelData.branch
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.preferredWidth: 1
+
+                Column {
+                    anchors.centerIn: parent
+                    spacing: 4
+
+                    Item {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        width: 24
+                        height: 24
+
+                        SvgIcon {
+                            visible: item.modelData.branch !== 2
+                            name: item.modelData.branch !== 2 ? item.modelData.icon : ""
+                            iconWidth: 24
+                            iconHeight: 24
+                            color: item.colour
+                        }
+                        PermissionAttentionIndicator {
+                            visible: item.modelData.branch === 2
+                            SvgIcon {
+                                name: item.modelData.branch === 2 ? item.modelData.icon : ""
+                                iconWidth: 24
+                                iconHeight: 24
+                                color: item.colour
+                            }
+                        }
+
+                        Rectangle {
+                            objectName: "unreadBadge"
+                            visible: item.modelData.branch === 0 && bar.badgeText !== ""
+                            x: 14
+                            y: -6
+                            height: 16
+                            width: Math.max(16, badgeLabel.implicitWidth + 8)
+                            radius: 8
+                            color: Qt.rgba(1, 0, 0, 192 / 255)
+
+                            Text {
+                                id: badgeLabel
+                                objectName: "unreadBadgeText"
+                                anchors.centerIn: parent
+                                text: bar.badgeText
+                                textFormat: Text.PlainText
+                                color: "white"
+                                font.pixelSize: 10
+                            }
+                        }
+                    }
+
+                    Text {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: item.modelData.title
+                        textFormat: Text.PlainText
+                        color: item.colour
+                        font.family: item.style ? item.style.renderFamily : font.family
+                        font.weight: item.style ? item.style.renderWeight : font.weight
+                        font.pixelSize: item.style ? item.style.pixelSize : 12
+                    }
+                }
+
+                // No splash or highlight on taps.
+                TapHandler {
+                    onTapped: bar.tabTapped(item.modelData.branch)
+                }
+            }
+        }
+    }
+}

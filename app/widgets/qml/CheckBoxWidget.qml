@@ -1,0 +1,7 @@
+import QtQuick
+
+// The check-box form of ToggleWidget: title, value, changeHandler, icon and
+// iconColour as there.
+ToggleWidget {
+    type: "checkbox"
+}

@@ -1,0 +1,50 @@
+import QtQuick
+import QtQuick.Controls
+import Mervanta
+
+// The application's check box: shows `value` and, on a tap, calls
+// changeHandler(!value); the owner decides what `value` becomes. Border 2
+// pixels in the primary colour; filled with the primary colour when
+// checked, light grey while hovered unchecked; the check mark in the
+// on-primary colour.
+AbstractButton {
+    id: box
+
+    property bool value: false
+    // function(newValue); nothing happens without one.
+    property var changeHandler: null
+
+    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
+                                 ? AppThemes.darkTheme : AppThemes.lightTheme
+
+    objectName: "contactListCheckBox"
+    implicitWidth: 40
+    implicitHeight: 40
+    padding: 11
+    checkable: false
+    hoverEnabled: true
+
+    onClicked: {
+        if (typeof changeHandler === "function")
+            changeHandler(!value)
+    }
+
+    contentItem: Rectangle {
+        implicitWidth: 18
+        implicitHeight: 18
+        radius: 2
+        border.width: 2
+        border.color: box.theme.primary
+        color: box.value ? box.theme.primary : box.hovered ? "#EEEEEE" : "transparent"
+
+        WidgetIcon {
+            anchors.centerIn: parent
+            name: "check"
+            size: 14
+            color: box.theme.onPrimary
+            visible: box.value
+        }
+    }
+
+    background: null
+}

@@ -1,0 +1,53 @@
+import QtQuick
+import Mervanta
+
+// A value of the information panel that can be copied: its text aligned to
+// the end (14 pixels, on-surface), 4 pixels and a 16-pixel copy icon in the
+// primary colour; a tap on the icon reports `copied`.
+Item {
+    id: copyable
+
+    property string value: ""
+
+    signal copied()
+
+    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
+                                 ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property var style: AppThemes.getStyle("linkButtonMediumMedium")
+
+    implicitHeight: Math.max(valueText.implicitHeight, 16)
+    implicitWidth: valueText.implicitWidth + 20
+
+    Text {
+        id: valueText
+        anchors.right: copyIcon.left
+        anchors.rightMargin: 4
+        anchors.verticalCenter: parent.verticalCenter
+        width: Math.min(implicitWidth, copyable.width - 20)
+        text: copyable.value
+        textFormat: Text.PlainText
+        elide: Text.ElideMiddle
+        horizontalAlignment: Text.AlignRight
+        color: copyable.theme.onSurface
+        font.family: copyable.style ? copyable.style.renderFamily : font.family
+        font.weight: copyable.style ? copyable.style.renderWeight : font.weight
+        font.pixelSize: 14
+    }
+
+    WidgetIcon {
+        id: copyIcon
+        objectName: "copyIcon"
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+        name: "copy"
+        size: 16
+        color: copyable.theme.primary
+
+        TapHandler {
+            onTapped: copyable.copied()
+        }
+        HoverHandler {
+            cursorShape: Qt.PointingHandCursor
+        }
+    }
+}

@@ -1,0 +1,60 @@
+import QtQuick
+import QtQuick.Layouts
+import Mervanta
+
+// The wide layout's main pane when nothing is open: "Welcome to Mervanta"
+// and, under it, a back arrow with the hint (`hint`, or "Select or start a
+// new conversation").
+Item {
+    id: page
+
+    property string hint: ""
+
+    readonly property var l10n: EngineContext.l10n.localizations
+    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
+                                 ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property var welcomeStyle: AppThemes.getStyle("h4Medium")
+    readonly property var hintStyle: AppThemes.getStyle("h5Regular")
+    readonly property bool rightToLeft: EngineContext.appState ? EngineContext.appState.rightToLeft : false
+
+    objectName: "nothingPage"
+
+    Column {
+        anchors.centerIn: parent
+        spacing: 8
+
+        Text {
+            objectName: "nothingWelcome"
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: page.l10n.welcomeToApp("Mervanta")
+            textFormat: Text.PlainText
+            color: page.theme.onSurface
+            font.family: page.welcomeStyle ? page.welcomeStyle.renderFamily : font.family
+            font.weight: page.welcomeStyle ? page.welcomeStyle.renderWeight : Font.Medium
+            font.pixelSize: page.welcomeStyle ? page.welcomeStyle.pixelSize : 20
+        }
+
+        Row {
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: 4
+
+            WidgetIcon {
+                anchors.verticalCenter: parent.verticalCenter
+                name: "arrow_back"
+                size: 16
+                color: page.theme.primary
+                rotation: page.rightToLeft ? 180 : 0
+            }
+            Text {
+                objectName: "nothingHint"
+                anchors.verticalCenter: parent.verticalCenter
+                text: page.hint !== "" ? page.hint : page.l10n.selectStartConversation
+                textFormat: Text.PlainText
+                color: page.theme.onSurface
+                font.family: page.hintStyle ? page.hintStyle.renderFamily : font.family
+                font.weight: page.hintStyle ? page.hintStyle.renderWeight : font.weight
+                font.pixelSize: page.hintStyle ? page.hintStyle.pixelSize : 16
+            }
+        }
+    }
+}

@@ -1,0 +1,25 @@
+import QtQuick
+import Mervanta
+
+// The mark shown in place of the avatar of a selected row: a 48-pixel
+// circle on the surface colour with a border and a check in the primary
+// colour.
+Rectangle {
+    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
+                                 ? AppThemes.darkTheme : AppThemes.lightTheme
+
+    objectName: "selectedAvatar"
+    implicitWidth: 48
+    implicitHeight: 48
+    radius: 24
+    color: theme.surface
+    border.width: 2.04
+    border.color: theme.primary
+
+    WidgetIcon {
+        anchors.centerIn: parent
+        name: "check"
+        size: 24
+        color: parent.theme.primary
+    }
+}

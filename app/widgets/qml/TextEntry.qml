@@ -1,0 +1,80 @@
+import QtQuick
+import QtQuick.Layouts
+import Mervanta
+
+// A tappable settings row: the optional icon (28 pixels, `iconColour` or
+// primary), the title, and at the end the value (one "." per character when
+// `masked`) and a chevron. The row's background is the page background.
+Rectangle {
+    id: entry
+
+    property string title: ""
+    property string value: ""
+    property bool masked: false
+    property color iconColour: "transparent"
+    property string icon: ""
+
+    signal tapped()
+
+    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
+                                 ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property var textStyle: AppThemes.getStyle("linkButtonMediumMedium")
+    readonly property color surfaceContainer: theme.surfaceContainer.a > 0 ? theme.surfaceContainer : theme.surface
+
+    color: theme.pageBackground
+    implicitWidth: layout.implicitWidth
+    implicitHeight: Math.max(layout.implicitHeight, 40)
+
+    RowLayout {
+        id: layout
+        anchors.fill: parent
+        spacing: 0
+
+        SvgIcon {
+            visible: entry.icon !== ""
+            name: entry.icon
+            iconWidth: 28
+            iconHeight: 28
+            color: entry.iconColour.a > 0 ? entry.iconColour : entry.theme.primary
+        }
+        Item {
+            Layout.preferredWidth: 16
+            visible: entry.icon !== ""
+        }
+        Text {
+            Layout.fillWidth: true
+            text: entry.title
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            color: entry.theme.onSurface
+            font.family: entry.textStyle ? entry.textStyle.renderFamily : font.family
+            font.weight: entry.textStyle ? entry.textStyle.renderWeight : font.weight
+            font.pixelSize: entry.textStyle ? entry.textStyle.pixelSize : 16
+        }
+        Text {
+            objectName: "entryValue"
+            visible: text !== ""
+            text: entry.masked ? ".".repeat(entry.value.length) : entry.value
+            textFormat: Text.PlainText
+            color: entry.surfaceContainer
+            font.family: entry.textStyle ? entry.textStyle.renderFamily : font.family
+            font.weight: entry.textStyle ? entry.textStyle.renderWeight : font.weight
+            font.pixelSize: entry.textStyle ? entry.textStyle.pixelSize : 16
+        }
+        Item {
+            Layout.preferredWidth: 5
+        }
+        SvgIcon {
+            name: "next"
+            iconWidth: 24
+            iconHeight: 24
+            color: Qt.rgba(entry.theme.onSurface.r, entry.theme.onSurface.g, entry.theme.onSurface.b, 0.5)
+        }
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        cursorShape: Qt.PointingHandCursor
+        onClicked: entry.tapped()
+    }
+}

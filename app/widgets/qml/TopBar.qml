@@ -1,0 +1,348 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Mervanta
+
+// The bar at the top of the pages: back button, leading button, the title
+// with the connection line (or, on a chat, the contact's avatar, title and
+// status line), the actions as icon buttons and in an overflow menu, the
+// trailing views, and on a chat the information and call buttons. The call
+// banner sits under the 56-pixel bar, so the caller's slot is 86 pixels
+// high during a call (TopBarState.slotHeight; AdaptiveScaffold applies it).
+//
+// `contact` is the chat's peer or group (an object with uid, display,
+// username, email, mainAlias, fingerprint, sendMessageAllowed), absent on
+// other pages. `memberCount` is the group's member count once known (-1
+// before). `backHandler` replaces the back navigation; `callHandler(contact)`
+// places the call; `shareHandler(contact)` shares the contact.
+Item {
+    id: bar
+
+    property string title: ""
+    property bool showBack: false
+    property var contact: null
+    property bool isGroup: false
+    property list<TopBarAction> actions
+    property Component leading: null
+    default property alias trailing: trailingRow.data
+    property var backHandler: null
+    property var callHandler: null
+    property var shareHandler: null
+    property int memberCount: -1
+
+    readonly property TopBarState barState: TopBarState {
+        router: EngineContext.router
+        inCall: EngineContext.calling ? EngineContext.calling.isInCall : false
+    }
+    readonly property var l10n: EngineContext.l10n.localizations
+    readonly property bool rightToLeft: EngineContext.appState ? EngineContext.appState.rightToLeft : false
+    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
+                                 ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property var titleStyle: AppThemes.getStyle("h4Medium")
+    readonly property var lineStyle: AppThemes.getStyle("h6Regular")
+    readonly property var menuStyle: AppThemes.getStyle("linkButtonMediumStrong")
+    readonly property color dimmedSurface: theme.surfaceDim.a > 0 ? theme.surfaceDim : theme.surface
+    readonly property color surfaceContainer: theme.surfaceContainer.a > 0 ? theme.surfaceContainer : theme.surface
+    readonly property var iconActions: visibleActions(true)
+    readonly property var menuActions: visibleActions(false)
+    readonly property bool infoShown: infoPanel.opened
+    readonly property alias infoPanel: infoPanel
+    readonly property string alias: contact ? (contact.username || contact.email || contact.mainAlias || "") : ""
+
+    function visibleActions(asIcon) {
+        const out = []
+        for (let i = 0; i < actions.length; ++i) {
+            if (actions[i].shown && actions[i].showAsIcon === asIcon)
+                out.push(actions[i])
+        }
+        return out
+    }
+
+    function goBack() {
+        if (typeof backHandler === "function")
+            backHandler()
+        else
+            barState.goBack()
+    }
+
+    function profileLocation() {
+        return "/conversations/" + contact.uid + "/profile"
+    }
+
+    // The information panel: hidden or closing opens it, else it closes.
+    function toggleInfo() {
+        if (infoPanel.visible && !infoPanel.closing) {
+            infoPanel.close()
+            return
+        }
+        const button = infoButton.mapToItem(null, 0, 0)
+        infoPanel.infoTop = button.y + infoButton.height + 4
+        infoPanel.open()
+    }
+
+    objectName: "topBar"
+    implicitHeight: column.implicitHeight
+
+    Column {
+        id: column
+        anchors.left: parent.left
+        anchors.right: parent.right
+
+        Rectangle {
+            width: parent.width
+            height: 56
+            color: bar.dimmedSurface
+
+            RowLayout {
+                anchors.fill: parent
+                spacing: 0
+
+                Item {
+                    Layout.preferredWidth: 8
+                }
+
+                AbstractButton {
+                    objectName: "topBarBack"
+                    visible: bar.showBack
+                    Layout.preferredWidth: 36
+                    Layout.fillHeight: true
+                    onClicked: bar.goBack()
+                    contentItem: WidgetIcon {
+                        name: "arrow_back"
+                        size: 20
+                        color: bar.theme.primary
+                        rotation: bar.rightToLeft ? 180 : 0
+                    }
+                    HoverHandler { cursorShape: Qt.PointingHandCursor }
+                }
+                Item {
+                    visible: bar.showBack
+                    Layout.preferredWidth: 4
+                }
+
+                Loader {
+                    visible: bar.leading !== null
+                    sourceComponent: bar.leading
+                }
+                Item {
+                    visible: bar.leading !== null
+                    Layout.preferredWidth: 4
+                }
+
+                // The title block.
+                Item {
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+
+                    RowLayout {
+                        anchors.fill: parent
+                        spacing: 8
+
+                        ContactAvatar {
+                            visible: bar.contact !== null
+                            contact: bar.contact
+                            isGroup: bar.isGroup
+                            radius: 18
+                        }
+
+                        Column {
+                            Layout.fillWidth: true
+                            Layout.alignment: Qt.AlignVCenter
+
+                            Text {
+                                objectName: "topBarTitle"
+                                width: parent.width
+                                text: bar.title
+                                textFormat: Text.PlainText
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                                color: bar.theme.onSurface
+                                font.family: bar.titleStyle ? bar.titleStyle.renderFamily : font.family
+                                font.weight: bar.titleStyle ? bar.titleStyle.renderWeight : font.weight
+                                font.pixelSize: bar.titleStyle ? bar.titleStyle.pixelSize : 20
+                            }
+
+                            Text {
+                                objectName: "topBarLine"
+                                width: parent.width
+                                visible: text !== ""
+                                text: bar.contact !== null
+                                      ? bar.barState.statusLine(bar.isGroup, bar.memberCount, bar.alias, bar.l10n.group,
+                                                             bar.l10n.members, bar.l10n.connecting, bar.l10n.offline)
+                                      : bar.barState.connectionKey === "" ? "" : bar.l10n[bar.barState.connectionKey]
+                                textFormat: Text.PlainText
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                                color: bar.contact !== null ? bar.surfaceContainer : bar.theme.onSurface
+                                font.family: bar.lineStyle ? bar.lineStyle.renderFamily : font.family
+                                font.weight: bar.lineStyle ? bar.lineStyle.renderWeight : font.weight
+                                font.pixelSize: bar.lineStyle ? bar.lineStyle.pixelSize : 12
+                            }
+                        }
+                    }
+
+                    // On a chat the whole block opens the contact's profile.
+                    MouseArea {
+                        anchors.fill: parent
+                        enabled: bar.contact !== null
+                        cursorShape: bar.contact !== null ? Qt.PointingHandCursor : Qt.ArrowCursor
+                        onClicked: EngineContext.router.push(bar.profileLocation())
+                    }
+                }
+
+                Repeater {
+                    model: bar.iconActions
+
+                    AbstractButton {
+                        required property var modelData
+                        objectName: "topBarAction_" + modelData.label
+                        Layout.preferredWidth: 44
+                        Layout.preferredHeight: 62
+                        ToolTip.text: modelData.label
+                        ToolTip.visible: hovered
+                        ToolTip.delay: 500
+                        hoverEnabled: true
+                        onClicked: modelData.triggered()
+                        contentItem: Item {
+                            ActionIcon {
+                                anchors.centerIn: parent
+                                action: modelData
+                                size: 24
+                                color: bar.theme.primary
+                            }
+                        }
+                        HoverHandler { cursorShape: Qt.PointingHandCursor }
+                    }
+                }
+
+                AbstractButton {
+                    id: overflowButton
+                    objectName: "topBarOverflow"
+                    visible: bar.menuActions.length > 0
+                    Layout.preferredWidth: 44
+                    Layout.preferredHeight: 62
+                    onClicked: overflowMenu.open()
+                    contentItem: Item {
+                        WidgetIcon {
+                            anchors.centerIn: parent
+                            name: "more_vert"
+                            size: 24
+                            color: bar.theme.primary
+                        }
+                    }
+
+                    Menu {
+                        id: overflowMenu
+                        objectName: "topBarMenu"
+                        y: overflowButton.height
+
+                        Instantiator {
+                            model: bar.menuActions
+                            onObjectAdded: (index, object) => overflowMenu.insertItem(index, object)
+                            onObjectRemoved: (index, object) => overflowMenu.removeItem(object)
+
+                            MenuItem {
+                                id: entry
+                                required property var modelData
+                                readonly property color entryColour: bar.theme.onSurface
+                                objectName: "topBarMenuEntry_" + modelData.label
+                                height: 48
+                                text: modelData.label
+                                onTriggered: modelData.triggered()
+                                background: Rectangle {
+                                    color: entry.hovered ? Qt.rgba(entry.entryColour.r, entry.entryColour.g,
+                                                                   entry.entryColour.b, 0.08) : "transparent"
+                                }
+                                contentItem: Row {
+                                    spacing: 12
+                                    ActionIcon {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        action: entry.modelData
+                                        size: 20
+                                        color: entry.entryColour
+                                    }
+                                    Text {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        text: entry.text
+                                        textFormat: Text.PlainText
+                                        color: entry.entryColour
+                                        font.family: bar.menuStyle ? bar.menuStyle.renderFamily : font.family
+                                        font.weight: bar.menuStyle ? bar.menuStyle.renderWeight : font.weight
+                                        font.pixelSize: bar.menuStyle ? bar.menuStyle.pixelSize : 16
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+
+                Row {
+                    id: trailingRow
+                    Layout.fillHeight: true
+                }
+
+                AbstractButton {
+                    id: infoButton
+                    objectName: "topBarInfo"
+                    visible: bar.contact !== null && !bar.isGroup
+                    Layout.preferredWidth: 44
+                    Layout.preferredHeight: 62
+                    onClicked: bar.toggleInfo()
+                    contentItem: Item {
+                        WidgetIcon {
+                            anchors.centerIn: parent
+                            name: "info"
+                            size: 24
+                            color: bar.theme.primary
+                        }
+                    }
+                }
+
+                AbstractButton {
+                    objectName: "topBarCall"
+                    visible: bar.contact !== null
+                    Layout.preferredWidth: 44
+                    Layout.preferredHeight: 62
+                    onClicked: {
+                        if (typeof bar.callHandler === "function")
+                            bar.callHandler(bar.contact)
+                    }
+                    contentItem: Item {
+                        WidgetIcon {
+                            anchors.centerIn: parent
+                            name: "phone"
+                            size: 24
+                            color: bar.theme.primary
+                        }
+                    }
+                }
+
+                Item {
+                    Layout.preferredWidth: 8
+                }
+            }
+        }
+
+        CallBanner {
+            width: parent.width
+
+            // Outside a call: a 1-pixel line in the primary colour that
+            // takes no height.
+            Item {
+                width: parent ? parent.width : 0
+                height: 0
+                Rectangle {
+                    width: parent.width
+                    height: 1
+                    color: bar.theme.primary
+                }
+            }
+        }
+    }
+
+    TopBarInfoPanel {
+        id: infoPanel
+        topBar: bar
+    }
+}

@@ -1,0 +1,33 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+
+// One of the shared widgets' own line icons ("arrow_back", "close", "add",
+// "search", "more_vert", "check", "info", "phone", "person", "key", "copy",
+// "mark_chat_read", "group_add", "person_add", "share"), `size` pixels
+// square, tinted with `color`.
+Item {
+    id: icon
+
+    required property string name
+    property real size: 24
+    property color color: "black"
+
+    implicitWidth: size
+    implicitHeight: size
+
+    Image {
+        id: image
+        anchors.fill: parent
+        source: icon.name !== "" ? "qrc:/widgets/icons/" + icon.name + ".svg" : ""
+        sourceSize: Qt.size(Math.ceil(icon.size * 2), Math.ceil(icon.size * 2))
+        smooth: true
+        visible: false
+    }
+
+    ColorOverlay {
+        anchors.fill: image
+        source: image
+        color: icon.color
+        visible: image.status === Image.Ready
+    }
+}

@@ -1,0 +1,100 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Mervanta
+
+Item {
+    id: root
+    width: 1000
+    height: 700
+
+    Component {
+        id: shellComponent
+        ResponsiveShellPage {
+            route: null
+        }
+    }
+
+    TestCase {
+        name: "Shell"
+        when: windowShown
+
+        function init() {
+            failOnWarning(/.*/)
+            EngineContext.router.go("/conversations")
+        }
+
+        function cleanup() {
+            widgetsHost.setDark(false)
+            root.width = 1000
+        }
+
+        function test_shellLoads_data() {
+            return [
+                { tag: "wide light", width: 800, dark: false },
+                { tag: "wide dark", width: 1200, dark: true },
+                { tag: "narrow light", width: 799, dark: false },
+                { tag: "narrow dark", width: 400, dark: true },
+            ]
+        }
+
+        function test_shellLoads(data) {
+            widgetsHost.setDark(data.dark)
+            root.width = data.width
+            const shell = createTemporaryObject(shellComponent, root, { width: root.width, height: root.height })
+            verify(shell !== null)
+            const wide = data.width >= 800
+            compare(shell.shellState.wide, wide)
+            const navigationShell = findChild(shell, "navigationShell")
+            compare(navigationShell.parent.objectName, wide ? "mainPane" : "narrowBody")
+            compare(findChild(shell, "wideLayout").visible, wide)
+            compare(findChild(shell, "narrowLayout").visible, !wide)
+            // The conversations root: the shell's top bar, 56 pixels high.
+            const layout = findChild(shell, wide ? "sidePanel" : "narrowLayout")
+            const slot = findChild(layout, "topBarSlot")
+            verify(slot.visible)
+            compare(slot.height, 56)
+            compare(findChild(slot, "topBarTitle").text, EngineContext.l10n.localizations.conversations)
+            if (wide) {
+                const placeholder = findChild(shell, "mainPanePlaceholder")
+                verify(placeholder.item !== null)
+                compare(findChild(placeholder.item, "nothingHint").text,
+                        EngineContext.l10n.localizations.selectStartConversation)
+            }
+            waitForRendering(shell)
+        }
+
+        function test_resizingMovesTheNavigationShell() {
+            const shell = createTemporaryObject(shellComponent, root, { width: 1000, height: 700 })
+            const navigationShell = findChild(shell, "navigationShell")
+            compare(navigationShell.parent.objectName, "mainPane")
+            shell.width = 799
+            compare(navigationShell.parent.objectName, "narrowBody")
+            shell.width = 800
+            compare(navigationShell.parent.objectName, "mainPane")
+        }
+
+        function test_unreadBadge() {
+            const shell = createTemporaryObject(shellComponent, root, { width: 1000, height: 700 })
+            const bar = findChild(findChild(shell, "sidePanel"), "shellNavigationBar")
+            const badge = findChild(bar, "unreadBadge")
+            compare(badge.visible, false)
+            shell.shellState.unreadTotal = 100
+            verify(badge.visible)
+            compare(findChild(badge, "unreadBadgeText").text, "99+")
+        }
+
+        function test_contactsTabInTheWideLayout() {
+            const shell = createTemporaryObject(shellComponent, root, { width: 1000, height: 700 })
+            const bar = findChild(findChild(shell, "sidePanel"), "shellNavigationBar")
+            mouseClick(findChild(bar, "navItem_1"))
+            compare(shell.shellState.wideSidebarIndex, 1)
+            compare(findChild(findChild(shell, "sidePanel"), "topBarTitle").text,
+                    EngineContext.l10n.localizations.contacts)
+            const placeholder = findChild(shell, "mainPanePlaceholder")
+            compare(findChild(placeholder.item, "nothingHint").text,
+                    EngineContext.l10n.localizations.selectContactOrGroup)
+            verify(findChild(findChild(shell, "sidePanel"), "shellAddButton").visible)
+        }
+    }
+}
