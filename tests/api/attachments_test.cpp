@@ -444,7 +444,9 @@ private slots:
         QCOMPARE(itemsOf(AttachmentReadyCalls::setPaused(first.attachment, true)).size(), 1);
         QVERIFY(test::spinUntil([&] { return save.items().last().stored() && save.items().last().stored()->paused; }));
         QVERIFY(firstOf(AttachmentListCalls::getById(attachments(), first.id)).stored()->paused);
+        // Whatever was posted before the pause has been taken in.
         LocalCore::waitIdle();
+        QCoreApplication::processEvents();
         const qsizetype hubItems = hub.items().size();
         QTest::qWait(300);
         QCOMPARE(hub.items().size(), hubItems);
