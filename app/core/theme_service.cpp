@@ -6,9 +6,13 @@
 #include "api/settings/settings_storage_calls.h"
 #include "app/core/log_service.h"
 #include "app/core/secret_hash.h"
+#include "app/utils/directory_helpers.h"
 #include "app/widgets/secure_keyboard/secure_keyboard_controller.h"
 #include "app/widgets/secure_keyboard/secure_keyboard_layout.h"
+#include "app/windows/launch_at_login_wrapper.h"
+#include "app/windows/windows_updater.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QPointer>
 #include <QStandardPaths>
@@ -80,6 +84,17 @@ enum Row : int {
     kShowBcc,
     kRowCount = kShowBcc,
 };
+
+// Registers the program to start at login for every option but `disabled`,
+// which removes the registration.
+QCoro::Task<void> applyLaunchAtLogin(LaunchAtStartupOption option)
+{
+    LaunchAtLoginWrapper& launch = LaunchAtLoginWrapper::instance();
+    if (option == LaunchAtStartupOption::disabled)
+        co_await launch.disable();
+    else
+        co_await launch.enable();
+}
 
 QVariant optionalText(const std::optional<QString>& text)
 {
@@ -227,7 +242,17 @@ const QList<const char*>& ThemeService::keyNames()
     return names;
 }
 
-ThemeService::ThemeService(QObject* parent) : QObject(parent) {}
+ThemeService::ThemeService(QObject* parent)
+    : QObject(parent)
+    , m_integrations{&applyLaunchAtLogin,
+                     [this] {
+                         WindowsUpdater updater(WindowsUpdater::platformEnvironment(
+                             QCoreApplication::applicationVersion(), [this] { return m_autoUpdateAutoCheckOnBoot; }));
+                         updater.updateRegistry();
+                     },
+                     &ensureDirectoryExists}
+{
+}
 
 ThemeService::~ThemeService() = default;
 

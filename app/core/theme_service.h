@@ -77,8 +77,8 @@ class ThemeService : public QObject {
 
 public:
     // What the setters reach beyond the store: launch at login, the
-    // updater's start entry and the export folder. The application puts the
-    // platform's forms in place at start; until then they do nothing.
+    // updater's start entry and the export folder. The platform's forms by
+    // default; tests put their own in place.
     struct Integrations {
         // Turns launch at login on or off for the option.
         std::function<QCoro::Task<void>(LaunchAtStartupOption)> applyLaunchAtStartup;

@@ -11,6 +11,8 @@
 #include "app/core/secret_hash.h"
 #include "app/core/theme_service.h"
 #include "app/widgets/secure_keyboard/secure_keyboard_controller.h"
+#include "app/windows/fake_launch_at_login.h"
+#include "app/windows/launch_at_login_wrapper.h"
 #include "support/await_task.h"
 #include "support/local_accounts.h"
 #include "support/local_core.h"
@@ -101,6 +103,8 @@ class TstThemeService : public QObject {
 private:
     LocalAccounts m_accounts;
     QTemporaryDir m_languageFolder;
+    QTemporaryDir m_home;
+    std::shared_ptr<FakeLaunchAtLogin> m_launch = std::make_shared<FakeLaunchAtLogin>();
 
     QStringList coreLogLines() const
     {
@@ -145,6 +149,11 @@ private slots:
     {
         QVERIFY(m_accounts.isValid());
         QVERIFY(m_languageFolder.isValid());
+        QVERIFY(m_home.isValid());
+        // The store's default export folder lies in the home folder, and the
+        // load creates it.
+        qputenv("HOME", QFile::encodeName(m_home.path()));
+        LaunchAtLoginWrapper::instance().setPlatform(m_launch);
         m_accounts.start();
         App::open(LocalAccounts::signUp(QStringLiteral("pref"), QStringLiteral("Pref-Pass")));
     }
@@ -262,7 +271,8 @@ private slots:
         QCOMPARE(theme.audioApi(), AudioApi::openSles);
         QCOMPARE(theme.getLaunchAtStartup(), LaunchAtStartupOption::disabled);
         QVERIFY(!theme.minimizeToTray());
-        QCOMPARE(theme.exportLocation().value_or(QString()).isEmpty(), false);
+        QCOMPARE(theme.exportLocation(), std::optional<QString>(m_home.filePath(QStringLiteral("Downloads"))));
+        QVERIFY(test::spinUntil([&] { return QDir(m_home.filePath(QStringLiteral("Downloads"))).exists(); }));
         QCOMPARE(theme.autoDownloadImages(), AutoDownloadSettings::always);
         QCOMPARE(theme.autoDownloadVideos(), AutoDownloadSettings::wifi);
         QCOMPARE(theme.autoDownloadDocuments(), AutoDownloadSettings::never);
@@ -398,8 +408,13 @@ private slots:
         QCOMPARE(getRaw("settings.connection.offline_mode"), SettingValue::boolean(true));
         QVERIFY(!theme->getConnectionOnline());
 
+        // The option is stored, then launch at login follows it.
         awaitTask(theme->setLaunchAtStartup(LaunchAtStartupOption::systemTray));
         QCOMPARE(getRaw("settings.desktop.run_at_startup"), SettingValue::string(QStringLiteral("system_tray")));
+        QCOMPARE(m_launch->enableCalls(), 1);
+        awaitTask(theme->setLaunchAtStartup(LaunchAtStartupOption::disabled));
+        QCOMPARE(m_launch->disableCalls(), 1);
+        QCOMPARE(theme->getLaunchAtStartup(), LaunchAtStartupOption::disabled);
 
         // Chinese (Simplified) is written as "zh_CN" and reads back as Chinese.
         theme->setLanguage(AppLanguagePreference::chineseSimplified);
