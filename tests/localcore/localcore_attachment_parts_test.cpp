@@ -8,7 +8,9 @@
 #include "picture_codec.h"
 #include "safe_file_name.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -249,6 +251,46 @@ private slots:
         damaged.resize(damaged.size() / 2);
         QVERIFY(!PictureCodec::decode(damaged).has_value());
         QVERIFY(!PictureCodec::decode(bytesOf("not a picture")).has_value());
+    }
+
+    // Pictures as other programs write them: the facts and pixels read
+    // from a JPEG and a PNG that Qt encoded.
+    void picturesFromOtherEncoders_data()
+    {
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<QString>("type");
+        QTest::newRow("jpeg") << QByteArray("JPG") << "image/jpeg";
+        QTest::newRow("png") << QByteArray("PNG") << "image/png";
+    }
+
+    void picturesFromOtherEncoders()
+    {
+        QFETCH(QByteArray, format);
+        QFETCH(QString, type);
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(QColor(200, 40, 40));
+        QByteArray file;
+        QBuffer buffer(&file);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(image.save(&buffer, format.constData(), 95));
+        const std::vector<uint8_t> bytes = bytesOf(file);
+        QCOMPARE(QString::fromStdString(MediaType::detect(bytes)), type);
+        const MediaFacts facts = MediaFacts::read(type.toStdString(), bytes, bytes, bytes.size());
+        QCOMPARE(int(facts.kind), int(MediaFacts::Kind::Image));
+        QCOMPARE(facts.width, 40u);
+        QCOMPARE(facts.height, 30u);
+        const std::optional<RgbaImage> decoded = PictureCodec::decode(bytes);
+        QVERIFY(decoded.has_value());
+        QCOMPARE(decoded->width, 40u);
+        QCOMPARE(decoded->height, 30u);
+        // Lossy coding keeps the colour close.
+        QVERIFY(std::abs(int(decoded->pixels[0]) - 200) < 8);
+        QVERIFY(std::abs(int(decoded->pixels[1]) - 40) < 8);
+        QCOMPARE(decoded->pixels[3], uint8_t(255));
+        std::vector<uint8_t> cut = bytes;
+        cut.resize(cut.size() / 3);
+        const std::optional<RgbaImage> damaged = PictureCodec::decode(cut);
+        QVERIFY(!damaged.has_value() || damaged->isValid());
     }
 
     void safeLastComponents_data()
