@@ -30,6 +30,18 @@ bool HostTray::available()
     return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
+void HostTray::setIcon(const QIcon& icon)
+{
+    m_picture = icon;
+    if (m_icon)
+        m_icon->setIcon(picture());
+}
+
+QIcon HostTray::picture() const
+{
+    return m_picture.isNull() ? QGuiApplication::windowIcon() : m_picture;
+}
+
 QCoro::Task<QVariant> HostTray::handle(QString method, QVariant arguments)
 {
     if (method == QLatin1String("configureTray"))
@@ -45,7 +57,7 @@ void HostTray::configure(const QVariantMap& texts)
         return;
     if (!m_icon) {
         m_menu = new QMenu;
-        m_icon = new QSystemTrayIcon(QGuiApplication::windowIcon());
+        m_icon = new QSystemTrayIcon(picture());
         m_icon->setContextMenu(m_menu);
         connect(m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
             if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)

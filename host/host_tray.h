@@ -2,6 +2,7 @@
 
 #include "app/core/method_channel.h"
 
+#include <QIcon>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -28,13 +29,19 @@ public:
 
     static bool available();
 
+    // The tray icon's picture (the unread badge is drawn into it); kept
+    // for an icon made later. A null icon stands for the window icon.
+    void setIcon(const QIcon& icon);
+
 private:
     QCoro::Task<QVariant> handle(QString method, QVariant arguments);
     void configure(const QVariantMap& texts);
+    QIcon picture() const;
 
     mervanta::MethodChannel m_channel;
     mervanta::QuickWindowManager& m_window;
     QSystemTrayIcon* m_icon = nullptr;
     QMenu* m_menu = nullptr;
     QVariant m_openTargets;
+    QIcon m_picture;
 };

@@ -1,5 +1,7 @@
 #include "host_tray.h"
+#include "linux_taskbar_overlay.h"
 #include "single_instance.h"
+#include "taskbar_badge_plugin.h"
 
 #include "api/async/detached_task.h"
 #include "app/core/method_channel.h"
@@ -68,6 +70,13 @@ int main(int argc, char* argv[])
     mervanta::EngineContext context(&engine, &windowManager);
     context.setContentParent(window->contentItem());
     HostTray tray(context.messenger(), windowManager);
+    // The unread badge: drawn on the tray icon and announced to the desktop's
+    // launcher. Registered before the activation channel, and gone before
+    // the tray and the engine context.
+    LinuxTaskbarOverlay taskbarOverlay(
+        QGuiApplication::windowIcon(), [&tray](const QIcon& icon) { tray.setIcon(icon); },
+        QGuiApplication::desktopFileName());
+    const TaskbarBadgePlugin taskbarBadge(context.messenger(), taskbarOverlay);
 
     // A second start with this profile: restore and raise the window.
     QObject::connect(&instance, &SingleInstance::activationRequested, &windowManager, [&windowManager] {
