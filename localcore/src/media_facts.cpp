@@ -146,7 +146,8 @@ MediaFacts wavFacts(std::span<const uint8_t> b, uint64_t fileSize)
             const uint64_t bytes = std::min<uint64_t>(size, fileSize > at + 8 ? fileSize - at - 8 : 0);
             return voiceNote(bytes * 1000 / byteRate);
         }
-        at += 8 + size + (size & 1);
+        // In 64 bits: a chunk size near 4 GiB must not wrap to a step of 0.
+        at += 8 + static_cast<size_t>(size) + (size & 1);
     }
     return {};
 }

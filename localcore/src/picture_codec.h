@@ -14,7 +14,7 @@ namespace localcore {
 // not decoded, so a hostile header cannot make the core allocate gigabytes.
 class PictureCodec {
 public:
-    static constexpr uint64_t kMaxPixels = 64ull * 1024 * 1024;
+    static constexpr uint64_t kMaxPixels = 48ull * 1024 * 1024;
 
     // Nothing when the image is not valid or cannot be encoded.
     static std::optional<std::vector<uint8_t>> encodePng(const RgbaImage& image);

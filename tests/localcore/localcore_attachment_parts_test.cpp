@@ -214,6 +214,10 @@ private slots:
                              << QByteArray("RIFF\0\0\0\0WAVEfmt \x10\0\0\0\1\0\1\0\x40\x1f\0\0\x40\x1f\0\0\1\0\x08\0data\xa0\x0f\0\0", 44) +
                                     QByteArray(4000, '\x80')
                              << 2 << 0u << 0u << 500ull;
+        // A chunk whose size wraps a 32-bit step to 0 must not stall the scan.
+        QTest::newRow("wav with a wrapping chunk size")
+            << "audio/wav" << QByteArray("RIFF\0\0\0\0WAVEjunk\xf7\xff\xff\xff", 20) + QByteArray(64, 'x') << 0 << 0u
+            << 0u << 0ull;
         QTest::newRow("a pdf has none") << "application/pdf" << QByteArray("%PDF-1.7") << 0 << 0u << 0u << 0ull;
     }
 
