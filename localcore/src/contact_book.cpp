@@ -2,6 +2,7 @@
 
 #include "alias_rules.h"
 #include "call_error.h"
+#include "group_directory.h"
 #include "json_value.h"
 #include "session.h"
 
@@ -53,11 +54,18 @@ std::vector<Uuid> ContactBook::rows(Session& session, int32_t filter)
         if (const std::optional<Uuid> uid = Uuid::parse(select.text(0)))
             uids.push_back(*uid);
     }
+    // The groups of the account are its contacts too, after the others.
+    if (filter != 1 && filter != 3) {
+        for (const Uuid& group : GroupDirectory::of(session.sharedService())->groupsOf(session.account()))
+            uids.push_back(group);
+    }
     return uids;
 }
 
 std::optional<ContactData> ContactBook::find(Session& session, const Uuid& uid)
 {
+    if (std::optional<ContactData> group = GroupDirectory::contactOf(session, uid))
+        return group;
     ContactData data;
     data.uid = uid;
     std::vector<std::string> storedAliases;

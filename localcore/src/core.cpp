@@ -20,6 +20,7 @@
 #include "members_functions.h"
 #include "messaging_functions.h"
 #include "mimetype_functions.h"
+#include "group_functions.h"
 #include "online_functions.h"
 #include "player_functions.h"
 #include "phone_functions.h"
@@ -104,6 +105,7 @@ Core::Core()
     PhoneFunctions::registerIn(m_functions);
     DeviceFunctions::registerIn(m_functions);
     PlayerFunctions::registerIn(m_functions);
+    GroupFunctions::registerIn(m_functions);
     AttachmentListFunctions::registerIn(m_functions);
     AttachmentReadyFunctions::registerIn(m_functions);
     AttachmentSendFunctions::registerIn(m_functions);

@@ -8,6 +8,9 @@
 #include "core.h"
 #include "core_objects.h"
 #include "function_table.h"
+#include "group_directory.h"
+
+#include <algorithm>
 
 namespace localcore {
 
@@ -187,9 +190,21 @@ void PhoneFunctions::makeCall(Call& call)
         video = camera->id != kMutedVideoDeviceId;
     }
     const Uuid self = phone->session->account();
-    if (contact->data.kind == ContactData::Group)
-        throw CallError::coreError("group calls are not offered by this service");
-    phone->board->place(self, {contact->data.uid}, video, std::nullopt, std::string());
+    if (contact->data.kind != ContactData::Group) {
+        phone->board->place(self, {contact->data.uid}, video, std::nullopt, std::string());
+        return;
+    }
+    // A group's call is a conference of its members.
+    const std::optional<GroupDirectory::Group> group =
+        GroupDirectory::of(phone->session->sharedService())->find(contact->data.uid);
+    std::vector<Uuid> members;
+    if (group) {
+        for (const auto& [member, permission] : group->members)
+            members.push_back(member);
+    }
+    if (std::find(members.begin(), members.end(), self) == members.end())
+        throw CallError::coreError("only members of a group can call it");
+    phone->board->place(self, members, video, group->uid, group->name);
 }
 
 void PhoneFunctions::reject(Call& call)

@@ -17,6 +17,7 @@
 #include "api/devices/video_device_calls.h"
 #include "api/errors/disposed_handle_error.h"
 #include "api/errors/generic_error.h"
+#include "api/groups/create_group_calls.h"
 #include "api/messaging/messaging_calls.h"
 #include "support/local_accounts.h"
 
@@ -375,6 +376,68 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(GenericError, PhoneStateCalls::reject(m_cleo->latest()));
         // Calling oneself is refused as well.
         QVERIFY_THROWS_EXCEPTION(GenericError, m_cleo->call(*m_cleo));
+    }
+
+    void conferenceOfAGroup()
+    {
+        // Ann, Ben and Cleo are a group; Ann calls the group.
+        const CreateGroup create = CreateGroupCalls::create(QStringLiteral("Band"));
+        CreateGroupCalls::addMember(create, m_ann->contactOf(m_ben->uid()), GroupPermission::user);
+        CreateGroupCalls::addMember(create, m_ann->contactOf(m_cleo->uid()), GroupPermission::user);
+        const Uid group = *LocalAccounts::itemsOf(
+                               CreateGroupCalls::send(create, firstOf(MessagingCalls::groupManager(m_ann->session()))))
+                               .last()
+                               .uid;
+        PhoneStateCalls::makeCall(m_ann->latest(), m_ann->contactOf(group));
+        QVERIFY(m_ben->waitFor("ringing"));
+        QVERIFY(m_cleo->waitFor("ringing"));
+        const CallInfo info = m_ben->state()->callInfo();
+        QCOMPARE(info.peer.uid, std::optional<Uid>(group));
+        QCOMPARE(info.displayName, std::optional<QString>("Band"));
+        QCOMPARE(m_cleo->state()->callInfo().callId, info.callId);
+
+        PhoneStateCalls::answer(m_ben->latest());
+        QVERIFY(m_ann->waitFor("confirmed"));
+        QVERIFY(std::holds_alternative<CallSecureState::Srtp>(m_ann->state()->secureState()->value));
+        // Cleo has not answered yet: shown inactive; Ben's list leaves Ben out.
+        const auto membersOf = [](Phone& phone) {
+            QList<ConferenceMember> members = PhoneStateCalls::conferenceMembers(phone.latest());
+            std::sort(members.begin(), members.end(),
+                      [](const ConferenceMember& a, const ConferenceMember& b) { return a.uid.toString() < b.uid.toString(); });
+            return members;
+        };
+        const auto memberOf = [&](Phone& phone, const Uid& uid) -> std::optional<ConferenceMember> {
+            for (const ConferenceMember& member : membersOf(phone)) {
+                if (member.uid == uid) {
+                    return member;
+                }
+            }
+            return std::nullopt;
+        };
+        QCOMPARE(membersOf(*m_ann).size(), 2);
+        QVERIFY(memberOf(*m_ann, m_ben->uid())->active);
+        QVERIFY(!memberOf(*m_ann, m_cleo->uid())->active);
+        QVERIFY(!memberOf(*m_ben, m_ben->uid()).has_value());
+
+        PhoneStateCalls::answer(m_cleo->latest());
+        QVERIFY(m_cleo->waitFor("confirmed"));
+        QVERIFY(test::spinUntil([&] { return memberOf(*m_ann, m_cleo->uid())->active; }));
+        // Mute shows in the member list of the others.
+        PhoneStateCalls::setMutedAudio(m_cleo->latest(), true);
+        QVERIFY(test::spinUntil([&] { return memberOf(*m_ben, m_cleo->uid())->muted; }));
+
+        // Ben leaves; the conference goes on for two, then ends.
+        PhoneStateCalls::reject(m_ben->latest());
+        QVERIFY(m_ben->waitFor("disconnected"));
+        QTest::qWait(100);
+        QCOMPARE(stateName(*m_ann->state()), QStringLiteral("confirmed"));
+        QVERIFY(test::spinUntil([&] { return !memberOf(*m_ann, m_ben->uid())->active; }));
+        PhoneStateCalls::reject(m_cleo->latest());
+        QVERIFY(m_ann->waitFor("disconnected"));
+        QCOMPARE(m_ann->state()->endStatus(), std::optional(CallEndStatus::hangup));
+        // The group's conversation records the call for each of them.
+        QVERIFY(test::spinUntil([&] { return m_cleo->callLogsWith(group).size() == 1; }));
+        QCOMPARE(m_ann->callLogsWith(group).size(), 1);
     }
 
     void audioEndpoints()
