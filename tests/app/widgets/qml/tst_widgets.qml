@@ -40,6 +40,11 @@ Item {
     }
 
     Component {
+        id: exportConfirmationComponent
+        ExportConfirmationHost {}
+    }
+
+    Component {
         id: switchComponent
         SwitchWidget {
             width: 300
@@ -205,6 +210,31 @@ Item {
             compare(stored, [false, true])
             compare(box.value, false)
             dialog.close()
+        }
+
+        // The export's question through the shell's dialog: ticking the box
+        // stores "not required"; escape refuses, confirm lets it go on.
+        function test_exportConfirmation_data() {
+            return [
+                { tag: "confirm", button: "confirmationConfirm", answer: "confirmed" },
+                { tag: "escape", button: "", answer: "refused" },
+            ]
+        }
+
+        function test_exportConfirmation(data) {
+            const host = createTemporaryObject(exportConfirmationComponent, root)
+            widgetsHost.askExportConfirmation()
+            const dialog = findChild(host, "exportConfirmation")
+            tryCompare(dialog, "opened", true)
+            compare(findChild(dialog.contentItem, "confirmationMessage").text, "In the clear.")
+            mouseClick(findChild(dialog.contentItem, "dontShowAgainBox"))
+            compare(widgetsHost.storedRequired, [false])
+            compare(widgetsHost.exportAnswer, "")
+            if (data.button === "")
+                keyClick(Qt.Key_Escape)
+            else
+                mouseClick(findChild(dialog.footer, data.button))
+            tryCompare(widgetsHost, "exportAnswer", data.answer)
         }
 
         function test_toggleShowsTheHandlersLateAnswer() {

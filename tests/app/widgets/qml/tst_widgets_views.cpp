@@ -3,6 +3,7 @@
 #include "app/platform/runtime_folder.h"
 #include "app/ui/engine_context.h"
 #include "app/ui/my_app_state.h"
+#include "app/utils/view_export_prompts.h"
 #include "app/widgets/modal_manager.h"
 
 #include <QQmlContext>
@@ -12,18 +13,47 @@
 
 using namespace mervanta;
 
-// What the view tests may do around the views: switch the theme.
+// What the view tests may do around the views: switch the theme, ask the
+// engine's export confirmation as an export does and read its outcome.
 class WidgetsTestHost : public QObject {
     Q_OBJECT
+    // "" while asked; then "confirmed" or "refused".
+    Q_PROPERTY(QString exportAnswer MEMBER m_exportAnswer NOTIFY exportAnswerChanged)
+    // The values of "confirmation required" the box stored, in order.
+    Q_PROPERTY(QVariantList storedRequired MEMBER m_storedRequired NOTIFY exportAnswerChanged)
 
 public:
-    using QObject::QObject;
+    explicit WidgetsTestHost(QQmlEngine& engine) : QObject(&engine), m_engine(engine) {}
 
     Q_INVOKABLE void setDark(bool dark)
     {
         CoreService::instance().themeService().setThemeMode(dark ? ThemeMode::dark : ThemeMode::light);
     }
     Q_INVOKABLE void resetSheets() { ModalManager::instance().resetForTest(); }
+    Q_INVOKABLE void askExportConfirmation()
+    {
+        m_exportAnswer.clear();
+        m_storedRequired.clear();
+        auto* prompts = m_engine.singletonInstance<ViewExportPrompts*>(qmlTypeId("Mervanta", 1, 0, "ExportPrompts"));
+        ExportPrompts::Confirmation question{QStringLiteral("Export?"), QStringLiteral("In the clear."),
+                                             QStringLiteral("Export"), QStringLiteral("Cancel"),
+                                             QStringLiteral("Don't show again"), [this](bool required) {
+                                                 m_storedRequired << required;
+                                                 emit exportAnswerChanged();
+                                             }};
+        QCoro::connect(prompts->confirm(std::move(question)), this, [this](bool confirmed) {
+            m_exportAnswer = confirmed ? QStringLiteral("confirmed") : QStringLiteral("refused");
+            emit exportAnswerChanged();
+        });
+    }
+
+signals:
+    void exportAnswerChanged();
+
+private:
+    QQmlEngine& m_engine;
+    QString m_exportAnswer;
+    QVariantList m_storedRequired;
 };
 
 // Each engine gets the context and root view state that the views read
@@ -46,7 +76,7 @@ public slots:
         CoreService::instance().resetForTest();
         auto* context = new EngineContext(engine, new FakeWindowManager(engine), engine);
         context->setAppState(new MyAppState(*context, context));
-        engine->rootContext()->setContextProperty(QStringLiteral("widgetsHost"), new WidgetsTestHost(engine));
+        engine->rootContext()->setContextProperty(QStringLiteral("widgetsHost"), new WidgetsTestHost(*engine));
     }
 };
 
