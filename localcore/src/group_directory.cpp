@@ -195,37 +195,43 @@ GroupDirectory::Result GroupDirectory::checkLocked(const std::optional<Group>& g
     return Success;
 }
 
+GroupDirectory::Result GroupDirectory::change(const Uuid& actor, const Uuid& uid, bool needsAdmin,
+                                              const std::function<void(std::vector<Uuid>& told)>& work)
+{
+    std::vector<Uuid> told;
+    {
+        std::lock_guard lock(m_mutex);
+        const std::optional<Group> group = findLocked(uid);
+        if (const Result result = checkLocked(group, actor, needsAdmin); result != Success)
+            return result;
+        for (const auto& [member, permission] : group->members)
+            told.push_back(member);
+        m_db->transaction([&] { work(told); });
+    }
+    changed(uid, told);
+    return Success;
+}
+
 GroupDirectory::Result GroupDirectory::editMembers(const Uuid& actor, const Uuid& uid,
                                                    const std::vector<std::pair<Uuid, int32_t>>& additions,
                                                    const std::vector<Uuid>& removals)
 {
-    std::vector<Uuid> accounts;
-    {
-        std::lock_guard lock(m_mutex);
-        const std::optional<Group> group = findLocked(uid);
-        if (const Result result = checkLocked(group, actor, true); result != Success)
-            return result;
-        for (const auto& [member, permission] : group->members)
-            accounts.push_back(member);
-        m_db->transaction([&] {
-            const int64_t now = nowMicros();
-            for (const auto& [member, permission] : additions) {
-                m_db->prepare("INSERT INTO group_members(group_uid, member_uid, permission, joined) "
-                              "VALUES (?1, ?2, ?3, ?4) ON CONFLICT(group_uid, member_uid) "
-                              "DO UPDATE SET permission = excluded.permission")
-                    .bind(1, uid.toString())
-                    .bind(2, member.toString())
-                    .bind(3, int64_t(permission))
-                    .bind(4, now)
-                    .run();
-                accounts.push_back(member);
-            }
-            for (const Uuid& member : removals)
-                removeLocked(uid, member, now);
-        });
-    }
-    changed(uid, accounts);
-    return Success;
+    return change(actor, uid, true, [&](std::vector<Uuid>& told) {
+        const int64_t now = nowMicros();
+        for (const auto& [member, permission] : additions) {
+            m_db->prepare("INSERT INTO group_members(group_uid, member_uid, permission, joined) "
+                          "VALUES (?1, ?2, ?3, ?4) ON CONFLICT(group_uid, member_uid) "
+                          "DO UPDATE SET permission = excluded.permission")
+                .bind(1, uid.toString())
+                .bind(2, member.toString())
+                .bind(3, int64_t(permission))
+                .bind(4, now)
+                .run();
+            told.push_back(member);
+        }
+        for (const Uuid& member : removals)
+            removeLocked(uid, member, now);
+    });
 }
 
 void GroupDirectory::removeLocked(const Uuid& group, const Uuid& member, int64_t now)
@@ -245,53 +251,24 @@ void GroupDirectory::removeLocked(const Uuid& group, const Uuid& member, int64_t
 
 GroupDirectory::Result GroupDirectory::leave(const Uuid& actor, const Uuid& uid)
 {
-    std::vector<Uuid> accounts;
-    {
-        std::lock_guard lock(m_mutex);
-        const std::optional<Group> group = findLocked(uid);
-        if (const Result result = checkLocked(group, actor, false); result != Success)
-            return result;
-        for (const auto& [member, permission] : group->members)
-            accounts.push_back(member);
-        m_db->transaction([&] { removeLocked(uid, actor, nowMicros()); });
-    }
-    changed(uid, accounts);
-    return Success;
+    return change(actor, uid, false, [&](std::vector<Uuid>&) { removeLocked(uid, actor, nowMicros()); });
 }
 
 GroupDirectory::Result GroupDirectory::rename(const Uuid& actor, const Uuid& uid, const std::string& name)
 {
-    std::vector<Uuid> accounts;
-    {
-        std::lock_guard lock(m_mutex);
-        const std::optional<Group> group = findLocked(uid);
-        if (const Result result = checkLocked(group, actor, true); result != Success)
-            return result;
-        for (const auto& [member, permission] : group->members)
-            accounts.push_back(member);
+    return change(actor, uid, true, [&](std::vector<Uuid>&) {
         m_db->prepare("UPDATE groups SET name = ?1 WHERE uid = ?2").bind(1, name).bind(2, uid.toString()).run();
-    }
-    changed(uid, accounts);
-    return Success;
+    });
 }
 
 GroupDirectory::Result GroupDirectory::setPicture(const Uuid& actor, const Uuid& uid, const Uuid& picture)
 {
-    std::vector<Uuid> accounts;
-    {
-        std::lock_guard lock(m_mutex);
-        const std::optional<Group> group = findLocked(uid);
-        if (const Result result = checkLocked(group, actor, true); result != Success)
-            return result;
-        for (const auto& [member, permission] : group->members)
-            accounts.push_back(member);
+    return change(actor, uid, true, [&](std::vector<Uuid>&) {
         m_db->prepare("UPDATE groups SET picture_id = ?1 WHERE uid = ?2")
             .bind(1, picture.toString())
             .bind(2, uid.toString())
             .run();
-    }
-    changed(uid, accounts);
-    return Success;
+    });
 }
 
 void GroupDirectory::changed(const Uuid& group, std::vector<Uuid> accounts)

@@ -6,6 +6,7 @@
 #include "uuid.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -79,6 +80,10 @@ private:
     // invalidGroup, notAMember, or success when the actor may change it
     // (throws for a member without the right).
     Result checkLocked(const std::optional<Group>& group, const Uuid& actor, bool needsAdmin);
+    // Checks the actor's right, runs the work in one transaction and tells
+    // the members (and whom the work adds to `told`) of the change.
+    Result change(const Uuid& actor, const Uuid& group, bool needsAdmin,
+                  const std::function<void(std::vector<Uuid>& told)>& work);
     void changed(const Uuid& group, std::vector<Uuid> accounts);
     // Removes a member and notes when it left.
     void removeLocked(const Uuid& group, const Uuid& member, int64_t now);

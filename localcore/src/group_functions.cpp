@@ -105,6 +105,14 @@ Uuid readCompletePicture(Call& call)
     return picture->id;
 }
 
+// The rest of addMember and addOrChange: the contact, then its permission.
+void addMember(Call& call, const std::shared_ptr<GroupCommand>& command)
+{
+    const Uuid member = memberOf(call);
+    const int32_t permission = call.args().readEnum(2);
+    fill(command)->additions.emplace_back(member, permission);
+}
+
 std::shared_ptr<GroupDirectory> directoryOf(Session& session)
 {
     return GroupDirectory::of(session.sharedService());
@@ -174,10 +182,7 @@ void GroupFunctions::createNew(Call& call)
 
 void GroupFunctions::createAddMember(Call& call)
 {
-    const std::shared_ptr<GroupCommand> command = CreateGroupObject::readState(call);
-    const Uuid member = memberOf(call);
-    const int32_t permission = call.args().readEnum(2);
-    fill(command)->additions.emplace_back(member, permission);
+    addMember(call, CreateGroupObject::readState(call));
 }
 
 void GroupFunctions::createSend(Call& call)
@@ -203,10 +208,7 @@ void GroupFunctions::editNew(Call& call)
 
 void GroupFunctions::editAddOrChange(Call& call)
 {
-    const std::shared_ptr<GroupCommand> command = EditMembersObject::readState(call);
-    const Uuid member = memberOf(call);
-    const int32_t permission = call.args().readEnum(2);
-    fill(command)->additions.emplace_back(member, permission);
+    addMember(call, EditMembersObject::readState(call));
 }
 
 void GroupFunctions::editRemove(Call& call)
