@@ -115,6 +115,7 @@ Item {
 
         function cleanup() {
             widgetsHost.setDark(false)
+            widgetsHost.setInCall(false)
         }
 
         function test_pageWithoutContactShowsItsTitleOnlyWhileOnline() {
@@ -162,8 +163,20 @@ Item {
         }
 
         function test_scaffoldTopBarFollowsTheCall() {
+            EngineContext.router.go("/conversations")
             const page = createTemporaryObject(scaffoldComponent, root)
             const slot = findChild(page, "topBarSlot")
+            compare(slot.height, 56)
+            compare(findChild(page, "callBanner").visible, false)
+            widgetsHost.setInCall(true)
+            compare(slot.height, 86)
+            const banner = findChild(page, "callBanner")
+            verify(banner.visible)
+            compare(banner.height, 30)
+            compare(banner.children[0].text, "Touch to return to call")
+            mouseClick(banner)
+            compare(EngineContext.router.location, "/call")
+            widgetsHost.setInCall(false)
             compare(slot.height, 56)
             page.showTopBar = false
             compare(slot.visible, false)

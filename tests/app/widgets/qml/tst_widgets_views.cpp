@@ -30,6 +30,7 @@ public:
         CoreService::instance().themeService().setThemeMode(dark ? ThemeMode::dark : ThemeMode::light);
     }
     Q_INVOKABLE void resetSheets() { ModalManager::instance().resetForTest(); }
+    Q_INVOKABLE void setInCall(bool inCall) { CoreService::instance().callingService().setInCall(inCall); }
     Q_INVOKABLE void askExportConfirmation()
     {
         m_exportAnswer.clear();
