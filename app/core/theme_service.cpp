@@ -367,13 +367,6 @@ void ThemeService::storeDetached(int row, QVariant value, SettingKind kind)
     DetachedTask::start(store(row, std::move(value), kind));
 }
 
-QCoro::Task<void> ThemeService::storeIfChanged(int row, bool changed, QVariant value, SettingKind kind)
-{
-    if (!changed)
-        co_return;
-    co_await store(row, std::move(value), kind);
-}
-
 void ThemeService::logChange(const QString& setting, const QVariant& newValue,
                              const std::optional<QVariant>& oldValue) const
 {
@@ -409,11 +402,9 @@ QCoro::Task<void> ThemeService::loadRows()
     if (m_integrations.ensureDirectoryExists)
         DetachedTask::start(m_integrations.ensureDirectoryExists(*m_exportLocation));
 
-    AutoDownloadSettings* downloads[] = {&m_autoDownloadVoiceNotes, &m_autoDownloadImages, &m_autoDownloadVideos,
-                                         &m_autoDownloadAudio, &m_autoDownloadDocuments};
-    for (int i = 0; i < 5; ++i) {
-        const QVariant text = co_await readRequired(kAutoDownloadVoiceNotes + i, K::string);
-        *downloads[i] = AutoDownloadSettingsExtension::fromStored(text.toString());
+    for (int row = kAutoDownloadVoiceNotes; row <= kAutoDownloadDocuments; ++row) {
+        const QVariant text = co_await readRequired(row, K::string);
+        autoDownloadField(row) = AutoDownloadSettingsExtension::fromStored(text.toString());
     }
 
     const QVariant dragDrop = co_await read(kDragDropConfirmation, K::boolean);
@@ -676,34 +667,42 @@ QCoro::Task<void> ThemeService::setExportLocation(std::optional<QString> path)
     co_await store(kExportLocation, optionalText(path), SettingKind::string);
 }
 
+AutoDownloadSettings& ThemeService::autoDownloadField(int row)
+{
+    AutoDownloadSettings* fields[] = {&m_autoDownloadVoiceNotes, &m_autoDownloadImages, &m_autoDownloadVideos,
+                                      &m_autoDownloadAudio, &m_autoDownloadDocuments};
+    return *fields[row - kAutoDownloadVoiceNotes];
+}
+
+QCoro::Task<void> ThemeService::setAutoDownload(int row, AutoDownloadSettings value)
+{
+    autoDownloadField(row) = value;
+    co_await store(row, AutoDownloadSettingsExtension::name(value), SettingKind::string);
+}
+
 QCoro::Task<void> ThemeService::setAutoDownloadVoiceNotes(AutoDownloadSettings value)
 {
-    m_autoDownloadVoiceNotes = value;
-    co_await store(kAutoDownloadVoiceNotes, AutoDownloadSettingsExtension::name(value), SettingKind::string);
+    return setAutoDownload(kAutoDownloadVoiceNotes, value);
 }
 
 QCoro::Task<void> ThemeService::setAutoDownloadImages(AutoDownloadSettings value)
 {
-    m_autoDownloadImages = value;
-    co_await store(kAutoDownloadImages, AutoDownloadSettingsExtension::name(value), SettingKind::string);
+    return setAutoDownload(kAutoDownloadImages, value);
 }
 
 QCoro::Task<void> ThemeService::setAutoDownloadVideos(AutoDownloadSettings value)
 {
-    m_autoDownloadVideos = value;
-    co_await store(kAutoDownloadVideos, AutoDownloadSettingsExtension::name(value), SettingKind::string);
+    return setAutoDownload(kAutoDownloadVideos, value);
 }
 
 QCoro::Task<void> ThemeService::setAutoDownloadAudio(AutoDownloadSettings value)
 {
-    m_autoDownloadAudio = value;
-    co_await store(kAutoDownloadAudio, AutoDownloadSettingsExtension::name(value), SettingKind::string);
+    return setAutoDownload(kAutoDownloadAudio, value);
 }
 
 QCoro::Task<void> ThemeService::setAutoDownloadDocuments(AutoDownloadSettings value)
 {
-    m_autoDownloadDocuments = value;
-    co_await store(kAutoDownloadDocuments, AutoDownloadSettingsExtension::name(value), SettingKind::string);
+    return setAutoDownload(kAutoDownloadDocuments, value);
 }
 
 QCoro::Task<void> ThemeService::setDragDropConfirmation(bool flag)
@@ -1010,44 +1009,46 @@ QCoro::Task<void> ThemeService::setEmailGroupByThread(bool flag)
 
 QCoro::Task<void> ThemeService::setEmailShowFormatting(bool flag)
 {
-    const bool changed = flag != m_emailShowFormatting;
+    if (flag == m_emailShowFormatting)
+        co_return;
     m_emailShowFormatting = flag;
-    co_await storeIfChanged(kShowFormatting, changed, flag, SettingKind::boolean);
+    co_await store(kShowFormatting, flag, SettingKind::boolean);
+}
+
+QCoro::Task<void> ThemeService::setStoredSize(int row, std::optional<int>& field, std::optional<int> size)
+{
+    if (size == field)
+        co_return;
+    field = size;
+    co_await store(row, optionalInt(size), SettingKind::integer);
 }
 
 QCoro::Task<void> ThemeService::setEmailFolderListWidth(std::optional<int> width)
 {
-    const bool changed = width != m_emailFolderListWidth;
-    m_emailFolderListWidth = width;
-    co_await storeIfChanged(kFolderListWidth, changed, optionalInt(width), SettingKind::integer);
+    return setStoredSize(kFolderListWidth, m_emailFolderListWidth, width);
 }
 
 QCoro::Task<void> ThemeService::setEmailSelectedFolderListWidth(std::optional<int> width)
 {
-    const bool changed = width != m_emailSelectedFolderListWidth;
-    m_emailSelectedFolderListWidth = width;
-    co_await storeIfChanged(kSelectedFolderListWidth, changed, optionalInt(width), SettingKind::integer);
+    return setStoredSize(kSelectedFolderListWidth, m_emailSelectedFolderListWidth, width);
 }
 
 QCoro::Task<void> ThemeService::setEmailComposeWindowWidth(std::optional<int> width)
 {
-    const bool changed = width != m_emailComposeWindowWidth;
-    m_emailComposeWindowWidth = width;
-    co_await storeIfChanged(kComposeWidth, changed, optionalInt(width), SettingKind::integer);
+    return setStoredSize(kComposeWidth, m_emailComposeWindowWidth, width);
 }
 
 QCoro::Task<void> ThemeService::setEmailComposeWindowHeight(std::optional<int> height)
 {
-    const bool changed = height != m_emailComposeWindowHeight;
-    m_emailComposeWindowHeight = height;
-    co_await storeIfChanged(kComposeHeight, changed, optionalInt(height), SettingKind::integer);
+    return setStoredSize(kComposeHeight, m_emailComposeWindowHeight, height);
 }
 
 QCoro::Task<void> ThemeService::setEmailComposeWindowMaximized(bool flag)
 {
-    const bool changed = flag != m_emailComposeWindowMaximized;
+    if (flag == m_emailComposeWindowMaximized)
+        co_return;
     m_emailComposeWindowMaximized = flag;
-    co_await storeIfChanged(kComposeMaximized, changed, flag, SettingKind::boolean);
+    co_await store(kComposeMaximized, flag, SettingKind::boolean);
 }
 
 QCoro::Task<void> ThemeService::setEmailShowCc(bool flag)

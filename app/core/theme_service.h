@@ -374,7 +374,10 @@ private:
     QCoro::Task<void> writeReset(int row);
     QCoro::Task<void> enableCallRouting(int row);
     QCoro::Task<void> disableCallRouting(int row);
-    QCoro::Task<void> storeIfChanged(int row, bool changed, QVariant value, SettingKind kind);
+    AutoDownloadSettings& autoDownloadField(int row);
+    QCoro::Task<void> setAutoDownload(int row, AutoDownloadSettings value);
+    // Stores a size only when it differs from the one held.
+    QCoro::Task<void> setStoredSize(int row, std::optional<int>& field, std::optional<int> size);
     void pushKeyboardLanguages() const;
 
     void setLaunchAtStartupText(const QString& text);
