@@ -39,6 +39,11 @@ Item {
     }
 
     Component {
+        id: sheetHostComponent
+        ActionResultSheetHost {}
+    }
+
+    Component {
         id: scaffoldComponent
         AdaptiveScaffold {
             width: 400
@@ -160,6 +165,22 @@ Item {
             compare(findChild(panel.contentItem, "infoFingerprint").visible, false)
             mouseClick(root, 5, root.height - 5)
             tryVerify(() => !panel.visible)
+        }
+
+        function test_copyingAValueClosesThePanelWithASheet() {
+            const sheets = createTemporaryObject(sheetHostComponent, root)
+            widgetsHost.resetSheets()
+            const bar = createTemporaryObject(chatBarComponent, root)
+            mouseClick(findChild(bar, "topBarInfo"))
+            const panel = bar.infoPanel
+            tryCompare(panel, "opened", true)
+            mouseClick(findChild(findChild(panel.contentItem, "infoEmail"), "copyIcon"))
+            tryVerify(() => !panel.visible)
+            compare(widgetsHost.clipboardText(), "bob@example.org")
+            compare(ModalManager.count, 1)
+            tryCompare(sheets.sheets, "count", 1)
+            compare(sheets.sheets.objectAt(0).objectName, "resultSheet_success")
+            compare(sheets.sheets.objectAt(0).text, "Copied to clipboard")
         }
 
         function test_scaffoldTopBarFollowsTheCall() {

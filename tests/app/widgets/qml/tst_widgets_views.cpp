@@ -6,6 +6,8 @@
 #include "app/utils/view_export_prompts.h"
 #include "app/widgets/modal_manager.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickStyle>
@@ -30,6 +32,7 @@ public:
         CoreService::instance().themeService().setThemeMode(dark ? ThemeMode::dark : ThemeMode::light);
     }
     Q_INVOKABLE void resetSheets() { ModalManager::instance().resetForTest(); }
+    Q_INVOKABLE QString clipboardText() const { return QGuiApplication::clipboard()->text(); }
     Q_INVOKABLE void setInCall(bool inCall) { CoreService::instance().callingService().setInCall(inCall); }
     Q_INVOKABLE void askExportConfirmation()
     {
