@@ -15,6 +15,17 @@ Item {
         }
     }
 
+    Component {
+        id: publishedBarComponent
+        DashboardSelectionBar {
+            objectName: "publishedBar"
+        }
+    }
+
+    QtObject {
+        id: listPage
+    }
+
     TestCase {
         name: "Shell"
         when: windowShown
@@ -82,6 +93,30 @@ Item {
             shell.shellState.unreadTotal = 100
             verify(badge.visible)
             compare(findChild(badge, "unreadBadgeText").text, "99+")
+        }
+
+        // A dashboard's selection covers the navigation bar and hides the
+        // add button; its cancel button ends it.
+        function test_selectionCoversTheNavigationBar() {
+            const shell = createTemporaryObject(shellComponent, root, { width: 1000, height: 700 })
+            const panel = findChild(shell, "sidePanel")
+            mouseClick(findChild(findChild(panel, "shellNavigationBar"), "navItem_1"))
+            verify(findChild(panel, "shellAddButton").visible)
+            let cancels = 0
+            DashboardSelection.show(listPage, publishedBarComponent, () => {
+                cancels += 1
+                DashboardSelection.hide(listPage)
+            })
+            const view = findChild(panel, "selectionSlotView")
+            tryVerify(() => view.item !== null)
+            const navigationBar = findChild(panel, "shellNavigationBar")
+            compare(view.width, navigationBar.width)
+            compare(view.height, navigationBar.height)
+            compare(findChild(panel, "shellAddButton").visible, false)
+            mouseClick(findChild(view.item, "selectionButton_" + EngineContext.l10n.localizations.cancel))
+            compare(cancels, 1)
+            tryVerify(() => view.item === null)
+            verify(findChild(panel, "shellAddButton").visible)
         }
 
         function test_contactsTabInTheWideLayout() {
