@@ -64,7 +64,7 @@ QList<RouteDefinition> buildTable()
         top("/permission-requests-sign-in"),
         top("/permission-requests-sign-up"),
         top("/call"),
-        top("/pin-lock", Extra::operation),
+        top("/pin-lock", Extra::operation, {}, "", QStringLiteral("pinlock/qml/PinLockScreen.qml")),
         top("/camera/:contactUid", Extra::optional),
         top("/confirm-image/:contactUid", Extra::requiredValue, {}, "ConfirmMediaExtra"),
         top("/camera", Extra::optional),
@@ -114,8 +114,11 @@ QList<RouteDefinition> buildTable()
     add(t, 2, about, "advanced-info");
     add(t, 2, about, "feedback");
     const int pinLock = add(t, 2, settings, "pin-lock");
-    add(t, 2, pinLock, "setup", Extra::requiredValue, "PinLockSetupExtra");
-    add(t, 2, pinLock, "lockout");
+    t[pinLock].page = QStringLiteral("pinlock/qml/PinLockSettings.qml");
+    const int pinSetup = add(t, 2, pinLock, "setup", Extra::requiredValue, "PinLockSetupExtra");
+    t[pinSetup].page = QStringLiteral("pinlock/qml/PinLockSetup.qml");
+    const int lockout = add(t, 2, pinLock, "lockout");
+    t[lockout].page = QStringLiteral("pinlock/qml/LockoutDialog.qml");
     const int advanced = add(t, 2, settings, "advanced");
     add(t, 2, advanced, "call-routing");
     add(t, 2, settings, "report");

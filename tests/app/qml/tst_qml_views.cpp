@@ -1,9 +1,11 @@
 #include "app/core/core_service.h"
 #include "app/core/method_channel.h"
 #include "app/platform/fake_window_manager.h"
+#include "app/pinlock/service_pin_lock_backend.h"
 #include "app/platform/runtime_folder.h"
 #include "app/ui/engine_context.h"
 #include "app/ui/my_app_state.h"
+#include "pinlock/memory_pin_lock_backend.h"
 #include "support/test_uids.h"
 
 #include <QQmlContext>
@@ -90,6 +92,12 @@ public slots:
         context->setAppState(state);
         state->start();
         engine->rootContext()->setContextProperty(QStringLiteral("testHost"), new TestHost(*context));
+        // The PIN lock pages keep their secrets in memory here.
+        auto* pinBackend = new test::MemoryPinLockBackend;
+        pinBackend->setParent(engine);
+        ServicePinLockBackend::setCurrentForTest(pinBackend);
+        QObject::connect(pinBackend, &QObject::destroyed, [] { ServicePinLockBackend::setCurrentForTest(nullptr); });
+        engine->rootContext()->setContextProperty(QStringLiteral("pinBackend"), pinBackend);
     }
 };
 

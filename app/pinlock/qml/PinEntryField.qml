@@ -1,0 +1,77 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Mervanta
+
+// The entry field of the PIN pages: white centred text on a black fill,
+// dots while hidden, the message as error text under it, an eye button and
+// Enter as its submit action. It follows and edits the page state's entry.
+Column {
+    id: entryField
+
+    required property PinEntryState entryState
+    property real fieldWidth: 250
+
+    readonly property var l10n: EngineContext.l10n.localizations
+    // The state's message in the user's language; empty for none.
+    readonly property string message: {
+        const key = entryState.messageKey
+        if (key === "")
+            return ""
+        if (key === "incorrectPIN")
+            return l10n.incorrectPIN(Number(entryState.messageDetail))
+        if (key === "errorMessage")
+            return l10n.errorMessage(entryState.messageDetail)
+        return l10n[key]
+    }
+
+    signal submitted()
+
+    function takeFocus() { field.forceActiveFocus() }
+    function dropFocus() { field.focus = false }
+
+    spacing: 4
+
+    TextField {
+        id: field
+
+        objectName: "pinField"
+        width: entryField.fieldWidth
+        horizontalAlignment: TextInput.AlignHCenter
+        color: "white"
+        text: entryField.entryState.entry
+        echoMode: entryField.entryState.hidden ? TextInput.Password : TextInput.Normal
+        passwordCharacter: "•"
+        rightPadding: eye.width + 8
+        inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
+        background: Rectangle {
+            radius: 12
+            color: "black"
+            border.color: entryField.message !== "" ? "#FFCF6679" : "#66FFFFFF"
+        }
+        onTextEdited: entryField.entryState.entry = text
+        onAccepted: entryField.submitted()
+
+        ToolButton {
+            id: eye
+
+            objectName: "eyeButton"
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            focusPolicy: Qt.NoFocus
+            icon.source: entryField.entryState.hidden ? "qrc:/pinlock/icons/eye_off.svg" : "qrc:/pinlock/icons/eye.svg"
+            icon.color: "white"
+            onClicked: entryField.entryState.toggleHidden()
+        }
+    }
+    Label {
+        objectName: "pinMessage"
+        width: entryField.fieldWidth
+        visible: text !== ""
+        text: entryField.message
+        textFormat: Text.PlainText
+        wrapMode: Text.WordWrap
+        horizontalAlignment: Text.AlignHCenter
+        color: "#FFCF6679"
+    }
+}

@@ -1,0 +1,190 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Mervanta
+
+// The lock page: the PIN (or password) entry with its pad, the wrong-entry
+// count, the locked-out layout and the kill code. Unlocking runs the
+// route's unlock step; signing out leads to the first-run start.
+Page {
+    id: page
+
+    required property RoutePage route
+    // The page's state, for tests.
+    readonly property PinLockScreenState lockState: lock
+
+    objectName: "pinLockScreen"
+
+    readonly property var l10n: EngineContext.l10n.localizations
+    readonly property bool portrait: width <= height
+    readonly property color accent: "#FFEB6212"
+    readonly property string heading: lock.passwordType ? l10n.typePassword : l10n.enterPIN
+
+    background: Rectangle {
+        color: "black"
+
+        Image {
+            anchors.fill: parent
+            source: Assets.image("splash")
+            fillMode: Image.PreserveAspectCrop
+        }
+    }
+
+    PinLockScreenState {
+        id: lock
+
+        objectName: "pinLockState"
+        onUnlocked: page.route.unlock()
+        onSignedOut: {
+            EngineContext.core.locked = false
+            EngineContext.router.go("/splash")
+        }
+        onFocusRequested: (focus) => {
+            const field = page.currentField()
+            if (field)
+                focus ? field.takeFocus() : field.dropFocus()
+        }
+        onOverlayShownChanged: overlayShown ? overlay.show() : overlay.hide()
+        Component.onCompleted: start()
+    }
+
+    LoadingOverlay {
+        id: overlay
+    }
+
+    Component.onDestruction: overlay.hide()
+
+    function currentField() {
+        const loaded = layoutLoader.item
+        return loaded ? loaded.field : null
+    }
+
+    Loader {
+        id: layoutLoader
+
+        anchors.centerIn: parent
+        sourceComponent: lock.lockedOut ? lockedOutLayout : (page.portrait ? portraitLayout : landscapeLayout)
+        onLoaded: Qt.callLater(() => { if (item && item.field) item.field.takeFocus() })
+    }
+
+    component Title: Label {
+        horizontalAlignment: Text.AlignHCenter
+        color: "white"
+        font.pixelSize: 20
+        textFormat: Text.PlainText
+    }
+
+    component SignOutLink: Label {
+        objectName: "signOutLink"
+        text: page.l10n.signOut
+        color: page.accent
+        font.pixelSize: 16
+
+        TapHandler { onTapped: lock.signOut() }
+        HoverHandler { cursorShape: Qt.PointingHandCursor }
+    }
+
+    component ClearLink: Label {
+        objectName: "clearLink"
+        text: page.l10n.clear
+        color: "white"
+        font.pixelSize: 16
+
+        TapHandler { onTapped: lock.clear() }
+        HoverHandler { cursorShape: Qt.PointingHandCursor }
+    }
+
+    component SubmitButton: Button {
+        objectName: "submitButton"
+        text: page.l10n.submit.toUpperCase()
+        implicitHeight: 45
+        palette.button: page.accent
+        palette.buttonText: "white"
+        onClicked: lock.submit()
+    }
+
+    component Pad: PinPad {
+        keysEnabled: lock.attemptsLeft > 0
+        onDigit: (value) => lock.appendDigit(value)
+        onBackspace: lock.backspace()
+        onOk: lock.submit()
+    }
+
+    Component {
+        id: portraitLayout
+
+        ColumnLayout {
+            property alias field: entry
+            spacing: 20
+
+            SvgIcon { name: "logo"; iconHeight: 70; Layout.alignment: Qt.AlignHCenter }
+            Title { text: page.heading; Layout.alignment: Qt.AlignHCenter }
+            PinEntryField {
+                id: entry
+                entryState: lock
+                Layout.alignment: Qt.AlignHCenter
+                onSubmitted: lock.submit()
+            }
+            SubmitButton { visible: lock.passwordType; implicitWidth: 250; Layout.alignment: Qt.AlignHCenter }
+            Pad { visible: !lock.passwordType; Layout.alignment: Qt.AlignHCenter }
+            RowLayout {
+                spacing: 80
+                Layout.alignment: Qt.AlignHCenter
+                SignOutLink {}
+                ClearLink {}
+            }
+        }
+    }
+
+    Component {
+        id: landscapeLayout
+
+        RowLayout {
+            property alias field: entry
+            spacing: 40
+
+            ColumnLayout {
+                spacing: 16
+                SvgIcon { name: "logo"; iconHeight: 60; Layout.alignment: Qt.AlignHCenter }
+                Title { text: page.heading; Layout.alignment: Qt.AlignHCenter }
+                PinEntryField {
+                    id: entry
+                    entryState: lock
+                    Layout.alignment: Qt.AlignHCenter
+                    onSubmitted: lock.submit()
+                }
+                RowLayout {
+                    spacing: 40
+                    Layout.alignment: Qt.AlignHCenter
+                    SignOutLink {}
+                    ClearLink {}
+                }
+            }
+            Item {
+                implicitWidth: Math.max(200, compactPad.implicitWidth)
+                implicitHeight: compactPad.implicitHeight
+                SubmitButton { visible: lock.passwordType; width: 200; anchors.centerIn: parent }
+                Pad { id: compactPad; compact: true; visible: !lock.passwordType; anchors.centerIn: parent }
+            }
+        }
+    }
+
+    Component {
+        id: lockedOutLayout
+
+        ColumnLayout {
+            readonly property var field: null
+            spacing: 20
+
+            SvgIcon { name: "logo"; iconHeight: page.portrait ? 70 : 60; Layout.alignment: Qt.AlignHCenter }
+            Title {
+                objectName: "lockedOutText"
+                text: page.l10n.maxBadAttempts
+                wrapMode: Text.WordWrap
+                Layout.maximumWidth: 320
+                Layout.alignment: Qt.AlignHCenter
+            }
+            SignOutLink { Layout.alignment: Qt.AlignHCenter }
+        }
+    }
+}

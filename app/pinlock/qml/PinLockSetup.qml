@@ -1,0 +1,182 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Mervanta
+
+// Defines the PIN (type, entry, confirmation) or the kill code (entry and
+// confirmation in the PIN's type). Closes once the secret is stored, or
+// with the back arrow storing nothing.
+Page {
+    id: page
+
+    required property RoutePage route
+    // The page's state, for tests.
+    readonly property PinLockSetupState setupState: setup
+
+    objectName: "pinLockSetup"
+
+    readonly property var l10n: EngineContext.l10n.localizations
+    readonly property bool portrait: width <= height
+    readonly property color accent: "#FFEB6212"
+    readonly property bool forKillCode: route.extra ? route.extra.forKillCode === true : false
+    readonly property string heading: {
+        if (setup.choosingType)
+            return l10n.selectPinType
+        const confirming = setup.confirming
+        if (forKillCode)
+            return confirming ? l10n.killCodeConfirm : l10n.killCodeEnter
+        if (setup.passwordType)
+            return confirming ? l10n.typePasswordAgain : l10n.typePassword
+        return confirming ? l10n.confirmPIN : l10n.enterPIN
+    }
+
+    background: Rectangle {
+        color: "black"
+
+        Image {
+            anchors.fill: parent
+            source: Assets.image("splash")
+            fillMode: Image.PreserveAspectCrop
+        }
+    }
+
+    PinLockSetupState {
+        id: setup
+
+        objectName: "pinSetupState"
+        forKillCode: page.forKillCode
+        onClosed: EngineContext.router.maybePop()
+        onFocusRequested: (focus) => {
+            const field = layoutLoader.item ? layoutLoader.item.field : null
+            if (field)
+                focus ? field.takeFocus() : field.dropFocus()
+        }
+    }
+
+    ToolButton {
+        objectName: "backArrow"
+        z: 1
+        anchors.left: parent.left
+        anchors.top: parent.top
+        anchors.margins: 8
+        icon.source: Assets.icon("left_arrow")
+        icon.color: "white"
+        onClicked: setup.back()
+    }
+
+    Loader {
+        id: layoutLoader
+
+        anchors.centerIn: parent
+        sourceComponent: page.portrait ? portraitLayout : landscapeLayout
+        onLoaded: Qt.callLater(() => { if (item && item.field) item.field.takeFocus() })
+    }
+
+    component Title: Label {
+        text: page.heading
+        horizontalAlignment: Text.AlignHCenter
+        color: "white"
+        font.pixelSize: 20
+        textFormat: Text.PlainText
+    }
+
+    component AccentButton: Button {
+        implicitWidth: 250
+        implicitHeight: 45
+        palette.button: page.accent
+        palette.buttonText: "white"
+    }
+
+    component TypeButtons: ColumnLayout {
+        visible: setup.choosingType
+        spacing: 12
+        AccentButton {
+            objectName: "fourDigitsButton"
+            text: page.l10n.fourDigits.toUpperCase()
+            onClicked: setup.chooseFourDigits()
+        }
+        AccentButton {
+            objectName: "sixDigitsButton"
+            text: page.l10n.sixDigits.toUpperCase()
+            onClicked: setup.chooseSixDigits()
+        }
+        AccentButton {
+            objectName: "passwordButton"
+            text: page.l10n.password.toUpperCase()
+            onClicked: setup.choosePassword()
+        }
+    }
+
+    component ClearLink: Label {
+        objectName: "clearLink"
+        visible: !setup.choosingType
+        text: page.l10n.clear
+        color: "white"
+        font.pixelSize: 16
+
+        TapHandler { onTapped: setup.clear() }
+        HoverHandler { cursorShape: Qt.PointingHandCursor }
+    }
+
+    component SubmitButton: AccentButton {
+        objectName: "submitButton"
+        visible: !setup.choosingType && setup.passwordType
+        text: (setup.confirming ? page.l10n.confirm : page.l10n.submit).toUpperCase()
+        onClicked: setup.submit()
+    }
+
+    component Pad: PinPad {
+        visible: !setup.choosingType && !setup.passwordType
+        okReady: setup.ready
+        onDigit: (value) => setup.appendDigit(value)
+        onBackspace: setup.backspace()
+        onOk: setup.submit()
+    }
+
+    component Field: PinEntryField {
+        visible: !setup.choosingType
+        entryState: setup
+        onSubmitted: setup.submit()
+    }
+
+    Component {
+        id: portraitLayout
+
+        ColumnLayout {
+            property alias field: entry
+            spacing: 20
+
+            SvgIcon { name: "logo"; iconHeight: 70; Layout.alignment: Qt.AlignHCenter }
+            Title { Layout.alignment: Qt.AlignHCenter }
+            TypeButtons { Layout.alignment: Qt.AlignHCenter }
+            Field { id: entry; Layout.alignment: Qt.AlignHCenter }
+            SubmitButton { Layout.alignment: Qt.AlignHCenter }
+            Pad { Layout.alignment: Qt.AlignHCenter }
+            ClearLink { Layout.alignment: Qt.AlignHCenter }
+        }
+    }
+
+    Component {
+        id: landscapeLayout
+
+        RowLayout {
+            property alias field: entry
+            spacing: 40
+
+            ColumnLayout {
+                spacing: 16
+                SvgIcon { name: "logo"; iconHeight: 60; Layout.alignment: Qt.AlignHCenter }
+                Title { Layout.alignment: Qt.AlignHCenter }
+                TypeButtons { Layout.alignment: Qt.AlignHCenter }
+                Field { id: entry; Layout.alignment: Qt.AlignHCenter }
+                ClearLink { Layout.alignment: Qt.AlignHCenter }
+            }
+            Item {
+                implicitWidth: 250
+                implicitHeight: Math.max(compactPad.implicitHeight, 45)
+                SubmitButton { anchors.centerIn: parent }
+                Pad { id: compactPad; compact: true; anchors.centerIn: parent }
+            }
+        }
+    }
+}

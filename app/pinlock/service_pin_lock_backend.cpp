@@ -1,0 +1,211 @@
+#include "app/pinlock/service_pin_lock_backend.h"
+
+#include "api/app/app.h"
+#include "api/async/completer.h"
+#include "app/core/core_service.h"
+#include "api/settings/setting_key.h"
+#include "app/core/setting_kind.h"
+#include "app/core/theme_service.h"
+
+#include <exception>
+
+namespace mervanta {
+
+namespace {
+
+PinLockBackend* g_testBackend = nullptr;
+
+// Completes when `stream` has ended, with an item, an error or nothing.
+QCoro::Task<void> untilEnded(Stream<Done> stream)
+{
+    auto ended = Completer<bool>::create();
+    auto subscription = stream.listen([](Done) {}, [ended](std::exception_ptr) { ended->complete(false); },
+                                      [ended] { ended->complete(true); });
+    const bool clean = co_await ended->wait();
+    Q_UNUSED(clean);
+}
+
+} // namespace
+
+ServicePinLockBackend::ServicePinLockBackend(ThemeService& theme, QObject* parent)
+    : PinLockBackend(parent)
+    , m_theme(theme)
+{
+    connect(&theme, &ThemeService::pinChanged, this, &PinLockBackend::changed);
+    connect(&theme, &ThemeService::killCodeChanged, this, &PinLockBackend::changed);
+}
+
+PinLockBackend& ServicePinLockBackend::current()
+{
+    if (g_testBackend)
+        return *g_testBackend;
+    static ServicePinLockBackend backend(CoreService::instance().themeService());
+    return backend;
+}
+
+void ServicePinLockBackend::setCurrentForTest(PinLockBackend* backend)
+{
+    g_testBackend = backend;
+}
+
+int ServicePinLockBackend::pinLength() const
+{
+    return m_theme.pinLength();
+}
+
+int ServicePinLockBackend::killCodeLength() const
+{
+    return m_theme.killCodeLength();
+}
+
+PinLockType ServicePinLockBackend::pinLockType() const
+{
+    return m_theme.pinLockType();
+}
+
+QCoro::Task<bool> ServicePinLockBackend::verifyPin(QString candidate)
+{
+    const bool right = co_await m_theme.verifyPin(candidate);
+    co_return right;
+}
+
+QCoro::Task<bool> ServicePinLockBackend::verifyKillCode(QString candidate)
+{
+    const bool right = co_await m_theme.verifyKillCode(candidate);
+    co_return right;
+}
+
+bool ServicePinLockBackend::lockedOut() const
+{
+    return m_theme.lockedOut();
+}
+
+QCoro::Task<void> ServicePinLockBackend::setLockedOut()
+{
+    co_await m_theme.setLockedOut();
+}
+
+QCoro::Task<int> ServicePinLockBackend::failedAttempts()
+{
+    // The count is no preference of the table, so its key is made here.
+    const SettingKey key = SettingKey::create(QString::fromLatin1(failedAttemptsKey));
+    const QVariant value = co_await m_theme.getKeyValue(key, SettingKind::integer);
+    co_return value.isValid() ? int(value.toLongLong()) : 0;
+}
+
+QCoro::Task<void> ServicePinLockBackend::storeFailedAttempts(int count)
+{
+    const SettingKey key = SettingKey::create(QString::fromLatin1(failedAttemptsKey));
+    const QVariant value = qlonglong(count);
+    co_await m_theme.saveToSecureStorage(key, value, SettingKind::integer);
+}
+
+bool ServicePinLockBackend::clearDatabaseOnLockout() const
+{
+    return m_theme.clearDBLockout();
+}
+
+QCoro::Task<void> ServicePinLockBackend::signOutClearingData()
+{
+    // The preferences let go of the session's store before the account and
+    // its data go away.
+    m_theme.teardown();
+    Stream<Done> signout = App::signout(true);
+    co_await untilEnded(std::move(signout));
+}
+
+QCoro::Task<void> ServicePinLockBackend::savePin(QString pin, PinLockType type)
+{
+    const QString oldPin = m_theme.pin();
+    const PinLockType oldType = m_theme.pinLockType();
+    const QString typeKey = QStringLiteral("settings.pinlock.type");
+    bool rollback = false;
+    std::exception_ptr failed;
+    try {
+        co_await m_theme.savePin(pin);
+        const QVariant typeText = PinLockTypeExtension::storedForm(type);
+        co_await m_theme.saveToSecureStorage(typeKey, typeText, SettingKind::string);
+    } catch (...) {
+        // Back to the PIN and type that were in force; whatever the store
+        // took of the change is written back as well as it can be.
+        failed = std::current_exception();
+        m_theme.setPin(oldPin);
+        m_theme.setPinLockType(oldType);
+        rollback = true;
+    }
+    if (rollback) {
+        try {
+            const QVariant oldForm = oldPin;
+            const QString valueKey = QStringLiteral("settings.pinlock.value");
+            co_await m_theme.saveToSecureStorage(valueKey, oldForm, SettingKind::string);
+            const QVariant oldTypeText = PinLockTypeExtension::storedForm(oldType);
+            co_await m_theme.saveToSecureStorage(typeKey, oldTypeText, SettingKind::string);
+        } catch (...) {
+        }
+        std::rethrow_exception(failed);
+    }
+    m_theme.setPinLockType(type);
+}
+
+QCoro::Task<void> ServicePinLockBackend::saveKillCode(QString killCode)
+{
+    const QString oldKillCode = m_theme.killCode();
+    try {
+        co_await m_theme.saveKillCode(killCode);
+    } catch (...) {
+        m_theme.setKillCode(oldKillCode);
+        throw;
+    }
+}
+
+QCoro::Task<void> ServicePinLockBackend::removePin()
+{
+    const QString none;
+    co_await m_theme.savePin(none);
+    co_await m_theme.saveKillCode(none);
+}
+
+QCoro::Task<void> ServicePinLockBackend::removeKillCode()
+{
+    const QString none;
+    co_await m_theme.saveKillCode(none);
+}
+
+bool ServicePinLockBackend::requiredForCalls() const
+{
+    return m_theme.requiredForCalls();
+}
+
+QCoro::Task<void> ServicePinLockBackend::saveRequiredForCalls(bool on)
+{
+    m_theme.setRequiredForCalls(on);
+    const QString name = QStringLiteral("settings.pinlock.incoming_calls_locked");
+    const QVariant value = on;
+    co_await m_theme.saveToSecureStorage(name, value, SettingKind::boolean);
+    emit changed();
+}
+
+QCoro::Task<void> ServicePinLockBackend::saveClearDatabaseOnLockout(bool on)
+{
+    m_theme.setClearDBLockout(on);
+    const QString name = QStringLiteral("settings.pinlock.clear_database_on_locked_out");
+    const QVariant value = on;
+    co_await m_theme.saveToSecureStorage(name, value, SettingKind::boolean);
+    emit changed();
+}
+
+TimeoutOptions ServicePinLockBackend::lockTimeout() const
+{
+    return m_theme.lockTimeout();
+}
+
+QCoro::Task<void> ServicePinLockBackend::saveLockTimeout(TimeoutOptions timeout)
+{
+    m_theme.setLockTimeout(timeout);
+    const QString name = QStringLiteral("settings.pinlock.timeout");
+    const QVariant value = qlonglong(TimeoutOptionsExtension::duration(timeout).count());
+    co_await m_theme.saveToSecureStorage(name, value, SettingKind::integer);
+    emit changed();
+}
+
+} // namespace mervanta
