@@ -1,12 +1,25 @@
 #include "app/core/core_service.h"
 
 #include "api/app/app.h"
+#include "api/async/detached_task.h"
+#include "api/async/stream_state.h"
+#include "api/calls/phone_state_calls.h"
 #include "api/errors/mervanta_error.h"
+#include "api/errors/state_error.h"
+#include "api/messaging/messaging_calls.h"
+#include "app/core/audio_playback_controller.h"
+#include "app/core/chat_drafts.h"
+#include "app/core/log_service.h"
+#include "app/core/mail_formatting_marks.h"
+#include "app/core/method_channel.h"
 #include "app/core/package_info.h"
+#include "app/windows/launch_at_login_wrapper.h"
+#include "app/windows/taskbar_badge.h"
 #include "core/build_settings.h"
 
 #include <QDebug>
 #include <QUrl>
+#include <QVariantList>
 
 namespace mervanta {
 
@@ -43,11 +56,36 @@ QCoro::Task<void> initProviders(ProvidersRegistry)
     co_return;
 }
 
+namespace {
+
+// The details of a worker's state: the file names and the expected end
+// times (ISO-8601) of the transfers, in the worker's order.
+OrderedJsonMap workerDetails(const AttachmentWorkerState& state)
+{
+    QVariantList names;
+    QVariantList etas;
+    for (const AttachmentProcessing& transfer : state.processing) {
+        names.append(transfer.fileName);
+        etas.append(transfer.eta.toString(Qt::ISODateWithMs));
+    }
+    return {{QStringLiteral("filenames"), names}, {QStringLiteral("etas"), etas}};
+}
+
+QString onlineStateText(OnlineState state)
+{
+    return QStringLiteral("OnlineState.") + QLatin1String(EnumTraits<OnlineState>::names[std::size_t(state)]);
+}
+
+} // namespace
+
 CoreService::CoreService()
     : m_access{[] { return App::state(); }, [] { return App::messaging().has_value(); }}
+    , m_sessionCalls(SessionCalls::bindings())
     , m_backgroundSince(QDateTime::fromMSecsSinceEpoch(0))
 {
 }
+
+CoreService::~CoreService() = default;
 
 CoreService& CoreService::instance()
 {
@@ -65,19 +103,302 @@ QCoro::Task<void> CoreService::init()
         } catch (const std::exception&) {
             m_appVersion = QString::fromLatin1(kFallbackAppVersion);
         }
+        m_deviceInformation = m_deviceFacts ? m_deviceFacts() : DeviceInformation::gather();
     }
-    co_await initServicesIfReady();
+    const QCoro::Task<void> ready = initServicesIfReady();
+    co_await ready;
 }
 
 QCoro::Task<void> CoreService::initServicesIfReady()
 {
-    setServicesReady(m_access.state() == AppState::open && m_access.hasSession());
-    co_return;
+    const bool open = m_access.state() == AppState::open && m_access.hasSession();
+    if (!open) {
+        setServicesReady(false);
+        co_return;
+    }
+    // Ready before the session opens: the resume path, which asks only
+    // while not ready, does not start a second opening meanwhile.
+    setServicesReady(true);
+    const QCoro::Task<void> opening = initializeMessagingServices();
+    co_await opening;
+}
+
+QCoro::Task<void> CoreService::initializeMessagingServices()
+{
+    if (!m_servicesReady || m_session)
+        co_return;
+    try {
+        const Messaging messaging = requireMessaging();
+        const QCoro::Task<std::unique_ptr<MessagingSession>> opening = MessagingSession::open(messaging, m_sessionCalls);
+        std::unique_ptr<MessagingSession> opened = co_await opening;
+        m_session = std::move(opened);
+        const SettingsStorage storage = m_session->settingsStorage();
+        const QCoro::Task<void> loading = m_theme.loadThemeFromSecureStorage(storage);
+        co_await loading;
+    } catch (...) {
+        abandonOpening();
+        throw;
+    }
+
+    DetachedTask::start(LaunchAtLoginWrapper::instance().syncLaunchAtStartup(m_theme.getLaunchAtStartup()));
+
+    MailFormattingMarks& marks = MailFormattingMarks::instance();
+    marks.setValue(m_theme.emailShowFormatting());
+    disconnect(&marks, &MailFormattingMarks::valueChanged, this, &CoreService::saveFormattingMarks);
+    connect(&marks, &MailFormattingMarks::valueChanged, this, &CoreService::saveFormattingMarks);
+
+    openSubscriptions();
+
+    const QCoro::Task<void> calling = m_calling.initCallingService();
+    co_await calling;
+}
+
+void CoreService::abandonOpening()
+{
+    if (m_session) {
+        // The preferences' load had begun: its call-routing subscriptions
+        // are open and it holds the session's store.
+        m_theme.teardown();
+        m_session->dispose();
+        m_session.reset();
+    }
+    setServicesReady(false);
+}
+
+void CoreService::openSubscriptions()
+{
+    MessagingSession& session = *m_session;
+    followWorker(session.downloadWorkerStream(), QStringLiteral("attachment_download_progress"));
+    followWorker(session.uploadWorkerStream(), QStringLiteral("attachment_upload_progress"));
+
+    auto onlineStates = session.calls().onlineStates(session.online());
+    session.addSubscription(onlineStates.listen([this](OnlineState state) { onOnlineState(state); }));
+
+    const auto unreadTotal = session.calls().unreadTotal;
+    auto previous = std::make_shared<std::optional<int64_t>>();
+    session.addSubscription(session.conversationListStream().listen([this, unreadTotal, previous](ConversationList list) {
+        const int64_t total = unreadTotal(list);
+        if (*previous == total)
+            return;
+        *previous = total;
+        setChatUnreadCount(int(total));
+        updateBadge();
+    }));
+}
+
+void CoreService::followWorker(SharedStream<AttachmentWorkerState>& stream, const QString& event)
+{
+    m_session->addSubscription(stream.listen([event](AttachmentWorkerState state) {
+        LogService::instance().logEvent(event, LogCategory::media, std::nullopt, workerDetails(state));
+    }));
+}
+
+void CoreService::onOnlineState(OnlineState state)
+{
+    LogService::instance().logEvent(QStringLiteral("connectivity_change"), LogCategory::systemEvent, std::nullopt,
+                                    {{QStringLiteral("state"), onlineStateText(state)}});
+    setOnlineState(state);
+    if (state == OnlineState::authFailure)
+        forceSignOutForAuthError();
+}
+
+void CoreService::forceSignOutForAuthError()
+{
+    // The core library is not told to sign out: the account's session
+    // already belongs to another device.
+    teardownMessagingServices();
+    if (m_navigation.isOnOnboardingRoute && m_navigation.isOnOnboardingRoute())
+        return;
+    if (!m_navigation.hasRootView || !m_navigation.hasRootView() || !m_navigation.showAuthErrorDialog) {
+        if (m_navigation.go)
+            m_navigation.go(QString::fromLatin1(signInPath));
+        return;
+    }
+    DetachedTask::start(showAuthErrorThenSignIn());
+}
+
+QCoro::Task<void> CoreService::showAuthErrorThenSignIn()
+{
+    const QCoro::Task<void> dialog = m_navigation.showAuthErrorDialog();
+    co_await dialog;
+    if (m_navigation.go)
+        m_navigation.go(QString::fromLatin1(signInPath));
+}
+
+void CoreService::updateBadge()
+{
+    if (m_badge)
+        DetachedTask::start(m_badge->update(m_chatUnreadCount + m_mailUnreadCount));
+}
+
+void CoreService::saveFormattingMarks()
+{
+    DetachedTask::start(m_theme.setEmailShowFormatting(MailFormattingMarks::instance().value()));
+}
+
+void CoreService::teardownMessagingServices()
+{
+    ChatDrafts::instance().clearAll();
+    if (!m_session)
+        return;
+    m_calling.teardown();
+    m_theme.teardown();
+    m_session->dispose();
+    m_session.reset();
+    setChatUnreadCount(0);
+    setMailUnreadCount(0);
+    if (m_badge)
+        DetachedTask::start(m_badge->update(0));
+    setOnlineState(OnlineState::connecting);
+    setServicesReady(false);
 }
 
 AppState CoreService::appState() const
 {
     return m_access.state();
+}
+
+AudioPlaybackController& CoreService::audioPlaybackController()
+{
+    if (!m_audioPlaybackController) {
+        m_audioPlaybackController = std::make_unique<AudioPlaybackController>(
+            [this] { return MessagingCalls::player(requireMessaging()); });
+    }
+    return *m_audioPlaybackController;
+}
+
+Messaging CoreService::requireMessaging() const
+{
+    std::optional<Messaging> messaging = App::messaging();
+    if (!messaging)
+        throw StateError(QStringLiteral("No session is open"));
+    return *messaging;
+}
+
+MessagingSession& CoreService::requireSession() const
+{
+    if (!m_session)
+        throw StateError(QStringLiteral("No session is open"));
+    return *m_session;
+}
+
+const SettingsStorage& CoreService::settingsStorage() const
+{
+    return requireSession().settingsStorage();
+}
+
+const AttachmentProgressHub& CoreService::attachmentProgressHub() const
+{
+    return requireSession().attachmentProgressHub();
+}
+
+const ContactList& CoreService::getContactList() const
+{
+    return requireSession().contactList();
+}
+
+const AttachmentList& CoreService::getAttachmentList() const
+{
+    return requireSession().attachmentList();
+}
+
+const GroupManager& CoreService::getGroupManager() const
+{
+    return requireSession().groupManager();
+}
+
+Stream<QList<AudioDevice>> CoreService::getAudioDevices() const
+{
+    auto phone = MessagingCalls::phone(requireMessaging());
+    auto mapped = StreamState<QList<AudioDevice>>::create();
+    const std::weak_ptr<StreamState<QList<AudioDevice>>> weak = mapped;
+    auto source = std::make_shared<StreamSubscription>(phone.listen(
+        [weak](PhoneState state) {
+            if (auto target = weak.lock())
+                target->addItem(PhoneStateCalls::audioDevices(state));
+        },
+        [weak](std::exception_ptr failure) {
+            if (auto target = weak.lock())
+                target->addError(std::move(failure));
+        },
+        [weak] {
+            if (auto target = weak.lock())
+                target->close();
+        }));
+    mapped->setCancelHook([source] { source->cancel(); });
+    return Stream<QList<AudioDevice>>(std::move(mapped));
+}
+
+Stream<UserContact> CoreService::getUserProfile() const
+{
+    return MessagingCalls::userContact(requireMessaging());
+}
+
+void CoreService::stopActivePlayback()
+{
+    audioPlaybackController().pauseActive();
+}
+
+std::shared_ptr<ThumbnailNotifier> CoreService::acquireThumbnail(const Uid& uid)
+{
+    MessagingSession& session = requireSession();
+    const QString key = uid.toString();
+    auto subscribe = [&session, uid](const std::shared_ptr<ThumbnailNotifier>& notifier) {
+        const std::weak_ptr<ThumbnailNotifier> weak = notifier;
+        auto pictures = session.calls().thumbnailByUid(session.contactList(), uid, thumbnailSize, thumbnailSize);
+        return pictures.listen([weak](std::optional<Image> image) {
+            const std::shared_ptr<ThumbnailNotifier> target = weak.lock();
+            if (!target)
+                return;
+            if (!image) {
+                target->setImage(std::nullopt);
+                return;
+            }
+            const QByteArray pixels(image->pixels.constData(), image->pixels.size());
+            target->setImage(RgbaImageProvider(pixels, int(image->width), int(image->height)));
+        });
+    };
+    auto& thumbnails = session.thumbnails();
+    auto found = thumbnails.find(key);
+    if (found != thumbnails.end()) {
+        ThumbnailEntry& entry = found->second;
+        entry.count += 1;
+        if (!entry.subscription)
+            entry.subscription = subscribe(entry.notifier);
+        return entry.notifier;
+    }
+    ThumbnailEntry entry;
+    entry.notifier = std::make_shared<ThumbnailNotifier>();
+    entry.subscription = subscribe(entry.notifier);
+    entry.count = 1;
+    auto notifier = entry.notifier;
+    thumbnails.emplace(key, std::move(entry));
+    return notifier;
+}
+
+void CoreService::releaseThumbnail(const Uid& uid)
+{
+    if (!m_session)
+        return;
+    auto& thumbnails = m_session->thumbnails();
+    const auto found = thumbnails.find(uid.toString());
+    if (found == thumbnails.end())
+        return;
+    ThumbnailEntry& entry = found->second;
+    const int before = entry.count;
+    entry.count -= 1;
+    if (before <= 1) {
+        entry.count = 0;
+        if (entry.subscription) {
+            entry.subscription->cancel();
+            entry.subscription.reset();
+        }
+    }
+}
+
+void CoreService::attachTaskbarBadge(ChannelMessenger& messenger)
+{
+    m_badge = std::make_unique<TaskbarBadge>(MethodChannel(QString::fromLatin1(TaskbarBadge::channelName), messenger));
 }
 
 void CoreService::setServicesReady(bool ready)
@@ -112,6 +433,38 @@ void CoreService::setObscured(bool on)
     emit obscuredChanged();
 }
 
+void CoreService::setOnlineState(OnlineState state)
+{
+    if (state == m_onlineState)
+        return;
+    m_onlineState = state;
+    emit onlineStateChanged();
+}
+
+void CoreService::setRecordingVoiceNote(bool on)
+{
+    if (on == m_recordingVoiceNote)
+        return;
+    m_recordingVoiceNote = on;
+    emit recordingVoiceNoteChanged();
+}
+
+void CoreService::setChatUnreadCount(int count)
+{
+    if (count == m_chatUnreadCount)
+        return;
+    m_chatUnreadCount = count;
+    emit chatUnreadCountChanged();
+}
+
+void CoreService::setMailUnreadCount(int count)
+{
+    if (count == m_mailUnreadCount)
+        return;
+    m_mailUnreadCount = count;
+    emit mailUnreadCountChanged();
+}
+
 void CoreService::setBackgroundSince(const QDateTime& wallTime, std::int64_t bootMs)
 {
     m_backgroundSince = wallTime;
@@ -120,11 +473,23 @@ void CoreService::setBackgroundSince(const QDateTime& wallTime, std::int64_t boo
 
 void CoreService::resetForTest()
 {
+    teardownMessagingServices();
     m_initialised = false;
+    m_access = {[] { return App::state(); }, [] { return App::messaging().has_value(); }};
+    m_deviceFacts = nullptr;
+    m_sessionCalls = SessionCalls::bindings();
+    m_navigation = {};
+    m_badge.reset();
+    m_deviceInformation = {};
+    m_appVersion.clear();
     setServicesReady(false);
     setInBackground(false);
     setLocked(false);
     setObscured(false);
+    setOnlineState(OnlineState::connecting);
+    setRecordingVoiceNote(false);
+    setChatUnreadCount(0);
+    setMailUnreadCount(0);
     m_backgroundSince = QDateTime::fromMSecsSinceEpoch(0);
     m_backgroundSinceBoot.reset();
     m_calling.setInCall(false);

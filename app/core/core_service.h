@@ -1,10 +1,18 @@
 #pragma once
 
 #include "api/app/app_state.h"
+#include "api/async/stream.h"
+#include "api/contacts/uid.h"
+#include "api/handles/handle_types.h"
+#include "api/messaging/online_state.h"
 #include "api/startup/app_configuration.h"
 #include "api/startup/providers_registry.h"
 #include "app/core/calling_service.h"
+#include "app/core/device_information.h"
+#include "app/core/messaging_session.h"
+#include "app/core/session_calls.h"
 #include "app/core/theme_service.h"
+#include "app/core/thumbnail_notifier.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -13,9 +21,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace mervanta {
+
+class AudioPlaybackController;
+class ChannelMessenger;
+class TaskbarBadge;
 
 // Version sent to the core library when the package information cannot be read.
 inline constexpr const char* kFallbackAppVersion = "5.0.139";
@@ -33,50 +46,132 @@ QCoro::Task<void> initProviders(ProvidersRegistry registry);
 // certificate (empty: no pinning).
 AppConfiguration buildAppConfiguration(const QString& version, const QString& pinnedCertificate);
 
-// The application-wide services and the observable values they share.
-//
-// Minimal for now: the start-up (`init`, `initServicesIfReady` telling
-// whether an account is open), the preferences with their defaults, the
-// calling service and the window's shared flags. Opening the session
-// services, loading the preferences and the teardown come with the session.
+// The application-wide singleton that owns the signed-in session of the
+// application layer. When the core library reports an open account it opens
+// a MessagingSession, loads the preferences, keeps launch at login in step,
+// opens the session's standing subscriptions (attachment transfers logged,
+// online state, unread total on the taskbar badge) and starts the calling
+// service; teardownMessagingServices() undoes all of it. It also holds the
+// observable values that the shell and the screens share and the counted
+// cache of contact thumbnails.
 class CoreService : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool servicesReady READ servicesReady NOTIFY servicesReadyChanged)
     Q_PROPERTY(bool inBackground READ inBackground WRITE setInBackground NOTIFY inBackgroundChanged)
+    // The PIN lock shown on resume and not yet passed. Other parts call it
+    // `locked`; `pinLockShown` is the same member under its other name.
     Q_PROPERTY(bool locked READ locked WRITE setLocked NOTIFY lockedChanged)
+    Q_PROPERTY(bool pinLockShown READ locked WRITE setLocked NOTIFY lockedChanged)
     Q_PROPERTY(bool obscured READ obscured WRITE setObscured NOTIFY obscuredChanged)
+    // The OnlineState's index: 0 offline mode, 1 connecting, 2 online,
+    // 3 authentication failure.
+    Q_PROPERTY(int onlineState READ onlineStateIndex NOTIFY onlineStateChanged)
+    Q_PROPERTY(bool recordingVoiceNote READ recordingVoiceNote WRITE setRecordingVoiceNote NOTIFY recordingVoiceNoteChanged)
+    Q_PROPERTY(int chatUnreadCount READ chatUnreadCount NOTIFY chatUnreadCountChanged)
+    Q_PROPERTY(int mailUnreadCount READ mailUnreadCount NOTIFY mailUnreadCountChanged)
+    Q_PROPERTY(QString appVersionBuild READ appVersionBuild CONSTANT)
 
 public:
     // How the service reaches the core library's account state; tests put
     // their own in place.
     struct CoreAccess {
         std::function<AppState()> state;
+        // Whether App.messaging() gives a session handle.
         std::function<bool()> hasSession;
     };
 
-    static CoreService& instance();
+    // What the forced sign-out asks of the main window's views. Unset
+    // members count as "no views": not on an onboarding route, no root view.
+    struct Navigation {
+        std::function<bool()> isOnOnboardingRoute;
+        // Whether the root navigator has a current view to show a dialog on.
+        std::function<bool()> hasRootView;
+        std::function<void(const QString&)> go;
+        // Shows the non-dismissible authentication-error dialog; completes
+        // when the user closed it.
+        std::function<QCoro::Task<void>()> showAuthErrorDialog;
+    };
 
-    // Runs once per process (a second call skips the set-up), then awaits
-    // initServicesIfReady. Failures are not caught.
+    static constexpr int thumbnailSize = 128;
+    static constexpr const char* signInPath = "/sign-in";
+
+    static CoreService& instance();
+    ~CoreService() override;
+
+    // Runs once per process (a second call skips the set-up: version and
+    // device facts), then awaits initServicesIfReady. Failures are not caught.
     QCoro::Task<void> init();
-    // Marks the services ready when the core library has an open account and
-    // a session, else not ready. Reports no failure of its own.
+    // With an open account and a session handle: services ready (before the
+    // session opens), then the session services are opened. Otherwise not
+    // ready.
     QCoro::Task<void> initServicesIfReady();
+    // Opens the session services unless they are not ready or a session is
+    // open already. A failure while opening the session or loading the
+    // preferences leaves nothing half open: the preferences' subscriptions
+    // are cancelled and their store forgotten, the session is disposed and
+    // the services are marked not ready; nothing is signed out, and the
+    // failure reaches the caller.
+    QCoro::Task<void> initializeMessagingServices();
+    // Forgets the chat drafts; with a session open also tears down the
+    // calling service, the preferences and the session, zeroes the unread
+    // counts, clears the badge, sets the online state back to connecting and
+    // marks the services not ready, in that order. Neither signs out nor
+    // clears data in the core library.
+    void teardownMessagingServices();
 
     // The core library's account state (App.state).
     AppState appState() const;
 
     ThemeService& themeService() { return m_theme; }
     CallingService& callingService() { return m_calling; }
+    AudioPlaybackController& audioPlaybackController();
+
+    // The open session, or null.
+    MessagingSession* session() const { return m_session.get(); }
+    // The session's handles; each fails with a StateError when no session is
+    // open.
+    const SettingsStorage& settingsStorage() const;
+    const AttachmentProgressHub& attachmentProgressHub() const;
+    const ContactList& getContactList() const;
+    const AttachmentList& getAttachmentList() const;
+    const GroupManager& getGroupManager() const;
+    // A new phone-state stream of App.messaging(), each state mapped to its
+    // audio devices.
+    Stream<QList<AudioDevice>> getAudioDevices() const;
+    // The own contact of App.messaging().
+    Stream<UserContact> getUserProfile() const;
+    // Pauses the voice note that plays (the chat input starts recording).
+    void stopActivePlayback();
+
+    // The shared thumbnail of a contact or group, counted per holder; needs
+    // an open session. The first holder subscribes to its 128 × 128 picture;
+    // a holder arriving after all had gone subscribes again with the same
+    // observable.
+    std::shared_ptr<ThumbnailNotifier> acquireThumbnail(const Uid& uid);
+    // Drops one holder; the last one cancels the subscription and the last
+    // picture stays. Without a session or an entry nothing happens.
+    void releaseThumbnail(const Uid& uid);
 
     bool servicesReady() const { return m_servicesReady; }
+    // The same value under the name the shell and the splash use.
+    bool isDBInitialized() const { return m_servicesReady; }
     void setServicesReady(bool ready);
     bool inBackground() const { return m_inBackground; }
     void setInBackground(bool on);
     bool locked() const { return m_locked; }
     void setLocked(bool on);
+    bool pinLockShown() const { return m_locked; }
+    void setPinLockShown(bool on) { setLocked(on); }
     bool obscured() const { return m_obscured; }
     void setObscured(bool on);
+    OnlineState onlineState() const { return m_onlineState; }
+    void setOnlineState(OnlineState state);
+    bool recordingVoiceNote() const { return m_recordingVoiceNote; }
+    void setRecordingVoiceNote(bool on);
+    int chatUnreadCount() const { return m_chatUnreadCount; }
+    void setChatUnreadCount(int count);
+    int mailUnreadCount() const { return m_mailUnreadCount; }
+    void setMailUnreadCount(int count);
 
     // The local time at which the main window last entered the background;
     // the epoch until the first time.
@@ -88,9 +183,26 @@ public:
     void setBackgroundSince(const QDateTime& wallTime, std::int64_t bootMs);
 
     // The version that init read from the package information.
+    const QString& appVersionBuild() const { return m_appVersion; }
     const QString& appVersion() const { return m_appVersion; }
+    // The computer's facts that init gathered.
+    const DeviceInformation& deviceInformation() const { return m_deviceInformation; }
+
+    // The unread count on the taskbar button goes over the channel of this
+    // messenger (the main window's); until then it goes nowhere.
+    void attachTaskbarBadge(ChannelMessenger& messenger);
+    TaskbarBadge* taskbarBadge() const { return m_badge.get(); }
+    void setNavigation(Navigation navigation) { m_navigation = std::move(navigation); }
+    // The root view shows the authentication-error dialog on
+    // authErrorDialogRequested and calls this when the user closed it.
+    Q_INVOKABLE void closeAuthErrorDialog() { emit authErrorDialogClosed(); }
 
     void setCoreAccess(CoreAccess access) { m_access = std::move(access); }
+    // Where init reads the computer's facts (DeviceInformation::gather
+    // unless set; tests count the readings).
+    void setDeviceFacts(std::function<DeviceInformation()> facts) { m_deviceFacts = std::move(facts); }
+    // The core operations the session is opened and followed with.
+    void setSessionCalls(SessionCalls calls) { m_sessionCalls = std::move(calls); }
     // Back to the state of a new process (tests only).
     void resetForTest();
 
@@ -99,21 +211,50 @@ signals:
     void inBackgroundChanged();
     void lockedChanged();
     void obscuredChanged();
+    void onlineStateChanged();
+    void recordingVoiceNoteChanged();
+    void chatUnreadCountChanged();
+    void mailUnreadCountChanged();
+    void authErrorDialogRequested();
+    void authErrorDialogClosed();
 
 private:
     CoreService();
 
+    void openSubscriptions();
+    void followWorker(SharedStream<AttachmentWorkerState>& stream, const QString& event);
+    void onOnlineState(OnlineState state);
+    void forceSignOutForAuthError();
+    QCoro::Task<void> showAuthErrorThenSignIn();
+    void updateBadge();
+    void saveFormattingMarks();
+    void abandonOpening();
+    Messaging requireMessaging() const;
+    MessagingSession& requireSession() const;
+    int onlineStateIndex() const { return int(m_onlineState); }
+
     CoreAccess m_access;
-    ThemeService m_theme;
-    CallingService m_calling;
+    std::function<DeviceInformation()> m_deviceFacts;
+    SessionCalls m_sessionCalls;
+    Navigation m_navigation;
     bool m_initialised = false;
+    std::unique_ptr<MessagingSession> m_session;
+    QDateTime m_backgroundSince;
+    std::optional<std::int64_t> m_backgroundSinceBoot;
     bool m_servicesReady = false;
+    DeviceInformation m_deviceInformation;
     bool m_inBackground = false;
     bool m_locked = false;
     bool m_obscured = false;
-    QDateTime m_backgroundSince;
-    std::optional<std::int64_t> m_backgroundSinceBoot;
+    ThemeService m_theme;
+    CallingService m_calling;
+    OnlineState m_onlineState = OnlineState::connecting;
+    bool m_recordingVoiceNote = false;
+    int m_mailUnreadCount = 0;
+    int m_chatUnreadCount = 0;
+    std::unique_ptr<AudioPlaybackController> m_audioPlaybackController;
     QString m_appVersion;
+    std::unique_ptr<TaskbarBadge> m_badge;
 };
 
 } // namespace mervanta

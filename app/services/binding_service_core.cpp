@@ -16,6 +16,7 @@
 #include "api/groups/leave_group_calls.h"
 #include "api/messaging/contact_resolver_calls.h"
 #include "api/messaging/messaging_calls.h"
+#include "app/core/core_service.h"
 
 namespace mervanta {
 
@@ -35,6 +36,19 @@ BindingServiceCore::BindingServiceCore(std::function<SessionHandles()> session, 
     : m_session(std::move(session))
     , m_onlineState(std::move(onlineState))
 {
+}
+
+std::shared_ptr<BindingServiceCore> BindingServiceCore::ofCoreService()
+{
+    return std::make_shared<BindingServiceCore>(
+        [] {
+            const MessagingSession* session = CoreService::instance().session();
+            if (!session)
+                throw StateError(QStringLiteral("No session is open"));
+            return SessionHandles{session->userUid(), session->contactList(), session->conversationList(),
+                                  session->groupManager()};
+        },
+        [] { return CoreService::instance().onlineState(); });
 }
 
 Uid BindingServiceCore::userUid()

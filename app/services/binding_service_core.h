@@ -3,6 +3,7 @@
 #include "app/services/service_core.h"
 
 #include <functional>
+#include <memory>
 
 namespace mervanta {
 
@@ -20,6 +21,9 @@ public:
     // `session` gives the open session's handles and fails when none is
     // open; `onlineState` the state the session service keeps.
     BindingServiceCore(std::function<SessionHandles()> session, std::function<OnlineState()> onlineState);
+    // Over the session that CoreService holds when it is called, and the
+    // online state it keeps.
+    static std::shared_ptr<BindingServiceCore> ofCoreService();
 
     Uid userUid() override;
     OnlineState onlineState() override;

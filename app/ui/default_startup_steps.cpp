@@ -24,6 +24,8 @@
 #include <QQuickItem>
 #include <QStandardPaths>
 
+#include <QCoroSignal>
+
 namespace mervanta {
 
 DefaultStartupSteps::DefaultStartupSteps(EngineContext& context)
@@ -62,7 +64,59 @@ void DefaultStartupSteps::prepareLaunchAtStartup()
 
 QCoro::Task<void> DefaultStartupSteps::coreServiceInit()
 {
+    connectSessionToViews();
     return CoreService::instance().init();
+}
+
+void DefaultStartupSteps::connectSessionToViews()
+{
+    CoreService& core = CoreService::instance();
+    core.attachTaskbarBadge(m_context.messenger());
+    core.setNavigation({[this] { return m_context.router()->isOnOnboardingRoute(); },
+                        [this] { return m_context.appState() != nullptr && m_context.contentParent() != nullptr; },
+                        [this](const QString& path) { m_context.router()->go(path); },
+                        [this] { return showAuthErrorDialog(); }});
+}
+
+QCoro::Task<void> DefaultStartupSteps::showAuthErrorDialog()
+{
+    // A tap outside does not close it; its one button does.
+    static const QByteArray view = R"(import QtQuick
+import QtQuick.Controls
+import Mervanta
+Dialog {
+    readonly property var l10n: EngineContext.l10n.localizations
+    anchors.centerIn: parent
+    modal: true
+    closePolicy: Popup.NoAutoClose
+    title: l10n.authErrorTitle
+    Label {
+        width: parent.width
+        wrapMode: Text.WordWrap
+        textFormat: Text.PlainText
+        text: l10n.authErrorMessage
+    }
+    footer: DialogButtonBox {
+        Button {
+            text: l10n.ok
+            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+        }
+    }
+    onClosed: EngineContext.core.closeAuthErrorDialog()
+})";
+    CoreService& core = CoreService::instance();
+    QQmlComponent component(m_context.engine());
+    component.setData(view, QUrl(QStringLiteral("qrc:/Mervanta/ui/AuthErrorDialog.qml")));
+    QObject* dialog = component.createWithInitialProperties(
+        {{QStringLiteral("parent"), QVariant::fromValue(static_cast<QObject*>(m_context.contentParent()))}});
+    if (dialog == nullptr) {
+        for (const QQmlError& error : component.errors())
+            qCritical().noquote() << error.toString();
+        co_return;
+    }
+    QMetaObject::invokeMethod(dialog, "open");
+    co_await qCoro(&core, &CoreService::authErrorDialogClosed);
+    dialog->deleteLater();
 }
 
 QCoro::Task<void> DefaultStartupSteps::initCrashReporting(std::function<void()> appRunner)

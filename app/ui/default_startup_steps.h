@@ -35,6 +35,9 @@ public:
 
 private:
     bool load(const QString& file, const QVariantMap& properties);
+    // What the session service's forced sign-out asks of this engine's views.
+    void connectSessionToViews();
+    QCoro::Task<void> showAuthErrorDialog();
     WindowsUpdater& updater();
 
     EngineContext& m_context;
