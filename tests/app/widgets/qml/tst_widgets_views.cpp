@@ -5,6 +5,7 @@
 #include "app/ui/my_app_state.h"
 #include "app/utils/view_export_prompts.h"
 #include "app/widgets/modal_manager.h"
+#include "support/test_uids.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -79,6 +80,10 @@ public slots:
         engine->addImportPath(QStringLiteral("qrc:/"));
         CoreService::instance().resetForTest();
         auto* context = new EngineContext(engine, new FakeWindowManager(engine), engine);
+        // Identifiers are the tests' own; the core library is not started.
+        context->uidText = [](const QString& text) {
+            return test::isTestUid(text) ? std::optional<QString>(text) : std::nullopt;
+        };
         context->setAppState(new MyAppState(*context, context));
         engine->rootContext()->setContextProperty(QStringLiteral("widgetsHost"), new WidgetsTestHost(*engine));
     }
