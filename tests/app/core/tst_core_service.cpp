@@ -1,9 +1,10 @@
 // The session service against the local core library: opening a session when
 // the core reports an open account, the standing subscriptions, the unread
 // badge, the teardown, the forced sign-out after an authentication failure,
-// thumbnails and a load that fails part way. Operations the local core does
-// not serve yet (group manager, conversation list, attachment workers) are
-// played by the test through the session's core calls, over real handles.
+// thumbnails and a load that fails part way. Where a test scripts what the
+// core says (unread totals, worker states, a failing group manager) it plays
+// those operations through the session's core calls, over real handles; one
+// test opens everything on the local core's own operations.
 
 #include "api/app/app.h"
 #include "api/async/stream_state.h"
@@ -49,8 +50,8 @@ std::function<R(A...)> recorded(QStringList& calls, const QString& name, std::fu
     };
 }
 
-// The session's core calls: the local core's own where it serves them, the
-// test's elsewhere. Every call and stream opening is recorded by name.
+// The session's core calls: the local core's own where the test needs no
+// script, the test's elsewhere. Every call and stream opening is recorded by name.
 struct PlayedCore {
     QStringList calls;
     std::shared_ptr<StreamState<ConversationList>> conversations;
@@ -297,6 +298,33 @@ private slots:
         const MessagingSession* first = service().session();
         awaitTask(service().initServicesIfReady());
         QCOMPARE(service().session(), first);
+    }
+
+    // The same against the local core's own operations, read from its trace
+    // of stream dispatches: the session's two first items, then the four
+    // subscriptions in order, then the calling service's phone state. More
+    // listeners of the conversation list open no second core stream.
+    void localCoreSeesTheStreamsOpenedInOrder()
+    {
+        service().setSessionCalls(SessionCalls::bindings());
+        openAccount();
+        LocalCore::waitIdle();
+        LocalCore::reset();
+        initSession();
+        auto extra = service().session()->conversationListStream().listen([](ConversationList) {});
+        auto another = service().session()->conversationListStream().listen([](ConversationList) {});
+        LocalCore::waitIdle();
+        // The session's streams (the preferences' reads and writes left out).
+        const QList<int> sessionStreams{211, 202, 23, 84, 198, 205};
+        QList<int> streams;
+        for (const auto& event : LocalCore::trace()) {
+            const QJsonObject call = event.toObject();
+            const int function = call.value("args").toArray().at(0).toInt();
+            if (call.value("name").toString() == QLatin1String("dispatch_call") && sessionStreams.contains(function))
+                streams << function;
+        }
+        QCOMPARE(streams, (QList<int>{211, 202, 23, 23, 84, 198, 205}));
+        QVERIFY(spinUntil([this] { return service().onlineState() == OnlineState::online; }));
     }
 
     void workerStatesAreLogged()
