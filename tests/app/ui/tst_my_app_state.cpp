@@ -98,9 +98,10 @@ private slots:
     void startConfiguresWindowAndTray()
     {
         QCOMPARE(window->title, QStringLiteral("Mervanta"));
-        QVERIFY(!window->isPreventClose());
-        theme().setMinimizeToTrayValue(true);
+        // Minimise to tray is on until the preferences say otherwise.
         QVERIFY(window->isPreventClose());
+        theme().setMinimizeToTrayValue(false);
+        QVERIFY(!window->isPreventClose());
         QTRY_COMPARE(trayTexts.value(QStringLiteral("tooltip")).toString(), QStringLiteral("Mervanta"));
         const auto texts = lookupAppLocalizations(MyAppState::resolveSupportedLocale(AppLocale::system(),
                                                                                      AppLocalizations::supportedLocales()));
