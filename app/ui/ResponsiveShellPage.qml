@@ -34,6 +34,7 @@ Item {
     readonly property ResponsiveShellState shellState: ResponsiveShellState {
         router: shell.router
         width: shell.width
+        unreadTotal: EngineContext.core ? EngineContext.core.chatUnreadCount : 0
     }
 
     objectName: "responsiveShell"

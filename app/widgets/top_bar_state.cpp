@@ -1,5 +1,6 @@
 #include "app/widgets/top_bar_state.h"
 
+#include "api/messaging/online_state.h"
 #include "app/routing/app_router.h"
 #include "app/widgets/show_action_results.h"
 
@@ -41,6 +42,14 @@ QString TopBarState::connectionKey() const
     if (m_onlineState == QLatin1String("offlineMode") || m_onlineState == QLatin1String("authFailure"))
         return QStringLiteral("offline");
     return {};
+}
+
+QString TopBarState::onlineStateName(int index)
+{
+    const auto& names = EnumTraits<OnlineState>::names;
+    if (index < 0 || size_t(index) >= names.size())
+        return QStringLiteral("online");
+    return QString::fromLatin1(names[size_t(index)]);
 }
 
 QString TopBarState::statusLine(bool isGroup, int memberCount, const QString& alias, const QString& groupText,

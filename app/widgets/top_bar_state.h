@@ -41,6 +41,9 @@ public:
     const QString& onlineState() const { return m_onlineState; }
     void setOnlineState(const QString& state);
     QString connectionKey() const;
+    // The name of the session's online state given by its index (the
+    // session's observable value); "online" for an unknown index.
+    Q_INVOKABLE static QString onlineStateName(int index);
 
     // The chat status line while online: for a group `groupText` alone until
     // its member count is known (memberCount < 0), then `groupText` + " • " +

@@ -34,6 +34,7 @@ Item {
     readonly property TopBarState barState: TopBarState {
         router: EngineContext.router
         inCall: EngineContext.calling ? EngineContext.calling.isInCall : false
+        onlineState: EngineContext.core ? onlineStateName(EngineContext.core.onlineState) : "online"
     }
     readonly property var l10n: EngineContext.l10n.localizations
     readonly property bool rightToLeft: EngineContext.appState ? EngineContext.appState.rightToLeft : false
@@ -167,10 +168,14 @@ Item {
                                 objectName: "topBarLine"
                                 width: parent.width
                                 visible: text !== ""
-                                text: bar.contact !== null
-                                      ? bar.barState.statusLine(bar.isGroup, bar.memberCount, bar.alias, bar.l10n.group,
-                                                             bar.l10n.members, bar.l10n.connecting, bar.l10n.offline)
-                                      : bar.barState.connectionKey === "" ? "" : bar.l10n[bar.barState.connectionKey]
+                                // Connecting and offline read the same on every page.
+                                text: bar.barState.connectionKey !== ""
+                                      ? bar.l10n[bar.barState.connectionKey]
+                                      : bar.contact === null
+                                        ? ""
+                                        : bar.barState.statusLine(bar.isGroup, bar.memberCount, bar.alias,
+                                                                  bar.l10n.group, bar.l10n.members,
+                                                                  bar.l10n.connecting, bar.l10n.offline)
                                 textFormat: Text.PlainText
                                 elide: Text.ElideRight
                                 maximumLineCount: 1

@@ -197,6 +197,14 @@ private slots:
                  status);
     }
 
+    void onlineStateNames()
+    {
+        QCOMPARE(TopBarState::onlineStateName(0), QStringLiteral("offlineMode"));
+        QCOMPARE(TopBarState::onlineStateName(1), QStringLiteral("connecting"));
+        QCOMPARE(TopBarState::onlineStateName(3), QStringLiteral("authFailure"));
+        QCOMPARE(TopBarState::onlineStateName(7), QStringLiteral("online"));
+    }
+
     void topBarBack()
     {
         AppRouter router;

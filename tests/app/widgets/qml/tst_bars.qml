@@ -116,6 +116,7 @@ Item {
 
         function init() {
             failOnWarning(/.*/)
+            widgetsHost.setOnlineState("online")
         }
 
         function cleanup() {
@@ -127,7 +128,7 @@ Item {
             const bar = createTemporaryObject(topBarComponent, root)
             compare(findChild(bar, "topBarTitle").text, "Settings")
             compare(findChild(bar, "topBarLine").visible, false)
-            bar.barState.onlineState = "connecting"
+            widgetsHost.setOnlineState("connecting")
             verify(findChild(bar, "topBarLine").visible)
             compare(findChild(bar, "topBarLine").text, "Connecting...")
             compare(findChild(bar, "topBarOverflow").visible, false)
@@ -152,6 +153,8 @@ Item {
             compare(findChild(bar, "topBarLine").text, "Group")
             bar.memberCount = 3
             compare(findChild(bar, "topBarLine").text, "Group • 3 members")
+            widgetsHost.setOnlineState("authFailure")
+            compare(findChild(bar, "topBarLine").text, "Offline")
         }
 
         function test_infoPanelOpensAndCloses() {

@@ -37,6 +37,7 @@ Item {
 
         function cleanup() {
             widgetsHost.setDark(false)
+            widgetsHost.setUnreadTotal(0)
             root.width = 1000
         }
 
@@ -90,7 +91,7 @@ Item {
             const bar = findChild(findChild(shell, "sidePanel"), "shellNavigationBar")
             const badge = findChild(bar, "unreadBadge")
             compare(badge.visible, false)
-            shell.shellState.unreadTotal = 100
+            widgetsHost.setUnreadTotal(100)
             verify(badge.visible)
             compare(findChild(badge, "unreadBadgeText").text, "99+")
         }

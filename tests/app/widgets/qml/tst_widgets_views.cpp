@@ -1,3 +1,4 @@
+#include "api/messaging/online_state.h"
 #include "app/core/core_service.h"
 #include "app/platform/fake_window_manager.h"
 #include "app/platform/runtime_folder.h"
@@ -33,6 +34,16 @@ public:
         CoreService::instance().themeService().setThemeMode(dark ? ThemeMode::dark : ThemeMode::light);
     }
     Q_INVOKABLE void resetSheets() { ModalManager::instance().resetForTest(); }
+    // The session's online state by its name, and its unread total.
+    Q_INVOKABLE void setOnlineState(const QString& name)
+    {
+        const auto& names = EnumTraits<OnlineState>::names;
+        for (size_t i = 0; i < names.size(); ++i) {
+            if (name == QLatin1String(names[i]))
+                CoreService::instance().setOnlineState(OnlineState(i));
+        }
+    }
+    Q_INVOKABLE void setUnreadTotal(int total) { CoreService::instance().setChatUnreadCount(total); }
     Q_INVOKABLE QString clipboardText() const { return QGuiApplication::clipboard()->text(); }
     Q_INVOKABLE void setInCall(bool inCall) { CoreService::instance().callingService().setInCall(inCall); }
     Q_INVOKABLE void askExportConfirmation()
