@@ -51,7 +51,7 @@ QString SecretHash::hashNow(const QString& secret)
     sodium_memzero(utf8.data(), static_cast<size_t>(utf8.size()));
     if (result != 0)
         throw std::runtime_error("out of memory while hashing a secret");
-    return QString::number(secret.toUcs4().size()) + QLatin1Char(':') + QString::fromLatin1(out);
+    return QString::number(secret.size()) + QLatin1Char(':') + QString::fromLatin1(out);
 }
 
 bool SecretHash::verifyNow(const QString& stored, const QString& secret)

@@ -7,8 +7,9 @@
 namespace mervanta {
 
 // The PIN and the kill code are kept in the settings store only in a stored
-// form: the secret's length in characters, ":" and an Argon2id hash
-// (libsodium's string form, salt and cost included), e.g.
+// form: the secret's length (in UTF-16 units, as QString counts what the user
+// typed), ":" and an Argon2id hash (libsodium's string form, salt and cost
+// included), e.g.
 // "4:$argon2id$v=19$...". The length lets the lock screen show how many
 // characters to expect without keeping the text. Hashing and verifying are
 // slow on purpose, so both run on a worker thread.
