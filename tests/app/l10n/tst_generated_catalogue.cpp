@@ -87,7 +87,7 @@ void TestGeneratedCatalogue::initTestCase()
             m_plural[it.key()] = meta.value(u"plural").toString();
     }
     QCOMPARE(m_keys.size(), AppLocalizations::entryCount);
-    QCOMPARE(m_keys.size(), 815);
+    QCOMPARE(m_keys.size(), 817);
 }
 
 void TestGeneratedCatalogue::everyEntryOfEveryClass_data()

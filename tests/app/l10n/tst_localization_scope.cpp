@@ -145,7 +145,7 @@ void TestLocalizationScope::everyPlainEntryReadsFromQml()
         QVERIFY(!fromQml.toString().isEmpty());
         ++read;
     }
-    QCOMPARE(read, 1 + 765); // localeName and every plain entry
+    QCOMPARE(read, 1 + 766); // localeName and every plain entry
     QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.join(u'\n')));
 }
 
