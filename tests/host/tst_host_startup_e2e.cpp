@@ -5,6 +5,8 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+#include <algorithm>
+
 namespace {
 
 QDateTime timeOf(const QString& logLine)
@@ -69,7 +71,7 @@ private slots:
         QVERIFY2(shownFor >= 1000 && shownFor < 5000, qPrintable(QString::number(shownFor)));
         QCOMPARE(app.process().state(), QProcess::Running);
 
-        // The window shows the terms page's light background in its middle.
+        // The window shows the terms page: its picture, not one flat colour.
         const QString shot = root.path(QStringLiteral("screen.png"));
         const QString grabber = QStandardPaths::findExecutable(QStringLiteral("import"));
         if (!grabber.isEmpty()) {
@@ -79,7 +81,15 @@ private slots:
                      0);
             const QImage screen(shot);
             QVERIFY(!screen.isNull());
-            QVERIFY(qGray(screen.pixel(screen.width() / 2, screen.height() / 4)) > 200);
+            int darkest = 255;
+            int lightest = 0;
+            for (int y = screen.height() / 8; y < screen.height(); y += screen.height() / 8) {
+                for (int x = screen.width() / 8; x < screen.width(); x += screen.width() / 8) {
+                    darkest = std::min(darkest, qGray(screen.pixel(x, y)));
+                    lightest = std::max(lightest, qGray(screen.pixel(x, y)));
+                }
+            }
+            QVERIFY2(lightest - darkest > 30, qPrintable(QStringLiteral("%1..%2").arg(darkest).arg(lightest)));
         }
         QVERIFY2(!app.output().contains("QML"), app.output().constData());
     }

@@ -1,0 +1,49 @@
+import QtQuick
+import QtQuick.Controls
+
+// The primary button of an onboarding step: 450 × 40 in the accent colour,
+// its label in capitals; while `busy` it is disabled and shows a white
+// progress ring after the label.
+Button {
+    id: button
+
+    property bool busy: false
+    property string label: ""
+
+    implicitWidth: 450
+    implicitHeight: 40
+    enabled: !busy
+    focusPolicy: Qt.StrongFocus
+
+    background: Rectangle {
+        radius: 4
+        color: button.busy ? "#A0EB6212" : "#EB6212"
+        border.width: button.visualFocus ? 2 : 0
+        border.color: "white"
+    }
+    contentItem: Row {
+        spacing: 8
+        Item {
+            width: Math.max(0, (button.availableWidth - label.implicitWidth - (ring.visible ? ring.width + 8 : 0)) / 2)
+            height: 1
+        }
+        Label {
+            id: label
+            anchors.verticalCenter: parent.verticalCenter
+            text: button.label.toUpperCase()
+            textFormat: Text.PlainText
+            color: "white"
+            font.pixelSize: 14
+            font.weight: Font.Medium
+        }
+        BusyIndicator {
+            id: ring
+            anchors.verticalCenter: parent.verticalCenter
+            visible: button.busy
+            running: button.busy
+            width: 16
+            height: 16
+            padding: 0
+        }
+    }
+}

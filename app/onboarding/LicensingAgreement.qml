@@ -1,0 +1,133 @@
+import QtQuick
+import QtQuick.Controls
+import Mervanta
+
+// The first page of onboarding: the terms of use must be accepted before
+// creating an account or signing in. The box starts clear on every visit.
+OnboardingPage {
+    id: page
+
+    required property RoutePage route
+    readonly property var l10n: EngineContext.l10n.localizations
+
+    showLogo: false
+
+    // Keyboard users start at the box.
+    StackView.onActivated: acceptBox.forceActiveFocus()
+
+    LicensingAgreementState {
+        id: terms
+        route: page.route
+        onTermsOpenFailed: message => page.showMessage(message)
+    }
+
+    Column {
+        anchors.centerIn: parent
+        spacing: 16
+
+        SvgIcon {
+            anchors.horizontalCenter: parent.horizontalCenter
+            name: "logo"
+            iconWidth: 125
+            iconHeight: 125
+        }
+        Label {
+            anchors.horizontalCenter: parent.horizontalCenter
+            horizontalAlignment: Text.AlignHCenter
+            text: page.l10n.onboardingTagline
+            textFormat: Text.PlainText
+            color: "white"
+            font.pixelSize: 22
+            font.weight: Font.Medium
+        }
+    }
+
+    Column {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.leftMargin: 40
+        anchors.rightMargin: 40
+        anchors.bottomMargin: 60
+        spacing: 16
+
+        Row {
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: 4
+
+            CheckBox {
+                id: acceptBox
+                objectName: "acceptTerms"
+                anchors.verticalCenter: parent.verticalCenter
+                checked: terms.accepted
+                onToggled: terms.accepted = checked
+            }
+            Repeater {
+                model: [
+                    { key: "start", text: page.l10n.acceptLicenseAgreement_start, color: "white" },
+                    { key: "link", text: page.l10n.licenseAgreement, color: page.accent },
+                    { key: "end", text: page.l10n.acceptLicenseAgreement_end, color: "white" }
+                ]
+                delegate: Label {
+                    required property var modelData
+                    anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+                    text: modelData.text
+                    textFormat: Text.PlainText
+                    color: modelData.color
+                    font.pixelSize: 12
+
+                    MouseArea {
+                        anchors.fill: parent
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: parent.modelData.key === "link" ? terms.openTerms() : terms.toggle()
+                    }
+                }
+            }
+        }
+
+        Button {
+            objectName: "createAccountButton"
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: Math.min(350, parent.width)
+            height: 40
+            enabled: terms.accepted
+            text: page.l10n.createAccount.toUpperCase()
+            onClicked: terms.createAccount()
+            background: Rectangle {
+                radius: 8
+                color: terms.accepted ? page.accent : Qt.rgba(0x81 / 255, 0x80 / 255, 0x7f / 255, 64 / 255)
+            }
+            contentItem: Label {
+                text: parent.text
+                textFormat: Text.PlainText
+                color: "white"
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+            }
+        }
+
+        Button {
+            objectName: "signInButton"
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: Math.min(350, parent.width)
+            height: 40
+            enabled: terms.accepted
+            text: page.l10n.signIn.toUpperCase()
+            onClicked: terms.signIn()
+            background: Rectangle {
+                radius: 8
+                color: terms.accepted ? Qt.rgba(0xEB / 255, 0x62 / 255, 0x12 / 255, 64 / 255)
+                                      : Qt.rgba(0x81 / 255, 0x80 / 255, 0x7f / 255, 64 / 255)
+                border.width: terms.accepted ? 1 : 0
+                border.color: page.accent
+            }
+            contentItem: Label {
+                text: parent.text
+                textFormat: Text.PlainText
+                color: "white"
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+            }
+        }
+    }
+}

@@ -1,0 +1,143 @@
+import QtQuick
+import QtQuick.Controls
+import Mervanta
+
+// The sign-in screen: user name and password on the default server or a
+// private one, the way to sign-up and the password reset.
+SecureKeyboardOnboarding {
+    id: root
+
+    required property RoutePage route
+    readonly property var l10n: EngineContext.l10n.localizations
+
+    function submit() {
+        signIn.signIn(username.text, password.text, serverUrl.text)
+    }
+
+    SignInState {
+        id: signIn
+        route: root.route
+    }
+
+    OnboardingPage {
+        id: page
+        anchors.fill: parent
+
+        Flickable {
+            anchors.fill: parent
+            anchors.topMargin: 160
+            anchors.bottomMargin: 72
+            contentHeight: form.implicitHeight
+            clip: true
+
+            Column {
+                id: form
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 450
+                spacing: 16
+
+                Row {
+                    width: parent.width
+                    Label {
+                        width: parent.width - newAccount.width
+                        text: root.l10n.signIn
+                        textFormat: Text.PlainText
+                        color: "white"
+                        font.pixelSize: 24
+                    }
+                    Label {
+                        id: newAccount
+                        objectName: "createNewAccount"
+                        text: root.l10n.createNewAccount
+                        textFormat: Text.PlainText
+                        color: page.accent
+                        MouseArea {
+                            anchors.fill: parent
+                            cursorShape: Qt.PointingHandCursor
+                            onClicked: signIn.createNewAccount()
+                        }
+                    }
+                }
+                CustomTextFormField {
+                    id: username
+                    objectName: "usernameField"
+                    hint: root.l10n.username
+                    error: signIn.fieldErrors.username || ""
+                    onSubmitted: root.submit()
+                }
+                CustomTextFormField {
+                    id: password
+                    objectName: "passwordField"
+                    hint: root.l10n.password
+                    obscured: signIn.passwordHidden
+                    trailingIcon: signIn.passwordHidden ? "qrc:/onboarding/icons/visibility_off.svg"
+                                                        : "qrc:/onboarding/icons/visibility.svg"
+                    error: signIn.fieldErrors.password || ""
+                    onTrailingClicked: signIn.passwordHidden = !signIn.passwordHidden
+                    onSubmitted: root.submit()
+                }
+                CustomTextFormField {
+                    id: serverUrl
+                    objectName: "serverUrlField"
+                    visible: signIn.privateServer
+                    hint: root.l10n.privateServerURL
+                    inputHints: Qt.ImhUrlCharactersOnly
+                    error: signIn.fieldErrors.serverUrl || ""
+                    onSubmitted: root.submit()
+                }
+                Row {
+                    width: parent.width
+                    Label {
+                        width: parent.width - forgot.width
+                        text: signIn.privateServer ? root.l10n.defaultServer : root.l10n.privateServer
+                        textFormat: Text.PlainText
+                        color: "white"
+                        MouseArea {
+                            anchors.fill: parent
+                            cursorShape: Qt.PointingHandCursor
+                            onClicked: signIn.privateServer = !signIn.privateServer
+                        }
+                    }
+                    Label {
+                        id: forgot
+                        text: root.l10n.forgotPword
+                        textFormat: Text.PlainText
+                        color: "white"
+                        MouseArea {
+                            anchors.fill: parent
+                            cursorShape: Qt.PointingHandCursor
+                            onClicked: {
+                                signIn.forgotPasswordTapped()
+                                resetDialog.open()
+                            }
+                        }
+                    }
+                }
+            }
+        }
+
+        ContinueButton {
+            objectName: "signInButton"
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 20
+            label: root.l10n.signIn
+            busy: signIn.busy
+            onClicked: root.submit()
+        }
+    }
+
+    UsernameDialog {
+        id: resetDialog
+        anchors.centerIn: parent
+        onSend: (alias, privateServer, url) => signIn.sendPasswordReset(alias, privateServer, url)
+    }
+
+    Component.onCompleted: {
+        username.text = ""
+        password.text = ""
+    }
+
+    // The first field takes the keyboard focus once the page shows.
+    StackView.onActivated: username.input.forceActiveFocus()
+}

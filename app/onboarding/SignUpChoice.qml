@@ -1,0 +1,109 @@
+import QtQuick
+import QtQuick.Controls
+import Mervanta
+
+// The ways to create an account: a Google identity, e-mail or anonymously.
+// Not wrapped for the secure keyboard: the page has no text field.
+OnboardingPage {
+    id: page
+
+    required property RoutePage route
+    readonly property var l10n: EngineContext.l10n.localizations
+
+    showBack: true
+
+    // Keyboard users start at the first choice.
+    StackView.onActivated: googleButton.forceActiveFocus()
+
+    SignUpChoiceState {
+        id: choice
+        route: page.route
+    }
+
+    Column {
+        anchors.centerIn: parent
+        width: Math.min(350, parent.width - 32)
+        spacing: 16
+
+        Label {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            text: page.l10n.createAccount
+            textFormat: Text.PlainText
+            color: "white"
+            font.pixelSize: 24
+        }
+        Label {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            text: page.l10n.signUpAccountTypeChoice
+            textFormat: Text.PlainText
+            color: "white"
+            wrapMode: Text.Wrap
+        }
+        Button {
+            id: googleButton
+            objectName: "registerWithGoogle"
+            width: parent.width
+            height: 44
+            enabled: !choice.busy
+            onClicked: choice.registerWithGoogle()
+            background: Rectangle { radius: 8; color: "white" }
+            contentItem: Row {
+                spacing: 8
+                leftPadding: Math.max(0, (parent.width - googleLabel.implicitWidth - 32) / 2)
+                SvgIcon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "google_g_logo"
+                    iconWidth: 20
+                    iconHeight: 20
+                }
+                Label {
+                    id: googleLabel
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: page.l10n.registerWithGoogle
+                    textFormat: Text.PlainText
+                    color: "#1C1B1F"
+                }
+                BusyIndicator {
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: choice.busy
+                    running: choice.busy
+                    width: 16
+                    height: 16
+                    padding: 0
+                }
+            }
+        }
+        Label {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            text: page.l10n.or_
+            textFormat: Text.PlainText
+            color: "white"
+        }
+        Button {
+            objectName: "registerWithEmail"
+            width: parent.width
+            height: 44
+            enabled: !choice.busy
+            text: page.l10n.registerWithEmail
+            onClicked: choice.registerWithEmail()
+            background: Rectangle { radius: 8; color: Qt.rgba(0xEB / 255, 0x62 / 255, 0x12 / 255, 0.25) }
+        }
+        Button {
+            objectName: "registerAnonymously"
+            width: parent.width
+            height: 44
+            enabled: !choice.busy
+            text: page.l10n.signUpAnon
+            onClicked: choice.registerAnonymously()
+            background: Rectangle {
+                radius: 8
+                color: "transparent"
+                border.width: 1
+                border.color: page.accent
+            }
+        }
+    }
+}

@@ -1,0 +1,73 @@
+import QtQuick
+import QtQuick.Controls
+import Mervanta
+
+// The password-reset dialog: the e-mail or alias and, when its own option
+// is on, a private server's address. Tapping outside closes it unsent.
+Dialog {
+    id: dialog
+
+    readonly property var l10n: EngineContext.l10n.localizations
+    property bool privateServer: false
+
+    // The validated, trimmed e-mail or alias; the URL counts only with the option on.
+    signal send(string alias, bool privateServer, string url)
+
+    function submit() {
+        aliasField.error = validator.validateUsernameSignIn(aliasField.text) || ""
+        urlField.error = dialog.privateServer ? (validator.validatePrivateServerUrl(urlField.text) || "") : ""
+        if (aliasField.error !== "" || urlField.error !== "")
+            return
+        dialog.send(aliasField.text.trim(), dialog.privateServer, urlField.text.trim())
+        dialog.close()
+    }
+
+    modal: true
+    closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
+    title: l10n.requestResetPasswordEmail
+    onOpened: aliasField.input.forceActiveFocus()
+
+    Overlay.modal: Rectangle { color: "#99000000" }
+
+    Validator { id: validator }
+
+    contentItem: SecureKeyboardOnboarding {
+        implicitWidth: 450
+        implicitHeight: fields.implicitHeight
+
+        Column {
+            id: fields
+            width: parent.width
+            spacing: 12
+
+            CustomTextFormField {
+                id: aliasField
+                objectName: "resetAliasField"
+                hint: dialog.l10n.emailOrAlias
+                inputHints: Qt.ImhEmailCharactersOnly
+                onSubmitted: dialog.submit()
+            }
+            CustomTextFormField {
+                id: urlField
+                visible: dialog.privateServer
+                hint: dialog.l10n.privateServerURL
+                inputHints: Qt.ImhUrlCharactersOnly
+                onSubmitted: dialog.submit()
+            }
+            Button {
+                flat: true
+                text: dialog.privateServer ? dialog.l10n.defaultServer : dialog.l10n.privateServer
+                onClicked: dialog.privateServer = !dialog.privateServer
+            }
+        }
+    }
+
+    footer: DialogButtonBox {
+        Button {
+            objectName: "resetSendButton"
+            text: dialog.l10n.send
+            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+        }
+        onAccepted: dialog.submit()
+    }
+}
