@@ -107,8 +107,10 @@ bool ServicePinLockBackend::clearDatabaseOnLockout() const
 
 QCoro::Task<void> ServicePinLockBackend::signOutClearingData()
 {
-    // The preferences let go of the session's store before the account and
-    // its data go away.
+    // The signed-in services close at once, before the account and its data
+    // go away; the preferences let go of the session's store (the
+    // application's preferences are torn down with the session already).
+    CoreService::instance().teardownMessagingServices();
     m_theme.teardown();
     Stream<Done> signout = App::signout(true);
     co_await untilEnded(std::move(signout));

@@ -48,6 +48,9 @@ Item {
             objectName: "actionResultSheets"
         }
         ExportConfirmationHost {}
+        // The export sheets and the export folder picker.
+        ExportSheetHost {}
+        ExportPromptsHost {}
     }
 
     Loader {

@@ -1,10 +1,17 @@
 #include "app/ui/engine_context.h"
 
+#include "api/errors/state_error.h"
 #include "app/core/core_service.h"
 #include "app/platform/crash_reporting.h"
 #include "app/routing/app_router.h"
 #include "app/windows/windows_notifications.h"
 #include "app/ui/my_app_state.h"
+#include "app/ui/session_export_source.h"
+#include "app/ui/theme_export_preferences.h"
+#include "app/utils/attachment_exporter.h"
+#include "app/utils/export_sheet_controller.h"
+#include "app/utils/rgba_image_source.h"
+#include "app/utils/view_export_prompts.h"
 #include "localization_scope.h"
 #include "locale_resolution.h"
 
@@ -25,6 +32,12 @@ QHash<QQmlEngine*, EngineContext*>& contexts()
 
 } // namespace
 
+struct EngineContext::Exports {
+    ThemeExportPreferences preferences{CoreService::instance().themeService()};
+    SessionExportSource source;
+    std::unique_ptr<AttachmentExporter> exporter;
+};
+
 EngineContext::EngineContext(QQmlEngine* engine, WindowManager* windowManager, QObject* parent)
     : QObject(parent)
     , uidText(WindowsNotifications::coreUidText())
@@ -37,14 +50,38 @@ EngineContext::EngineContext(QQmlEngine* engine, WindowManager* windowManager, Q
 {
     m_router->setUidCheck([this](const QString& text) { return isUid(text); });
     contexts().insert(engine, this);
+    // Thumbnails and pictures reach the views as "image://rgba/..." URLs.
+    if (engine)
+        RgbaImageSource::install(*engine);
 }
 
 EngineContext::~EngineContext()
 {
-    // The root view's state refers to the router and the channels: it goes
-    // before them.
+    // The exports use the engine's prompts and sheets; the root view's state
+    // refers to the router and the channels: both go before them.
+    m_exports.reset();
     delete m_appState.data();
     contexts().remove(m_engine);
+}
+
+AttachmentExporter& EngineContext::attachmentExporter()
+{
+    if (!m_exports) {
+        auto* prompts = m_engine->singletonInstance<ViewExportPrompts*>(
+            qmlTypeId("Mervanta", 1, 0, "ExportPrompts"));
+        auto* sheets = m_engine->singletonInstance<ExportSheetController*>(
+            qmlTypeId("Mervanta", 1, 0, "ExportSheets"));
+        if (!prompts || !sheets)
+            throw StateError(QStringLiteral("The engine has not loaded the application's views"));
+        auto exports = std::make_unique<Exports>();
+        ThemeExportPreferences* preferences = &exports->preferences;
+        sheets->setExportLocation([preferences] { return preferences->exportLocation(); });
+        exports->exporter = std::make_unique<AttachmentExporter>(
+            AttachmentExporter::Services{exports->preferences, *prompts, exports->source, *sheets,
+                                         [this]() -> const AppLocalizations& { return m_l10n->catalogue(); }});
+        m_exports = std::move(exports);
+    }
+    return *m_exports->exporter;
 }
 
 EngineContext* EngineContext::of(QQmlEngine* engine)

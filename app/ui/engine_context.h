@@ -19,6 +19,7 @@ class QJSEngine;
 namespace mervanta {
 
 class AppRouter;
+class AttachmentExporter;
 class CrashReporting;
 class LocalizationScope;
 class MyAppState;
@@ -67,6 +68,11 @@ public:
     QQuickItem* contentParent() const { return m_contentParent; }
     void setContentParent(QQuickItem* item) { m_contentParent = item; }
 
+    // The engine's attachment exports: over the open session's attachment
+    // list, the user's export preferences, and the engine's export questions
+    // and sheets. Made on first use.
+    AttachmentExporter& attachmentExporter();
+
 signals:
     void appStateChanged();
     // The root view or the start-up failure view has been put in the window.
@@ -86,6 +92,8 @@ private:
     QPointer<MyAppState> m_appState;
     std::unique_ptr<CrashReporting> m_crashReporting;
     QPointer<QQuickItem> m_contentParent;
+    struct Exports;
+    std::unique_ptr<Exports> m_exports;
 };
 
 } // namespace mervanta

@@ -1,0 +1,22 @@
+#include "app/ui/theme_export_preferences.h"
+
+#include "app/core/theme_service.h"
+
+namespace mervanta {
+
+bool ThemeExportPreferences::exportAttachmentConfirmationRequired() const
+{
+    return m_theme.exportAttachmentConfirmationRequired();
+}
+
+QCoro::Task<void> ThemeExportPreferences::setExportAttachmentConfirmationRequired(bool required)
+{
+    co_await m_theme.setExportAttachmentConfirmationRequired(required);
+}
+
+QString ThemeExportPreferences::exportLocation() const
+{
+    return m_theme.exportLocation().value_or(QString());
+}
+
+} // namespace mervanta

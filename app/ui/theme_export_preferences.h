@@ -1,0 +1,23 @@
+#pragma once
+
+#include "app/utils/export_preferences.h"
+
+namespace mervanta {
+
+class ThemeService;
+
+// The export preferences as the user's preferences keep them: the warning
+// before a file is written in the clear and the export folder (none: ask).
+class ThemeExportPreferences : public ExportPreferences {
+public:
+    explicit ThemeExportPreferences(ThemeService& theme) : m_theme(theme) {}
+
+    bool exportAttachmentConfirmationRequired() const override;
+    QCoro::Task<void> setExportAttachmentConfirmationRequired(bool required) override;
+    QString exportLocation() const override;
+
+private:
+    ThemeService& m_theme;
+};
+
+} // namespace mervanta
