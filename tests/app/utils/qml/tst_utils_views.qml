@@ -47,6 +47,36 @@ Item {
         SvgIcon {}
     }
 
+    Component {
+        id: mailEmptyComponent
+        MailEmptyState {
+            width: 300
+            height: 200
+            title: "No mail"
+            message: "Nothing here yet"
+            icon: "logo"
+        }
+    }
+
+    Component {
+        id: mailAvatarComponent
+        MailAvatar {
+            size: 40
+            ownAddress: "me@mervanta.example"
+            contactFor: (address) => address === "bob@mervanta.example"
+                        ? { uid: "", display: "Bob", sendMessageAllowed: true, fingerprint: "" } : null
+        }
+    }
+
+    Component {
+        id: mailBackdropComponent
+        MailBackdrop {
+            width: 200
+            height: 100
+            Rectangle { objectName: "paneContent"; anchors.fill: parent; color: "transparent" }
+        }
+    }
+
     TestCase {
         name: "UtilsViews"
         when: windowShown
@@ -183,6 +213,35 @@ Item {
             compare(text.color, AppThemes.lightTheme.onSurface)
             compare(MailStyle.menuTheme(AppThemes.lightTheme).outline, undefined)
             compare(MailStyle.menuTheme(dark).radius, 8)
+        }
+
+        // The empty state, the participant avatars and the backdrop in both
+        // themes.
+        function test_mailViews_data() {
+            return [{ tag: "light", dark: false }, { tag: "dark", dark: true }]
+        }
+        function test_mailViews(data) {
+            utilsHost.setDark(data.dark)
+            const empty = createTemporaryObject(mailEmptyComponent, root)
+            compare(findChild(empty, "emptyTitle").font.pixelSize, 17)
+            compare(findChild(empty, "emptyMessage").color, MailStyle.secondaryText(themeOf(data.dark)))
+
+            // The user's own address never looks up a contact; a contact's
+            // address shows the contact's avatar; others the raw one.
+            const own = createTemporaryObject(mailAvatarComponent, root,
+                                              { person: { address: "me@mervanta.example", displayName: "Me" } })
+            verify(findChild(own, "mailRawAvatar") !== null)
+            const bob = createTemporaryObject(mailAvatarComponent, root,
+                                              { person: { address: "bob@mervanta.example", displayName: "B" } })
+            verify(findChild(bob, "mailContactAvatar") !== null)
+            const stranger = createTemporaryObject(mailAvatarComponent, root,
+                                                   { person: { address: "x@mervanta.example", displayName: "X" } })
+            verify(findChild(stranger, "mailRawAvatar") !== null)
+            compare(stranger.width, 40)
+
+            const backdrop = createTemporaryObject(mailBackdropComponent, root)
+            verify(findChild(backdrop, "paneContent") !== null)
+            utilsHost.setDark(false)
         }
 
         function test_severalFilesSayFiles() {

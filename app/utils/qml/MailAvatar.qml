@@ -1,0 +1,53 @@
+import QtQuick
+import Mervanta
+
+// The avatar of a mail participant in a size × size box: the contact's
+// avatar when the address belongs to a contact, else the raw avatar from
+// the participant's own name and picture. The user's own address never
+// looks up a contact. `person` is {address, displayName, pictureSource};
+// the mail screens give the user's own address and the contact lookup.
+Item {
+    id: avatar
+
+    property var person: null
+    property real size: 40
+    // The user's own mail address.
+    property string ownAddress: ""
+    // address => the contact object of that address, or null.
+    property var contactFor: null
+
+    readonly property string address: person && person.address ? person.address : ""
+    readonly property bool own: address !== "" && address === ownAddress
+    readonly property var contact: !own && address !== "" && typeof contactFor === "function" ? contactFor(address)
+                                                                                                : null
+
+    implicitWidth: size
+    implicitHeight: size
+    width: size
+    height: size
+
+    Loader {
+        anchors.fill: parent
+        sourceComponent: avatar.contact ? contactAvatar : rawAvatar
+    }
+
+    Component {
+        id: contactAvatar
+        ContactAvatar {
+            objectName: "mailContactAvatar"
+            contact: avatar.contact
+            radius: avatar.size / 2
+            displayShield: true
+        }
+    }
+    Component {
+        id: rawAvatar
+        ContactAvatarRaw {
+            objectName: "mailRawAvatar"
+            personName: avatar.person && avatar.person.displayName ? avatar.person.displayName : ""
+            alias: avatar.address
+            image: avatar.person && avatar.person.pictureSource ? avatar.person.pictureSource : ""
+            radius: avatar.size / 2
+        }
+    }
+}
