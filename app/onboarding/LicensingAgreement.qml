@@ -60,6 +60,7 @@ OnboardingPage {
                 objectName: "acceptTerms"
                 anchors.verticalCenter: parent.verticalCenter
                 checked: terms.accepted
+                KeyNavigation.tab: createButton
                 onToggled: terms.accepted = checked
             }
             Repeater {
@@ -86,7 +87,9 @@ OnboardingPage {
         }
 
         Button {
+            id: createButton
             objectName: "createAccountButton"
+            KeyNavigation.tab: signInButton
             anchors.horizontalCenter: parent.horizontalCenter
             width: Math.min(350, parent.width)
             height: 40
@@ -107,7 +110,9 @@ OnboardingPage {
         }
 
         Button {
+            id: signInButton
             objectName: "signInButton"
+            KeyNavigation.tab: acceptBox
             anchors.horizontalCenter: parent.horizontalCenter
             width: Math.min(350, parent.width)
             height: 40

@@ -44,6 +44,7 @@ OnboardingPage {
         Button {
             id: googleButton
             objectName: "registerWithGoogle"
+            KeyNavigation.tab: emailButton
             width: parent.width
             height: 44
             enabled: !choice.busy
@@ -83,7 +84,9 @@ OnboardingPage {
             color: "white"
         }
         Button {
+            id: emailButton
             objectName: "registerWithEmail"
+            KeyNavigation.tab: anonymousButton
             width: parent.width
             height: 44
             enabled: !choice.busy
@@ -92,6 +95,7 @@ OnboardingPage {
             background: Rectangle { radius: 8; color: Qt.rgba(0xEB / 255, 0x62 / 255, 0x12 / 255, 0.25) }
         }
         Button {
+            id: anonymousButton
             objectName: "registerAnonymously"
             width: parent.width
             height: 44
