@@ -17,6 +17,25 @@ ArgumentBuffer::ArgumentBuffer(const ByteVectorAllocator& allocator) : m_allocat
     m_capacity = InitialCapacity;
 }
 
+ArgumentBuffer::~ArgumentBuffer()
+{
+    if (m_handedOver) {
+        return;
+    }
+    for (auto it = m_undo.rbegin(); it != m_undo.rend(); ++it) {
+        try {
+            (*it)();
+        } catch (...) {
+            // Undoing is best effort; the others still run.
+        }
+    }
+}
+
+void ArgumentBuffer::onAbandon(std::function<void()> undo)
+{
+    m_undo.push_back(std::move(undo));
+}
+
 void ArgumentBuffer::grow(qint64 required)
 {
     const qint64 wanted = std::max<qint64>(required, qint64(m_capacity) * 2);
@@ -63,6 +82,7 @@ ArgumentBuffer::Handover ArgumentBuffer::handOver()
         throw StateError(QStringLiteral("Argument buffer handed over twice"));
     }
     m_handedOver = true;
+    m_undo.clear();
     Handover result{m_data, m_capacity, m_position};
     m_data = nullptr;
     return result;

@@ -5,6 +5,8 @@
 #include <QtGlobal>
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 namespace mervanta {
 
@@ -31,6 +33,14 @@ public:
     explicit ArgumentBuffer(const ByteVectorAllocator& allocator);
     ArgumentBuffer(const ArgumentBuffer&) = delete;
     ArgumentBuffer& operator=(const ArgumentBuffer&) = delete;
+    // A buffer that is never handed over (a later argument failed to write,
+    // or the call failed before dispatching) undoes what writing its
+    // arguments did, newest first.
+    ~ArgumentBuffer();
+
+    // Registers the undoing of a side effect of writing an argument (a
+    // reference taken or a handle moved for the core library).
+    void onAbandon(std::function<void()> undo);
 
     // Appends n bytes; grows first when the new end reaches the capacity.
     void appendBytes(const void* bytes, qsizetype count);
@@ -53,6 +63,7 @@ private:
     int32_t m_capacity = 0;
     int32_t m_position = 0;
     bool m_handedOver = false;
+    std::vector<std::function<void()>> m_undo;
 };
 
 } // namespace mervanta

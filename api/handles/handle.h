@@ -75,7 +75,10 @@ struct Codec<T> {
         if (!handle.state()) {
             handle_detail::throwEmpty(T::kind);
         }
-        Codec<uint64_t>::write(b, handle.state()->retainForCore());
+        const std::shared_ptr<HandleState>& state = handle.state();
+        const uint64_t address = state->retainForCore();
+        b.onAbandon([state, address] { state->releaseForCore(address); });
+        Codec<uint64_t>::write(b, address);
     }
 };
 
@@ -88,7 +91,10 @@ struct Codec<Owned<T>> {
         if (!owned.handle.state()) {
             handle_detail::throwEmpty(T::kind);
         }
-        Codec<uint64_t>::write(b, owned.handle.state()->moveToCore());
+        const std::shared_ptr<HandleState>& state = owned.handle.state();
+        const uint64_t address = state->moveToCore();
+        b.onAbandon([state, address] { state->restoreFromCore(address); });
+        Codec<uint64_t>::write(b, address);
     }
 };
 

@@ -49,4 +49,15 @@ uint64_t HandleState::moveToCore()
     return address;
 }
 
+void HandleState::releaseForCore(uint64_t address) const
+{
+    HandleExports::release(m_kind)(reinterpret_cast<void*>(address));
+}
+
+void HandleState::restoreFromCore(uint64_t address)
+{
+    uint64_t expected = 0;
+    m_address.compare_exchange_strong(expected, address, std::memory_order_acq_rel);
+}
+
 } // namespace mervanta

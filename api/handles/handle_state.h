@@ -38,6 +38,10 @@ public:
     // the release is cancelled and the address forgotten. Throws
     // DisposedHandleError when already moved.
     uint64_t moveToCore();
+    // Undo of the two above for a call that was never dispatched: drops the
+    // reference taken for the core library, or takes the moved handle back.
+    void releaseForCore(uint64_t address) const;
+    void restoreFromCore(uint64_t address);
 
 private:
     [[noreturn]] void throwDisposed() const;

@@ -406,6 +406,31 @@ private slots:
         QCOMPARE(LocalCore::handles().value("live").toInt(), 0);
     }
 
+    // A later argument that cannot be written gives back what the earlier
+    // handle arguments took: the borrowed handle's reference for the core
+    // library is dropped and the moved handle is the application's again.
+    void failedWriteGivesBackEarlierHandles()
+    {
+        const int retainsBefore = handleCount("retains", "VideoDevice");
+        const int releasesBefore = handleCount("releases", "VideoDevice");
+        {
+            const VideoDevice borrowed = CoreCalls::sync<VideoDevice>(60004, int32_t(25));
+            const VideoDevice owned = CoreCalls::sync<VideoDevice>(60004, int32_t(25));
+            const VideoDevice gone = CoreCalls::sync<VideoDevice>(60004, int32_t(25));
+            CoreCalls::sync<Unit>(60005, Owned{gone});
+            QVERIFY_THROWS_EXCEPTION(DisposedHandleError,
+                                     CoreCalls::sync<Unit>(60005, borrowed, Owned{owned}, Owned{gone}));
+            QCOMPARE(handleCount("retains", "VideoDevice") - retainsBefore, 1);
+            QCOMPARE(handleCount("releases", "VideoDevice") - releasesBefore, 1);
+            QVERIFY(!owned.isMoved());
+            // Both are still usable.
+            CoreCalls::sync<Unit>(60005, borrowed);
+            CoreCalls::sync<Unit>(60005, Owned{owned});
+            QVERIFY(owned.isMoved());
+        }
+        QCOMPARE(LocalCore::handles().value("live").toInt(), 0);
+    }
+
     void coreLogSendsTargetLevelAndMessage_data()
     {
         QTest::addColumn<int>("level");
