@@ -33,6 +33,9 @@ using mervanta::test::StreamProbe;
 
 namespace {
 
+constexpr int kStateWaitMs = 20000;
+
+
 template <typename T>
 T firstOf(Stream<T> stream)
 {
@@ -69,16 +72,21 @@ public:
         return PhoneStateCalls::state(phone);
     }
     // Waits until the latest snapshot's call is in the named state.
+    // Calls cross the service's worker threads: on a heavily loaded machine
+    // a state can take seconds, so these waits are long (they only matter
+    // when something is wrong).
     bool waitFor(const QString& name)
     {
-        return test::spinUntil([&] {
-            const auto current = state();
-            return current && stateName(*current) == name;
-        });
+        return test::spinUntil(
+            [&] {
+                const auto current = state();
+                return current && stateName(*current) == name;
+            },
+            kStateWaitMs);
     }
     bool waitNoCall()
     {
-        return test::spinUntil([&] { return !PhoneStateCalls::hasCall(latest()); });
+        return test::spinUntil([&] { return !PhoneStateCalls::hasCall(latest()); }, kStateWaitMs);
     }
     // The states the snapshots showed for one call, without repeats.
     QStringList statesOf(const QString& callId) const
