@@ -193,7 +193,7 @@ QCoro::Task<void> PinLockScreenState::countWrongEntry()
     setBusy(false);
 }
 
-QCoro::Task<void> PinLockScreenState::killCodeEntered()
+QCoro::Task<bool> PinLockScreenState::signOutUnderOverlay()
 {
     QPointer<PinLockScreenState> self(this);
     m_finished = true;
@@ -203,9 +203,18 @@ QCoro::Task<void> PinLockScreenState::killCodeEntered()
     } catch (...) {
         // The sign-out's stream has ended either way; nothing is shown.
     }
-    if (self)
-        setOverlayShown(false);
-    m_exit(0);
+    if (!self)
+        co_return false;
+    setOverlayShown(false);
+    co_return true;
+}
+
+QCoro::Task<void> PinLockScreenState::killCodeEntered()
+{
+    // The process ends even when the page went away meanwhile.
+    const std::function<void(int)> exit = m_exit;
+    co_await signOutUnderOverlay();
+    exit(0);
 }
 
 void PinLockScreenState::signOut()
@@ -217,18 +226,9 @@ void PinLockScreenState::signOut()
 
 QCoro::Task<void> PinLockScreenState::signOutAsync()
 {
-    QPointer<PinLockScreenState> self(this);
-    m_finished = true;
-    setOverlayShown(true);
-    try {
-        co_await m_backend.signOutClearingData();
-    } catch (...) {
-        // Signing out ends the session whatever the core library answers.
-    }
-    if (!self)
-        co_return;
-    setOverlayShown(false);
-    emit signedOut();
+    const bool stillShown = co_await signOutUnderOverlay();
+    if (stillShown)
+        emit signedOut();
 }
 
 void PinLockScreenState::setAttemptsLeft(int left)

@@ -76,6 +76,9 @@ private:
     QCoro::Task<Outcome> outcomeOf(QString candidate, bool byItself);
     QCoro::Task<void> countWrongEntry();
     QCoro::Task<void> killCodeEntered();
+    // Shows the overlay while the account is signed out with clearing of all
+    // its data; true when the page is still there afterwards.
+    QCoro::Task<bool> signOutUnderOverlay();
     QCoro::Task<void> signOutAsync();
     void onEntryChanged();
     void setAttemptsLeft(int left);
