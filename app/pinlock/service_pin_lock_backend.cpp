@@ -1,11 +1,11 @@
 #include "app/pinlock/service_pin_lock_backend.h"
 
 #include "api/app/app.h"
-#include "api/async/completer.h"
-#include "app/core/core_service.h"
 #include "api/settings/setting_key.h"
+#include "app/core/core_service.h"
 #include "app/core/setting_kind.h"
 #include "app/core/theme_service.h"
+#include "app/services/stream_first.h"
 
 #include <exception>
 
@@ -14,16 +14,6 @@ namespace mervanta {
 namespace {
 
 PinLockBackend* g_testBackend = nullptr;
-
-// Completes when `stream` has ended, with an item, an error or nothing.
-QCoro::Task<void> untilEnded(Stream<Done> stream)
-{
-    auto ended = Completer<bool>::create();
-    auto subscription = stream.listen([](Done) {}, [ended](std::exception_ptr) { ended->complete(false); },
-                                      [ended] { ended->complete(true); });
-    const bool clean = co_await ended->wait();
-    Q_UNUSED(clean);
-}
 
 } // namespace
 
@@ -112,8 +102,12 @@ QCoro::Task<void> ServicePinLockBackend::signOutClearingData()
     // application's preferences are torn down with the session already).
     CoreService::instance().teardownMessagingServices();
     m_theme.teardown();
+    // Waits for the sign-out's stream to end (its failure reaches the
+    // caller, which ends the process or leaves the page all the same).
     Stream<Done> signout = App::signout(true);
-    co_await untilEnded(std::move(signout));
+    const auto noItemCounts = [](const Done&) { return false; };
+    QCoro::Task<std::optional<Done>> ended = StreamFirst<Done>::matching(std::move(signout), noItemCounts);
+    co_await ended;
 }
 
 QCoro::Task<void> ServicePinLockBackend::savePin(QString pin, PinLockType type)
