@@ -5,8 +5,10 @@ import Mervanta
 
 // The frame shared by the onboarding pages: always the light theme, the
 // start picture filling the page with the logo near the top, an optional
-// back arrow and a transient message at the bottom.
-Item {
+// back arrow and a transient message at the bottom. A focus scope, so that
+// when the stack view gives the page the focus, the control the page chose
+// keeps the keyboard instead of the page itself taking it.
+FocusScope {
     id: frame
 
     property bool showBack: false

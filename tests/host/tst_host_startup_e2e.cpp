@@ -1,6 +1,7 @@
 #include "host_process.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QStandardPaths>
 #include <QtTest>
@@ -8,6 +9,15 @@
 #include <algorithm>
 
 namespace {
+
+// Runs xdotool on the test's display; false when it fails.
+bool xdo(const QProcessEnvironment& env, const QStringList& arguments)
+{
+    QProcess tool;
+    tool.setProcessEnvironment(env);
+    tool.start(QStringLiteral("xdotool"), arguments);
+    return tool.waitForFinished(10000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+}
 
 QDateTime timeOf(const QString& logLine)
 {
@@ -18,7 +28,7 @@ QDateTime timeOf(const QString& logLine)
 
 // The real program on a real (virtual) display: a fresh profile shows the
 // splash and, a second later, the terms of use; an open account goes to the
-// conversations.
+// conversations; a new user goes through onboarding with the keyboard.
 class TestHostStartupE2e : public QObject {
     Q_OBJECT
 
@@ -112,6 +122,74 @@ private slots:
         QVERIFY2(!app.waitForEvent(QStringLiteral("screen_push|/conversations|")).isEmpty(), app.output().constData());
         for (const QString& line : app.events())
             QVERIFY2(!line.contains(QStringLiteral("/licensing")), qPrintable(line));
+    }
+
+    // A new user accepts the terms, signs up anonymously with a user name of
+    // their own and lands on the conversations; the next start of the same
+    // profile opens the conversations directly.
+    void newUserSignsUpAnonymouslyAndComesBackSignedIn()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            QSKIP("xdotool is not installed");
+        const QString folder = profile(QStringLiteral("signup"));
+        {
+            HostProcess app(folder, service(), env);
+            app.start();
+            QVERIFY2(!app.waitForEvent(QStringLiteral("screen_push|/licensing|")).isEmpty(), app.output().constData());
+            // Each page gives the keyboard focus to its first control once its
+            // transition ends; the keys go to the window as a user's would.
+            const auto step = [&](const QStringList& keys, const QString& event) {
+                QTest::qWait(1500);
+                if (!xdo(env, {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                               QStringLiteral("--name"),
+                               QStringLiteral("^Mervanta$"), QStringLiteral("windowfocus"), QStringLiteral("--sync")}))
+                    return false;
+                for (const QString& key : keys) {
+                    const bool typed = key.startsWith(u'=');
+                    const QStringList arguments = typed ? QStringList{QStringLiteral("type"), QStringLiteral("--delay"),
+                                                                      QStringLiteral("30"), key.mid(1)}
+                                                        : QStringList{QStringLiteral("key"), key};
+                    if (!xdo(env, arguments))
+                        return false;
+                    QTest::qWait(200);
+                }
+                return !app.waitForEvent(event).isEmpty();
+            };
+            // Tick the box, then "Create Account".
+            QVERIFY2(step({"space", "Tab", "space"}, QStringLiteral("create_account_from_license_tapped|licensing_agreement|")),
+                     app.output().constData());
+            QVERIFY(!app.waitForEvent(QStringLiteral("screen_push|/sign-up-choice|")).isEmpty());
+            // Past the Google and e-mail choices to "Register Anonymously".
+            QVERIFY2(step({"Tab", "Tab", "space"}, QStringLiteral("register_anonymously|sign_up_choice|")),
+                     app.output().constData());
+            // A user name typed with capitals and a blank, which the field folds as it is typed.
+            QVERIFY2(step({"=E2E Anon_User", "Return"}, QStringLiteral("screen_push|/sign-up-password|")),
+                     app.output().constData());
+            QVERIFY(!app.waitForEvent(QStringLiteral("continue|sign_up_anon_username|")).isEmpty());
+            QVERIFY2(step({"=E2e-Secret-1", "Tab", "=E2e-Secret-1", "Return"}, QStringLiteral("screen_push|/conversations|")),
+                     app.output().constData());
+            QVERIFY(!app.waitForEvent(QStringLiteral("sign_up_attempted|sign_up_password|")).isEmpty());
+            QVERIFY2(!app.output().contains("QML"), app.output().constData());
+            app.process().terminate();
+            app.process().waitForFinished(10000);
+        }
+        HostProcess again(folder, service(), env);
+        const int before = int(again.events().size());
+        again.start();
+        QTest::qWait(200);
+        QString conversations;
+        QElapsedTimer waited;
+        waited.start();
+        while (conversations.isEmpty() && waited.elapsed() < 20000) {
+            const QStringList lines = again.events().mid(before);
+            for (const QString& line : lines) {
+                QVERIFY2(!line.contains(QStringLiteral("/licensing")), qPrintable(line));
+                if (line.contains(QStringLiteral("screen_push|/conversations|")))
+                    conversations = line;
+            }
+            QTest::qWait(100);
+        }
+        QVERIFY2(!conversations.isEmpty(), again.output().constData());
     }
 };
 
