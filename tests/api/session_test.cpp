@@ -227,18 +227,16 @@ private slots:
 
         // Each change gives a new contact on the live stream.
         QCOMPARE(itemsOf(ContactCalls::setNickname(live.items().last(), QStringLiteral("C"))).size(), 1);
-        QVERIFY(live.waitItems(2));
-        QCOMPARE(ContactCalls::nickname(live.items().last()), std::optional<QString>(QStringLiteral("C")));
+        QVERIFY(live.waitLast([](const Contact& c) { return ContactCalls::nickname(c) == QStringLiteral("C"); }));
         itemsOf(ContactCalls::setFavorite(live.items().last(), true));
-        QVERIFY(live.waitItems(3));
-        QVERIFY(ContactCalls::favorite(live.items().last()));
+        QVERIFY(live.waitLast([](const Contact& c) { return ContactCalls::favorite(c); }));
         itemsOf(ContactCalls::setMuted(live.items().last(), true));
-        QVERIFY(live.waitItems(4));
-        QVERIFY(ContactCalls::muted(live.items().last()));
+        QVERIFY(live.waitLast([](const Contact& c) { return ContactCalls::muted(c); }));
         // An empty nickname clears it.
         itemsOf(ContactCalls::setNickname(live.items().last(), QString()));
-        QVERIFY(live.waitItems(5));
-        QVERIFY(!ContactCalls::nickname(live.items().last()).has_value());
+        QVERIFY(live.waitLast([](const Contact& c) { return !ContactCalls::nickname(c).has_value(); }));
+        QVERIFY(ContactCalls::favorite(live.items().last()));
+        QVERIFY(live.items().size() >= 5);
         // Snapshots never change.
         QVERIFY(!ContactCalls::favorite(live.items().first()));
         QVERIFY(!(live.items().first() == live.items().last()));

@@ -34,6 +34,15 @@ public:
         return spinUntil([this, count] { return m_state->items.size() >= count; }, timeoutMs);
     }
 
+    // Waits until an item arrived and the newest one satisfies `test`. A live
+    // view may repeat a state, so a change is waited for by what it shows,
+    // not by the number of items.
+    template <typename Test>
+    bool waitLast(Test test, int timeoutMs = 10000)
+    {
+        return spinUntil([this, &test] { return !m_state->items.isEmpty() && test(m_state->items.last()); }, timeoutMs);
+    }
+
     const QList<T>& items() const { return m_state->items; }
     bool done() const { return m_state->done; }
     std::exception_ptr error() const { return m_state->error; }
