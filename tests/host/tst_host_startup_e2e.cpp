@@ -136,37 +136,20 @@ private slots:
             HostProcess app(folder, service(), env);
             app.start();
             QVERIFY2(!app.waitForEvent(QStringLiteral("screen_push|/licensing|")).isEmpty(), app.output().constData());
-            // Each page gives the keyboard focus to its first control once its
-            // transition ends; the keys go to the window as a user's would.
-            const auto step = [&](const QStringList& keys, const QString& event) {
-                QTest::qWait(1500);
-                if (!xdo(env, {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                               QStringLiteral("--name"),
-                               QStringLiteral("^Mervanta$"), QStringLiteral("windowfocus"), QStringLiteral("--sync")}))
-                    return false;
-                for (const QString& key : keys) {
-                    const bool typed = key.startsWith(u'=');
-                    const QStringList arguments = typed ? QStringList{QStringLiteral("type"), QStringLiteral("--delay"),
-                                                                      QStringLiteral("30"), key.mid(1)}
-                                                        : QStringList{QStringLiteral("key"), key};
-                    if (!xdo(env, arguments))
-                        return false;
-                    QTest::qWait(200);
-                }
-                return !app.waitForEvent(event).isEmpty();
-            };
             // Tick the box, then "Create Account".
-            QVERIFY2(step({"space", "Tab", "space"}, QStringLiteral("create_account_from_license_tapped|licensing_agreement|")),
+            QVERIFY2(keysThenEvent(app, {"space", "Tab", "space"},
+                                   QStringLiteral("create_account_from_license_tapped|licensing_agreement|")),
                      app.output().constData());
             QVERIFY(!app.waitForEvent(QStringLiteral("screen_push|/sign-up-choice|")).isEmpty());
             // Past the Google and e-mail choices to "Register Anonymously".
-            QVERIFY2(step({"Tab", "Tab", "space"}, QStringLiteral("register_anonymously|sign_up_choice|")),
+            QVERIFY2(keysThenEvent(app, {"Tab", "Tab", "space"}, QStringLiteral("register_anonymously|sign_up_choice|")),
                      app.output().constData());
             // A user name typed with capitals and a blank, which the field folds as it is typed.
-            QVERIFY2(step({"=E2E Anon_User", "Return"}, QStringLiteral("screen_push|/sign-up-password|")),
+            QVERIFY2(keysThenEvent(app, {"=E2E Anon_User", "Return"}, QStringLiteral("screen_push|/sign-up-password|")),
                      app.output().constData());
             QVERIFY(!app.waitForEvent(QStringLiteral("continue|sign_up_anon_username|")).isEmpty());
-            QVERIFY2(step({"=E2e-Secret-1", "Tab", "=E2e-Secret-1", "Return"}, QStringLiteral("screen_push|/conversations|")),
+            QVERIFY2(keysThenEvent(app, {"=E2e-Secret-1", "Tab", "=E2e-Secret-1", "Return"},
+                                   QStringLiteral("screen_push|/conversations|")),
                      app.output().constData());
             QVERIFY(!app.waitForEvent(QStringLiteral("sign_up_attempted|sign_up_password|")).isEmpty());
             QVERIFY2(!app.output().contains("QML"), app.output().constData());
@@ -190,6 +173,57 @@ private slots:
             QTest::qWait(100);
         }
         QVERIFY2(!conversations.isEmpty(), again.output().constData());
+    }
+
+    // Sign-up by e-mail with the keyboard: name, e-mail address, user name
+    // and password, each submitted with Enter, end at the conversations.
+    void newUserSignsUpByEmail()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            QSKIP("xdotool is not installed");
+        HostProcess app(profile(QStringLiteral("mail-signup")), service(), env);
+        app.start();
+        QVERIFY2(!app.waitForEvent(QStringLiteral("screen_push|/licensing|")).isEmpty(), app.output().constData());
+        QVERIFY2(keysThenEvent(app, {"space", "Tab", "space"}, QStringLiteral("screen_push|/sign-up-choice|")),
+                 app.output().constData());
+        QVERIFY2(keysThenEvent(app, {"Tab", "space"}, QStringLiteral("screen_push|/sign-up-name|")),
+                 app.output().constData());
+        QVERIFY2(keysThenEvent(app, {"=Jo", "Tab", "=Mailer", "Return"}, QStringLiteral("screen_push|/sign-up-email|")),
+                 app.output().constData());
+        QVERIFY2(keysThenEvent(app, {"=jo.mailer@example.com", "Return"},
+                               QStringLiteral("screen_push|/sign-up-email-username|")),
+                 app.output().constData());
+        QVERIFY2(keysThenEvent(app, {"=jo_mailer", "Return"}, QStringLiteral("screen_push|/sign-up-password|")),
+                 app.output().constData());
+        QVERIFY2(keysThenEvent(app, {"=Mail-Secret-1", "Tab", "=Mail-Secret-1", "Return"},
+                               QStringLiteral("screen_push|/conversations|")),
+                 app.output().constData());
+        QVERIFY(!app.waitForEvent(QStringLiteral("register_with_email|sign_up_choice|")).isEmpty());
+        QVERIFY2(!app.output().contains("QML"), app.output().constData());
+    }
+
+private:
+    // Sends `keys` to the program's window as a user would type them (an
+    // entry starting with "=" is typed as text, any other is one key) once
+    // the page's transition has ended, and waits for the event line `event`.
+    // Each page gives the keyboard focus to its first control itself.
+    bool keysThenEvent(HostProcess& app, const QStringList& keys, const QString& event)
+    {
+        QTest::qWait(1500);
+        if (!xdo(env, {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                       QStringLiteral("--name"), QStringLiteral("^Mervanta$"), QStringLiteral("windowfocus"),
+                       QStringLiteral("--sync")}))
+            return false;
+        for (const QString& key : keys) {
+            const bool typed = key.startsWith(u'=');
+            const QStringList arguments = typed ? QStringList{QStringLiteral("type"), QStringLiteral("--delay"),
+                                                              QStringLiteral("30"), key.mid(1)}
+                                                : QStringList{QStringLiteral("key"), key};
+            if (!xdo(env, arguments))
+                return false;
+            QTest::qWait(200);
+        }
+        return !app.waitForEvent(event).isEmpty();
     }
 };
 
