@@ -45,7 +45,7 @@ struct Attachment {
         QUuid id;
         AttachmentMetadata metadata;
         AttachmentDirection direction;
-        bool paused;
+        bool paused = false;
         CompletionStatus completion;
         static constexpr std::array fieldNames = {"attachment", "id", "metadata", "direction", "paused", "completion"};
         auto fields() { return std::tie(attachment, id, metadata, direction, paused, completion); }
