@@ -4,7 +4,8 @@ import QtQuick.Controls.Material
 import Mervanta
 
 // The root view: the theme, the language's direction, the root navigator's
-// pages and, above everything, the blur shown while the window is away.
+// pages under the secure keyboard's host and, above everything, the blur
+// shown while the window is away.
 Item {
     id: app
 
@@ -37,20 +38,28 @@ Item {
         id: content
         anchors.fill: parent
 
-        RouteStack {
-            objectName: "rootStack"
-            anchors.fill: parent
-            navigator: app.router.rootNavigator
-        }
+        // Every page under the secure keyboard's host.
+        SecureKeyboardHost {
+            id: keyboardHost
 
-        // The result sheets and the export confirmations over the pages.
-        ActionResultSheetHost {
-            objectName: "actionResultSheets"
+            objectName: "secureKeyboardHost"
+            anchors.fill: parent
+
+            RouteStack {
+                objectName: "rootStack"
+                anchors.fill: parent
+                navigator: app.router.rootNavigator
+            }
+
+            // The result sheets and the export confirmations over the pages.
+            ActionResultSheetHost {
+                objectName: "actionResultSheets"
+            }
+            ExportConfirmationHost {}
+            // The export sheets and the export folder picker.
+            ExportSheetHost {}
+            ExportPromptsHost {}
         }
-        ExportConfirmationHost {}
-        // The export sheets and the export folder picker.
-        ExportSheetHost {}
-        ExportPromptsHost {}
     }
 
     Loader {
@@ -64,7 +73,7 @@ Item {
 
     Shortcut {
         sequences: [StandardKey.Back, "Escape"]
-        onActivated: app.router.maybePop()
+        onActivated: keyboardHost.popRoute(app.router)
     }
 
     Connections {

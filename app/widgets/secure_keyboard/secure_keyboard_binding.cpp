@@ -1,5 +1,8 @@
 #include "app/widgets/secure_keyboard/secure_keyboard_binding.h"
 
+#include "app/routing/app_router.h"
+#include "app/widgets/secure_keyboard/secure_keyboard_controller.h"
+
 namespace mervanta {
 
 namespace {
@@ -14,6 +17,12 @@ void SecureKeyboardBinding::install()
 bool SecureKeyboardBinding::installed()
 {
     return g_installed;
+}
+
+bool SecureKeyboardBinding::handlePopRoute(AppRouter& router)
+{
+    SecureKeyboardController::instance();
+    return router.maybePop();
 }
 
 } // namespace mervanta

@@ -5,7 +5,9 @@
 #include "app/platform/runtime_folder.h"
 #include "app/ui/engine_context.h"
 #include "app/ui/my_app_state.h"
+#include "app/widgets/secure_keyboard/secure_keyboard_state.h"
 #include "pinlock/memory_pin_lock_backend.h"
+#include "secure_keyboard_view/fake_panel_source.h"
 #include "support/test_uids.h"
 
 #include <QQmlContext>
@@ -61,6 +63,18 @@ public:
         channel.invokeMethod(QStringLiteral("active"), active);
     }
     Q_INVOKABLE QString uid() const { return test::kUidA; }
+    // The keyboard panel's editing engine.
+    Q_INVOKABLE void resetKeyboard(const QStringList& allowed)
+    {
+        keyboard.content.clear();
+        keyboard.caret = 0;
+        keyboard.selected.reset();
+        keyboard.allowed = allowed;
+        emit keyboard.changed();
+    }
+    Q_INVOKABLE QString keyboardText() const { return keyboard.content; }
+
+    test::FakePanelSource keyboard;
 
 private:
     EngineContext& m_context;
@@ -91,7 +105,9 @@ public slots:
         auto* state = new MyAppState(*context, context);
         context->setAppState(state);
         state->start();
-        engine->rootContext()->setContextProperty(QStringLiteral("testHost"), new TestHost(*context));
+        auto* host = new TestHost(*context);
+        engine->rootContext()->setContextProperty(QStringLiteral("testHost"), host);
+        SecureKeyboardState::setDefaultSource(&host->keyboard);
         // The PIN lock pages keep their secrets in memory here.
         auto* pinBackend = new test::MemoryPinLockBackend;
         pinBackend->setParent(engine);
