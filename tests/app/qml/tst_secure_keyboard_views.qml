@@ -58,6 +58,32 @@ Item {
             testHost.setDark(false)
         }
 
+        function test_panelLongPresses() {
+            const panel = createPanel(false)
+            // A long press on a key with accents opens the pop-up with the
+            // accent under the finger; lifting types it (upper case, as the
+            // empty field is shifted).
+            const e = findChild(panel, "secure-key-e")
+            const popup = findChild(panel, "secure-keyboard-accent-popup")
+            compare(popup.visible, false)
+            mousePress(e)
+            tryVerify(() => popup.visible)
+            verify(findChild(panel, "secure-keyboard-accent-scrim").visible)
+            compare(popup.width, 4 * panel.keyboardState.accentPopup.cellWidth)
+            mouseRelease(e)
+            compare(popup.visible, false)
+            compare(testHost.keyboardText(), "È")
+            // Holding the space bar turns on cursor mode; lifting types no
+            // space.
+            const space = findChild(panel, "secure-key-space")
+            const overlay = findChild(panel, "secure-keyboard-cursor-overlay")
+            mousePress(space)
+            tryVerify(() => overlay.visible)
+            mouseRelease(space)
+            compare(overlay.visible, false)
+            compare(testHost.keyboardText(), "È")
+        }
+
         function test_panelLanguagePicker() {
             const panel = createPanel(false)
             const tool = findChild(panel, "secure-keyboard-change-language")

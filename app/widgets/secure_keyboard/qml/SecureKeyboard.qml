@@ -192,13 +192,16 @@ Rectangle {
         width: panel.width - 2 * 14.75 * panel.unit
         height: keyboard.firstRowHeight + 4 * keyboard.rowHeight
 
+        // One item per key, kept while the number of keys stays: a press
+        // or a shift redraws the keys without making them anew.
         Repeater {
-            model: keyboard.keys
+            model: keyboard.keys.length
 
             Item {
                 id: cell
 
-                required property var modelData
+                required property int index
+                readonly property var modelData: keyboard.keys[index]
                 readonly property bool special: ["layout", "more-symbols", "alphabet", "backspace", "return",
                                                  "shift"].indexOf(modelData.id) >= 0
                 readonly property bool active: modelData.kind === "active"
