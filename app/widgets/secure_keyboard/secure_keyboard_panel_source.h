@@ -12,6 +12,8 @@
 
 namespace mervanta {
 
+class AppLocalizations;
+
 // What the keyboard panel reads of one keyboard layout.
 struct SecureKeyboardLayoutFacts {
     QList<QStringList> letterRows;
@@ -65,10 +67,10 @@ public:
     virtual SecureKeyboardLayoutFacts layout(const QString& code) const = 0;
     virtual QString languageFor(const QString& appLanguage) const = 0;
     virtual QStringList languagesFor(const QString& appLanguage) const = 0;
-    // The codes offered by the language picker, sorted by their names, and
-    // a code's name.
-    virtual QStringList sortedLanguages(const QStringList& codes) const = 0;
-    virtual QString languageName(const QString& code) const = 0;
+    // The codes offered by the language picker, sorted by their names in
+    // the catalogue's language, and a code's name.
+    virtual QStringList sortedLanguages(const QStringList& codes, const AppLocalizations& l10n) const = 0;
+    virtual QString languageName(const QString& code, const AppLocalizations& l10n) const = 0;
     virtual void selectLanguage(const QString& code, const QString& appLanguage) = 0;
 
     // The field and its editing value.

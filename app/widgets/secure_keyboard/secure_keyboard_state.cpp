@@ -1,5 +1,6 @@
 #include "app/widgets/secure_keyboard/secure_keyboard_state.h"
 
+#include "app/l10n/localization_scope.h"
 #include "app/widgets/secure_keyboard/secure_keyboard_metrics.h"
 
 namespace mervanta {
@@ -80,6 +81,24 @@ void SecureKeyboardState::setAppLanguage(const QString& code)
         return;
     m_appLanguage = code;
     syncLanguage();
+    emit languageChanged();
+}
+
+QObject* SecureKeyboardState::l10n() const
+{
+    return m_l10n;
+}
+
+void SecureKeyboardState::setL10n(QObject* scope)
+{
+    auto* typed = qobject_cast<LocalizationScope*>(scope);
+    if (typed == m_l10n)
+        return;
+    if (m_l10n)
+        disconnect(m_l10n, nullptr, this, nullptr);
+    m_l10n = typed;
+    if (m_l10n)
+        connect(m_l10n, &LocalizationScope::localizationsChanged, this, &SecureKeyboardState::languageChanged);
     emit languageChanged();
 }
 
@@ -417,11 +436,12 @@ void SecureKeyboardState::hideKeyboard()
 QVariantList SecureKeyboardState::languages() const
 {
     QVariantList rows;
-    if (!m_source)
+    if (!m_source || !m_l10n)
         return rows;
-    for (const QString& code : m_source->sortedLanguages(m_source->languagesFor(m_appLanguage))) {
+    const AppLocalizations& l10n = m_l10n->catalogue();
+    for (const QString& code : m_source->sortedLanguages(m_source->languagesFor(m_appLanguage), l10n)) {
         rows.append(QVariantMap{{QStringLiteral("code"), code},
-                                {QStringLiteral("name"), m_source->languageName(code)},
+                                {QStringLiteral("name"), m_source->languageName(code, l10n)},
                                 {QStringLiteral("current"), code == m_keyboardLanguage}});
     }
     return rows;
@@ -429,7 +449,8 @@ QVariantList SecureKeyboardState::languages() const
 
 bool SecureKeyboardState::showLanguageTool() const
 {
-    return m_source && m_source->sortedLanguages(m_source->languagesFor(m_appLanguage)).size() >= 2;
+    return m_source && m_l10n
+           && m_source->sortedLanguages(m_source->languagesFor(m_appLanguage), m_l10n->catalogue()).size() >= 2;
 }
 
 void SecureKeyboardState::openLanguagePicker()

@@ -16,6 +16,8 @@
 
 namespace mervanta {
 
+class LocalizationScope;
+
 // The state of the secure keyboard panel: the keyboard language and its
 // layout, the page (letters or one of the two symbol pages), shift and caps
 // lock, the rows of keys laid out in the keys area, the suggestion row, the
@@ -28,6 +30,8 @@ class SecureKeyboardState : public QObject, private SecureKeyboardGestures::Pane
     // Inputs: the application language code, the window's shortest side and
     // the keys area's width.
     Q_PROPERTY(QString appLanguage READ appLanguage WRITE setAppLanguage NOTIFY languageChanged)
+    // The engine's localization scope, for the languages' names.
+    Q_PROPERTY(QObject* l10n READ l10n WRITE setL10n NOTIFY languageChanged)
     Q_PROPERTY(double shortestSide READ shortestSide WRITE setShortestSide NOTIFY geometryChanged)
     Q_PROPERTY(double keysWidth READ keysWidth WRITE setKeysWidth NOTIFY geometryChanged)
     Q_PROPERTY(double unit READ unit NOTIFY geometryChanged)
@@ -66,6 +70,8 @@ public:
 
     QString appLanguage() const { return m_appLanguage; }
     void setAppLanguage(const QString& code);
+    QObject* l10n() const;
+    void setL10n(QObject* scope);
     double shortestSide() const { return m_shortestSide; }
     void setShortestSide(double value);
     double keysWidth() const override { return m_keysWidth; }
@@ -146,6 +152,7 @@ private:
     void rebuild();
 
     QPointer<SecureKeyboardPanelSource> m_source;
+    QPointer<LocalizationScope> m_l10n;
     SecureKeyboardGestures m_gestures;
     QString m_appLanguage = QStringLiteral("en");
     QString m_keyboardLanguage;

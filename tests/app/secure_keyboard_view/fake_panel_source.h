@@ -80,14 +80,14 @@ public:
         }
         return codes;
     }
-    QStringList sortedLanguages(const QStringList& codes) const override
+    QStringList sortedLanguages(const QStringList& codes, const AppLocalizations& l10n) const override
     {
         QMap<QString, QString> byName;
         for (const QString& code : codes)
-            byName.insert(languageName(code), code);
+            byName.insert(languageName(code, l10n), code);
         return byName.values();
     }
-    QString languageName(const QString& code) const override
+    QString languageName(const QString& code, const AppLocalizations&) const override
     {
         static const QMap<QString, QString> names{{"en", "English"}, {"ru", "Russian"}, {"ar", "Arabic"}, {"de", "German"}};
         return names.value(code);

@@ -1,4 +1,5 @@
 #include "app/core/manual_clock.h"
+#include "app/l10n/localization_scope.h"
 #include "app/widgets/secure_keyboard/secure_keyboard_state.h"
 #include "fake_panel_source.h"
 
@@ -39,10 +40,12 @@ class TestSecureKeyboardPanel : public QObject {
 
     std::unique_ptr<ManualClock> m_clock;
     std::unique_ptr<FakePanelSource> m_source;
+    LocalizationScope m_english{AppLocale(QStringLiteral("en"))};
 
     std::unique_ptr<SecureKeyboardState> panel()
     {
         auto state = std::make_unique<SecureKeyboardState>(m_source.get());
+        state->setL10n(&m_english);
         state->setShortestSide(1080);
         state->setKeysWidth(1000);
         return state;

@@ -38,6 +38,7 @@ Rectangle {
         id: keyboard
 
         appLanguage: EngineContext.l10n.localeName.split(/[_-]/)[0]
+        l10n: EngineContext.l10n
         shortestSide: panel.Window.window ? Math.min(panel.Window.width, panel.Window.height)
                                           : Math.min(panel.width, panel.height)
         keysWidth: keysArea.width
