@@ -1,6 +1,46 @@
 #include "app/widgets/spellcheck/text_replacement.h"
 
+#include "api/async/detached_task.h"
+#include "app/core/core_service.h"
+#include "app/core/theme_service.h"
+
 namespace mervanta {
+
+namespace {
+
+constexpr char16_t kTypographicApostrophe = u'\u2019';
+
+bool isAsciiAlphanumeric(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9');
+}
+
+bool isApostrophe(QChar c)
+{
+    return c == u'\'' || c == kTypographicApostrophe;
+}
+
+// Whether the character that ends at `end` (a surrogate pair counts as one)
+// makes a word starting at `end` part of a longer token: a letter, a mark,
+// a digit of any script, an apostrophe or an underscore.
+bool isAttachedBefore(const QString& text, int end)
+{
+    const QChar last = text.at(end - 1);
+    if (isApostrophe(last) || last == u'_')
+        return true;
+    char32_t codePoint = last.unicode();
+    if (last.isLowSurrogate() && end >= 2 && text.at(end - 2).isHighSurrogate())
+        codePoint = QChar::surrogateToUcs4(text.at(end - 2), last);
+    return QChar::isLetter(codePoint) || QChar::isMark(codePoint) || QChar::isNumber(codePoint);
+}
+
+ThemeService& sessionPreferences()
+{
+    return CoreService::instance().themeService();
+}
+
+} // namespace
 
 TextReplacementTable TextReplacement::fromEntries(const std::optional<QStringList>& entries)
 {
@@ -61,6 +101,85 @@ std::optional<QString> TextReplacement::stored(const QString& word, const QStrin
     if (allowCaseOnly && word != replacement)
         return replacement;
     return std::nullopt;
+}
+
+void TextReplacement::record(const QString& typed, const QString& chosen)
+{
+    record(sessionPreferences(), typed, chosen);
+}
+
+void TextReplacement::record(ThemeService& preferences, const QString& typed, const QString& chosen)
+{
+    DetachedTask::start(preferences.addTextReplacement(typed, chosen, false));
+}
+
+std::optional<QString> TextReplacement::replacementFor(const QString& word)
+{
+    return replacementFor(sessionPreferences(), word);
+}
+
+std::optional<QString> TextReplacement::replacementFor(const ThemeService& preferences, const QString& word)
+{
+    if (!preferences.getSpellCheck() || word.isEmpty())
+        return std::nullopt;
+    const TextReplacementTable& table = preferences.textReplacements();
+    const QString lower = word.toLower();
+    std::optional<QString> found = valueOf(table, lower);
+    if (!found) {
+        QString plain = lower;
+        plain.replace(QChar(kTypographicApostrophe), QLatin1Char('\''));
+        found = valueOf(table, plain);
+    }
+    if (!found)
+        return std::nullopt;
+    const QString result = isCaseOnly(*found, word) ? *found : cased(word, found->toLower());
+    if (result == word)
+        return std::nullopt;
+    return result;
+}
+
+std::optional<TextRange> TextReplacement::wordBefore(const QString& text, int caret)
+{
+    if (caret <= 0 || caret > text.size())
+        return std::nullopt;
+    int b = caret;
+    while (b > 0) {
+        const QChar c = text.at(b - 1);
+        if (isAsciiAlphanumeric(c)) {
+            --b;
+            continue;
+        }
+        // An apostrophe between letters belongs to the word ("can't").
+        if (b < caret && b >= 2 && isApostrophe(c) && isAsciiAlphanumeric(text.at(b - 2))) {
+            --b;
+            continue;
+        }
+        break;
+    }
+    if (b == caret)
+        return std::nullopt;
+    if (b > 0 && isAttachedBefore(text, b))
+        return std::nullopt;
+    return TextRange{b, caret};
+}
+
+bool TextReplacement::isBoundary(QChar character)
+{
+    switch (character.unicode()) {
+    case u'.':
+    case u',':
+    case u'!':
+    case u'?':
+    case u';':
+    case u':':
+    case u')':
+    case u']':
+    case u'}':
+    case u'"':
+        return true;
+    default:
+        return character.isSpace();
+    }
 }
 
 std::optional<QString> TextReplacement::valueOf(const TextReplacementTable& table, const QString& key)

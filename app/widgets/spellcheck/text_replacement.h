@@ -1,5 +1,8 @@
 #pragma once
 
+#include "app/widgets/spellcheck/text_editing_value.h"
+
+#include <QChar>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -13,7 +16,16 @@ namespace mervanta {
 // insertion order (a replaced entry moves to the end).
 using TextReplacementTable = QList<std::pair<QString, QString>>;
 
-// The stored forms of the replacement table and of a new pair.
+class ThemeService;
+
+// The user's replacement table and how it acts while typing: its stored list
+// form, the value stored for a new pair, the recording of a chosen
+// correction, the lookup of a typed word with its letter case carried over,
+// the word that ends at the caret and the characters that end a word.
+//
+// The table and the spell-check preference are those of the preferences
+// (`ThemeService`) of the application's session service unless an
+// operation is given other preferences.
 class TextReplacement {
 public:
     // The table of the flat stored list [word, replacement, ...]: pairs are
@@ -32,6 +44,28 @@ public:
     static QString normalized(const QString& word, const QString& replacement);
     // The value to store for a new pair; none when it is not stored.
     static std::optional<QString> stored(const QString& word, const QString& replacement, bool allowCaseOnly);
+
+    // Records a correction the user chose, typed word → chosen word, as a
+    // pair that must differ in more than letter case. Nothing happens while
+    // spell checking is off, for a pair that is not stored, or when the
+    // table holds the same value already; otherwise the entry moves to the
+    // end and the table is saved (in the background).
+    static void record(const QString& typed, const QString& chosen);
+    static void record(ThemeService& preferences, const QString& typed, const QString& chosen);
+    // The replacement of a typed word, in the word's letter case unless the
+    // stored value differs from the word in letter case alone (then it is
+    // taken as stored). Words are looked up lower-cased, and again with
+    // typographic apostrophes made plain. None while spell checking is off,
+    // for an empty or unknown word, or when the result is the word itself.
+    static std::optional<QString> replacementFor(const QString& word);
+    static std::optional<QString> replacementFor(const ThemeService& preferences, const QString& word);
+    // The replaceable word (ASCII letters and digits, apostrophes inside
+    // it) that ends at `caret`; none when there is none, or when a letter,
+    // mark, digit, apostrophe or underscore stands right before it (it is
+    // the tail of a longer token).
+    static std::optional<TextRange> wordBefore(const QString& text, int caret);
+    // Whether the character ends a word: white space or . , ! ? ; : ) ] } ".
+    static bool isBoundary(QChar character);
 
     // The table's value for `key`; none when absent.
     static std::optional<QString> valueOf(const TextReplacementTable& table, const QString& key);
