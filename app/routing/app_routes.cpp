@@ -106,7 +106,8 @@ QList<RouteDefinition> buildTable()
     add(t, 2, settings, "secure-keyboard");
     const int preferences = add(t, 2, settings, "preferences");
     add(t, 2, preferences, "auto-download");
-    add(t, 2, preferences, "auto-correct");
+    const int autoCorrect = add(t, 2, preferences, "auto-correct");
+    t[autoCorrect].page = QStringLiteral("screens/settings/AutoCorrect.qml");
     const int notifications = add(t, 2, settings, "notifications");
     const int ringtone = add(t, 2, notifications, "ringtone", Extra::requiredValue, "MessageRingtoneExtra");
     t[ringtone].hasScreen = false;

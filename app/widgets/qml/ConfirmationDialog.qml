@@ -33,6 +33,9 @@ Dialog {
     property string dontShowAgain: ""
     property var callback: null
     property bool dontShowAgainChecked: false
+    // The confirm button's colour; the primary colour unless the question
+    // is about something that cannot be undone.
+    property color confirmColor: theme.primary
 
     // The answer of the current question: true, false or undefined.
     property var answer: undefined
@@ -166,7 +169,7 @@ Dialog {
                 implicitWidth: 64
                 implicitHeight: 40
                 radius: 8
-                color: dialog.theme.primary
+                color: dialog.confirmColor
             }
             contentItem: Text {
                 text: confirmButton.text
