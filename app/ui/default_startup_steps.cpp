@@ -16,6 +16,7 @@
 #include "app/ui/engine_context.h"
 #include "app/ui/my_app_state.h"
 #include "app/widgets/secure_keyboard/secure_keyboard_binding.h"
+#include "app/widgets/spellcheck/spell_check_word_list.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -153,7 +154,13 @@ QCoro::Task<void> DefaultStartupSteps::autoInstallUpdate()
 
 void DefaultStartupSteps::registerEnglishWordList()
 {
-    // The spell checker registers its English word list here once it exists.
+    // Read once on the GUI thread (a single pass over the file). Without the
+    // list the text fields only miss their marks and corrections: logged,
+    // not fatal.
+    if (!SpellCheckWordList::instance().registerEnglish())
+        LogService::instance().logEvent(QStringLiteral("spell_check_word_list_unavailable"), LogCategory::error,
+                                        std::nullopt,
+                                        {{QStringLiteral("path"), SpellCheckWordList::defaultEnglishPath()}});
 }
 
 void DefaultStartupSteps::startRootView(bool)
