@@ -52,7 +52,7 @@ QString withCapital(QString word)
     return word;
 }
 
-std::optional<SecureKeyboardSuggestions> build(const QString& text, SpellCheckRange range, bool inProgress)
+std::optional<SecureKeyboardSuggestions> build(const QString& text, TextRange range, bool inProgress)
 {
     KeyboardChecker& keyboard = keyboardChecker();
     if (!keyboard.suggestions.isDictionaryLoaded())
@@ -82,17 +82,17 @@ std::optional<SecureKeyboardSuggestions> build(const QString& text, SpellCheckRa
 
 } // namespace
 
-std::optional<SecureKeyboardSuggestions> SecureKeyboardSuggestions::find(const QString& text, qsizetype selectionBase,
-                                                                         qsizetype selectionExtent)
+std::optional<SecureKeyboardSuggestions> SecureKeyboardSuggestions::find(const TextEditingValue& value)
 {
-    if (!enabled() || selectionBase < 0 || selectionExtent < 0 || selectionBase != selectionExtent)
+    if (!enabled() || !value.selectionValid() || !value.selectionCollapsed())
         return std::nullopt;
-    const qsizetype caret = std::clamp<qsizetype>(selectionBase, 0, text.size());
-    qsizetype start = caret;
+    const QString& text = value.text;
+    const int caret = std::clamp(value.selectionBase, 0, int(text.size()));
+    int start = caret;
     while (start > 0 && isAsciiLetter(text.at(start - 1)))
         --start;
     if (start < caret) {
-        qsizetype end = caret;
+        int end = caret;
         while (end < text.size() && isAsciiLetter(text.at(end)))
             ++end;
         return build(text, {start, end}, true);
@@ -100,7 +100,8 @@ std::optional<SecureKeyboardSuggestions> SecureKeyboardSuggestions::find(const Q
     const QRegularExpressionMatch match = finishedWord().match(text.left(caret));
     if (!match.hasMatch())
         return std::nullopt;
-    return build(text, {match.capturedStart(), match.capturedStart() + match.capturedLength(1)}, false);
+    const int wordStart = int(match.capturedStart());
+    return build(text, {wordStart, wordStart + int(match.capturedLength(1))}, false);
 }
 
 QStringList SecureKeyboardSuggestions::completions(const QString& word)

@@ -21,7 +21,7 @@ public:
     static constexpr int maxWords = 3;
 
     // The word that a chosen suggestion replaces.
-    SpellCheckRange range;
+    TextRange range;
     // The text before `range`.
     QString prefix;
     // True while the caret touches the word being typed; false for a word
@@ -30,13 +30,11 @@ public:
     // Best first, without repeats; may be empty.
     QStringList words;
 
-    // The suggestions for the editing value `text` with the selection from
-    // `selectionBase` to `selectionExtent`; none while spell checking is
-    // off, for a selection that is not collapsed or lies at a negative
-    // offset, without an ASCII word at the caret, or before the word list
-    // has loaded.
-    static std::optional<SecureKeyboardSuggestions> find(const QString& text, qsizetype selectionBase,
-                                                         qsizetype selectionExtent);
+    // The suggestions for the word at the caret of `value`; none while
+    // spell checking is off, for a selection that is not collapsed or lies
+    // at a negative offset, without an ASCII word at the caret, or before
+    // the word list has loaded.
+    static std::optional<SecureKeyboardSuggestions> find(const TextEditingValue& value);
     // Up to three longer words of the list that start with `word` (ignoring
     // case): common words first, then shorter ones, then earlier ones;
     // capitalised when `word` is.

@@ -43,21 +43,21 @@ bool SpellChecker::isWordValid(const QString& word) const
     return false;
 }
 
-std::optional<QList<SpellCheckRange>> SpellChecker::misspelledRanges(const QString& text) const
+std::optional<QList<TextRange>> SpellChecker::misspelledRanges(const QString& text) const
 {
     if (!dictionary())
         return std::nullopt;
-    QList<SpellCheckRange> ranges;
+    QList<TextRange> ranges;
     auto matches = tokenPattern().globalMatch(text);
     while (matches.hasNext()) {
         const QRegularExpressionMatch match = matches.next();
         if (!isWordValid(match.captured()))
-            ranges.append({match.capturedStart(), match.capturedEnd()});
+            ranges.append({int(match.capturedStart()), int(match.capturedEnd())});
     }
     return ranges;
 }
 
-std::optional<SpellCheckRange> SpellChecker::wordAround(const QString& text, qsizetype position)
+std::optional<TextRange> SpellChecker::wordAround(const QString& text, int position)
 {
     auto matches = asciiWordPattern().globalMatch(text);
     while (matches.hasNext()) {
@@ -65,7 +65,7 @@ std::optional<SpellCheckRange> SpellChecker::wordAround(const QString& text, qsi
         if (match.capturedStart() > position)
             return std::nullopt;
         if (position < match.capturedEnd())
-            return SpellCheckRange{match.capturedStart(), match.capturedEnd()};
+            return TextRange{int(match.capturedStart()), int(match.capturedEnd())};
     }
     return std::nullopt;
 }

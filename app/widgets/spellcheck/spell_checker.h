@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/widgets/spellcheck/spell_check_word_list.h"
+#include "app/widgets/spellcheck/text_editing_value.h"
 
 #include <QList>
 #include <QString>
@@ -10,17 +11,10 @@
 
 namespace mervanta {
 
-// A range of a text in UTF-16 code units: [start, end).
-struct SpellCheckRange {
-    qsizetype start = 0;
-    qsizetype end = 0;
-    friend bool operator==(const SpellCheckRange&, const SpellCheckRange&) = default;
-};
-
 // A piece of a checked text and the style it is drawn in.
 template<class Style>
 struct SpellCheckSpan {
-    qsizetype start = 0;
+    int start = 0;
     QString text;
     Style style;
     bool misspelled = false;
@@ -46,7 +40,7 @@ public:
 
     // The misspelled words of `text` (runs of letters and marks, joined by
     // apostrophes), in order; none when no dictionary is registered.
-    std::optional<QList<SpellCheckRange>> misspelledRanges(const QString& text) const;
+    std::optional<QList<TextRange>> misspelledRanges(const QString& text) const;
 
     // Spans covering the whole text in order: each misspelled word in
     // `errorStyle`, the text between them in `style`. A text without
@@ -62,7 +56,7 @@ public:
 
     // The ASCII word ([a-zA-Z]+ joined by apostrophes) whose range holds
     // `position` (start <= position < end); none when there is none.
-    static std::optional<SpellCheckRange> wordAround(const QString& text, qsizetype position);
+    static std::optional<TextRange> wordAround(const QString& text, int position);
 
 private:
     SpellCheckWordList* m_wordList;
@@ -76,8 +70,8 @@ std::optional<QList<SpellCheckSpan<Style>>> SpellChecker::check(const QString& t
     if (!misspelled)
         return std::nullopt;
     QList<SpellCheckSpan<Style>> spans;
-    qsizetype position = 0;
-    for (const SpellCheckRange& range : *misspelled) {
+    int position = 0;
+    for (const TextRange& range : *misspelled) {
         if (position < range.start)
             spans.append({position, text.mid(position, range.start - position), style, false});
         spans.append({range.start, text.mid(range.start, range.end - range.start), errorStyle, true});

@@ -97,7 +97,7 @@ void TestSpellChecker::checkMarksOnlyMisspelledWords()
     QStringList marked;
     QString joined;
     for (const Span& span : *spans) {
-        QCOMPARE(span.start, joined.size());
+        QCOMPARE(span.start, int(joined.size()));
         joined += span.text;
         if (span.style == Style::error)
             marked << span.text;
@@ -163,7 +163,7 @@ void TestSpellChecker::wordAroundFindsTheAsciiWordUnderAPosition()
         QVERIFY(!range);
     } else {
         QVERIFY(range);
-        QCOMPARE(*range, (SpellCheckRange{start, end}));
+        QCOMPARE(*range, (TextRange{start, end}));
     }
 }
 

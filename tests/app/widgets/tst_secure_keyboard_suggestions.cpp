@@ -20,9 +20,14 @@ void loadWords()
                                QStringLiteral("now"), QStringLiteral("cat"), QStringLiteral("i"), QStringLiteral("said")});
 }
 
-std::optional<SecureKeyboardSuggestions> findAt(const QString& text, qsizetype caret)
+std::optional<SecureKeyboardSuggestions> findAt(const QString& text, int caret)
 {
-    return SecureKeyboardSuggestions::find(text, caret, caret);
+    return SecureKeyboardSuggestions::find(TextEditingValue::withCaret(text, caret));
+}
+
+std::optional<SecureKeyboardSuggestions> findIn(const QString& text, int base, int extent)
+{
+    return SecureKeyboardSuggestions::find({text, base, extent, -1, -1});
 }
 
 } // namespace
@@ -50,10 +55,10 @@ private slots:
     void nothingWhileSpellCheckIsOffOrTextIsSelected()
     {
         loadWords();
-        QVERIFY(SecureKeyboardSuggestions::find(QStringLiteral("say hel"), 7, 7));
-        QVERIFY(!SecureKeyboardSuggestions::find(QStringLiteral("say hel"), 4, 7));
-        QVERIFY(!SecureKeyboardSuggestions::find(QStringLiteral("say hel"), -1, -1));
-        QVERIFY(!SecureKeyboardSuggestions::find(QStringLiteral("say hel"), 7, -1));
+        QVERIFY(findIn(QStringLiteral("say hel"), 7, 7));
+        QVERIFY(!findIn(QStringLiteral("say hel"), 4, 7));
+        QVERIFY(!findIn(QStringLiteral("say hel"), -1, -1));
+        QVERIFY(!findIn(QStringLiteral("say hel"), 7, -1));
 
         CoreService::instance().themeService().setSpellCheck(false);
         QVERIFY(!SecureKeyboardSuggestions::enabled());
@@ -104,7 +109,7 @@ private slots:
             return;
         }
         QVERIFY(found);
-        QCOMPARE(found->range, (SpellCheckRange{start, end}));
+        QCOMPARE(found->range, (TextRange{start, end}));
         QCOMPARE(found->prefix, text.left(start));
         QCOMPARE(found->inProgress, inProgress);
         QCOMPARE(found->words, words);
