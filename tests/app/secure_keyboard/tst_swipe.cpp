@@ -1,5 +1,6 @@
 #include "app/widgets/secure_keyboard/secure_keyboard_swipe.h"
 
+#include <QLineF>
 #include <QTest>
 
 using namespace mervanta;
@@ -103,9 +104,10 @@ private slots:
         QTest::addColumn<QPointF>("point");
         QTest::addColumn<QString>("letters");
         QTest::newRow("on a key") << QPointF(0.5, 0.5) << "q";
-        QTest::newRow("between q and w") << QPointF(1.0, 0.5) << "qw";
+        QTest::newRow("between q and w") << QPointF(1.0, 0.5) << "qwa";
         QTest::newRow("between rows") << QPointF(1.0, 1.0) << "qwa";
-        QTest::newRow("left of the keys") << QPointF(-3, 2.5) << "z";
+        QTest::newRow("between f and g") << QPointF(4.5, 1.5) << "tfg";
+        QTest::newRow("far left of the keys") << QPointF(-3, 2.5) << "qa";
     }
 
     void nearKeys()
@@ -126,8 +128,9 @@ private slots:
         // Keys must come in the trail's order.
         QVERIFY(!SecureKeyboardSwipe::passes(sequence("pot"), trail));
         // One key unit away counts; farther does not.
-        QVERIFY(SecureKeyboardSwipe::passes({QPointF(3.5, 1.5)}, trail));
-        QVERIFY(!SecureKeyboardSwipe::passes({QPointF(3.5, 1.6)}, trail));
+        const QList<QPointF> straight{{0, 0}, {1, 0}, {2, 0}};
+        QVERIFY(SecureKeyboardSwipe::passes({QPointF(1, 1)}, straight));
+        QVERIFY(!SecureKeyboardSwipe::passes({QPointF(1, 1.01)}, straight));
         // Consecutive keys may match the same point.
         QVERIFY(SecureKeyboardSwipe::passes({QPointF(0.5, 0.5), QPointF(0.5, 0.5)}, trail));
     }
@@ -166,12 +169,13 @@ private slots:
         QVERIFY(!words.contains(QStringLiteral("Hello")));
     }
 
-    // The trail starts between f and g: words of both first letters count.
+    // The trail starts between f and g: words of both first letters count
+    // (v is not near the start).
     void trailStartingBetweenTwoKeys()
     {
-        g_words = {"fan", "gun"};
+        g_words = {"gan", "fan", "van"};
         SecureKeyboardSwipe::resetForTest();
-        const QPointF fg(5.0, 1.5);
+        const QPointF fg(4.5, 1.5);
         QList<QPointF> trail{pixels(fg)};
         for (int i = 1; i <= 8; ++i)
             trail.append(pixels(fg + (*SecureKeyboardSwipe::keyCentre(u'a') - fg) * (i / 8.0)));
@@ -179,8 +183,10 @@ private slots:
             const QPointF a = *SecureKeyboardSwipe::keyCentre(u'a');
             trail.append(pixels(a + (*SecureKeyboardSwipe::keyCentre(u'n') - a) * (i / 8.0)));
         }
-        QCOMPARE(SecureKeyboardSwipe::decode(trail, kKeyWidth, kRowHeight, kFirstRow), QStringList{"fan"});
-        QCOMPARE(SecureKeyboardSwipe::near(fg), (QList<QChar>{u'f', u'g'}));
+        const QStringList words = SecureKeyboardSwipe::decode(trail, kKeyWidth, kRowHeight, kFirstRow);
+        QCOMPARE(words.size(), 2);
+        QVERIFY(words.contains(QStringLiteral("fan")));
+        QVERIFY(words.contains(QStringLiteral("gan")));
     }
 
     // Until the word list has loaded every trail gives nothing and nothing
