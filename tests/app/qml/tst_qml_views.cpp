@@ -5,6 +5,7 @@
 #include "app/platform/runtime_folder.h"
 #include "app/ui/engine_context.h"
 #include "app/ui/my_app_state.h"
+#include "app/widgets/spellcheck/spell_check_word_list.h"
 #include "app/widgets/secure_keyboard/secure_keyboard_state.h"
 #include "pinlock/memory_pin_lock_backend.h"
 #include "secure_keyboard_view/fake_panel_source.h"
@@ -63,6 +64,13 @@ public:
         channel.invokeMethod(QStringLiteral("active"), active);
     }
     Q_INVOKABLE QString uid() const { return test::kUidA; }
+    // The English word list the spell checkers use; none for an empty list.
+    Q_INVOKABLE void setEnglishWords(const QStringList& words)
+    {
+        SpellCheckWordList::instance().unregisterEnglish();
+        if (!words.isEmpty())
+            SpellCheckWordList::instance().registerEnglishWords(words);
+    }
     // The keyboard panel's editing engine.
     Q_INVOKABLE void resetKeyboard(const QStringList& allowed)
     {
