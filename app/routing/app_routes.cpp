@@ -103,7 +103,8 @@ QList<RouteDefinition> buildTable()
     const int ownProfile = add(t, 2, settings, "profile");
     add(t, 2, ownProfile, "picture");
     add(t, 2, settings, "mail");
-    add(t, 2, settings, "secure-keyboard");
+    const int secureKeyboard = add(t, 2, settings, "secure-keyboard");
+    t[secureKeyboard].page = QStringLiteral("widgets/secure_keyboard/qml/SecureKeyboardSettings.qml");
     const int preferences = add(t, 2, settings, "preferences");
     add(t, 2, preferences, "auto-download");
     const int autoCorrect = add(t, 2, preferences, "auto-correct");

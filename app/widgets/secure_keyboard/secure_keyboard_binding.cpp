@@ -2,6 +2,8 @@
 
 #include "app/routing/app_router.h"
 #include "app/widgets/secure_keyboard/secure_keyboard_controller.h"
+#include "app/widgets/secure_keyboard/secure_keyboard_controller_source.h"
+#include "app/widgets/secure_keyboard/secure_keyboard_state.h"
 
 namespace mervanta {
 
@@ -12,6 +14,8 @@ bool g_installed = false;
 void SecureKeyboardBinding::install()
 {
     g_installed = true;
+    // The main window's keyboard panel edits through the keyboard controller.
+    SecureKeyboardState::setDefaultSource(&SecureKeyboardControllerSource::instance());
 }
 
 bool SecureKeyboardBinding::installed()

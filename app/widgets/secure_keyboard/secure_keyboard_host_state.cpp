@@ -4,6 +4,8 @@
 #include "app/widgets/secure_keyboard/secure_keyboard_controller.h"
 #include "app/widgets/secure_keyboard/secure_keyboard_metrics.h"
 
+#include <QTimer>
+
 #include <algorithm>
 
 namespace mervanta {
@@ -36,7 +38,7 @@ SecureKeyboardHostState::SecureKeyboardHostState(QObject* parent)
     connect(&m_slide, &QVariantAnimation::valueChanged, this, &SecureKeyboardHostState::geometryChanged);
     connect(&m_slide, &QAbstractAnimation::stateChanged, this, &SecureKeyboardHostState::shownChanged);
     connect(&m_slide, &QAbstractAnimation::finished, this, &SecureKeyboardHostState::slideFinished);
-    connect(&SecureKeyboardController::instance(), &SecureKeyboardController::languagesChanged, this,
+    connect(&SecureKeyboardController::instance(), &SecureKeyboardController::changed, this,
             [this] { follow(controllerTuple()); });
 }
 
@@ -87,6 +89,9 @@ SecureKeyboardHostTuple SecureKeyboardHostState::controllerTuple() const
 {
     const auto& controller = SecureKeyboardController::instance();
     SecureKeyboardHostTuple tuple;
+    tuple.visible = controller.visible();
+    tuple.attachCount = controller.attachCount();
+    tuple.configuration = controller.configuration();
     tuple.selectedLanguage = controller.selectedLanguage();
     return tuple;
 }
@@ -116,8 +121,16 @@ void SecureKeyboardHostState::slideFinished()
 {
     emit shownChanged();
     emit geometryChanged();
-    if (m_slide.currentTime() == kSlideMs && m_shown.visible)
+    if (m_slide.currentTime() == kSlideMs && m_shown.visible) {
         emit slidIn();
+        // Once the next frame is drawn the field's caret comes into view.
+        QPointer<SecureKeyboardHostState> self(this);
+        QTimer::singleShot(0, this, [self] {
+            auto& controller = SecureKeyboardController::instance();
+            if (self && controller.visible())
+                controller.revealCaret();
+        });
+    }
 }
 
 bool SecureKeyboardHostState::popRoute(AppRouter* router)

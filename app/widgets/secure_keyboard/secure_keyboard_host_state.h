@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/routing/app_router.h"
+#include "app/widgets/secure_keyboard/secure_keyboard_text_input.h"
 
 #include <QEasingCurve>
 #include <QObject>
@@ -21,7 +22,7 @@ namespace mervanta {
 struct SecureKeyboardHostTuple {
     bool visible = false;
     int attachCount = 0;
-    QVariant configuration;
+    SecureKeyboardInputConfiguration configuration;
     std::optional<QString> selectedLanguage;
 
     bool operator==(const SecureKeyboardHostTuple& other) const = default;

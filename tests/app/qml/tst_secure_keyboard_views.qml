@@ -103,6 +103,39 @@ Item {
             verify(findChild(panel, "secure-key-alphabet") !== null)
         }
 
+        function test_settingsPageAndItsDialogs() {
+            const component = Qt.createComponent("qrc:/Mervanta/widgets/secure_keyboard/qml/SecureKeyboardSettings.qml")
+            verify(component.status === Component.Ready, component.errorString())
+            const page = createTemporaryObject(component, root, { width: 1280, height: 800 })
+            verify(page !== null)
+            const defaultRow = findChild(page, "secureKeyboardDefaultLanguageRow")
+            compare(defaultRow.label, "App Language (English)")
+            compare(findChild(page, "secureKeyboardAvailableLanguagesRow").label, "English")
+            verify(findChild(page, "secureKeyboardSwitch") !== null)
+            // Each row opens its dialog; a tap outside the box closes it
+            // unchanged.
+            mouseClick(defaultRow)
+            tryVerify(() => findChild(page, "secureKeyboardLanguageDialog") !== null)
+            const dialog = findChild(page, "secureKeyboardLanguageDialog")
+            tryVerify(() => dialog.opened)
+            verify(findChild(dialog.contentItem, "languageChoice_app").checked)
+            verify(findChild(dialog.contentItem, "languageChoice_de") !== null)
+            verify(findChild(dialog.contentItem, "languageChoice_vi") === null)
+            mouseClick(dialog.contentItem, 5, 5)
+            tryVerify(() => !dialog.visible)
+            compare(defaultRow.label, "App Language (English)")
+
+            mouseClick(findChild(page, "secureKeyboardAvailableLanguagesRow"))
+            tryVerify(() => findChild(page, "secureKeyboardAvailableLanguagesDialog") !== null)
+            const available = findChild(page, "secureKeyboardAvailableLanguagesDialog")
+            tryVerify(() => available.opened)
+            const english = findChild(available.contentItem, "availableChoice_en")
+            verify(english.checked)
+            compare(english.enabled, false)
+            mouseClick(findChild(available.contentItem, "availableLanguagesOk"))
+            tryVerify(() => !available.visible)
+        }
+
         function test_hostPassesThePagesThroughWhileHidden() {
             const app = createApp()
             const host = findChild(app, "secureKeyboardHost")

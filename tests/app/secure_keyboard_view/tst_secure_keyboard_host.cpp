@@ -1,3 +1,4 @@
+#include "app/widgets/secure_keyboard/secure_keyboard_controller.h"
 #include "app/widgets/secure_keyboard/secure_keyboard_host_state.h"
 #include "app/widgets/secure_keyboard/secure_keyboard_metrics.h"
 
@@ -115,6 +116,33 @@ private slots:
         QCOMPARE(host.slide().state(), QAbstractAnimation::Stopped);
         QVERIFY(!host.panelBuilt());
         QCOMPARE(slidIn.count(), 1);
+    }
+
+    // A field attached to the keyboard controller and shown: the host
+    // slides the panel in; hidden, it slides it out.
+    void followsTheController()
+    {
+        class Field : public SecureKeyboardClient {
+        public:
+            void updateEditingValue(const SecureKeyboardEditingValue&) override {}
+            void performAction(SecureKeyboardInputConfiguration::InputAction) override {}
+        } field;
+        auto& controller = SecureKeyboardController::instance();
+        SecureKeyboardHostState host;
+        host.setShortestSide(1080);
+        const int before = host.rebuilds();
+        controller.attach(&field, SecureKeyboardInputConfiguration{});
+        QTRY_COMPARE(host.rebuilds(), before + 1);
+        QVERIFY(!host.panelBuilt());
+        QCOMPARE(host.panelKey(), controller.attachCount());
+        controller.show();
+        QTRY_VERIFY(host.panelBuilt());
+        QVERIFY(host.panelTouchable());
+        QTRY_COMPARE(host.progress(), 1.0);
+        controller.hide();
+        QTRY_VERIFY(!host.panelTouchable());
+        QTRY_VERIFY(!host.panelBuilt());
+        controller.detach(&field);
     }
 };
 

@@ -1,0 +1,32 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Mervanta
+
+// The choice of the keyboard's default language: the application's language
+// first, then every keyboard language by name. A choice is stored without
+// waiting and closes the dialog.
+SecureKeyboardLanguageDialogFrame {
+    id: dialog
+
+    objectName: "secureKeyboardLanguageDialog"
+    title: l10n.secureKeyboardDefaultLanguage
+
+    Repeater {
+        model: dialog.settingsState.languageChoices
+
+        RadioButton {
+            required property var modelData
+            required property int index
+
+            objectName: "languageChoice_" + (modelData.code === "" ? "app" : modelData.code)
+            Layout.fillWidth: true
+            text: modelData.label
+            checked: modelData.on
+            onClicked: {
+                dialog.settingsState.chooseLanguage(modelData.code)
+                dialog.close()
+            }
+        }
+    }
+}

@@ -1,0 +1,106 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Qt5Compat.GraphicalEffects
+import Mervanta
+
+// The frame of the keyboard's language dialogs: it fills the window over a
+// black barrier at 54 %, blurs what lies behind and closes when that layer
+// is tapped; the box in the middle holds the title and the entries.
+Popup {
+    id: frame
+
+    required property SecureKeyboardSettingsState settingsState
+    property Item backdrop: null
+    property string title: ""
+    default property alias entries: list.data
+    property alias footer: footerSlot.data
+
+    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
+                                 ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property var l10n: EngineContext.l10n.localizations
+
+    parent: Overlay.overlay
+    x: 0
+    y: 0
+    width: parent ? parent.width : 0
+    height: parent ? parent.height : 0
+    padding: 0
+    modal: true
+    dim: true
+    closePolicy: Popup.CloseOnEscape
+    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.54) }
+    background: Item {}
+
+    contentItem: Item {
+        // Blurs what lies behind; a tap on it closes the dialog unchanged.
+        Loader {
+            anchors.fill: parent
+            active: frame.visible && frame.backdrop !== null
+            sourceComponent: FastBlur {
+                radius: 6
+                source: ShaderEffectSource {
+                    sourceItem: frame.backdrop
+                    live: false
+                    hideSource: false
+                }
+            }
+        }
+        MouseArea {
+            objectName: "languageDialogOutside"
+            anchors.fill: parent
+            onClicked: frame.close()
+        }
+
+        Rectangle {
+            id: box
+
+            objectName: "languageDialogBox"
+            anchors.centerIn: parent
+            width: Math.min(parent.width - 48, 420)
+            height: Math.min(parent.height - 48, column.implicitHeight + 32)
+            radius: 16
+            color: frame.theme.surface
+
+            // Taps on the box stay in the box.
+            MouseArea { anchors.fill: parent }
+
+            ColumnLayout {
+                id: column
+
+                anchors.fill: parent
+                anchors.margins: 16
+                spacing: 8
+
+                Label {
+                    Layout.fillWidth: true
+                    text: frame.title
+                    textFormat: Text.PlainText
+                    font.pixelSize: 20
+                    font.weight: Font.Medium
+                    color: frame.theme.onSurface
+                }
+                Flickable {
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    Layout.preferredHeight: list.implicitHeight
+                    contentHeight: list.implicitHeight
+                    clip: true
+
+                    ColumnLayout {
+                        id: list
+
+                        width: parent.width
+                        spacing: 0
+                    }
+                }
+                Item {
+                    id: footerSlot
+
+                    Layout.fillWidth: true
+                    implicitHeight: childrenRect.height
+                }
+            }
+        }
+    }
+}
