@@ -444,8 +444,9 @@ private slots:
         QVERIFY(m_ann->waitFor("disconnected"));
         QCOMPARE(m_ann->state()->endStatus(), std::optional(CallEndStatus::hangup));
         // The group's conversation records the call for each of them.
-        QVERIFY(test::spinUntil([&] { return m_cleo->callLogsWith(group).size() == 1; }));
-        QCOMPARE(m_ann->callLogsWith(group).size(), 1);
+        // Each member's record arrives on its own, so both are waited for.
+        QVERIFY(test::spinUntil(
+            [&] { return m_cleo->callLogsWith(group).size() == 1 && m_ann->callLogsWith(group).size() == 1; }));
     }
 
     void audioEndpoints()
