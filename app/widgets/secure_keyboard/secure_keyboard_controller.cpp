@@ -195,7 +195,7 @@ void SecureKeyboardController::replace(int from, int to, const QString& text)
 {
     QString updated = m_value.text;
     updated.replace(from, to - from, text);
-    apply(SecureKeyboardEditingValue::collapsed(std::move(updated), from + int(text.size())));
+    apply(SecureKeyboardEditingValue::withCaret(std::move(updated), from + int(text.size())));
 }
 
 const QList<int>& SecureKeyboardController::boundaries() const
@@ -384,26 +384,26 @@ void SecureKeyboardController::action()
 void SecureKeyboardController::replaceWord(SecureKeyboardTextRange word, const QString& replacement, bool spaceAfter)
 {
     const QString& text = m_value.text;
-    if (!word.isValid() || word.end > text.size())
+    if (word.start < 0 || word.end < word.start || word.end > text.size())
         return;
     const int length = int(replacement.size());
     QString updated = text;
     if (spaceAfter) {
         const bool spaceFollows = word.end < text.size() && text[word.end] == u' ';
         updated.replace(word.start, word.end - word.start, spaceFollows ? replacement : replacement + QLatin1Char(' '));
-        apply(SecureKeyboardEditingValue::collapsed(std::move(updated), word.start + length + 1));
+        apply(SecureKeyboardEditingValue::withCaret(std::move(updated), word.start + length + 1));
         return;
     }
     const int caret = range().start + length - (word.end - word.start);
     updated.replace(word.start, word.end - word.start, replacement);
     const int clamped = std::clamp(caret, 0, int(updated.size()));
-    apply(SecureKeyboardEditingValue::collapsed(std::move(updated), clamped));
+    apply(SecureKeyboardEditingValue::withCaret(std::move(updated), clamped));
 }
 
 SecureKeyboardTextRange SecureKeyboardController::insertSwipedWord(const QString& word)
 {
     if (!m_client)
-        return {};
+        return {-1, -1};
     const Selection selection = range();
     const QString lead = wantsSpaceBeforeSwipe(m_value.text.left(selection.start)) ? QStringLiteral(" ") : QString();
     replace(selection.start, selection.end, lead + word + QLatin1Char(' '));
@@ -414,7 +414,7 @@ SecureKeyboardTextRange SecureKeyboardController::insertSwipedWord(const QString
 
 void SecureKeyboardController::setSwipedWord(SecureKeyboardTextRange range)
 {
-    if (range.isValid())
+    if (range.start >= 0 && range.end >= range.start)
         m_swipedWord = range;
     else
         m_swipedWord.reset();
@@ -433,7 +433,7 @@ void SecureKeyboardController::moveCaret(int steps)
     } else {
         caret = steps < 0 ? selection.start : selection.end;
     }
-    apply(SecureKeyboardEditingValue::collapsed(m_value.text, caret));
+    apply(SecureKeyboardEditingValue::withCaret(m_value.text, caret));
 }
 
 void SecureKeyboardController::moveCaretVisually(int steps)
@@ -474,7 +474,7 @@ void SecureKeyboardController::moveCaretLine(int lines)
     const qreal x = m_preferredCaretX.value_or(caret.center().x());
     const qreal y = caret.center().y() + lines * m_client->preferredLineHeight();
     const int position = snap(m_client->positionForPoint(QPointF(x, y)));
-    apply(SecureKeyboardEditingValue::collapsed(m_value.text, position));
+    apply(SecureKeyboardEditingValue::withCaret(m_value.text, position));
     // A run of vertical moves keeps its column; any other edit forgets it.
     m_preferredCaretX = x;
 }

@@ -40,7 +40,7 @@ class SecureKeyboardController : public QObject {
     Q_PROPERTY(QString fullStop READ fullStop WRITE setFullStop NOTIFY changed)
     Q_PROPERTY(SecureKeyboardCompositions::Composition composition READ composition WRITE setComposition NOTIFY changed)
     // The last word inserted by a swipe (or picked from its alternatives),
-    // which an automatic space follows; invalid when there is none.
+    // which an automatic space follows; (-1, -1) when there is none.
     Q_PROPERTY(SecureKeyboardTextRange swipedWord READ swipedWord WRITE setSwipedWord NOTIFY changed)
     Q_PROPERTY(bool autoShift READ autoShift NOTIFY changed)
     Q_PROPERTY(bool textAssistAllowed READ textAssistAllowed NOTIFY changed)
@@ -85,7 +85,7 @@ public:
     // Replaces a word with a suggestion.
     Q_INVOKABLE void replaceWord(SecureKeyboardTextRange range, const QString& word, bool spaceAfter);
     // Inserts a decoded swipe word with an automatic space after it and
-    // returns the word's range.
+    // returns the word's range ((-1, -1) when no field is attached).
     Q_INVOKABLE SecureKeyboardTextRange insertSwipedWord(const QString& word);
     Q_INVOKABLE void moveCaret(int steps);
     // Moves the caret by clusters in the on-screen direction.
@@ -118,7 +118,7 @@ public:
     void setFullStop(const QString& fullStop) { m_fullStop = fullStop; }
     SecureKeyboardComposition composition() const { return m_composition; }
     void setComposition(SecureKeyboardComposition composition) { m_composition = composition; }
-    SecureKeyboardTextRange swipedWord() const { return m_swipedWord.value_or(SecureKeyboardTextRange{}); }
+    SecureKeyboardTextRange swipedWord() const { return m_swipedWord.value_or(SecureKeyboardTextRange{-1, -1}); }
     void setSwipedWord(SecureKeyboardTextRange range);
     bool autoShift() const;
     bool textAssistAllowed() const;

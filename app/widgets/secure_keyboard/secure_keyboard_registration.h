@@ -27,13 +27,13 @@ public:
 // The value types that the controller's properties carry.
 struct SecureKeyboardEditingValueRegistration {
     Q_GADGET
-    QML_FOREIGN(mervanta::SecureKeyboardEditingValue)
+    QML_FOREIGN(mervanta::TextEditingValue)
     QML_ANONYMOUS
 };
 
 struct SecureKeyboardTextRangeRegistration {
     Q_GADGET
-    QML_FOREIGN(mervanta::SecureKeyboardTextRange)
+    QML_FOREIGN(mervanta::TextRange)
     QML_ANONYMOUS
 };
 

@@ -1,5 +1,9 @@
 #include "app/widgets/secure_keyboard/secure_keyboard_swipe.h"
 
+#include "app/widgets/secure_keyboard/secure_keyboard_suggestions.h"
+#include "app/widgets/secure_keyboard/secure_keyboard_word_tiers.h"
+#include "app/widgets/spellcheck/spell_check_dictionary.h"
+
 #include <QLineF>
 
 #include <algorithm>
@@ -72,16 +76,14 @@ std::optional<QHash<QString, QStringList>>& builtIndex()
     return index;
 }
 
-// The English word list; null while it has not loaded.
+// The English word list behind the keyboard's suggestions; null while it
+// has not loaded.
 const QStringList* englishWords()
 {
-    return wordSource() ? wordSource()() : nullptr;
-}
-
-// How common a word is; the tier table has no entries yet.
-std::optional<int> tierOf(const QString&)
-{
-    return std::nullopt;
+    if (wordSource())
+        return wordSource()();
+    const SpellCheckDictionary* dictionary = SecureKeyboardSuggestions::dictionary();
+    return dictionary ? &dictionary->words() : nullptr;
 }
 
 } // namespace
@@ -268,7 +270,7 @@ QStringList SecureKeyboardSwipe::decode(const QList<QPointF>& points, double key
                 const QList<QPointF> ideal = resample(sequence, kShapePoints);
                 const double shape = meanDistance(drawn, ideal);
                 const double form = meanDistance(drawnForm, normalise(ideal));
-                candidates.append({shape + 0.5 * form + tierPenalty(tierOf(word)), word});
+                candidates.append({shape + 0.5 * form + tierPenalty(SecureKeyboardWordTiers::tierOf(word)), word});
             }
         }
     }

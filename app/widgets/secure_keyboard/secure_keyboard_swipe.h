@@ -30,7 +30,8 @@ public:
     static void warmUp();
 
     // The English word list in its own order, or null while it has not
-    // loaded. Tests give their own list; nullptr restores the default.
+    // loaded: the suggestions' word list unless a test gives its own list
+    // (nullptr restores the default).
     using WordSource = std::function<const QStringList*()>;
     static void setWordSource(WordSource source);
     // Forgets the word index (tests only).

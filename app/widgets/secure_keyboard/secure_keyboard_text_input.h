@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/widgets/spellcheck/text_editing_value.h"
+
 #include <QEasingCurve>
 #include <QMetaType>
 #include <QObject>
@@ -13,47 +15,9 @@
 
 namespace mervanta {
 
-// A range of UTF-16 offsets, end exclusive; (-1, -1) is no range.
-struct SecureKeyboardTextRange {
-    Q_GADGET
-    Q_PROPERTY(int start MEMBER start)
-    Q_PROPERTY(int end MEMBER end)
-    Q_PROPERTY(bool valid READ isValid)
-
-public:
-    int start = -1;
-    int end = -1;
-
-    bool isValid() const { return start >= 0 && end >= start; }
-    bool operator==(const SecureKeyboardTextRange&) const = default;
-};
-
-// A text field's editing value as the keyboard sees it: the text, the
-// selection (base and extent, either order; negative when there is none)
-// and the composing range. Offsets are UTF-16 code units.
-struct SecureKeyboardEditingValue {
-    Q_GADGET
-    Q_PROPERTY(QString text MEMBER text)
-    Q_PROPERTY(int selectionBase MEMBER selectionBase)
-    Q_PROPERTY(int selectionExtent MEMBER selectionExtent)
-    Q_PROPERTY(int composingStart MEMBER composingStart)
-    Q_PROPERTY(int composingEnd MEMBER composingEnd)
-
-public:
-    QString text;
-    int selectionBase = -1;
-    int selectionExtent = -1;
-    int composingStart = -1;
-    int composingEnd = -1;
-
-    // The text with a collapsed selection at `caret` and no composing range.
-    static SecureKeyboardEditingValue collapsed(QString text, int caret)
-    {
-        return {std::move(text), caret, caret, -1, -1};
-    }
-    bool selectionValid() const { return selectionBase >= 0 && selectionExtent >= 0; }
-    bool operator==(const SecureKeyboardEditingValue&) const = default;
-};
+// The text fields' editing value and text range, as the keyboard edits them.
+using SecureKeyboardEditingValue = TextEditingValue;
+using SecureKeyboardTextRange = TextRange;
 
 // The configuration of the attached text field, with the defaults of a
 // plain text field.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
 #include <algorithm>
@@ -8,6 +9,11 @@ namespace mervanta {
 
 // A range of a text in UTF-16 code units, start included, end excluded.
 struct TextRange {
+    Q_GADGET
+    Q_PROPERTY(int start MEMBER start)
+    Q_PROPERTY(int end MEMBER end)
+
+public:
     int start = 0;
     int end = 0;
 
@@ -20,6 +26,14 @@ struct TextRange {
 // a caret) and the composing range of an input method (-1, -1 for none).
 // Offsets are UTF-16 code units.
 struct TextEditingValue {
+    Q_GADGET
+    Q_PROPERTY(QString text MEMBER text)
+    Q_PROPERTY(int selectionBase MEMBER selectionBase)
+    Q_PROPERTY(int selectionExtent MEMBER selectionExtent)
+    Q_PROPERTY(int composingStart MEMBER composingStart)
+    Q_PROPERTY(int composingEnd MEMBER composingEnd)
+
+public:
     QString text;
     int selectionBase = -1;
     int selectionExtent = -1;

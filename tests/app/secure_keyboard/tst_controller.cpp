@@ -162,7 +162,7 @@ private slots:
         keyboard().insert(QStringLiteral("x"));
         keyboard().backspace();
         keyboard().moveCaret(-1);
-        QCOMPARE(keyboard().insertSwipedWord(QStringLiteral("hello")), SecureKeyboardTextRange{});
+        QCOMPARE(keyboard().insertSwipedWord(QStringLiteral("hello")), (SecureKeyboardTextRange{-1, -1}));
         QCOMPARE(text(), QStringLiteral("ab"));
         QVERIFY(m_field->updates.isEmpty());
         // A field that went away counts as detached.
@@ -241,10 +241,10 @@ private slots:
 
         edit(QStringLiteral("Hi"), 2);
         keyboard().insertSwipedWord(QStringLiteral("hello"));
-        keyboard().setEditingState(SecureKeyboardEditingValue::collapsed(QStringLiteral("Hi hello "), 9));
-        QVERIFY(keyboard().swipedWord().isValid()); // the same value keeps it
-        keyboard().setEditingState(SecureKeyboardEditingValue::collapsed(QStringLiteral("Hi hello  "), 10));
-        QVERIFY(!keyboard().swipedWord().isValid());
+        keyboard().setEditingState(SecureKeyboardEditingValue::withCaret(QStringLiteral("Hi hello "), 9));
+        QCOMPARE(keyboard().swipedWord(), (SecureKeyboardTextRange{3, 8})); // the same value keeps it
+        keyboard().setEditingState(SecureKeyboardEditingValue::withCaret(QStringLiteral("Hi hello  "), 10));
+        QCOMPARE(keyboard().swipedWord(), (SecureKeyboardTextRange{-1, -1}));
 
         edit(QStringLiteral("Hi"), 2);
         keyboard().insertSwipedWord(QStringLiteral("hello"));
@@ -307,7 +307,7 @@ private slots:
         // The field changed in between.
         edit(QStringLiteral("end"), 3);
         keyboard().space();
-        keyboard().setEditingState(SecureKeyboardEditingValue::collapsed(QStringLiteral("ends "), 5));
+        keyboard().setEditingState(SecureKeyboardEditingValue::withCaret(QStringLiteral("ends "), 5));
         keyboard().space();
         QCOMPARE(text(), QStringLiteral("ends  "));
     }
@@ -649,9 +649,9 @@ private slots:
         // backspace is ordinary.
         edit(QString(), 0);
         run({"k:ㄱ", "k:ㅏ"});
-        keyboard().setEditingState(SecureKeyboardEditingValue::collapsed(QStringLiteral("가"), 1));
+        keyboard().setEditingState(SecureKeyboardEditingValue::withCaret(QStringLiteral("가"), 1));
         QCOMPARE(text(), QStringLiteral("가"));
-        keyboard().setEditingState(SecureKeyboardEditingValue::collapsed(QStringLiteral("가!"), 2));
+        keyboard().setEditingState(SecureKeyboardEditingValue::withCaret(QStringLiteral("가!"), 2));
         run({"k:ㄱ"});
         QCOMPARE(text(), QStringLiteral("가!ㄱ"));
         edit(QStringLiteral("각"), 1);

@@ -38,7 +38,7 @@ private slots:
         SecureKeyboardInputConfiguration config;
         config.inputType = SecureKeyboardInputConfiguration::InputType::multiline;
         keyboard.attach(&field, config);
-        keyboard.setEditingState(SecureKeyboardEditingValue::collapsed(QStringLiteral("ab"), 2));
+        keyboard.setEditingState(SecureKeyboardEditingValue::withCaret(QStringLiteral("ab"), 2));
         keyboard.setLanguages(std::nullopt, {QStringLiteral("fr")});
 
         QQmlComponent component(&engine);
