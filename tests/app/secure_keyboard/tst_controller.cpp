@@ -1,5 +1,6 @@
 #include "app/core/manual_clock.h"
 #include "app/widgets/secure_keyboard/secure_keyboard_controller.h"
+#include "code_points.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -7,15 +8,9 @@
 using namespace mervanta;
 using Config = SecureKeyboardInputConfiguration;
 
-namespace {
+using test::cps;
 
-QString cps(std::initializer_list<char32_t> points)
-{
-    QString text;
-    for (const char32_t p : points)
-        text.append(QString::fromUcs4(&p, 1));
-    return text;
-}
+namespace {
 
 // A text field as the text-input system shows it to the keyboard. As an
 // editor it lays its text out in lines of fixed-width characters, 10 by 10

@@ -1,20 +1,11 @@
 #include "app/widgets/secure_keyboard/secure_keyboard_layout.h"
+#include "code_points.h"
 
 #include <QTest>
 
 using namespace mervanta;
 
-namespace {
-
-QString cps(std::initializer_list<char32_t> points)
-{
-    QString text;
-    for (const char32_t p : points)
-        text.append(QString::fromUcs4(&p, 1));
-    return text;
-}
-
-} // namespace
+using test::cps;
 
 class TestLayouts : public QObject {
     Q_OBJECT
