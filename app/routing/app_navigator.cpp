@@ -63,11 +63,13 @@ void AppNavigator::pop()
     if (m_history.size() < 2)
         return;
     RoutePage* top = m_history.takeLast();
-    m_observer->didPop(top, m_history.last());
+    RoutePage* below = m_history.last();
+    m_observer->didPop(top, below);
     const bool wasPage = !top->isDialog();
     retire(top);
     if (wasPage)
         emit pagesChanged();
+    emit popped(top, below);
 }
 
 void AppNavigator::remove(RoutePage* page)

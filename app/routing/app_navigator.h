@@ -57,6 +57,8 @@ public:
 signals:
     void pagesChanged();
     void hasViewChanged();
+    // `route` (a page or a dialog) was popped; `below` is on top now.
+    void popped(mervanta::RoutePage* route, mervanta::RoutePage* below);
 
 private:
     void retire(RoutePage* page);

@@ -3,6 +3,7 @@
 #include "app/core/core_service.h"
 #include "app/routing/app_navigator.h"
 #include "app/routing/app_route_observer.h"
+#include "app/routing/modal_route_observer.h"
 #include "app/routing/route_page.h"
 
 #include <QJSValue>
@@ -40,8 +41,10 @@ AppRouter::AppRouter(QObject* parent)
     : QObject(parent)
     , m_rootObserver(new AppRouteObserver(this))
     , m_root(new AppNavigator(m_rootObserver, this))
+    , m_permissionsObserver(new ModalRouteObserver(this))
     , m_uidCheck([](const QString& text) { return !QUuid::fromString(text).isNull(); })
 {
+    m_permissionsObserver->watch(m_root);
     for (int b = 0; b < AppRoutes::branchCount; ++b)
         m_branches[b] = new AppNavigator(new AppRouteObserver(this), this);
 }

@@ -16,6 +16,7 @@ namespace mervanta {
 
 class AppNavigator;
 class AppRouteObserver;
+class ModalRouteObserver;
 class RoutePage;
 
 // The application's one router: URL-style locations on the root navigator
@@ -42,6 +43,9 @@ public:
     AppNavigator* rootNavigator() const { return m_root; }
     Q_INVOKABLE mervanta::AppNavigator* branchNavigator(int branch) const;
     AppRouteObserver* rootObserver() const { return m_rootObserver; }
+    // The root navigator's second observer: views of modal pages (the
+    // permission pages) hear from it when the pages above them are popped.
+    ModalRouteObserver* permissionsRouteObserver() const { return m_permissionsObserver; }
     int currentBranch() const { return m_currentBranch; }
 
     Q_INVOKABLE void go(const QString& location);
@@ -100,6 +104,7 @@ private:
 
     AppRouteObserver* m_rootObserver;
     AppNavigator* m_root;
+    ModalRouteObserver* m_permissionsObserver;
     std::array<AppNavigator*, AppRoutes::branchCount> m_branches{};
     QPointer<RoutePage> m_shell;
     int m_currentBranch = 0;

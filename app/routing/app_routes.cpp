@@ -49,6 +49,8 @@ QList<RouteDefinition> buildTable()
     const QStringList signUpEmail{"firstName", "lastName", "api", "inviteCode"};
     const QStringList signUpUsername{"firstName", "lastName", "api", "inviteCode", "email"};
     const QStringList signUpPassword{"firstName", "lastName", "username", "email", "api", "inviteCode"};
+    // Both permission routes show the pager; the route's path names the location after it.
+    const QString permissionPages = QStringLiteral("permissions/qml/PermissionRequests.qml");
 
     QList<RouteDefinition> t{
         top("/splash", Extra::none, {}, "", QStringLiteral("ui/SplashScreen.qml")),
@@ -63,8 +65,8 @@ QList<RouteDefinition> buildTable()
             QStringLiteral("onboarding/SignUpPassword.qml")),
         top("/sign-up-choice", Extra::none, {}, "", QStringLiteral("onboarding/SignUpChoice.qml")),
         top("/licensing", Extra::none, {}, "", QStringLiteral("onboarding/LicensingAgreement.qml")),
-        top("/permission-requests-sign-in"),
-        top("/permission-requests-sign-up"),
+        top("/permission-requests-sign-in", Extra::none, {}, "", permissionPages),
+        top("/permission-requests-sign-up", Extra::none, {}, "", permissionPages),
         top("/call"),
         top("/pin-lock", Extra::operation, {}, "", QStringLiteral("pinlock/qml/PinLockScreen.qml")),
         top("/camera/:contactUid", Extra::optional),

@@ -1,5 +1,6 @@
 #include "app/core/core_service.h"
 #include "app/core/method_channel.h"
+#include "app/permissions/fake_device_permissions.h"
 #include "app/platform/fake_window_manager.h"
 #include "app/pinlock/service_pin_lock_backend.h"
 #include "app/platform/runtime_folder.h"
@@ -122,6 +123,11 @@ public slots:
         ServicePinLockBackend::setCurrentForTest(pinBackend);
         QObject::connect(pinBackend, &QObject::destroyed, [] { ServicePinLockBackend::setCurrentForTest(nullptr); });
         engine->rootContext()->setContextProperty(QStringLiteral("pinBackend"), pinBackend);
+        // The permission pages ask a permission service that the tests set.
+        auto* permissions = new FakeDevicePermissions(engine);
+        DevicePermissions::setCurrentForTest(permissions);
+        QObject::connect(permissions, &QObject::destroyed, [] { DevicePermissions::setCurrentForTest(nullptr); });
+        engine->rootContext()->setContextProperty(QStringLiteral("devicePermissions"), permissions);
     }
 };
 
