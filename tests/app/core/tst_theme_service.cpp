@@ -16,6 +16,7 @@
 #include "support/await_task.h"
 #include "support/local_accounts.h"
 #include "support/local_core.h"
+#include "support/session_settings.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -27,19 +28,13 @@ using namespace mervanta;
 using mervanta::test::awaitTask;
 using mervanta::test::LocalAccounts;
 using mervanta::test::LocalCore;
+using mervanta::test::sessionStore;
+using mervanta::test::storedSetting;
 
 namespace {
 
 constexpr int kReadFunction = 115;
 constexpr int kWriteFunction = 117;
-
-SettingsStorage sessionStore()
-{
-    const std::optional<Messaging> messaging = App::messaging();
-    if (!messaging)
-        throw std::runtime_error("no session");
-    return MessagingCalls::settings(*messaging);
-}
 
 SettingKey keyNamed(const char* name)
 {
@@ -58,8 +53,7 @@ void putRaw(const char* name, const SettingValue& value)
 
 SettingValue getRaw(const char* name)
 {
-    LocalCore::waitIdle();
-    return awaitTask(SettingsStorageCalls::read(sessionStore(), keyNamed(name)).first()).settingValue();
+    return storedSetting(name);
 }
 
 void resetRaw(const char* name)

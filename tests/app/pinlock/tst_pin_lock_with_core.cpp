@@ -11,6 +11,7 @@
 #include "support/await_task.h"
 #include "support/local_accounts.h"
 #include "support/local_core.h"
+#include "support/session_settings.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -23,23 +24,15 @@ using namespace mervanta;
 using mervanta::test::awaitTask;
 using mervanta::test::LocalAccounts;
 using mervanta::test::LocalCore;
+using mervanta::test::sessionStore;
+using mervanta::test::storedSetting;
 
 namespace {
-
-SettingsStorage sessionStore()
-{
-    const std::optional<Messaging> messaging = App::messaging();
-    if (!messaging)
-        throw std::runtime_error("no session");
-    return MessagingCalls::settings(*messaging);
-}
 
 // The stored text of one key as the store gives it back; empty for none.
 QString storedText(const char* name)
 {
-    LocalCore::waitIdle();
-    const SettingKey key = SettingKey::create(QLatin1String(name));
-    const SettingValue value = awaitTask(SettingsStorageCalls::read(sessionStore(), key).first()).settingValue();
+    const SettingValue value = storedSetting(name);
     const auto* text = std::get_if<SettingValue::String>(&value.value);
     return text ? text->value : QString();
 }

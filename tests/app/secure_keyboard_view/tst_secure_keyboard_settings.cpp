@@ -14,6 +14,7 @@
 #include "support/await_task.h"
 #include "support/local_accounts.h"
 #include "support/local_core.h"
+#include "support/session_settings.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -22,27 +23,14 @@ using namespace mervanta;
 using mervanta::test::awaitTask;
 using mervanta::test::LocalAccounts;
 using mervanta::test::LocalCore;
+using mervanta::test::sessionStore;
+using mervanta::test::storedSetting;
 
 namespace {
 
-SettingsStorage sessionStore()
-{
-    const std::optional<Messaging> messaging = App::messaging();
-    if (!messaging)
-        throw std::runtime_error("no session");
-    return MessagingCalls::settings(*messaging);
-}
-
-SettingValue stored(const char* name)
-{
-    LocalCore::waitIdle();
-    const SettingKey key = SettingKey::create(QLatin1String(name));
-    return awaitTask(SettingsStorageCalls::read(sessionStore(), key).first()).settingValue();
-}
-
 QStringList storedList(const char* name)
 {
-    const SettingValue value = stored(name);
+    const SettingValue value = storedSetting(name);
     const auto* list = std::get_if<SettingValue::StringList>(&value.value);
     return list ? list->value : QStringList();
 }
@@ -178,7 +166,7 @@ private slots:
         QVERIFY(state->setEnabled(true));
         settle();
         QVERIFY(theme().secureKeyboard());
-        const SettingValue value = stored("settings.ui.secure_keyboard");
+        const SettingValue value = storedSetting("settings.ui.secure_keyboard");
         const auto* flag = std::get_if<SettingValue::Boolean>(&value.value);
         QVERIFY(flag && flag->value);
         QVERIFY(!state->setEnabled(false));
