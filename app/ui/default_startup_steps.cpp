@@ -24,6 +24,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <QCoroSignal>
 
@@ -154,13 +155,17 @@ QCoro::Task<void> DefaultStartupSteps::autoInstallUpdate()
 
 void DefaultStartupSteps::registerEnglishWordList()
 {
-    // Read once on the GUI thread (a single pass over the file). Without the
-    // list the text fields only miss their marks and corrections: logged,
-    // not fatal.
-    if (!SpellCheckWordList::instance().registerEnglish())
-        LogService::instance().logEvent(QStringLiteral("spell_check_word_list_unavailable"), LogCategory::error,
-                                        std::nullopt,
-                                        {{QStringLiteral("path"), SpellCheckWordList::defaultEnglishPath()}});
+    // Read once on the GUI thread (a single pass over the file, some tens of
+    // milliseconds), from the event loop so that the root view, which may
+    // start right after this step, is not held up by it. Without the list
+    // the text fields only miss their marks and corrections: logged, not
+    // fatal.
+    QTimer::singleShot(0, QCoreApplication::instance(), [] {
+        if (!SpellCheckWordList::instance().registerEnglish())
+            LogService::instance().logEvent(QStringLiteral("spell_check_word_list_unavailable"), LogCategory::error,
+                                            std::nullopt,
+                                            {{QStringLiteral("path"), SpellCheckWordList::defaultEnglishPath()}});
+    });
 }
 
 void DefaultStartupSteps::startRootView(bool)
