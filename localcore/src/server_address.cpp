@@ -61,8 +61,12 @@ std::optional<ServerAddress> ServerAddress::parse(std::string_view text)
             number > 65535)
             return std::nullopt;
         const bool defaultPort = (scheme == "https" && number == 443) || (scheme == "http" && number == 80);
-        if (!defaultPort)
-            port = ":" + std::to_string(number);
+        if (!defaultPort) {
+            // Appended rather than concatenated: g++ 12 at -O2 reports a false
+            // -Wrestrict overlap for `":" + std::to_string(...)`.
+            port = ':';
+            port += std::to_string(number);
+        }
     }
     if (hostPart.empty())
         return std::nullopt;
