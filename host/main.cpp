@@ -53,9 +53,15 @@ int main(int argc, char* argv[])
     QQuickStyle::setStyle(QStringLiteral("Material"));
 
     SingleInstance instance(resolveProfileDir());
-    if (!instance.claim()) {
+    switch (instance.claim()) {
+    case SingleInstance::Claim::Claimed:
+        break;
+    case SingleInstance::Claim::HandedOver:
         qInfo("Mervanta already runs with this profile: it was asked to show its window");
         return 0;
+    case SingleInstance::Claim::NoAnswer:
+        qCritical("Mervanta already runs with this profile but did not answer; try again in a moment");
+        return 1;
     }
 
     QQmlApplicationEngine engine;

@@ -5,8 +5,10 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
+#include <QThread>
 
 namespace {
 
@@ -49,38 +51,58 @@ bool SingleInstance::handOver()
         return false;
     socket.write(kActivate);
     socket.waitForBytesWritten(1000);
-    // Wait until the instance has read the request.
-    socket.waitForReadyRead(2000);
-    socket.disconnectFromServer();
-    return true;
-}
-
-bool SingleInstance::claim()
-{
-    if (m_folder.isEmpty()) {
-        qCritical("No private runtime folder for the single-instance socket");
-        return true;
-    }
-    if (handOver())
-        return false;
-    m_lock = std::make_unique<QLockFile>(QDir(m_folder).filePath(m_key + QStringLiteral(".lock")));
-    // Only a lock whose process is gone counts as stale.
-    m_lock->setStaleLockTime(0);
+    // Only an instance that read the request and answered counts.
+    QByteArray answer;
     QElapsedTimer waited;
     waited.start();
-    while (!m_lock->tryLock(100)) {
-        // Another start holds the lock: it is (or soon will be) listening.
-        if (handOver())
-            return false;
-        if (waited.elapsed() > 5000)
-            return false;
-    }
+    while (!answer.contains('\n') && waited.elapsed() < 2000 && socket.waitForReadyRead(2000 - int(waited.elapsed())))
+        answer += socket.readAll();
+    answer += socket.readAll();
+    socket.disconnectFromServer();
+    return answer.startsWith("ok\n");
+}
+
+void SingleInstance::listen()
+{
     // A socket file of a killed instance would make listen() fail.
     QLocalServer::removeServer(socketPath());
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server.listen(socketPath()))
         qWarning().noquote() << "Single instance: cannot listen on" << socketPath() << m_server.errorString();
-    return true;
+}
+
+SingleInstance::Claim SingleInstance::claim()
+{
+    if (m_folder.isEmpty()) {
+        qCritical("No private runtime folder for the single-instance socket");
+        return Claim::Claimed;
+    }
+    const std::string lockPath = QFile::encodeName(QDir(m_folder).filePath(m_key + QStringLiteral(".lock"))).toStdString();
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        switch (m_lock.tryAcquire(lockPath)) {
+        case InstanceLock::Result::Acquired:
+            listen();
+            return Claim::Claimed;
+        case InstanceLock::Result::Failed:
+            // Without a lock the socket alone decides: better to run twice
+            // than not at all.
+            qWarning("Single instance: cannot lock %s: %s", lockPath.c_str(), m_lock.error().c_str());
+            if (handOver())
+                return Claim::HandedOver;
+            listen();
+            return Claim::Claimed;
+        case InstanceLock::Result::HeldElsewhere:
+            // The holder is alive; it may still be starting and not listen yet.
+            if (handOver())
+                return Claim::HandedOver;
+            if (waited.elapsed() > 5000)
+                return Claim::NoAnswer;
+            QThread::msleep(100);
+            break;
+        }
+    }
 }
 
 void SingleInstance::accept()

@@ -1,16 +1,16 @@
 #pragma once
 
+#include "host/instance_lock.h"
+
 #include <QLocalServer>
-#include <QLockFile>
 #include <QObject>
 #include <QString>
 
-#include <memory>
-
 // Keeps one running instance per profile folder. The first start listens on
 // a user-private local socket named after the profile; a later start with the
-// same profile hands its activation to it and ends. A socket left behind by
-// a killed instance is recognised by its lock file and replaced.
+// same profile hands its activation to it and ends. Which start is the
+// instance is decided by a lock the kernel releases when its holder dies, so
+// a socket left behind by a killed instance is simply replaced.
 class SingleInstance : public QObject {
     Q_OBJECT
 
@@ -18,9 +18,12 @@ public:
     explicit SingleInstance(const QString& profileDir, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // True when this process is now the instance of its profile; false when
-    // a running instance took the activation (this process should end).
-    bool claim();
+    enum class Claim {
+        Claimed,     // this process is now the instance of its profile
+        HandedOver,  // a running instance answered the activation: end
+        NoAnswer,    // an instance holds the lock but did not answer in time
+    };
+    Claim claim();
 
     // The key of a profile folder: a hash of its canonical path.
     static QString keyFor(const QString& profileDir);
@@ -32,10 +35,11 @@ signals:
 
 private:
     bool handOver();
+    void listen();
     void accept();
 
     QString m_key;
     QString m_folder;
-    std::unique_ptr<QLockFile> m_lock;
+    InstanceLock m_lock;
     QLocalServer m_server;
 };

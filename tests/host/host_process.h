@@ -57,6 +57,13 @@ public:
     }
 
     void start() { m_process.start(QStringLiteral(MERVANTA_EXECUTABLE), {}); }
+    // Starts the executable as the last argument of `wrapper` (a program and
+    // its arguments), e.g. inside a namespace of its own.
+    void startWrapped(QStringList wrapper)
+    {
+        const QString program = wrapper.takeFirst();
+        m_process.start(program, wrapper << QStringLiteral(MERVANTA_EXECUTABLE));
+    }
     QProcess& process() { return m_process; }
 
     // The event lines the run wrote into the profile's core log.

@@ -55,6 +55,41 @@ private slots:
         QVERIFY2(!again.waitForEvent(QStringLiteral("screen_push|/splash")).isEmpty(), again.output().constData());
         QCOMPARE(again.process().state(), QProcess::Running);
     }
+
+    // Inside a PID namespace every start is process 1, so a lock judged by a
+    // recorded process id would count the killed start as still running.
+    void restartAfterKillInPidNamespace()
+    {
+        const QStringList unshare{QStringLiteral("unshare"), QStringLiteral("--fork"), QStringLiteral("--pid"),
+                                  QStringLiteral("--mount-proc"), QStringLiteral("--kill-child")};
+        {
+            QProcess probe;
+            probe.start(unshare.first(), QStringList(unshare.mid(1)) << QStringLiteral("true"));
+            if (!probe.waitForFinished(5000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+                QSKIP("No PID namespaces for this user");
+        }
+        {
+            HostProcess first(profile("d"), service(), env);
+            first.startWrapped(unshare);
+            QVERIFY2(!first.waitForEvent(QStringLiteral("screen_push|/splash")).isEmpty(), first.output().constData());
+            first.process().kill(); // unshare's SIGKILL takes the program with it
+            QVERIFY(first.process().waitForFinished(5000));
+        }
+        QFile::remove(profile("d") + QStringLiteral("/logs/core.log"));
+        HostProcess again(profile("d"), service(), env);
+        again.startWrapped(unshare);
+        QVERIFY2(!again.waitForEvent(QStringLiteral("screen_push|/splash")).isEmpty(), again.output().constData());
+        QCOMPARE(again.process().state(), QProcess::Running);
+
+        // A second start still finds the running one and ends with success.
+        HostProcess second(profile("d"), service(), env);
+        second.startWrapped(unshare);
+        QVERIFY(second.process().waitForFinished(15000));
+        QCOMPARE(second.process().exitCode(), 0);
+        QVERIFY2(second.output().contains("it was asked to show its window"), second.output().constData());
+        QTRY_VERIFY_WITH_TIMEOUT(again.output().contains("Activation from a second start"), 5000);
+        QCOMPARE(again.process().state(), QProcess::Running);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestHostSingleInstance)
