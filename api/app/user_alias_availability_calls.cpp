@@ -6,12 +6,12 @@ namespace mervanta {
 
 void UserAliasAvailabilityCalls::setAlias(const UserAliasAvailability& checker, const QString& alias)
 {
-    CoreCalls::sync<Unit>(118, checker, alias);
+    CoreCalls::sync<Unit>(fn::UserAliasAvailability_setAlias, checker, alias);
 }
 
 Stream<UserAliasAvailabilityProcess> UserAliasAvailabilityCalls::stream(const UserAliasAvailability& checker)
 {
-    return CoreCalls::stream<UserAliasAvailabilityProcess>(119, checker);
+    return CoreCalls::stream<UserAliasAvailabilityProcess>(fn::UserAliasAvailability_stream, checker);
 }
 
 } // namespace mervanta

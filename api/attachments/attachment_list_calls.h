@@ -23,27 +23,26 @@ namespace mervanta {
 class AttachmentListCalls {
 public:
     // Stores the file at `path` (name and type taken from the file): pending
-    // items, then stored ones until the transfer completes, or an error item
-    // (138).
+    // items, then stored ones until the transfer completes, or an error item.
     static Stream<Attachment> save(const AttachmentList& list, const QString& path, EncryptionVersion version);
-    // Stores bytes under `fileName` (139).
+    // Stores bytes under `fileName`.
     static Stream<Attachment> saveBytes(const AttachmentList& list, const QString& fileName, const QByteArray& bytes,
                                         EncryptionVersion version);
-    // Stores a picture under `fileName` (140).
+    // Stores a picture under `fileName`.
     static Stream<Attachment> saveImage(const AttachmentList& list, const QString& fileName, const Image& image,
                                         EncryptionVersion version);
     // Live: the current state of the attachment with that id, then every
-    // change; `absent` when none has it (133).
+    // change; `absent` when none has it.
     static Stream<Attachment> getById(const AttachmentList& list, const QUuid& id);
-    // The whole decrypted content or why reading failed; one item (136).
+    // The whole decrypted content or why reading failed; one item.
     static Stream<ReadAll> readAll(const AttachmentList& list, const AttachmentReady& attachment);
     // Writes the decrypted attachment to `path`; complete with the item
-    // marked done (130, the operation "export").
+    // marked done (the operation "export").
     static Stream<ExportProgress> exportTo(const AttachmentList& list, const AttachmentReady& attachment,
                                            const QString& path);
-    // The stored file's length in bytes (131, synchronous).
+    // The stored file's length in bytes (synchronous).
     static int64_t fileLength(const AttachmentList& list, const AttachmentReady& attachment);
-    // The number of attachments in the list (134, the one asynchronous
+    // The number of attachments in the list (the one asynchronous
     // single-reply call).
     static QCoro::Task<int64_t> length(const AttachmentList& list);
 };

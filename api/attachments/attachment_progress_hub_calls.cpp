@@ -6,7 +6,7 @@ namespace mervanta {
 
 Stream<int32_t> AttachmentProgressHubCalls::observe(const AttachmentProgressHub& hub, const QUuid& id)
 {
-    return CoreCalls::stream<int32_t>(18, hub, id);
+    return CoreCalls::stream<int32_t>(fn::AttachmentProgressHub_observe, hub, id);
 }
 
 } // namespace mervanta

@@ -12,7 +12,7 @@ namespace mervanta {
 // The operation of the session's progress hub.
 class AttachmentProgressHubCalls {
 public:
-    // Live: the progress of the attachment with that id, in thousandths (18).
+    // Live: the progress of the attachment with that id, in thousandths.
     static Stream<int32_t> observe(const AttachmentProgressHub& hub, const QUuid& id);
 };
 

@@ -6,7 +6,7 @@ namespace mervanta {
 
 Stream<AttachmentWorkerState> AttachmentWorkerCalls::getStream(const AttachmentWorker& worker)
 {
-    return CoreCalls::stream<AttachmentWorkerState>(23, worker);
+    return CoreCalls::stream<AttachmentWorkerState>(fn::AttachmentWorker_getStream, worker);
 }
 
 } // namespace mervanta

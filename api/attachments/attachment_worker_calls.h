@@ -9,7 +9,7 @@ namespace mervanta {
 // The operation of the upload or the download worker.
 class AttachmentWorkerCalls {
 public:
-    // Live: the worker's state after every change, until cancelled (23).
+    // Live: the worker's state after every change, until cancelled.
     static Stream<AttachmentWorkerState> getStream(const AttachmentWorker& worker);
 };
 

@@ -6,37 +6,37 @@ namespace mervanta {
 
 Mimetype Mimetype::create(const QString& type)
 {
-    return CoreCalls::sync<Mimetype>(226, type);
+    return CoreCalls::sync<Mimetype>(fn::Mimetype_new, type);
 }
 
 QString Mimetype::main() const
 {
-    return CoreCalls::sync<QString>(225, *this);
+    return CoreCalls::sync<QString>(fn::Mimetype_main, *this);
 }
 
 QString Mimetype::sub() const
 {
-    return CoreCalls::sync<QString>(227, *this);
+    return CoreCalls::sync<QString>(fn::Mimetype_sub, *this);
 }
 
 QString Mimetype::toString() const
 {
-    return CoreCalls::sync<QString>(228, *this);
+    return CoreCalls::sync<QString>(fn::Mimetype_toString, *this);
 }
 
 bool Mimetype::isAudio() const
 {
-    return CoreCalls::sync<bool>(221, *this);
+    return CoreCalls::sync<bool>(fn::Mimetype_isAudio, *this);
 }
 
 bool Mimetype::isImage() const
 {
-    return CoreCalls::sync<bool>(222, *this);
+    return CoreCalls::sync<bool>(fn::Mimetype_isImage, *this);
 }
 
 bool Mimetype::isVideo() const
 {
-    return CoreCalls::sync<bool>(224, *this);
+    return CoreCalls::sync<bool>(fn::Mimetype_isVideo, *this);
 }
 
 } // namespace mervanta

@@ -19,12 +19,12 @@ struct Mimetype {
     // Callers treat any failure as a type that is not known.
     static Mimetype create(const QString& type);
 
-    // The main type (225), the subtype (227) and the whole type as text (228);
+    // The main type, the subtype and the whole type as text;
     // main() + "/" + sub() is the full media type.
     QString main() const;
     QString sub() const;
     QString toString() const;
-    // Which kind of chat bubble shows it (221, 222, 224).
+    // Which kind of chat bubble shows it.
     bool isAudio() const;
     bool isImage() const;
     bool isVideo() const;

@@ -19,17 +19,17 @@ namespace mervanta {
 class CalendarListCalls {
 public:
     // The entry's contents file (its notes are part 0); absent when no
-    // entry has that id (28).
+    // entry has that id.
     static Stream<std::optional<EmailFile>> accessContents(const CalendarList& calendar, const QUuid& entryId);
-    // Stores a new entry and answers its id (29).
+    // Stores a new entry and answers its id.
     static Stream<QUuid> addEntry(const CalendarList& calendar, const AddCalendarEntry& entry);
-    // The stored entry with that id takes every field (30).
+    // The stored entry with that id takes every field.
     static Stream<Done> editEntry(const CalendarList& calendar, const CalendarEntry& entry);
     // Live: the entries between the two instants, whole, after every change;
-    // each range has its own stream (31).
+    // each range has its own stream.
     static Stream<QList<CalendarEntry>> getEntries(const CalendarList& calendar, const QDateTime& start,
                                                    const QDateTime& end);
-    // Deletes the entry (33).
+    // Deletes the entry.
     static Stream<Done> removeEntry(const CalendarList& calendar, const QUuid& entryId);
 };
 

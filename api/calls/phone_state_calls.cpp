@@ -6,49 +6,49 @@ namespace mervanta {
 
 CallState PhoneStateCalls::state(const PhoneState& phone)
 {
-    return CoreCalls::sync<CallState>(98, phone);
+    return CoreCalls::sync<CallState>(fn::PhoneState_state, phone);
 }
 
 bool PhoneStateCalls::hasCall(const PhoneState& phone)
 {
-    return CoreCalls::sync<bool>(91, phone);
+    return CoreCalls::sync<bool>(fn::PhoneState_hasCall, phone);
 }
 
 void PhoneStateCalls::makeCall(const PhoneState& phone, const Contact& contact)
 {
     // A present device would be moved into the core library; the
     // application never sends one.
-    CoreCalls::sync<Unit>(93, phone, contact, std::optional<Owned<VideoDevice>>());
+    CoreCalls::sync<Unit>(fn::PhoneState_makeCall, phone, contact, std::optional<Owned<VideoDevice>>());
 }
 
 void PhoneStateCalls::answer(const PhoneState& phone)
 {
-    CoreCalls::sync<Unit>(86, phone);
+    CoreCalls::sync<Unit>(fn::PhoneState_answer, phone);
 }
 
 void PhoneStateCalls::reject(const PhoneState& phone)
 {
-    CoreCalls::sync<Unit>(94, phone);
+    CoreCalls::sync<Unit>(fn::PhoneState_reject, phone);
 }
 
 void PhoneStateCalls::setMutedAudio(const PhoneState& phone, bool muted)
 {
-    CoreCalls::sync<Unit>(97, phone, muted);
+    CoreCalls::sync<Unit>(fn::PhoneState_setMutedAudio, phone, muted);
 }
 
 QList<AudioDevice> PhoneStateCalls::audioDevices(const PhoneState& phone)
 {
-    return CoreCalls::sync<QList<AudioDevice>>(87, phone);
+    return CoreCalls::sync<QList<AudioDevice>>(fn::PhoneState_audioDevices, phone);
 }
 
 std::optional<AudioDevice> PhoneStateCalls::currentAudioDevice(const PhoneState& phone)
 {
-    return CoreCalls::sync<std::optional<AudioDevice>>(90, phone);
+    return CoreCalls::sync<std::optional<AudioDevice>>(fn::PhoneState_currentAudioDevice, phone);
 }
 
 void PhoneStateCalls::selectDevice(const PhoneState& phone, const AudioDevice& device)
 {
-    CoreCalls::sync<Unit>(95, phone, device);
+    CoreCalls::sync<Unit>(fn::PhoneState_selectDevice, phone, device);
 }
 
 Stream<Done> PhoneStateCalls::selectVideo(const PhoneState& phone, const VideoDevice& video)
@@ -59,12 +59,12 @@ Stream<Done> PhoneStateCalls::selectVideo(const PhoneState& phone, const VideoDe
     if (!video.isValid() || video.isMoved()) {
         handle_detail::throwEmpty(HandleKind::VideoDevice);
     }
-    return CoreCalls::stream<Done>(96, phone, Owned{video});
+    return CoreCalls::stream<Done>(fn::PhoneState_selectVideo, phone, Owned{video});
 }
 
 QList<ConferenceMember> PhoneStateCalls::conferenceMembers(const PhoneState& phone)
 {
-    return CoreCalls::sync<QList<ConferenceMember>>(89, phone);
+    return CoreCalls::sync<QList<ConferenceMember>>(fn::PhoneState_conferenceMembers, phone);
 }
 
 } // namespace mervanta

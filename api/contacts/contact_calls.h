@@ -17,34 +17,34 @@ namespace mervanta {
 // borrowed; the getters are synchronous, the commands streams of Done.
 class ContactCalls {
 public:
-    // The contact's or group's identifier (166).
+    // The contact's or group's identifier.
     static Uid uid(const Contact& contact);
-    // Display name, shown where no nickname is set (153).
+    // Display name, shown where no nickname is set.
     static QString display(const Contact& contact);
-    // The user's own name for the contact (159).
+    // The user's own name for the contact.
     static std::optional<QString> nickname(const Contact& contact);
-    // Sets or clears that name (164).
+    // Sets or clears that name.
     static Stream<Done> setNickname(const Contact& contact, const std::optional<QString>& nickname);
-    // Marked as favourite (154); setFavorite changes it (162).
+    // Marked as favourite; setFavorite changes it.
     static bool favorite(const Contact& contact);
     static Stream<Done> setFavorite(const Contact& contact, bool favorite);
-    // The contact or group is muted (158); setMuted changes it (163).
+    // The contact or group is muted; setMuted changes it.
     static bool muted(const Contact& contact);
     static Stream<Done> setMuted(const Contact& contact, bool muted);
     // Every user name and e-mail address; one that contains "@" is an
-    // e-mail address (149).
+    // e-mail address.
     static QList<QString> aliases(const Contact& contact);
-    // The primary alias (156).
+    // The primary alias.
     static QString mainAlias(const Contact& contact);
-    // Person or group (151).
+    // Person or group.
     static ContactType contactType(const Contact& contact);
-    // A group's member list, then a new one at each change (157).
+    // A group's member list, then a new one at each change.
     static Stream<Members> members(const Contact& contact);
-    // The contact's key fingerprint, when there is one (155).
+    // The contact's key fingerprint, when there is one.
     static std::optional<QString> fingerprint(const Contact& contact);
-    // Whether the user may send into this conversation (161).
+    // Whether the user may send into this conversation.
     static bool sendMessageAllowed(const Contact& contact);
-    // Removes the contact (152, the operation "delete").
+    // Removes the contact (the operation "delete").
     static Stream<Done> remove(const Contact& contact);
 };
 

@@ -6,28 +6,28 @@ namespace mervanta {
 
 int64_t ContactListCalls::length(const ContactList& list)
 {
-    return CoreCalls::sync<int64_t>(42, list);
+    return CoreCalls::sync<int64_t>(fn::ContactList_length, list);
 }
 
 Stream<Contact> ContactListCalls::get(const ContactList& list, int64_t index)
 {
-    return CoreCalls::stream<Contact>(40, list, index);
+    return CoreCalls::stream<Contact>(fn::ContactList_get, list, index);
 }
 
 Stream<Contact> ContactListCalls::getByUid(const ContactList& list, const Uid& uid)
 {
-    return CoreCalls::stream<Contact>(41, list, uid);
+    return CoreCalls::stream<Contact>(fn::ContactList_getByUid, list, uid);
 }
 
 Stream<Done> ContactListCalls::addContact(const ContactList& list, const Uid& uid, const QList<QString>& aliases)
 {
-    return CoreCalls::stream<Done>(39, list, uid, aliases);
+    return CoreCalls::stream<Done>(fn::ContactList_addContact, list, uid, aliases);
 }
 
 Stream<std::optional<Image>> ContactListCalls::thumbnailByUid(const ContactList& list, const Uid& uid, uint32_t width,
                                                               uint32_t height)
 {
-    return CoreCalls::stream<std::optional<Image>>(43, list, uid, width, height);
+    return CoreCalls::stream<std::optional<Image>>(fn::ContactList_thumbnailByUid, list, uid, width, height);
 }
 
 } // namespace mervanta

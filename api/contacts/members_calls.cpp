@@ -6,12 +6,12 @@ namespace mervanta {
 
 int64_t MembersCalls::length(const Members& members)
 {
-    return CoreCalls::sync<int64_t>(83, members);
+    return CoreCalls::sync<int64_t>(fn::Members_length, members);
 }
 
 std::optional<std::pair<Uid, GroupPermission>> MembersCalls::get(const Members& members, int64_t index)
 {
-    return CoreCalls::sync<std::optional<std::pair<Uid, GroupPermission>>>(81, members, index);
+    return CoreCalls::sync<std::optional<std::pair<Uid, GroupPermission>>>(fn::Members_get, members, index);
 }
 
 } // namespace mervanta

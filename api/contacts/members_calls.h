@@ -14,10 +14,9 @@ namespace mervanta {
 // borrowed.
 class MembersCalls {
 public:
-    // Number of members: 0 to length - 1 (83).
+    // Number of members: 0 to length - 1.
     static int64_t length(const Members& members);
-    // The member at an index with its permission; nothing outside the list
-    // (81).
+    // The member at an index with its permission; nothing outside the list.
     static std::optional<std::pair<Uid, GroupPermission>> get(const Members& members, int64_t index);
 };
 

@@ -6,12 +6,12 @@ namespace mervanta {
 
 std::optional<Uid> Uid::parse(const QString& text)
 {
-    return CoreCalls::sync<std::optional<Uid>>(235, text);
+    return CoreCalls::sync<std::optional<Uid>>(fn::Uid_parse, text);
 }
 
 QString Uid::toString() const
 {
-    return CoreCalls::sync<QString>(236, *this);
+    return CoreCalls::sync<QString>(fn::Uid_toString, *this);
 }
 
 } // namespace mervanta

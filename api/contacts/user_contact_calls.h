@@ -15,17 +15,17 @@ namespace mervanta {
 // first, borrowed.
 class UserContactCalls {
 public:
-    // The signed-in user's identifier (242).
+    // The signed-in user's identifier.
     static Uid uid(const UserContact& contact);
-    // The own display name and picture (240).
+    // The own display name and picture.
     static Profile profile(const UserContact& contact);
-    // Replaces the whole profile (241).
+    // Replaces the whole profile.
     static Stream<Done> setProfile(const UserContact& contact, const Profile& profile);
-    // The user's own user names and e-mail addresses (237).
+    // The user's own user names and e-mail addresses.
     static QList<QString> aliases(const UserContact& contact);
-    // The primary alias, shown as name where the profile has none (239).
+    // The primary alias, shown as name where the profile has none.
     static QString mainAlias(const UserContact& contact);
-    // Shown as the user's own key fingerprint (238).
+    // Shown as the user's own key fingerprint.
     static QString certificate(const UserContact& contact);
 };
 

@@ -6,27 +6,27 @@ namespace mervanta {
 
 int64_t ConversationListCalls::length(const ConversationList& list)
 {
-    return CoreCalls::sync<int64_t>(176, list);
+    return CoreCalls::sync<int64_t>(fn::ConversationList_length, list);
 }
 
 int64_t ConversationListCalls::unreadTotal(const ConversationList& list)
 {
-    return CoreCalls::sync<int64_t>(177, list);
+    return CoreCalls::sync<int64_t>(fn::ConversationList_unreadTotal, list);
 }
 
 std::optional<ConversationListEntry> ConversationListCalls::get(const ConversationList& list, int64_t index)
 {
-    return CoreCalls::sync<std::optional<ConversationListEntry>>(174, list, index);
+    return CoreCalls::sync<std::optional<ConversationListEntry>>(fn::ConversationList_get, list, index);
 }
 
 Stream<Conversation> ConversationListCalls::getByUid(const ConversationList& list, const Uid& uid, int64_t count)
 {
-    return CoreCalls::stream<Conversation>(175, list, uid, count);
+    return CoreCalls::stream<Conversation>(fn::ConversationList_getByUid, list, uid, count);
 }
 
 Stream<Conversation> ConversationListCalls::writeOnlyByUid(const ConversationList& list, const Uid& uid)
 {
-    return CoreCalls::stream<Conversation>(178, list, uid);
+    return CoreCalls::stream<Conversation>(fn::ConversationList_writeOnlyByUid, list, uid);
 }
 
 } // namespace mervanta

@@ -6,17 +6,17 @@ namespace mervanta {
 
 int64_t AudioDeviceCalls::id(const AudioDevice& device)
 {
-    return CoreCalls::sync<int64_t>(25, device);
+    return CoreCalls::sync<int64_t>(fn::AudioDevice_id, device);
 }
 
 DeviceKind AudioDeviceCalls::kind(const AudioDevice& device)
 {
-    return CoreCalls::sync<DeviceKind>(26, device);
+    return CoreCalls::sync<DeviceKind>(fn::AudioDevice_kind, device);
 }
 
 QString AudioDeviceCalls::name(const AudioDevice& device)
 {
-    return CoreCalls::sync<QString>(27, device);
+    return CoreCalls::sync<QString>(fn::AudioDevice_name, device);
 }
 
 } // namespace mervanta

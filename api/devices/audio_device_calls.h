@@ -13,7 +13,7 @@ namespace mervanta {
 class AudioDeviceCalls {
 public:
     // Stable across phone snapshots: two handles with the same id are the
-    // same endpoint (25).
+    // same endpoint.
     static int64_t id(const AudioDevice& device);
     static DeviceKind kind(const AudioDevice& device); // 26
     static QString name(const AudioDevice& device); // 27, for display

@@ -11,10 +11,10 @@ namespace mervanta {
 // The operations of a video surface of the running call.
 class RenderWidgetCalls {
 public:
-    // The engine texture that shows the surface (114, synchronous).
+    // The engine texture that shows the surface (synchronous).
     static int64_t textureId(const RenderWidget& surface);
     // Live: width, then height, in pixels, of the frames drawn into the
-    // surface (113).
+    // surface.
     static Stream<std::pair<int32_t, int32_t>> size(const RenderWidget& surface);
 };
 

@@ -6,12 +6,12 @@ namespace mervanta {
 
 int64_t VideoDeviceCalls::id(const VideoDevice& device)
 {
-    return CoreCalls::sync<int64_t>(127, device);
+    return CoreCalls::sync<int64_t>(fn::VideoDevice_id, device);
 }
 
 QString VideoDeviceCalls::name(const VideoDevice& device)
 {
-    return CoreCalls::sync<QString>(128, device);
+    return CoreCalls::sync<QString>(fn::VideoDevice_name, device);
 }
 
 } // namespace mervanta

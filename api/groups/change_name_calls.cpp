@@ -6,12 +6,12 @@ namespace mervanta {
 
 ChangeName ChangeNameCalls::create(const Uid& group, const QString& newName)
 {
-    return CoreCalls::sync<ChangeName>(34, group, newName);
+    return CoreCalls::sync<ChangeName>(fn::ChangeName_new, group, newName);
 }
 
 Stream<GroupResult> ChangeNameCalls::send(const ChangeName& command, const GroupManager& groupManager)
 {
-    return CoreCalls::stream<GroupResult>(35, command, groupManager);
+    return CoreCalls::stream<GroupResult>(fn::ChangeName_send, command, groupManager);
 }
 
 } // namespace mervanta

@@ -12,9 +12,9 @@ namespace mervanta {
 // Renaming a group: made, then sent once to the group manager.
 class ChangeNameCalls {
 public:
-    // A new rename command for the group (34).
+    // A new rename command for the group.
     static ChangeName create(const Uid& group, const QString& newName);
-    // pending items, then the outcome (35).
+    // pending items, then the outcome.
     static Stream<GroupResult> send(const ChangeName& command, const GroupManager& groupManager);
 };
 

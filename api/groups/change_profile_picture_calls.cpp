@@ -7,18 +7,18 @@ namespace mervanta {
 
 ChangeProfilePicture ChangeProfilePictureCalls::create(const Uid& group)
 {
-    return CoreCalls::sync<ChangeProfilePicture>(36, group);
+    return CoreCalls::sync<ChangeProfilePicture>(fn::ChangeProfilePicture_new, group);
 }
 
 void ChangeProfilePictureCalls::setPicture(const ChangeProfilePicture& command, const AttachmentReady& picture)
 {
-    CoreCalls::sync<Unit, GroupCommandError>(38, command, picture);
+    CoreCalls::sync<Unit, GroupCommandError>(fn::ChangeProfilePicture_setPicture, command, picture);
 }
 
 Stream<GroupResult> ChangeProfilePictureCalls::send(const ChangeProfilePicture& command,
                                                     const GroupManager& groupManager)
 {
-    return CoreCalls::stream<GroupResult>(37, command, groupManager);
+    return CoreCalls::stream<GroupResult>(fn::ChangeProfilePicture_send, command, groupManager);
 }
 
 } // namespace mervanta

@@ -11,13 +11,12 @@ namespace mervanta {
 // to the group manager.
 class ChangeProfilePictureCalls {
 public:
-    // A new picture command for the group (36).
+    // A new picture command for the group.
     static ChangeProfilePicture create(const Uid& group);
     // The stored attachment that becomes the picture; a refusal (such as an
-    // attachment whose transfer is not complete) raises GroupCommandError
-    // (38).
+    // attachment whose transfer is not complete) raises GroupCommandError.
     static void setPicture(const ChangeProfilePicture& command, const AttachmentReady& picture);
-    // pending items, then the outcome (37).
+    // pending items, then the outcome.
     static Stream<GroupResult> send(const ChangeProfilePicture& command, const GroupManager& groupManager);
 };
 

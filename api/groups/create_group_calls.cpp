@@ -7,17 +7,17 @@ namespace mervanta {
 
 CreateGroup CreateGroupCalls::create(const QString& groupName)
 {
-    return CoreCalls::sync<CreateGroup>(46, groupName);
+    return CoreCalls::sync<CreateGroup>(fn::CreateGroup_new, groupName);
 }
 
 void CreateGroupCalls::addMember(const CreateGroup& command, const Contact& contact, GroupPermission permission)
 {
-    CoreCalls::sync<Unit, GroupCommandError>(45, command, contact, permission);
+    CoreCalls::sync<Unit, GroupCommandError>(fn::CreateGroup_addMember, command, contact, permission);
 }
 
 Stream<CreateGroupResult> CreateGroupCalls::send(const CreateGroup& command, const GroupManager& groupManager)
 {
-    return CoreCalls::stream<CreateGroupResult>(47, command, groupManager);
+    return CoreCalls::stream<CreateGroupResult>(fn::CreateGroup_send, command, groupManager);
 }
 
 } // namespace mervanta

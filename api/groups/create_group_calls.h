@@ -13,11 +13,11 @@ namespace mervanta {
 // manager.
 class CreateGroupCalls {
 public:
-    // A new creation command for a group of that name (46).
+    // A new creation command for a group of that name.
     static CreateGroup create(const QString& groupName);
-    // Adds a member; a refusal raises GroupCommandError (45).
+    // Adds a member; a refusal raises GroupCommandError.
     static void addMember(const CreateGroup& command, const Contact& contact, GroupPermission permission);
-    // pending items, then the outcome with the new group's identifier (47).
+    // pending items, then the outcome with the new group's identifier.
     static Stream<CreateGroupResult> send(const CreateGroup& command, const GroupManager& groupManager);
 };
 

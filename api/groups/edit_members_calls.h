@@ -12,14 +12,14 @@ namespace mervanta {
 // then sent once to the group manager.
 class EditMembersCalls {
 public:
-    // A new member-change command for the group (52).
+    // A new member-change command for the group.
     static EditMembers create(const Uid& group);
     // Adds a member or changes its permission; a refusal raises
-    // GroupCommandError (50).
+    // GroupCommandError.
     static void addOrChange(const EditMembers& command, const Contact& contact, GroupPermission permission);
-    // Removes a member; a refusal raises GroupCommandError (53).
+    // Removes a member; a refusal raises GroupCommandError.
     static void remove(const EditMembers& command, const Contact& contact);
-    // pending items, then the outcome (54).
+    // pending items, then the outcome.
     static Stream<GroupResult> send(const EditMembers& command, const GroupManager& groupManager);
 };
 

@@ -6,12 +6,12 @@ namespace mervanta {
 
 LeaveGroup LeaveGroupCalls::create(const Uid& group)
 {
-    return CoreCalls::sync<LeaveGroup>(79, group);
+    return CoreCalls::sync<LeaveGroup>(fn::LeaveGroup_new, group);
 }
 
 Stream<GroupResult> LeaveGroupCalls::send(const LeaveGroup& command, const GroupManager& groupManager)
 {
-    return CoreCalls::stream<GroupResult>(80, command, groupManager);
+    return CoreCalls::stream<GroupResult>(fn::LeaveGroup_send, command, groupManager);
 }
 
 } // namespace mervanta

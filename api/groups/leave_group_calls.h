@@ -10,9 +10,9 @@ namespace mervanta {
 // Leaving a group: made, then sent once to the group manager.
 class LeaveGroupCalls {
 public:
-    // A new leave command for the group (79).
+    // A new leave command for the group.
     static LeaveGroup create(const Uid& group);
-    // pending items, then the outcome (80).
+    // pending items, then the outcome.
     static Stream<GroupResult> send(const LeaveGroup& command, const GroupManager& groupManager);
 };
 

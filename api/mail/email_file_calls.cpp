@@ -6,38 +6,38 @@ namespace mervanta {
 
 Stream<PartResult> EmailFileCalls::appendPart(const EmailFile& file, const QString& path)
 {
-    return CoreCalls::stream<PartResult>(55, file, path);
+    return CoreCalls::stream<PartResult>(fn::EmailFile_appendPart, file, path);
 }
 
 Stream<PartResult> EmailFileCalls::appendPartBytes(const EmailFile& file, const QString& name, const QString& mimeType,
                                                    const QByteArray& bytes)
 {
-    return CoreCalls::stream<PartResult>(56, file, name, mimeType, bytes);
+    return CoreCalls::stream<PartResult>(fn::EmailFile_appendPartBytes, file, name, mimeType, bytes);
 }
 
 Stream<PartResult> EmailFileCalls::exportPart(const EmailFile& file, uint64_t index, const QString& path)
 {
-    return CoreCalls::stream<PartResult>(57, file, index, path);
+    return CoreCalls::stream<PartResult>(fn::EmailFile_exportPart, file, index, path);
 }
 
 Stream<QList<EmailPart>> EmailFileCalls::parts(const EmailFile& file)
 {
-    return CoreCalls::stream<QList<EmailPart>>(58, file);
+    return CoreCalls::stream<QList<EmailPart>>(fn::EmailFile_parts, file);
 }
 
 Stream<ReadAll> EmailFileCalls::readPart(const EmailFile& file, uint64_t index)
 {
-    return CoreCalls::stream<ReadAll>(59, file, index);
+    return CoreCalls::stream<ReadAll>(fn::EmailFile_readPart, file, index);
 }
 
 Stream<PartResult> EmailFileCalls::removePart(const EmailFile& file, uint64_t index)
 {
-    return CoreCalls::stream<PartResult>(60, file, index);
+    return CoreCalls::stream<PartResult>(fn::EmailFile_removePart, file, index);
 }
 
 Stream<PartResult> EmailFileCalls::replacePart0Bytes(const EmailFile& file, const QByteArray& bytes)
 {
-    return CoreCalls::stream<PartResult>(61, file, bytes);
+    return CoreCalls::stream<PartResult>(fn::EmailFile_replacePart0Bytes, file, bytes);
 }
 
 QString EmailFileCalls::bodyText(const QByteArray& bytes)

@@ -20,20 +20,20 @@ namespace mervanta {
 // that parts() answered.
 class EmailFileCalls {
 public:
-    // Adds a part from a file on disk; name, type and bytes come from it (55).
+    // Adds a part from a file on disk; name, type and bytes come from it.
     static Stream<PartResult> appendPart(const EmailFile& file, const QString& path);
-    // Adds a part from memory with the given name and media type (56).
+    // Adds a part from memory with the given name and media type.
     static Stream<PartResult> appendPartBytes(const EmailFile& file, const QString& name, const QString& mimeType,
                                               const QByteArray& bytes);
-    // Writes the part into the file at `path` (57).
+    // Writes the part into the file at `path`.
     static Stream<PartResult> exportPart(const EmailFile& file, uint64_t index, const QString& path);
-    // Every part, the body first (58).
+    // Every part, the body first.
     static Stream<QList<EmailPart>> parts(const EmailFile& file);
-    // The part's bytes, or why reading failed (59).
+    // The part's bytes, or why reading failed.
     static Stream<ReadAll> readPart(const EmailFile& file, uint64_t index);
-    // Removes the part (60).
+    // Removes the part.
     static Stream<PartResult> removePart(const EmailFile& file, uint64_t index);
-    // Replaces the body with the given bytes (61).
+    // Replaces the body with the given bytes.
     static Stream<PartResult> replacePart0Bytes(const EmailFile& file, const QByteArray& bytes);
 
     // A body read with readPart(0) as text: UTF-8 with every malformed

@@ -6,85 +6,85 @@ namespace mervanta {
 
 Stream<std::optional<EmailFile>> EmailFoldersCalls::accessContents(const EmailFolders& folders, const QUuid& emailId)
 {
-    return CoreCalls::stream<std::optional<EmailFile>>(62, folders, emailId);
+    return CoreCalls::stream<std::optional<EmailFile>>(fn::EmailFolders_accessContents, folders, emailId);
 }
 
 Stream<Done> EmailFoldersCalls::addFolder(const EmailFolders& folders, const QString& name)
 {
-    return CoreCalls::stream<Done>(63, folders, name);
+    return CoreCalls::stream<Done>(fn::EmailFolders_addFolder, folders, name);
 }
 
 Stream<QUuid> EmailFoldersCalls::create(const EmailFolders& folders, const std::optional<QUuid>& threadId,
                                         const QString& subject)
 {
-    return CoreCalls::stream<QUuid>(64, folders, threadId, subject);
+    return CoreCalls::stream<QUuid>(fn::EmailFolders_create, folders, threadId, subject);
 }
 
 Stream<Done> EmailFoldersCalls::editFields(const EmailFolders& folders, const QUuid& emailId, const EmailFields& fields)
 {
-    return CoreCalls::stream<Done>(65, folders, emailId, fields);
+    return CoreCalls::stream<Done>(fn::EmailFolders_editFields, folders, emailId, fields);
 }
 
 std::optional<EmailFolderEntry> EmailFoldersCalls::getByIndex(const EmailFolders& folders, int64_t index)
 {
-    return CoreCalls::sync<std::optional<EmailFolderEntry>>(66, folders, index);
+    return CoreCalls::sync<std::optional<EmailFolderEntry>>(fn::EmailFolders_getByIndex, folders, index);
 }
 
 Stream<std::optional<Email>> EmailFoldersCalls::getEmailById(const EmailFolders& folders, const QUuid& emailId)
 {
-    return CoreCalls::stream<std::optional<Email>>(67, folders, emailId);
+    return CoreCalls::stream<std::optional<Email>>(fn::EmailFolders_getEmailById, folders, emailId);
 }
 
 Stream<QList<Email>> EmailFoldersCalls::getEmailList(const EmailFolders& folders, const EmailFolder& folder)
 {
-    return CoreCalls::stream<QList<Email>>(68, folders, folder);
+    return CoreCalls::stream<QList<Email>>(fn::EmailFolders_getEmailList, folders, folder);
 }
 
 Stream<EmailThread> EmailFoldersCalls::getThreadById(const EmailFolders& folders, const QUuid& threadId)
 {
-    return CoreCalls::stream<EmailThread>(69, folders, threadId);
+    return CoreCalls::stream<EmailThread>(fn::EmailFolders_getThreadById, folders, threadId);
 }
 
 Stream<QList<EmailThread>> EmailFoldersCalls::getThreadList(const EmailFolders& folders, const EmailFolder& folder)
 {
-    return CoreCalls::stream<QList<EmailThread>>(70, folders, folder);
+    return CoreCalls::stream<QList<EmailThread>>(fn::EmailFolders_getThreadList, folders, folder);
 }
 
 int64_t EmailFoldersCalls::length(const EmailFolders& folders)
 {
-    return CoreCalls::sync<int64_t>(71, folders);
+    return CoreCalls::sync<int64_t>(fn::EmailFolders_length, folders);
 }
 
 Stream<Done> EmailFoldersCalls::remove(const EmailFolders& folders, const QUuid& emailId)
 {
-    return CoreCalls::stream<Done>(72, folders, emailId);
+    return CoreCalls::stream<Done>(fn::EmailFolders_remove, folders, emailId);
 }
 
 Stream<Done> EmailFoldersCalls::removeFolder(const EmailFolders& folders, const QString& name)
 {
-    return CoreCalls::stream<Done>(73, folders, name);
+    return CoreCalls::stream<Done>(fn::EmailFolders_removeFolder, folders, name);
 }
 
 Stream<bool> EmailFoldersCalls::renameFolder(const EmailFolders& folders, const QString& oldName,
                                              const QString& newName)
 {
-    return CoreCalls::stream<bool>(74, folders, oldName, newName);
+    return CoreCalls::stream<bool>(fn::EmailFolders_renameFolder, folders, oldName, newName);
 }
 
 Stream<Done> EmailFoldersCalls::sendDraft(const EmailFolders& folders, const QUuid& emailId)
 {
-    return CoreCalls::stream<Done>(75, folders, emailId);
+    return CoreCalls::stream<Done>(fn::EmailFolders_sendDraft, folders, emailId);
 }
 
 Stream<Done> EmailFoldersCalls::setFolder(const EmailFolders& folders, const QUuid& emailId,
                                           const std::optional<EmailFolderTag>& tag)
 {
-    return CoreCalls::stream<Done>(76, folders, emailId, tag);
+    return CoreCalls::stream<Done>(fn::EmailFolders_setFolder, folders, emailId, tag);
 }
 
 Stream<Done> EmailFoldersCalls::setRead(const EmailFolders& folders, const QUuid& emailId, bool read)
 {
-    return CoreCalls::stream<Done>(77, folders, emailId, read);
+    return CoreCalls::stream<Done>(fn::EmailFolders_setRead, folders, emailId, read);
 }
 
 } // namespace mervanta

@@ -6,7 +6,7 @@ namespace mervanta {
 
 Stream<ResolveResult> ContactResolverCalls::resolve(const ContactResolver& resolver, const QString& alias)
 {
-    return CoreCalls::stream<ResolveResult>(44, resolver, alias);
+    return CoreCalls::stream<ResolveResult>(fn::ContactResolver_resolve, resolver, alias);
 }
 
 } // namespace mervanta

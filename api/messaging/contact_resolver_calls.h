@@ -11,7 +11,7 @@ namespace mervanta {
 // Finds the user behind a user name or e-mail alias.
 class ContactResolverCalls {
 public:
-    // pending items, then the answer (44).
+    // pending items, then the answer.
     static Stream<ResolveResult> resolve(const ContactResolver& resolver, const QString& alias);
 };
 

@@ -14,7 +14,7 @@ class MessagingCalls {
 public:
     static AttachmentProgressHub attachmentProgressHub(const Messaging& messaging); // 194
     static CalendarList calendarList(const Messaging& messaging);                   // 195
-    // Contact-list snapshots of one filter (196).
+    // Contact-list snapshots of one filter.
     static Stream<ContactList> contactList(const Messaging& messaging, ContactFilter filter);
     static ContactResolver contactResolver(const Messaging& messaging);              // 197
     static Stream<ConversationList> conversationList(const Messaging& messaging);    // 198
@@ -28,7 +28,7 @@ public:
     static AttachmentWorker startUploadAttachmentWorker(const Messaging& messaging);   // 209
     static UserAliases userAliases(const Messaging& messaging);                      // 210
     static Stream<UserContact> userContact(const Messaging& messaging);              // 211
-    // The video surface of the own camera (ownView true) or of the peer (214).
+    // The video surface of the own camera (ownView true) or of the peer.
     static Stream<RenderWidget> videoCallView(const Messaging& messaging, bool ownView);
     static AttachmentList writeOnlyAttachmentList(const Messaging& messaging);       // 215
     static ContactList writeOnlyContactList(const Messaging& messaging);             // 216

@@ -6,7 +6,7 @@ namespace mervanta {
 
 Stream<OnlineState> OnlineCalls::getStream(const Online& online)
 {
-    return CoreCalls::stream<OnlineState>(84, online);
+    return CoreCalls::stream<OnlineState>(fn::Online_getStream, online);
 }
 
 } // namespace mervanta

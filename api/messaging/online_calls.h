@@ -9,7 +9,7 @@ namespace mervanta {
 // The operation of the session's connection-state source.
 class OnlineCalls {
 public:
-    // The connection state, then every change (84).
+    // The connection state, then every change.
     static Stream<OnlineState> getStream(const Online& online);
 };
 

@@ -15,9 +15,9 @@ namespace mervanta {
 // goes first, borrowed.
 class UserAliasesCalls {
 public:
-    // The current aliases, then every change (120).
+    // The current aliases, then every change.
     static Stream<Aliases> getCurrent(const UserAliases& aliases);
-    // Sets the e-mail alias (121) or the user name (122): processing items,
+    // Sets the e-mail alias or the user name: processing items,
     // then the outcome.
     static Stream<SetAliasResult> setEmail(const UserAliases& aliases, const std::optional<QString>& alias);
     static Stream<SetAliasResult> setHandle(const UserAliases& aliases, const std::optional<QString>& alias);

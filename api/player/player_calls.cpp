@@ -6,12 +6,12 @@ namespace mervanta {
 
 Stream<PlayerState> PlayerCalls::playAudio(const Player& player, const Attachment::Stored& voiceNote)
 {
-    return CoreCalls::stream<PlayerState>(107, player, Attachment{voiceNote});
+    return CoreCalls::stream<PlayerState>(fn::Player_playAudio, player, Attachment{voiceNote});
 }
 
 Stream<RecorderState> PlayerCalls::recordAudio(const Player& player)
 {
-    return CoreCalls::stream<RecorderState>(108, player);
+    return CoreCalls::stream<RecorderState>(fn::Player_recordAudio, player);
 }
 
 } // namespace mervanta

@@ -12,9 +12,9 @@ class PlayerCalls {
 public:
     // Plays a stored voice note at once; a new state after every change,
     // the newest describing the playback, until cancelled. Sent as the
-    // attachment's stored variant (107).
+    // attachment's stored variant.
     static Stream<PlayerState> playAudio(const Player& player, const Attachment::Stored& voiceNote);
-    // Records at once; a new state after every change, until cancelled (108).
+    // Records at once; a new state after every change, until cancelled.
     static Stream<RecorderState> recordAudio(const Player& player);
 };
 

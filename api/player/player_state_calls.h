@@ -14,10 +14,10 @@ public:
     static bool ended(const PlayerState& state); // 100
     static bool paused(const PlayerState& state); // 101
     static std::chrono::microseconds position(const PlayerState& state); // 102
-    // Moves to the position (104).
+    // Moves to the position.
     static void seek(const PlayerState& state, std::chrono::microseconds position);
     // Pauses (true) or resumes (false) a playback that has not ended; an
-    // ended one is played again with a new playAudio stream (106).
+    // ended one is played again with a new playAudio stream.
     static void setPaused(const PlayerState& state, bool paused);
 
     // A duration below one microsecond is not known yet: show the length

@@ -6,17 +6,17 @@ namespace mervanta {
 
 std::optional<QByteArray> RecorderStateCalls::done(const RecorderState& state)
 {
-    return CoreCalls::sync<std::optional<QByteArray>>(110, state);
+    return CoreCalls::sync<std::optional<QByteArray>>(fn::RecorderState_done, state);
 }
 
 std::chrono::microseconds RecorderStateCalls::duration(const RecorderState& state)
 {
-    return CoreCalls::sync<std::chrono::microseconds>(111, state);
+    return CoreCalls::sync<std::chrono::microseconds>(fn::RecorderState_duration, state);
 }
 
 void RecorderStateCalls::finish(const RecorderState& state)
 {
-    CoreCalls::sync<Unit>(112, state);
+    CoreCalls::sync<Unit>(fn::RecorderState_finish, state);
 }
 
 } // namespace mervanta

@@ -12,12 +12,12 @@ namespace mervanta {
 // The getters and the command of one recording (synchronous).
 class RecorderStateCalls {
 public:
-    // The recorded bytes once the recording is finished (110).
+    // The recorded bytes once the recording is finished.
     static std::optional<QByteArray> done(const RecorderState& state);
-    // The length recorded so far (111).
+    // The length recorded so far.
     static std::chrono::microseconds duration(const RecorderState& state);
     // Ends the recording; at least one more state follows, whose done()
-    // answers the bytes (112).
+    // answers the bytes.
     static void finish(const RecorderState& state);
 
     // Only recordings of at least one second are sent.

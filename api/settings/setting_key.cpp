@@ -7,12 +7,12 @@ namespace mervanta {
 
 SettingKey SettingKey::create(const QString& name)
 {
-    return CoreCalls::sync<SettingKey>(232, name);
+    return CoreCalls::sync<SettingKey>(fn::SettingKey_new, name);
 }
 
 std::optional<StoreSettingOperation> SettingKey::withValue(const SettingValue& value) const
 {
-    return CoreCalls::sync<std::optional<StoreSettingOperation>>(233, *this, value);
+    return CoreCalls::sync<std::optional<StoreSettingOperation>>(fn::SettingKey_withValue, *this, value);
 }
 
 } // namespace mervanta

@@ -23,7 +23,7 @@ struct SettingKey {
 
     // The write of `value` for this key, prepared by the core library, or
     // nothing when the store refuses that value for the key; then nothing is
-    // to be written (233).
+    // to be written.
     std::optional<StoreSettingOperation> withValue(const SettingValue& value) const;
 
     static constexpr const char* typeName = "SettingKey";

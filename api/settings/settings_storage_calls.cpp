@@ -7,12 +7,12 @@ namespace mervanta {
 
 Stream<ReadSettingValue> SettingsStorageCalls::read(const SettingsStorage& storage, const SettingKey& key)
 {
-    return CoreCalls::stream<ReadSettingValue>(115, storage, key);
+    return CoreCalls::stream<ReadSettingValue>(fn::SettingsStorage_read, storage, key);
 }
 
 Stream<Done> SettingsStorageCalls::write(const SettingsStorage& storage, const QList<StoreSettingOperation>& operations)
 {
-    return CoreCalls::stream<Done>(117, storage, operations);
+    return CoreCalls::stream<Done>(fn::SettingsStorage_write, storage, operations);
 }
 
 } // namespace mervanta

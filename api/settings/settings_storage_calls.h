@@ -15,10 +15,10 @@ namespace mervanta {
 // borrowed; every read and every write is a stream of its own.
 class SettingsStorageCalls {
 public:
-    // The key's current value, then its new value at every change (115).
+    // The key's current value, then its new value at every change.
     static Stream<ReadSettingValue> read(const SettingsStorage& storage, const SettingKey& key);
     // Writes the operations in the given order as one call; one Done for the
-    // whole list (117).
+    // whole list.
     static Stream<Done> write(const SettingsStorage& storage, const QList<StoreSettingOperation>& operations);
 };
 

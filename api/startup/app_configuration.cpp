@@ -6,7 +6,7 @@ namespace mervanta {
 
 int64_t AppConfiguration::intoNative() const
 {
-    return CoreCalls::sync<int64_t>(129, *this);
+    return CoreCalls::sync<int64_t>(fn::AppConfiguration_intoNative, *this);
 }
 
 } // namespace mervanta

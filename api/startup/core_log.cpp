@@ -6,7 +6,7 @@ namespace mervanta {
 
 void CoreLog::log(const QString& target, LogFilter level, const QString& message)
 {
-    CoreCalls::sync<Unit>(192, target, level, message);
+    CoreCalls::sync<Unit>(fn::Core_log, target, level, message);
 }
 
 } // namespace mervanta

@@ -19,7 +19,7 @@ public:
     static InitHandler& instance();
 
     // "getAppCfg" token: awaits the configuration callback, converts its
-    // result with function 129 and returns that integer. "initProviders"
+    // result with AppConfiguration.intoNative and returns that integer. "initProviders"
     // token: awaits the provider callback and returns no value (null).
     QCoro::Task<NativeValue> handle(QString function, NativeValue argument);
 

@@ -9,6 +9,7 @@
 #include "api/errors/binding_error.h"
 #include "api/errors/decode_error.h"
 #include "api/transport/binding_entry_point.h"
+#include "api/transport/core_function.h"
 #include "api/transport/core_export.h"
 #include "api/transport/native_value.h"
 #include "api/transport/port_registry.h"
@@ -23,10 +24,11 @@ namespace mervanta {
 
 // Carries numbered calls to the core library: the arguments are written in
 // wire order into one argument buffer, handed over with the function id, and
-// the reply is decoded into a value, a failure or a stream of values.
+// the reply is decoded into a value, a failure or a stream of values. Each
+// call form takes only functions of its own kind (see core_function.h).
 //
-//   auto n = CoreCalls::sync<int64_t>(129, config);
-//   auto items = CoreCalls::stream<Done>(12, clearData);
+//   auto n = CoreCalls::sync<int64_t>(fn::AppConfiguration_intoNative, config);
+//   auto items = CoreCalls::stream<Done>(fn::App_signout, clearData);
 //
 // Every call fails at once with a StateError before the bindings are
 // initialised.
@@ -37,7 +39,7 @@ public:
     // "EXECUTE_SYNC_ABORT <text> <trace>". The reply is freed after decoding,
     // also when decoding fails.
     template <typename R, typename ErrorT = NoErrorDecoder, typename... Args>
-    static R sync(int32_t functionId, const Args&... args)
+    static R sync(SyncFunction function, const Args&... args)
     {
         BindingEntryPoint::instance().requireInitialized();
         MessagingSyncReply reply{};
@@ -48,7 +50,7 @@ public:
             const auto dispatch = s_dispatchSync.get(&BindingEntryPoint::lookup);
             freeReply = s_freeSyncReply.get(&BindingEntryPoint::lookup);
             const auto handed = buffer.handOver();
-            reply = dispatch(functionId, handed.data, handed.capacity, handed.length);
+            reply = dispatch(function.id, handed.data, handed.capacity, handed.length);
         } catch (const BindingError&) {
             throw;
         } catch (...) {
@@ -60,7 +62,7 @@ public:
 
     // Asynchronous call with a single reply on a single-use reply port.
     template <typename R, typename... Args>
-    static QCoro::Task<R> async(int32_t functionId, const Args&... args)
+    static QCoro::Task<R> async(AsyncFunction function, const Args&... args)
     {
         BindingEntryPoint::instance().requireInitialized();
         auto completer = Completer<R>::create();
@@ -76,7 +78,7 @@ public:
         try {
             ArgumentBuffer buffer(allocator());
             (write(buffer, args), ...);
-            dispatch(functionId, *replyPort, buffer);
+            dispatch(function.id, *replyPort, buffer);
         } catch (...) {
             PortRegistry::close(*replyPort);
             throw;
@@ -90,7 +92,7 @@ public:
     // panic answer to the dispatch itself ends the stream with that failure.
     // Writing failures (a disposed handle) are raised at once.
     template <typename T, typename... Args>
-    static Stream<T> stream(int32_t functionId, const Args&... args)
+    static Stream<T> stream(StreamFunction function, const Args&... args)
     {
         BindingEntryPoint::instance().requireInitialized();
         auto state = StreamState<T>::create();
@@ -114,7 +116,7 @@ public:
             ArgumentBuffer buffer(allocator());
             (write(buffer, args), ...);
             write(buffer, QString::number(*sinkPort));
-            dispatch(functionId, *replyPort, buffer);
+            dispatch(function.id, *replyPort, buffer);
         } catch (...) {
             PortRegistry::close(*replyPort);
             PortRegistry::close(*sinkPort);

@@ -1,7 +1,7 @@
 // Benchmarks of the bindings against the local core library:
-//  - a synchronous call with a small argument (function 60001, echo);
+//  - a synchronous call with a small argument (the echo test function);
 //  - stream items posted from a core thread and handled on this (GUI) thread:
-//    items per second (function 60006), the time until the first item of a
+//    items per second (the counting test stream), the time until the first item of a
 //    fresh stream arrives, and the hop of one item through the port registry.
 
 #include "api/startup/messaging_app_init.h"
@@ -44,7 +44,7 @@ void spinUntil(const bool& flag)
 void BM_SyncCallSmallArgument(benchmark::State& state)
 {
     for (auto _ : state) {
-        benchmark::DoNotOptimize(CoreCalls::sync<int32_t>(60001, int32_t(42)));
+        benchmark::DoNotOptimize(CoreCalls::sync<int32_t>(fn::Test_echo, int32_t(42)));
     }
 }
 BENCHMARK(BM_SyncCallSmallArgument);
@@ -55,7 +55,7 @@ void BM_StreamItemsToGuiThread(benchmark::State& state)
     int64_t received = 0;
     for (auto _ : state) {
         bool done = false;
-        auto subscription = CoreCalls::stream<int64_t>(60006, n).listen(
+        auto subscription = CoreCalls::stream<int64_t>(fn::Test_streamCounter, n).listen(
             [&](int64_t) { ++received; }, nullptr, [&] { done = true; });
         spinUntil(done);
     }
@@ -69,7 +69,7 @@ void BM_StreamFirstItemLatency(benchmark::State& state)
 {
     for (auto _ : state) {
         bool got = false;
-        auto subscription = CoreCalls::stream<int64_t>(60006, int32_t(1)).listen([&](int64_t) { got = true; });
+        auto subscription = CoreCalls::stream<int64_t>(fn::Test_streamCounter, int32_t(1)).listen([&](int64_t) { got = true; });
         spinUntil(got);
     }
 }

@@ -58,7 +58,7 @@ void setUp(int64_t items)
     f.ann = App::messaging();
     f.writeOnly = MessagingCalls::writeOnlyConversationList(*f.ann);
     const Conversation empty = test::awaitTask(ConversationListCalls::writeOnlyByUid(*f.writeOnly, f.ben).first());
-    CoreCalls::sync<Unit>(60020, empty, items);
+    CoreCalls::sync<Unit>(fn::Test_fillConversation, empty, items);
 }
 
 Conversation openConversation()

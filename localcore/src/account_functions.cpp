@@ -69,10 +69,10 @@ void runRequest(Call& call, const std::string& operation, Work work)
 void AccountFunctions::registerIn(FunctionTable& table)
 {
     table.add({
-        {1, CallKind::Stream, "ApiEndpoint.resetPassword", &AccountFunctions::resetPassword},
-        {2, CallKind::Stream, "ApiEndpoint.signin", &AccountFunctions::signin},
-        {3, CallKind::Stream, "ApiEndpoint.signinWithToken", &AccountFunctions::signinWithToken},
-        {4, CallKind::Stream, "ApiEndpoint.signup", &AccountFunctions::signup},
+        {fn::ApiEndpoint_resetPassword, &AccountFunctions::resetPassword},
+        {fn::ApiEndpoint_signin, &AccountFunctions::signin},
+        {fn::ApiEndpoint_signinWithToken, &AccountFunctions::signinWithToken},
+        {fn::ApiEndpoint_signup, &AccountFunctions::signup},
     });
 }
 

@@ -9,8 +9,8 @@ namespace localcore {
 void AliasAvailabilityFunctions::registerIn(FunctionTable& table)
 {
     table.add({
-        {118, CallKind::Sync, "UserAliasAvailability.setAlias", &AliasAvailabilityFunctions::setAlias},
-        {119, CallKind::Stream, "UserAliasAvailability.stream", &AliasAvailabilityFunctions::stream},
+        {fn::UserAliasAvailability_setAlias, &AliasAvailabilityFunctions::setAlias},
+        {fn::UserAliasAvailability_stream, &AliasAvailabilityFunctions::stream},
     });
 }
 

@@ -40,17 +40,17 @@ constexpr int64_t kMutedVideoDeviceId = -1;
 void AppFunctions::registerIn(FunctionTable& table)
 {
     table.add({
-        {5, CallKind::Sync, "App.aliasAvailability", &AppFunctions::aliasAvailability},
-        {6, CallKind::Sync, "App.clearData", &AppFunctions::clearData},
-        {7, CallKind::Stream, "App.extractLogs", &AppFunctions::extractLogs},
-        {8, CallKind::Sync, "App.getApiEndpoint", &AppFunctions::getApiEndpoint},
-        {9, CallKind::Sync, "App.messaging", &AppFunctions::messaging},
-        {10, CallKind::Sync, "App.mutedVideoDevice", &AppFunctions::mutedVideoDevice},
-        {11, CallKind::Sync, "App.open", &AppFunctions::open},
-        {12, CallKind::Stream, "App.signout", &AppFunctions::signout},
-        {14, CallKind::Sync, "App.state", &AppFunctions::state},
-        {15, CallKind::Sync, "App.versions", &AppFunctions::versions},
-        {16, CallKind::Stream, "App.videoDevices", &AppFunctions::videoDevices},
+        {fn::App_aliasAvailability, &AppFunctions::aliasAvailability},
+        {fn::App_clearData, &AppFunctions::clearData},
+        {fn::App_extractLogs, &AppFunctions::extractLogs},
+        {fn::App_getApiEndpoint, &AppFunctions::getApiEndpoint},
+        {fn::App_messaging, &AppFunctions::messaging},
+        {fn::App_mutedVideoDevice, &AppFunctions::mutedVideoDevice},
+        {fn::App_open, &AppFunctions::open},
+        {fn::App_signout, &AppFunctions::signout},
+        {fn::App_state, &AppFunctions::state},
+        {fn::App_versions, &AppFunctions::versions},
+        {fn::App_videoDevices, &AppFunctions::videoDevices},
     });
 }
 

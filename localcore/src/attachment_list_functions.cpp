@@ -109,15 +109,15 @@ void runSave(Call& call, const std::shared_ptr<Session>& session, std::string na
 void AttachmentListFunctions::registerIn(FunctionTable& table)
 {
     table.add({
-        {130, CallKind::Stream, "AttachmentList.export", &AttachmentListFunctions::exportTo},
-        {131, CallKind::Sync, "AttachmentList.fileLength", &AttachmentListFunctions::fileLength},
-        {133, CallKind::Stream, "AttachmentList.getById", &AttachmentListFunctions::getById},
-        {134, CallKind::Async, "AttachmentList.length", &AttachmentListFunctions::length},
-        {136, CallKind::Stream, "AttachmentList.readAll", &AttachmentListFunctions::readAll},
-        {138, CallKind::Stream, "AttachmentList.save", &AttachmentListFunctions::save},
-        {139, CallKind::Stream, "AttachmentList.saveBytes", &AttachmentListFunctions::saveBytes},
-        {140, CallKind::Stream, "AttachmentList.saveImage", &AttachmentListFunctions::saveImage},
-        {215, CallKind::Sync, "Messaging.writeOnlyAttachmentList", &AttachmentListFunctions::writeOnlyAttachmentList},
+        {fn::AttachmentList_export, &AttachmentListFunctions::exportTo},
+        {fn::AttachmentList_fileLength, &AttachmentListFunctions::fileLength},
+        {fn::AttachmentList_getById, &AttachmentListFunctions::getById},
+        {fn::AttachmentList_length, &AttachmentListFunctions::length},
+        {fn::AttachmentList_readAll, &AttachmentListFunctions::readAll},
+        {fn::AttachmentList_save, &AttachmentListFunctions::save},
+        {fn::AttachmentList_saveBytes, &AttachmentListFunctions::saveBytes},
+        {fn::AttachmentList_saveImage, &AttachmentListFunctions::saveImage},
+        {fn::Messaging_writeOnlyAttachmentList, &AttachmentListFunctions::writeOnlyAttachmentList},
     });
 }
 

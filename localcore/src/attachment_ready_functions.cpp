@@ -15,8 +15,8 @@ namespace localcore {
 void AttachmentReadyFunctions::registerIn(FunctionTable& table)
 {
     table.add({
-        {142, CallKind::Stream, "AttachmentReady.setPaused", &AttachmentReadyFunctions::setPaused},
-        {143, CallKind::Stream, "AttachmentReady.thumbnail", &AttachmentReadyFunctions::thumbnail},
+        {fn::AttachmentReady_setPaused, &AttachmentReadyFunctions::setPaused},
+        {fn::AttachmentReady_thumbnail, &AttachmentReadyFunctions::thumbnail},
     });
 }
 

@@ -14,7 +14,7 @@ namespace localcore {
 void AttachmentSendFunctions::registerIn(FunctionTable& table)
 {
     table.add({
-        {183, CallKind::Stream, "Conversation.sendAttachment", &AttachmentSendFunctions::sendAttachment, true},
+        {fn::Conversation_sendAttachment, &AttachmentSendFunctions::sendAttachment, true},
     });
 }
 

@@ -24,11 +24,11 @@ void startWorker(Call& call, AttachmentRecord::Direction direction)
 void AttachmentWorkerFunctions::registerIn(FunctionTable& table)
 {
     table.add({
-        {18, CallKind::Stream, "AttachmentProgressHub.observe", &AttachmentWorkerFunctions::observe},
-        {23, CallKind::Stream, "AttachmentWorker.getStream", &AttachmentWorkerFunctions::getStream},
-        {194, CallKind::Sync, "Messaging.attachmentProgressHub", &AttachmentWorkerFunctions::progressHub},
-        {208, CallKind::Sync, "Messaging.startDownloadAttachmentWorker", &AttachmentWorkerFunctions::startDownloadWorker},
-        {209, CallKind::Sync, "Messaging.startUploadAttachmentWorker", &AttachmentWorkerFunctions::startUploadWorker},
+        {fn::AttachmentProgressHub_observe, &AttachmentWorkerFunctions::observe},
+        {fn::AttachmentWorker_getStream, &AttachmentWorkerFunctions::getStream},
+        {fn::Messaging_attachmentProgressHub, &AttachmentWorkerFunctions::progressHub},
+        {fn::Messaging_startDownloadAttachmentWorker, &AttachmentWorkerFunctions::startDownloadWorker},
+        {fn::Messaging_startUploadAttachmentWorker, &AttachmentWorkerFunctions::startUploadWorker},
     });
 }
 

@@ -31,12 +31,12 @@ CalendarBook::Entry readFields(ByteReader& args, const Uuid& id)
 void CalendarFunctions::registerIn(FunctionTable& table)
 {
     table.add({
-        {195, CallKind::Sync, "Messaging.calendarList", &CalendarFunctions::calendarList},
-        {28, CallKind::Stream, "CalendarList.accessContents", &CalendarFunctions::accessContents},
-        {29, CallKind::Stream, "CalendarList.addEntry", &CalendarFunctions::addEntry},
-        {30, CallKind::Stream, "CalendarList.editEntry", &CalendarFunctions::editEntry},
-        {31, CallKind::Stream, "CalendarList.getEntries", &CalendarFunctions::getEntries},
-        {33, CallKind::Stream, "CalendarList.removeEntry", &CalendarFunctions::removeEntry},
+        {fn::Messaging_calendarList, &CalendarFunctions::calendarList},
+        {fn::CalendarList_accessContents, &CalendarFunctions::accessContents},
+        {fn::CalendarList_addEntry, &CalendarFunctions::addEntry},
+        {fn::CalendarList_editEntry, &CalendarFunctions::editEntry},
+        {fn::CalendarList_getEntries, &CalendarFunctions::getEntries},
+        {fn::CalendarList_removeEntry, &CalendarFunctions::removeEntry},
     });
 }
 

@@ -32,21 +32,21 @@ void command(Call& call, const std::shared_ptr<ContactSnapshot>& contact, Change
 void ContactFunctions::registerIn(FunctionTable& table)
 {
     table.add({
-        {149, CallKind::Sync, "Contact.aliases", &ContactFunctions::aliases},
-        {151, CallKind::Sync, "Contact.contactType", &ContactFunctions::contactType},
-        {152, CallKind::Stream, "Contact.delete", &ContactFunctions::remove},
-        {153, CallKind::Sync, "Contact.display", &ContactFunctions::display},
-        {154, CallKind::Sync, "Contact.favorite", &ContactFunctions::favorite},
-        {155, CallKind::Sync, "Contact.fingerprint", &ContactFunctions::fingerprint},
-        {156, CallKind::Sync, "Contact.mainAlias", &ContactFunctions::mainAlias},
-        {157, CallKind::Stream, "Contact.members", &ContactFunctions::members},
-        {158, CallKind::Sync, "Contact.muted", &ContactFunctions::muted},
-        {159, CallKind::Sync, "Contact.nickname", &ContactFunctions::nickname},
-        {161, CallKind::Sync, "Contact.sendMessageAllowed", &ContactFunctions::sendMessageAllowed},
-        {162, CallKind::Stream, "Contact.setFavorite", &ContactFunctions::setFavorite},
-        {163, CallKind::Stream, "Contact.setMuted", &ContactFunctions::setMuted},
-        {164, CallKind::Stream, "Contact.setNickname", &ContactFunctions::setNickname},
-        {166, CallKind::Sync, "Contact.uid", &ContactFunctions::uid},
+        {fn::Contact_aliases, &ContactFunctions::aliases},
+        {fn::Contact_contactType, &ContactFunctions::contactType},
+        {fn::Contact_delete, &ContactFunctions::remove},
+        {fn::Contact_display, &ContactFunctions::display},
+        {fn::Contact_favorite, &ContactFunctions::favorite},
+        {fn::Contact_fingerprint, &ContactFunctions::fingerprint},
+        {fn::Contact_mainAlias, &ContactFunctions::mainAlias},
+        {fn::Contact_members, &ContactFunctions::members},
+        {fn::Contact_muted, &ContactFunctions::muted},
+        {fn::Contact_nickname, &ContactFunctions::nickname},
+        {fn::Contact_sendMessageAllowed, &ContactFunctions::sendMessageAllowed},
+        {fn::Contact_setFavorite, &ContactFunctions::setFavorite},
+        {fn::Contact_setMuted, &ContactFunctions::setMuted},
+        {fn::Contact_setNickname, &ContactFunctions::setNickname},
+        {fn::Contact_uid, &ContactFunctions::uid},
     });
 }
 

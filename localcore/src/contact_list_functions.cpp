@@ -42,11 +42,11 @@ void followContact(Call& call, const std::shared_ptr<Session>& session, const Uu
 void ContactListFunctions::registerIn(FunctionTable& table)
 {
     table.add({
-        {39, CallKind::Stream, "ContactList.addContact", &ContactListFunctions::addContact},
-        {40, CallKind::Stream, "ContactList.get", &ContactListFunctions::get},
-        {41, CallKind::Stream, "ContactList.getByUid", &ContactListFunctions::getByUid},
-        {42, CallKind::Sync, "ContactList.length", &ContactListFunctions::length},
-        {43, CallKind::Stream, "ContactList.thumbnailByUid", &ContactListFunctions::thumbnailByUid},
+        {fn::ContactList_addContact, &ContactListFunctions::addContact},
+        {fn::ContactList_get, &ContactListFunctions::get},
+        {fn::ContactList_getByUid, &ContactListFunctions::getByUid},
+        {fn::ContactList_length, &ContactListFunctions::length},
+        {fn::ContactList_thumbnailByUid, &ContactListFunctions::thumbnailByUid},
     });
 }
 

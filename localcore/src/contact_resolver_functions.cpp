@@ -16,7 +16,7 @@ enum : int32_t { Pending = 0, NotFound = 1, AuthError = 2, Found = 3 };
 void ContactResolverFunctions::registerIn(FunctionTable& table)
 {
     table.add({
-        {44, CallKind::Stream, "ContactResolver.resolve", &ContactResolverFunctions::resolve},
+        {fn::ContactResolver_resolve, &ContactResolverFunctions::resolve},
     });
 }
 

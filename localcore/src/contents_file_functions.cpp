@@ -36,13 +36,13 @@ void answerOutcome(Call& call, const std::shared_ptr<ContentsFile>& file,
 void ContentsFileFunctions::registerIn(FunctionTable& table)
 {
     table.add({
-        {55, CallKind::Stream, "EmailFile.appendPart", &ContentsFileFunctions::appendPart},
-        {56, CallKind::Stream, "EmailFile.appendPartBytes", &ContentsFileFunctions::appendPartBytes},
-        {57, CallKind::Stream, "EmailFile.exportPart", &ContentsFileFunctions::exportPart},
-        {58, CallKind::Stream, "EmailFile.parts", &ContentsFileFunctions::parts},
-        {59, CallKind::Stream, "EmailFile.readPart", &ContentsFileFunctions::readPart},
-        {60, CallKind::Stream, "EmailFile.removePart", &ContentsFileFunctions::removePart},
-        {61, CallKind::Stream, "EmailFile.replacePart0Bytes", &ContentsFileFunctions::replacePart0Bytes},
+        {fn::EmailFile_appendPart, &ContentsFileFunctions::appendPart},
+        {fn::EmailFile_appendPartBytes, &ContentsFileFunctions::appendPartBytes},
+        {fn::EmailFile_exportPart, &ContentsFileFunctions::exportPart},
+        {fn::EmailFile_parts, &ContentsFileFunctions::parts},
+        {fn::EmailFile_readPart, &ContentsFileFunctions::readPart},
+        {fn::EmailFile_removePart, &ContentsFileFunctions::removePart},
+        {fn::EmailFile_replacePart0Bytes, &ContentsFileFunctions::replacePart0Bytes},
     });
 }
 

@@ -30,20 +30,20 @@ void command(Call& call, const std::shared_ptr<ConversationSnapshot>& conversati
 void ConversationFunctions::registerIn(FunctionTable& table)
 {
     table.add({
-        {168, CallKind::Stream, "Conversation.clear", &ConversationFunctions::clear, true},
-        {169, CallKind::Stream, "Conversation.editText", &ConversationFunctions::editText, true},
-        {170, CallKind::Stream, "Conversation.forwardItem", &ConversationFunctions::forwardItem, true},
-        {171, CallKind::Sync, "Conversation.get", &ConversationFunctions::get},
-        {173, CallKind::Sync, "Conversation.length", &ConversationFunctions::length},
-        {179, CallKind::Stream, "Conversation.loadMore", &ConversationFunctions::loadMore, true},
-        {180, CallKind::Stream, "Conversation.reactTo", &ConversationFunctions::reactTo, true},
-        {181, CallKind::Stream, "Conversation.removeItem", &ConversationFunctions::removeItem, true},
-        {182, CallKind::Stream, "Conversation.removeMessage", &ConversationFunctions::removeMessage, true},
-        {184, CallKind::Stream, "Conversation.sendContact", &ConversationFunctions::sendContact, true},
-        {185, CallKind::Stream, "Conversation.sendText", &ConversationFunctions::sendText, true},
-        {186, CallKind::Stream, "Conversation.setHidden", &ConversationFunctions::setHidden, true},
-        {188, CallKind::Stream, "Conversation.setLastReadForward", &ConversationFunctions::setLastReadForward, true},
-        {60020, CallKind::Sync, "test.fillConversation", &ConversationFunctions::fill},
+        {fn::Conversation_clear, &ConversationFunctions::clear, true},
+        {fn::Conversation_editText, &ConversationFunctions::editText, true},
+        {fn::Conversation_forwardItem, &ConversationFunctions::forwardItem, true},
+        {fn::Conversation_get, &ConversationFunctions::get},
+        {fn::Conversation_length, &ConversationFunctions::length},
+        {fn::Conversation_loadMore, &ConversationFunctions::loadMore, true},
+        {fn::Conversation_reactTo, &ConversationFunctions::reactTo, true},
+        {fn::Conversation_removeItem, &ConversationFunctions::removeItem, true},
+        {fn::Conversation_removeMessage, &ConversationFunctions::removeMessage, true},
+        {fn::Conversation_sendContact, &ConversationFunctions::sendContact, true},
+        {fn::Conversation_sendText, &ConversationFunctions::sendText, true},
+        {fn::Conversation_setHidden, &ConversationFunctions::setHidden, true},
+        {fn::Conversation_setLastReadForward, &ConversationFunctions::setLastReadForward, true},
+        {fn::Test_fillConversation, &ConversationFunctions::fill},
     });
 }
 

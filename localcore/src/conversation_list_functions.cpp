@@ -54,14 +54,13 @@ void followConversation(Call& call, const std::shared_ptr<ConversationStore>& st
 void ConversationListFunctions::registerIn(FunctionTable& table)
 {
     table.add({
-        {174, CallKind::Sync, "ConversationList.get", &ConversationListFunctions::get},
-        {175, CallKind::Stream, "ConversationList.getByUid", &ConversationListFunctions::getByUid},
-        {176, CallKind::Sync, "ConversationList.length", &ConversationListFunctions::length},
-        {177, CallKind::Sync, "ConversationList.unreadTotal", &ConversationListFunctions::unreadTotal},
-        {178, CallKind::Stream, "ConversationList.writeOnlyByUid", &ConversationListFunctions::writeOnlyByUid},
-        {198, CallKind::Stream, "Messaging.conversationList", &ConversationListFunctions::conversationList},
-        {217, CallKind::Sync, "Messaging.writeOnlyConversationList",
-         &ConversationListFunctions::writeOnlyConversationList},
+        {fn::ConversationList_get, &ConversationListFunctions::get},
+        {fn::ConversationList_getByUid, &ConversationListFunctions::getByUid},
+        {fn::ConversationList_length, &ConversationListFunctions::length},
+        {fn::ConversationList_unreadTotal, &ConversationListFunctions::unreadTotal},
+        {fn::ConversationList_writeOnlyByUid, &ConversationListFunctions::writeOnlyByUid},
+        {fn::Messaging_conversationList, &ConversationListFunctions::conversationList},
+        {fn::Messaging_writeOnlyConversationList, &ConversationListFunctions::writeOnlyConversationList},
     });
 }
 

@@ -11,14 +11,14 @@ namespace localcore {
 void DeviceFunctions::registerIn(FunctionTable& table)
 {
     table.add({
-        {25, CallKind::Sync, "AudioDevice.id", &DeviceFunctions::audioId},
-        {26, CallKind::Sync, "AudioDevice.kind", &DeviceFunctions::audioKind},
-        {27, CallKind::Sync, "AudioDevice.name", &DeviceFunctions::audioName},
-        {113, CallKind::Stream, "RenderWidget.size", &DeviceFunctions::surfaceSize},
-        {114, CallKind::Sync, "RenderWidget.textureId", &DeviceFunctions::textureId},
-        {127, CallKind::Sync, "VideoDevice.id", &DeviceFunctions::videoId},
-        {128, CallKind::Sync, "VideoDevice.name", &DeviceFunctions::videoName},
-        {214, CallKind::Stream, "Messaging.videoCallView", &DeviceFunctions::videoCallView},
+        {fn::AudioDevice_id, &DeviceFunctions::audioId},
+        {fn::AudioDevice_kind, &DeviceFunctions::audioKind},
+        {fn::AudioDevice_name, &DeviceFunctions::audioName},
+        {fn::RenderWidget_size, &DeviceFunctions::surfaceSize},
+        {fn::RenderWidget_textureId, &DeviceFunctions::textureId},
+        {fn::VideoDevice_id, &DeviceFunctions::videoId},
+        {fn::VideoDevice_name, &DeviceFunctions::videoName},
+        {fn::Messaging_videoCallView, &DeviceFunctions::videoCallView},
     });
 }
 

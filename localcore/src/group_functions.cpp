@@ -138,21 +138,21 @@ std::shared_ptr<GroupCommand> newCommand(std::optional<Uuid> group, std::string 
 void GroupFunctions::registerIn(FunctionTable& table)
 {
     table.add({
-        {34, CallKind::Sync, "ChangeName.new", &GroupFunctions::renameNew},
-        {35, CallKind::Stream, "ChangeName.send", &GroupFunctions::renameSend},
-        {36, CallKind::Sync, "ChangeProfilePicture.new", &GroupFunctions::pictureNew},
-        {37, CallKind::Stream, "ChangeProfilePicture.send", &GroupFunctions::pictureSend},
-        {38, CallKind::Sync, "ChangeProfilePicture.setPicture", &GroupFunctions::pictureSet},
-        {45, CallKind::Sync, "CreateGroup.addMember", &GroupFunctions::createAddMember},
-        {46, CallKind::Sync, "CreateGroup.new", &GroupFunctions::createNew},
-        {47, CallKind::Stream, "CreateGroup.send", &GroupFunctions::createSend},
-        {50, CallKind::Sync, "EditMembers.addOrChange", &GroupFunctions::editAddOrChange},
-        {52, CallKind::Sync, "EditMembers.new", &GroupFunctions::editNew},
-        {53, CallKind::Sync, "EditMembers.remove", &GroupFunctions::editRemove},
-        {54, CallKind::Stream, "EditMembers.send", &GroupFunctions::editSend},
-        {79, CallKind::Sync, "LeaveGroup.new", &GroupFunctions::leaveNew},
-        {80, CallKind::Stream, "LeaveGroup.send", &GroupFunctions::leaveSend},
-        {202, CallKind::Stream, "Messaging.groupManager", &GroupFunctions::groupManager},
+        {fn::ChangeName_new, &GroupFunctions::renameNew},
+        {fn::ChangeName_send, &GroupFunctions::renameSend},
+        {fn::ChangeProfilePicture_new, &GroupFunctions::pictureNew},
+        {fn::ChangeProfilePicture_send, &GroupFunctions::pictureSend},
+        {fn::ChangeProfilePicture_setPicture, &GroupFunctions::pictureSet},
+        {fn::CreateGroup_addMember, &GroupFunctions::createAddMember},
+        {fn::CreateGroup_new, &GroupFunctions::createNew},
+        {fn::CreateGroup_send, &GroupFunctions::createSend},
+        {fn::EditMembers_addOrChange, &GroupFunctions::editAddOrChange},
+        {fn::EditMembers_new, &GroupFunctions::editNew},
+        {fn::EditMembers_remove, &GroupFunctions::editRemove},
+        {fn::EditMembers_send, &GroupFunctions::editSend},
+        {fn::LeaveGroup_new, &GroupFunctions::leaveNew},
+        {fn::LeaveGroup_send, &GroupFunctions::leaveSend},
+        {fn::Messaging_groupManager, &GroupFunctions::groupManager},
     });
     // Group conversations reach the group's members, and deliveries naming
     // a group are taken only from them.

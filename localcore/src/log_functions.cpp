@@ -9,7 +9,7 @@ namespace localcore {
 void LogFunctions::registerIn(FunctionTable& table)
 {
     table.add({
-        {192, CallKind::Sync, "log", &LogFunctions::log},
+        {fn::Core_log, &LogFunctions::log},
     });
 }
 

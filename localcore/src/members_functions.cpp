@@ -9,8 +9,8 @@ namespace localcore {
 void MembersFunctions::registerIn(FunctionTable& table)
 {
     table.add({
-        {81, CallKind::Sync, "Members.get", &MembersFunctions::get},
-        {83, CallKind::Sync, "Members.length", &MembersFunctions::length},
+        {fn::Members_get, &MembersFunctions::get},
+        {fn::Members_length, &MembersFunctions::length},
     });
 }
 

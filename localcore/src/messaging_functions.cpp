@@ -20,13 +20,13 @@ std::shared_ptr<Session> openSession(Call& call)
 void MessagingFunctions::registerIn(FunctionTable& table)
 {
     table.add({
-        {196, CallKind::Stream, "Messaging.contactList", &MessagingFunctions::contactList},
-        {197, CallKind::Sync, "Messaging.contactResolver", &MessagingFunctions::contactResolver},
-        {204, CallKind::Sync, "Messaging.online", &MessagingFunctions::online},
-        {207, CallKind::Sync, "Messaging.settings", &MessagingFunctions::settings},
-        {210, CallKind::Sync, "Messaging.userAliases", &MessagingFunctions::userAliases},
-        {211, CallKind::Stream, "Messaging.userContact", &MessagingFunctions::userContact},
-        {216, CallKind::Sync, "Messaging.writeOnlyContactList", &MessagingFunctions::writeOnlyContactList},
+        {fn::Messaging_contactList, &MessagingFunctions::contactList},
+        {fn::Messaging_contactResolver, &MessagingFunctions::contactResolver},
+        {fn::Messaging_online, &MessagingFunctions::online},
+        {fn::Messaging_settings, &MessagingFunctions::settings},
+        {fn::Messaging_userAliases, &MessagingFunctions::userAliases},
+        {fn::Messaging_userContact, &MessagingFunctions::userContact},
+        {fn::Messaging_writeOnlyContactList, &MessagingFunctions::writeOnlyContactList},
     });
 }
 

@@ -24,13 +24,13 @@ std::string readType(Call& call)
 void MimetypeFunctions::registerIn(FunctionTable& table)
 {
     table.add({
-        {221, CallKind::Sync, "Mimetype.isAudio", &MimetypeFunctions::isAudio},
-        {222, CallKind::Sync, "Mimetype.isImage", &MimetypeFunctions::isImage},
-        {224, CallKind::Sync, "Mimetype.isVideo", &MimetypeFunctions::isVideo},
-        {225, CallKind::Sync, "Mimetype.main", &MimetypeFunctions::main},
-        {226, CallKind::Sync, "Mimetype.new", &MimetypeFunctions::create},
-        {227, CallKind::Sync, "Mimetype.sub", &MimetypeFunctions::sub},
-        {228, CallKind::Sync, "Mimetype.toString", &MimetypeFunctions::toString},
+        {fn::Mimetype_isAudio, &MimetypeFunctions::isAudio},
+        {fn::Mimetype_isImage, &MimetypeFunctions::isImage},
+        {fn::Mimetype_isVideo, &MimetypeFunctions::isVideo},
+        {fn::Mimetype_main, &MimetypeFunctions::main},
+        {fn::Mimetype_new, &MimetypeFunctions::create},
+        {fn::Mimetype_sub, &MimetypeFunctions::sub},
+        {fn::Mimetype_toString, &MimetypeFunctions::toString},
     });
 }
 

@@ -16,7 +16,7 @@ constexpr int32_t kAuthFailure = 3;
 void OnlineFunctions::registerIn(FunctionTable& table)
 {
     table.add({
-        {84, CallKind::Stream, "Online.getStream", &OnlineFunctions::getStream},
+        {fn::Online_getStream, &OnlineFunctions::getStream},
     });
 }
 

@@ -75,18 +75,18 @@ void writeCallState(ByteWriter& out, const CallView& view)
 void PhoneFunctions::registerIn(FunctionTable& table)
 {
     table.add({
-        {86, CallKind::Sync, "PhoneState.answer", &PhoneFunctions::answer},
-        {87, CallKind::Sync, "PhoneState.audioDevices", &PhoneFunctions::audioDevices},
-        {89, CallKind::Sync, "PhoneState.conferenceMembers", &PhoneFunctions::conferenceMembers},
-        {90, CallKind::Sync, "PhoneState.currentAudioDevice", &PhoneFunctions::currentAudioDevice},
-        {91, CallKind::Sync, "PhoneState.hasCall", &PhoneFunctions::hasCall},
-        {93, CallKind::Sync, "PhoneState.makeCall", &PhoneFunctions::makeCall},
-        {94, CallKind::Sync, "PhoneState.reject", &PhoneFunctions::reject},
-        {95, CallKind::Sync, "PhoneState.selectDevice", &PhoneFunctions::selectDevice},
-        {96, CallKind::Stream, "PhoneState.selectVideo", &PhoneFunctions::selectVideo},
-        {97, CallKind::Sync, "PhoneState.setMutedAudio", &PhoneFunctions::setMutedAudio},
-        {98, CallKind::Sync, "PhoneState.state", &PhoneFunctions::state},
-        {205, CallKind::Stream, "Messaging.phone", &PhoneFunctions::phone},
+        {fn::PhoneState_answer, &PhoneFunctions::answer},
+        {fn::PhoneState_audioDevices, &PhoneFunctions::audioDevices},
+        {fn::PhoneState_conferenceMembers, &PhoneFunctions::conferenceMembers},
+        {fn::PhoneState_currentAudioDevice, &PhoneFunctions::currentAudioDevice},
+        {fn::PhoneState_hasCall, &PhoneFunctions::hasCall},
+        {fn::PhoneState_makeCall, &PhoneFunctions::makeCall},
+        {fn::PhoneState_reject, &PhoneFunctions::reject},
+        {fn::PhoneState_selectDevice, &PhoneFunctions::selectDevice},
+        {fn::PhoneState_selectVideo, &PhoneFunctions::selectVideo},
+        {fn::PhoneState_setMutedAudio, &PhoneFunctions::setMutedAudio},
+        {fn::PhoneState_state, &PhoneFunctions::state},
+        {fn::Messaging_phone, &PhoneFunctions::phone},
     });
     // Every participant's conversation with the peer (or the group) gets a
     // record of the ended call.

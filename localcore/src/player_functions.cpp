@@ -66,18 +66,18 @@ std::optional<std::vector<uint8_t>> storedBytes(Session& session, const Uuid& id
 void PlayerFunctions::registerIn(FunctionTable& table)
 {
     table.add({
-        {99, CallKind::Sync, "PlayerState.duration", &PlayerFunctions::playerDuration},
-        {100, CallKind::Sync, "PlayerState.ended", &PlayerFunctions::playerEnded},
-        {101, CallKind::Sync, "PlayerState.paused", &PlayerFunctions::playerPaused},
-        {102, CallKind::Sync, "PlayerState.position", &PlayerFunctions::playerPosition},
-        {104, CallKind::Sync, "PlayerState.seek", &PlayerFunctions::seek},
-        {106, CallKind::Sync, "PlayerState.setPaused", &PlayerFunctions::setPaused},
-        {107, CallKind::Stream, "Player.playAudio", &PlayerFunctions::playAudio},
-        {108, CallKind::Stream, "Player.recordAudio", &PlayerFunctions::recordAudio},
-        {110, CallKind::Sync, "RecorderState.done", &PlayerFunctions::recorderDone},
-        {111, CallKind::Sync, "RecorderState.duration", &PlayerFunctions::recorderDuration},
-        {112, CallKind::Sync, "RecorderState.finish", &PlayerFunctions::finish},
-        {206, CallKind::Sync, "Messaging.player", &PlayerFunctions::player},
+        {fn::PlayerState_duration, &PlayerFunctions::playerDuration},
+        {fn::PlayerState_ended, &PlayerFunctions::playerEnded},
+        {fn::PlayerState_paused, &PlayerFunctions::playerPaused},
+        {fn::PlayerState_position, &PlayerFunctions::playerPosition},
+        {fn::PlayerState_seek, &PlayerFunctions::seek},
+        {fn::PlayerState_setPaused, &PlayerFunctions::setPaused},
+        {fn::Player_playAudio, &PlayerFunctions::playAudio},
+        {fn::Player_recordAudio, &PlayerFunctions::recordAudio},
+        {fn::RecorderState_done, &PlayerFunctions::recorderDone},
+        {fn::RecorderState_duration, &PlayerFunctions::recorderDuration},
+        {fn::RecorderState_finish, &PlayerFunctions::finish},
+        {fn::Messaging_player, &PlayerFunctions::player},
     });
 }
 

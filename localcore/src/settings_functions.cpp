@@ -12,10 +12,10 @@ namespace localcore {
 void SettingsFunctions::registerIn(FunctionTable& table)
 {
     table.add({
-        {115, CallKind::Stream, "SettingsStorage.read", &SettingsFunctions::read},
-        {117, CallKind::Stream, "SettingsStorage.write", &SettingsFunctions::write, true},
-        {232, CallKind::Sync, "SettingKey.new", &SettingsFunctions::newKey},
-        {233, CallKind::Sync, "SettingKey.withValue", &SettingsFunctions::withValue},
+        {fn::SettingsStorage_read, &SettingsFunctions::read},
+        {fn::SettingsStorage_write, &SettingsFunctions::write, true},
+        {fn::SettingKey_new, &SettingsFunctions::newKey},
+        {fn::SettingKey_withValue, &SettingsFunctions::withValue},
     });
 }
 

@@ -10,7 +10,7 @@ namespace localcore {
 void StartupFunctions::registerIn(FunctionTable& table)
 {
     table.add({
-        {129, CallKind::Sync, "AppConfiguration.intoNative", &StartupFunctions::appConfigurationIntoNative},
+        {fn::AppConfiguration_intoNative, &StartupFunctions::appConfigurationIntoNative},
     });
 }
 

@@ -16,12 +16,12 @@ constexpr int32_t kTestHandleSizeHint = 64;
 void TestFunctions::registerIn(FunctionTable& table)
 {
     table.add({
-        {60001, CallKind::Sync, "test.echo", &TestFunctions::echo},
-        {60002, CallKind::Stream, "test.streamScript", &TestFunctions::streamScript},
-        {60003, CallKind::Async, "test.asyncEcho", &TestFunctions::echo},
-        {60004, CallKind::Sync, "test.makeHandle", &TestFunctions::makeHandle},
-        {60005, CallKind::Sync, "test.takeHandle", &TestFunctions::takeHandle},
-        {60006, CallKind::Stream, "test.streamCounter", &TestFunctions::streamCounter},
+        {fn::Test_echo, &TestFunctions::echo},
+        {fn::Test_streamScript, &TestFunctions::streamScript},
+        {fn::Test_asyncEcho, &TestFunctions::echo},
+        {fn::Test_makeHandle, &TestFunctions::makeHandle},
+        {fn::Test_takeHandle, &TestFunctions::takeHandle},
+        {fn::Test_streamCounter, &TestFunctions::streamCounter},
     });
 }
 

@@ -9,8 +9,8 @@ namespace localcore {
 void UidFunctions::registerIn(FunctionTable& table)
 {
     table.add({
-        {235, CallKind::Sync, "Uid.parse", &UidFunctions::parse},
-        {236, CallKind::Sync, "Uid.toString", &UidFunctions::toString},
+        {fn::Uid_parse, &UidFunctions::parse},
+        {fn::Uid_toString, &UidFunctions::toString},
     });
 }
 

@@ -21,9 +21,9 @@ void postOutcome(StreamSink& sink, SetAliasOutcome outcome)
 void UserAliasesFunctions::registerIn(FunctionTable& table)
 {
     table.add({
-        {120, CallKind::Stream, "UserAliases.getCurrent", &UserAliasesFunctions::getCurrent},
-        {121, CallKind::Stream, "UserAliases.setEmail", &UserAliasesFunctions::setEmail},
-        {122, CallKind::Stream, "UserAliases.setHandle", &UserAliasesFunctions::setHandle},
+        {fn::UserAliases_getCurrent, &UserAliasesFunctions::getCurrent},
+        {fn::UserAliases_setEmail, &UserAliasesFunctions::setEmail},
+        {fn::UserAliases_setHandle, &UserAliasesFunctions::setHandle},
     });
 }
 

@@ -20,12 +20,12 @@ ServiceAccount accountOf(Call& call)
 void UserContactFunctions::registerIn(FunctionTable& table)
 {
     table.add({
-        {237, CallKind::Sync, "UserContact.aliases", &UserContactFunctions::aliases},
-        {238, CallKind::Sync, "UserContact.certificate", &UserContactFunctions::certificate},
-        {239, CallKind::Sync, "UserContact.mainAlias", &UserContactFunctions::mainAlias},
-        {240, CallKind::Sync, "UserContact.profile", &UserContactFunctions::profile},
-        {241, CallKind::Stream, "UserContact.setProfile", &UserContactFunctions::setProfile},
-        {242, CallKind::Sync, "UserContact.uid", &UserContactFunctions::uid},
+        {fn::UserContact_aliases, &UserContactFunctions::aliases},
+        {fn::UserContact_certificate, &UserContactFunctions::certificate},
+        {fn::UserContact_mainAlias, &UserContactFunctions::mainAlias},
+        {fn::UserContact_profile, &UserContactFunctions::profile},
+        {fn::UserContact_setProfile, &UserContactFunctions::setProfile},
+        {fn::UserContact_uid, &UserContactFunctions::uid},
     });
 }
 

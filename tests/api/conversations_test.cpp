@@ -293,7 +293,7 @@ private slots:
 
         const Conversation snapshot = m_annSide->conversation();
         const int64_t last = ConversationCalls::length(snapshot) - 1;
-        const RawBytes reply = CoreCalls::sync<RawBytes>(171, snapshot, last);
+        const RawBytes reply = CoreCalls::sync<RawBytes>(fn::Conversation_get, snapshot, last);
         QCOMPARE(reply.bytes.at(0), char(1)); // present
         const QByteArray itemBytes = reply.bytes.mid(1);
         const auto item = WireCodec::decode<ConversationItem>(itemBytes);
@@ -319,7 +319,7 @@ private slots:
         bytes[at] = 7;
         QVERIFY_THROWS_EXCEPTION(std::exception, WireCodec::decode<ConversationItem>(bytes));
         const Conversation snapshot = m_annSide->conversation();
-        StreamProbe<Done> command(CoreCalls::stream<Done>(180, snapshot, RawBytes{bytes}, std::optional<QString>("x")));
+        StreamProbe<Done> command(CoreCalls::stream<Done>(fn::Conversation_reactTo, snapshot, RawBytes{bytes}, std::optional<QString>("x")));
         QVERIFY(command.waitDone());
         QVERIFY(command.error());
         QVERIFY(command.items().isEmpty());
@@ -330,7 +330,7 @@ private slots:
     {
         // 120 older items in Ann's conversation with Ben, only on her side.
         const Conversation before = m_annSide->conversation();
-        CoreCalls::sync<Unit>(60020, before, int64_t(120));
+        CoreCalls::sync<Unit>(fn::Test_fillConversation, before, int64_t(120));
         const int64_t total = ConversationCalls::length(before) + 120;
 
         StreamProbe<Conversation> fresh(ConversationListCalls::getByUid(m_annSide->writeOnly(), m_benUid, 50));

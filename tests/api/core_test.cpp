@@ -128,7 +128,7 @@ private slots:
         } catch (const StateError& e) {
             QCOMPARE(e.message(), QStringLiteral("The core library bindings have not been initialised"));
         }
-        QVERIFY_THROWS_EXCEPTION(StateError, (void)CoreCalls::stream<int32_t>(60006, int32_t(1)));
+        QVERIFY_THROWS_EXCEPTION(StateError, (void)CoreCalls::stream<int32_t>(fn::Test_streamCounter, int32_t(1)));
 
         awaitTask(messagingAppInit(&testAppCfg, &testInitProviders));
         QVERIFY(BindingEntryPoint::instance().isInitialized());
@@ -153,7 +153,7 @@ private slots:
         QCOMPARE(id % (qint64(1) << 31), qint64(0));
 
         // Function 129 received the configuration byte for byte.
-        const QByteArray sent = LocalCore::lastArgs(129);
+        const QByteArray sent = LocalCore::lastArgs(fn::AppConfiguration_intoNative.id);
         QCOMPARE(test::dummyPem().size(), 1423);
         QCOMPARE(sent.toHex(), test::testConfigurationBytes().toHex());
         const QJsonArray responses = LocalCore::responses();
@@ -189,26 +189,26 @@ private slots:
 
     void syncEchoAndBufferGrowth()
     {
-        QCOMPARE(CoreCalls::sync<RawBytes>(60001, RawBytes{"hello"}).bytes, QByteArray("hello"));
+        QCOMPARE(CoreCalls::sync<RawBytes>(fn::Test_echo, RawBytes{"hello"}).bytes, QByteArray("hello"));
         QCOMPARE(events({"byte_vector_new", "byte_vector_resize", "dispatch_call_sync", "free_sync_reply"}),
-                 QStringList({"byte_vector_new[8]", "dispatch_call_sync[60001,8,5]", "free_sync_reply[]"}));
+                 QStringList({"byte_vector_new[8]", QStringLiteral("dispatch_call_sync[%1,8,5]").arg(fn::Test_echo.id), "free_sync_reply[]"}));
 
         LocalCore::reset();
-        QCOMPARE(CoreCalls::sync<int64_t>(60001, int64_t(-5)), int64_t(-5));
+        QCOMPARE(CoreCalls::sync<int64_t>(fn::Test_echo, int64_t(-5)), int64_t(-5));
         QCOMPARE(events({"byte_vector_new", "byte_vector_resize", "dispatch_call_sync", "free_sync_reply"}),
-                 QStringList({"byte_vector_new[8]", "byte_vector_resize[8,16]", "dispatch_call_sync[60001,16,8]",
+                 QStringList({"byte_vector_new[8]", "byte_vector_resize[8,16]", QStringLiteral("dispatch_call_sync[%1,16,8]").arg(fn::Test_echo.id),
                               "free_sync_reply[]"}));
 
         LocalCore::reset();
-        QCOMPARE(CoreCalls::sync<RawBytes>(60001).bytes, QByteArray());
+        QCOMPARE(CoreCalls::sync<RawBytes>(fn::Test_echo).bytes, QByteArray());
         QCOMPARE(events({"byte_vector_new", "byte_vector_resize", "dispatch_call_sync"}),
-                 QStringList({"byte_vector_new[8]", "dispatch_call_sync[60001,8,0]"}));
+                 QStringList({"byte_vector_new[8]", QStringLiteral("dispatch_call_sync[%1,8,0]").arg(fn::Test_echo.id)}));
 
         LocalCore::reset();
         const QByteArray big(1000, 'z');
-        QCOMPARE(CoreCalls::sync<RawBytes>(60001, RawBytes{big}).bytes, big);
+        QCOMPARE(CoreCalls::sync<RawBytes>(fn::Test_echo, RawBytes{big}).bytes, big);
         QCOMPARE(events({"byte_vector_resize", "dispatch_call_sync"}),
-                 QStringList({"byte_vector_resize[8,1000]", "dispatch_call_sync[60001,1000,1000]"}));
+                 QStringList({"byte_vector_resize[8,1000]", QStringLiteral("dispatch_call_sync[%1,1000,1000]").arg(fn::Test_echo.id)}));
     }
 
     void syncFailures_data()
@@ -230,22 +230,22 @@ private slots:
         QFETCH(QString, reply);
         QFETCH(int, action);
         QFETCH(QString, expected);
-        LocalCore::fault(60001, reply, QStringLiteral("core fell over"), action);
+        LocalCore::fault(fn::Test_echo.id, reply, QStringLiteral("core fell over"), action);
         try {
-            (void)CoreCalls::sync<RawBytes>(60001, RawBytes{"x"});
+            (void)CoreCalls::sync<RawBytes>(fn::Test_echo, RawBytes{"x"});
             QFAIL("the call succeeded");
         } catch (const MervantaError& e) {
             QCOMPARE(e.toString(), expected);
         }
         // The reply is freed in every case.
         QCOMPARE(events({"dispatch_call_sync", "free_sync_reply"}),
-                 QStringList({"dispatch_call_sync[60001,8,1]", "free_sync_reply[]"}));
+                 QStringList({QStringLiteral("dispatch_call_sync[%1,8,1]").arg(fn::Test_echo.id), "free_sync_reply[]"}));
     }
 
     void syncAbortBeforeDispatch()
     {
         try {
-            (void)CoreCalls::sync<Unit>(60001, int32_t(1), FailingArgument{});
+            (void)CoreCalls::sync<Unit>(fn::Test_echo, int32_t(1), FailingArgument{});
             QFAIL("the call succeeded");
         } catch (const PanicError& e) {
             QVERIFY2(e.message().startsWith(QStringLiteral("EXECUTE_SYNC_ABORT writer broke ")), qPrintable(e.message()));
@@ -256,11 +256,11 @@ private slots:
 
     void asyncCall()
     {
-        QCOMPARE(awaitTask(CoreCalls::async<RawBytes>(60003, RawBytes{"later"})).bytes, QByteArray("later"));
-        QCOMPARE(events({"dispatch_call"}), QStringList({"dispatch_call[60003,8,5]"}));
+        QCOMPARE(awaitTask(CoreCalls::async<RawBytes>(fn::Test_asyncEcho, RawBytes{"later"})).bytes, QByteArray("later"));
+        QCOMPARE(events({"dispatch_call"}), QStringList({QStringLiteral("dispatch_call[%1,8,5]").arg(fn::Test_asyncEcho.id)}));
         const qsizetype openPorts = PortRegistry::openCount();
-        LocalCore::fault(60003, QStringLiteral("panic"), QStringLiteral("async boom"));
-        QVERIFY_THROWS_EXCEPTION(PanicError, awaitTask(CoreCalls::async<RawBytes>(60003, RawBytes{"x"})));
+        LocalCore::fault(fn::Test_asyncEcho.id, QStringLiteral("panic"), QStringLiteral("async boom"));
+        QVERIFY_THROWS_EXCEPTION(PanicError, awaitTask(CoreCalls::async<RawBytes>(fn::Test_asyncEcho, RawBytes{"x"})));
         QCOMPARE(PortRegistry::openCount(), openPorts); // the single-use reply port is closed
     }
 
@@ -269,7 +269,7 @@ private slots:
         const QList<QByteArray> script = {scriptItem("0005000000"), scriptItem("0103000000626164"),
                                           scriptItem("0006000000")};
         QStringList seen;
-        auto subscription = CoreCalls::stream<int32_t>(60002, script).listen(
+        auto subscription = CoreCalls::stream<int32_t>(fn::Test_streamScript, script).listen(
             [&](int32_t v) { seen << QString::number(v); },
             [&](std::exception_ptr e) {
                 try {
@@ -284,7 +284,7 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(seen, QStringList({"5", "CoreError(bad)", "done"}));
         // The sink's port is closed: a later post to it is refused.
-        const int64_t sink = lastSinkPort(60002);
+        const int64_t sink = lastSinkPort(fn::Test_streamScript.id);
         QVERIFY(sink != 0);
         QVERIFY(!PortRegistry::isOpen(sink));
         MessagingNativeObject item{};
@@ -298,24 +298,24 @@ private slots:
     void streamClosedWithoutItems()
     {
         try {
-            awaitTask(CoreCalls::stream<int32_t>(60002, QList<QByteArray>{scriptItem("02")}).first());
+            awaitTask(CoreCalls::stream<int32_t>(fn::Test_streamScript, QList<QByteArray>{scriptItem("02")}).first());
             QFAIL("first() of an empty stream succeeded");
         } catch (const StateError& e) {
             QCOMPARE(e.message(), QStringLiteral("No element"));
         }
-        QCOMPARE(awaitTask(CoreCalls::stream<Done>(60002, QList<QByteArray>{scriptItem("00"), scriptItem("02")}).first()),
+        QCOMPARE(awaitTask(CoreCalls::stream<Done>(fn::Test_streamScript, QList<QByteArray>{scriptItem("00"), scriptItem("02")}).first()),
                  Done{});
         // A decoding failure ends the stream with that failure.
         QVERIFY_THROWS_EXCEPTION(
-            DecodeError, awaitTask(CoreCalls::stream<int32_t>(60002, QList<QByteArray>{scriptItem("0001")}).first()));
+            DecodeError, awaitTask(CoreCalls::stream<int32_t>(fn::Test_streamScript, QList<QByteArray>{scriptItem("0001")}).first()));
     }
 
     void cancellingCallsNothingInTheCore()
     {
         QList<int64_t> items;
-        auto subscription = CoreCalls::stream<int64_t>(60006, int32_t(1000000)).listen([&](int64_t v) { items << v; });
+        auto subscription = CoreCalls::stream<int64_t>(fn::Test_streamCounter, int32_t(1000000)).listen([&](int64_t v) { items << v; });
         QVERIFY(spinUntil([&] { return !items.isEmpty(); }));
-        const int64_t sink = lastSinkPort(60006);
+        const int64_t sink = lastSinkPort(fn::Test_streamCounter.id);
         LocalCore::reset();
         subscription.cancel();
         QVERIFY(!PortRegistry::isOpen(sink));
@@ -343,9 +343,9 @@ private slots:
     {
         QFETCH(QString, reply);
         QFETCH(QString, expected);
-        LocalCore::fault(60006, reply, QStringLiteral("no stream today"));
+        LocalCore::fault(fn::Test_streamCounter.id, reply, QStringLiteral("no stream today"));
         QStringList seen;
-        auto subscription = CoreCalls::stream<int64_t>(60006, int32_t(3)).listen(
+        auto subscription = CoreCalls::stream<int64_t>(fn::Test_streamCounter, int32_t(3)).listen(
             [&](int64_t v) { seen << QString::number(v); },
             [&](std::exception_ptr e) {
                 try {
@@ -357,14 +357,14 @@ private slots:
             [&] { seen << QStringLiteral("done"); });
         QVERIFY(spinUntil([&] { return seen.contains("done"); }));
         QCOMPARE(seen, QStringList({expected, "done"}));
-        QVERIFY(!PortRegistry::isOpen(lastSinkPort(60006)));
+        QVERIFY(!PortRegistry::isOpen(lastSinkPort(fn::Test_streamCounter.id)));
         QVERIFY(g_uncaught.isEmpty());
     }
 
     void streamDispatchFailureAfterCancelIsUncaught()
     {
-        LocalCore::fault(60006, QStringLiteral("panic"), QStringLiteral("nobody listens"));
-        { auto dropped = CoreCalls::stream<int64_t>(60006, int32_t(3)); }
+        LocalCore::fault(fn::Test_streamCounter.id, QStringLiteral("panic"), QStringLiteral("nobody listens"));
+        { auto dropped = CoreCalls::stream<int64_t>(fn::Test_streamCounter, int32_t(3)); }
         LocalCore::waitIdle();
         QVERIFY(spinUntil([&] { return !g_uncaught.isEmpty(); }));
         QCOMPARE(g_uncaught, QStringList({"nobody listens"}));
@@ -375,10 +375,10 @@ private slots:
         const int retainsBefore = handleCount("retains", "VideoDevice");
         const int releasesBefore = handleCount("releases", "VideoDevice");
         {
-            const VideoDevice device = CoreCalls::sync<VideoDevice>(60004, int32_t(25));
+            const VideoDevice device = CoreCalls::sync<VideoDevice>(fn::Test_makeHandle, int32_t(25));
             QCOMPARE(device.sizeHint(), 64);
-            CoreCalls::sync<Unit>(60005, device);
-            CoreCalls::sync<Unit>(60005, device);
+            CoreCalls::sync<Unit>(fn::Test_takeHandle, device);
+            CoreCalls::sync<Unit>(fn::Test_takeHandle, device);
             QCOMPARE(handleCount("retains", "VideoDevice") - retainsBefore, 2);
             QCOMPARE(handleCount("releases", "VideoDevice") - releasesBefore, 0);
         }
@@ -391,14 +391,14 @@ private slots:
     {
         const int releasesBefore = handleCount("releases", "VideoDevice");
         {
-            const VideoDevice device = CoreCalls::sync<VideoDevice>(60004, int32_t(25));
-            CoreCalls::sync<Unit>(60005, Owned{device});
+            const VideoDevice device = CoreCalls::sync<VideoDevice>(fn::Test_makeHandle, int32_t(25));
+            CoreCalls::sync<Unit>(fn::Test_takeHandle, Owned{device});
             QVERIFY(device.isMoved());
             LocalCore::reset();
-            QVERIFY_THROWS_EXCEPTION(DisposedHandleError, CoreCalls::sync<Unit>(60005, device));
-            QVERIFY_THROWS_EXCEPTION(DisposedHandleError, CoreCalls::sync<Unit>(60005, Owned{device}));
-            QVERIFY_THROWS_EXCEPTION(DisposedHandleError, (void)CoreCalls::stream<Done>(60002, device));
-            QVERIFY_THROWS_EXCEPTION(DisposedHandleError, awaitTask(CoreCalls::async<RawBytes>(60003, device)));
+            QVERIFY_THROWS_EXCEPTION(DisposedHandleError, CoreCalls::sync<Unit>(fn::Test_takeHandle, device));
+            QVERIFY_THROWS_EXCEPTION(DisposedHandleError, CoreCalls::sync<Unit>(fn::Test_takeHandle, Owned{device}));
+            QVERIFY_THROWS_EXCEPTION(DisposedHandleError, (void)CoreCalls::stream<Done>(fn::Test_streamScript, device));
+            QVERIFY_THROWS_EXCEPTION(DisposedHandleError, awaitTask(CoreCalls::async<RawBytes>(fn::Test_asyncEcho, device)));
             // Nothing was dispatched for the failed uses.
             QCOMPARE(events({"dispatch_call_sync", "dispatch_call"}), QStringList());
         }
@@ -414,18 +414,18 @@ private slots:
         const int retainsBefore = handleCount("retains", "VideoDevice");
         const int releasesBefore = handleCount("releases", "VideoDevice");
         {
-            const VideoDevice borrowed = CoreCalls::sync<VideoDevice>(60004, int32_t(25));
-            const VideoDevice owned = CoreCalls::sync<VideoDevice>(60004, int32_t(25));
-            const VideoDevice gone = CoreCalls::sync<VideoDevice>(60004, int32_t(25));
-            CoreCalls::sync<Unit>(60005, Owned{gone});
+            const VideoDevice borrowed = CoreCalls::sync<VideoDevice>(fn::Test_makeHandle, int32_t(25));
+            const VideoDevice owned = CoreCalls::sync<VideoDevice>(fn::Test_makeHandle, int32_t(25));
+            const VideoDevice gone = CoreCalls::sync<VideoDevice>(fn::Test_makeHandle, int32_t(25));
+            CoreCalls::sync<Unit>(fn::Test_takeHandle, Owned{gone});
             QVERIFY_THROWS_EXCEPTION(DisposedHandleError,
-                                     CoreCalls::sync<Unit>(60005, borrowed, Owned{owned}, Owned{gone}));
+                                     CoreCalls::sync<Unit>(fn::Test_takeHandle, borrowed, Owned{owned}, Owned{gone}));
             QCOMPARE(handleCount("retains", "VideoDevice") - retainsBefore, 1);
             QCOMPARE(handleCount("releases", "VideoDevice") - releasesBefore, 1);
             QVERIFY(!owned.isMoved());
             // Both are still usable.
-            CoreCalls::sync<Unit>(60005, borrowed);
-            CoreCalls::sync<Unit>(60005, Owned{owned});
+            CoreCalls::sync<Unit>(fn::Test_takeHandle, borrowed);
+            CoreCalls::sync<Unit>(fn::Test_takeHandle, Owned{owned});
             QVERIFY(owned.isMoved());
         }
         QCOMPARE(LocalCore::handles().value("live").toInt(), 0);
@@ -445,7 +445,7 @@ private slots:
         QFETCH(int, level);
         QFETCH(QByteArray, levelBytes);
         CoreLog::log(QStringLiteral("UI.error"), LogFilter(level), QStringLiteral("a|b|{}"));
-        QCOMPARE(LocalCore::lastArgs(192).toHex(),
+        QCOMPARE(LocalCore::lastArgs(fn::Core_log.id).toHex(),
                  (QByteArray::fromHex("08000000") + "UI.error" + levelBytes + QByteArray::fromHex("06000000") + "a|b|{}")
                      .toHex());
     }

@@ -88,43 +88,43 @@ private slots:
         using AL = AttachmentListCalls;
         constexpr auto v3 = EncryptionVersion::scoreV3File;
         checkAll({
-            {"AttachmentList.save", 138, streamCall<Attachment>([=] { return AL::save(list, "/tmp/a.txt", v3); }),
+            {"AttachmentList.save", fn::AttachmentList_save, streamCall<Attachment>([=] { return AL::save(list, "/tmp/a.txt", v3); }),
              WireArgs().handle(list).text("/tmp/a.txt").i32(1)},
-            {"AttachmentList.saveBytes", 139,
+            {"AttachmentList.saveBytes", fn::AttachmentList_saveBytes,
              streamCall<Attachment>([=] { return AL::saveBytes(list, "VN_vn.opus", QByteArray("\x01\x02\x03"), v3); }),
              WireArgs().handle(list).text("VN_vn.opus").i32(3).hex("010203").i32(1)},
-            {"AttachmentList.saveImage", 140,
+            {"AttachmentList.saveImage", fn::AttachmentList_saveImage,
              streamCall<Attachment>([=] { return AL::saveImage(list, "profilePic.png", image, v3); }),
              WireArgs().handle(list).text("profilePic.png").i32(4).hex("7f7f7f7f").u32(1).u32(1).i32(1)},
-            {"AttachmentList.getById", 133, streamCall<Attachment>([=] { return AL::getById(list, idA); }),
+            {"AttachmentList.getById", fn::AttachmentList_getById, streamCall<Attachment>([=] { return AL::getById(list, idA); }),
              WireArgs().handle(list).hex(uuidA)},
-            {"AttachmentList.readAll", 136, streamCall<ReadAll>([=] { return AL::readAll(list, ready); }),
+            {"AttachmentList.readAll", fn::AttachmentList_readAll, streamCall<ReadAll>([=] { return AL::readAll(list, ready); }),
              WireArgs().handle(list).handle(ready)},
-            {"AttachmentList.export", 130,
+            {"AttachmentList.export", fn::AttachmentList_export,
              streamCall<ExportProgress>([=] { return AL::exportTo(list, ready, "/tmp/o"); }),
              WireArgs().handle(list).handle(ready).text("/tmp/o")},
-            {"AttachmentList.fileLength", 131, syncCall<int64_t>([=] { return AL::fileLength(list, ready); }),
+            {"AttachmentList.fileLength", fn::AttachmentList_fileLength, syncCall<int64_t>([=] { return AL::fileLength(list, ready); }),
              WireArgs().handle(list).handle(ready)},
-            {"AttachmentList.length", 134, asyncCall<int64_t>([=] { return AL::length(list); }),
+            {"AttachmentList.length", fn::AttachmentList_length, asyncCall<int64_t>([=] { return AL::length(list); }),
              WireArgs().handle(list)},
-            {"AttachmentReady.setPaused", 142,
+            {"AttachmentReady.setPaused", fn::AttachmentReady_setPaused,
              streamCall<Done>([=] { return AttachmentReadyCalls::setPaused(ready, true); }),
              WireArgs().handle(ready).boolean(true)},
-            {"AttachmentReady.thumbnail", 143,
+            {"AttachmentReady.thumbnail", fn::AttachmentReady_thumbnail,
              streamCall<std::optional<Image>>([=] { return AttachmentReadyCalls::thumbnail(ready, 250, 128); }),
              WireArgs().handle(ready).u32(250).u32(128)},
-            {"Mimetype.new", 226, syncCall<Mimetype>([] { return Mimetype::create("image/png"); }),
+            {"Mimetype.new", fn::Mimetype_new, syncCall<Mimetype>([] { return Mimetype::create("image/png"); }),
              WireArgs().text("image/png")},
-            {"Mimetype.main", 225, syncCall<QString>([=] { return png.main(); }), WireArgs().i64(1).i64(2)},
-            {"Mimetype.sub", 227, syncCall<QString>([=] { return png.sub(); }), WireArgs().i64(1).i64(2)},
-            {"Mimetype.isAudio", 221, syncCall<bool>([=] { return png.isAudio(); }), WireArgs().i64(1).i64(2)},
-            {"Mimetype.isImage", 222, syncCall<bool>([=] { return png.isImage(); }), WireArgs().i64(1).i64(2)},
-            {"Mimetype.isVideo", 224, syncCall<bool>([=] { return png.isVideo(); }), WireArgs().i64(1).i64(2)},
-            {"Mimetype.toString", 228, syncCall<QString>([=] { return png.toString(); }), WireArgs().i64(1).i64(2)},
-            {"AttachmentWorker.getStream", 23,
+            {"Mimetype.main", fn::Mimetype_main, syncCall<QString>([=] { return png.main(); }), WireArgs().i64(1).i64(2)},
+            {"Mimetype.sub", fn::Mimetype_sub, syncCall<QString>([=] { return png.sub(); }), WireArgs().i64(1).i64(2)},
+            {"Mimetype.isAudio", fn::Mimetype_isAudio, syncCall<bool>([=] { return png.isAudio(); }), WireArgs().i64(1).i64(2)},
+            {"Mimetype.isImage", fn::Mimetype_isImage, syncCall<bool>([=] { return png.isImage(); }), WireArgs().i64(1).i64(2)},
+            {"Mimetype.isVideo", fn::Mimetype_isVideo, syncCall<bool>([=] { return png.isVideo(); }), WireArgs().i64(1).i64(2)},
+            {"Mimetype.toString", fn::Mimetype_toString, syncCall<QString>([=] { return png.toString(); }), WireArgs().i64(1).i64(2)},
+            {"AttachmentWorker.getStream", fn::AttachmentWorker_getStream,
              streamCall<AttachmentWorkerState>([=] { return AttachmentWorkerCalls::getStream(worker); }),
              WireArgs().handle(worker)},
-            {"AttachmentProgressHub.observe", 18,
+            {"AttachmentProgressHub.observe", fn::AttachmentProgressHub_observe,
              streamCall<int32_t>([=] { return AttachmentProgressHubCalls::observe(hub, idA); }),
              WireArgs().handle(hub).hex(uuidA)},
         });
@@ -139,24 +139,24 @@ private slots:
         const WireArgs self = WireArgs().handle(phone);
         using PS = PhoneStateCalls;
         checkAll({
-            {"PhoneState.state", 98, syncCall<CallState>([=] { return PS::state(phone); }), self},
-            {"PhoneState.hasCall", 91, syncCall<bool>([=] { return PS::hasCall(phone); }), self},
+            {"PhoneState.state", fn::PhoneState_state, syncCall<CallState>([=] { return PS::state(phone); }), self},
+            {"PhoneState.hasCall", fn::PhoneState_hasCall, syncCall<bool>([=] { return PS::hasCall(phone); }), self},
             // The contact borrowed, then a single zero byte for the absent camera.
-            {"PhoneState.makeCall", 93, syncCall<Unit>([=] { return PS::makeCall(phone, contact), Unit{}; }),
+            {"PhoneState.makeCall", fn::PhoneState_makeCall, syncCall<Unit>([=] { return PS::makeCall(phone, contact), Unit{}; }),
              WireArgs().handle(phone).handle(contact).u8(0)},
-            {"PhoneState.answer", 86, syncCall<Unit>([=] { return PS::answer(phone), Unit{}; }), self},
-            {"PhoneState.reject", 94, syncCall<Unit>([=] { return PS::reject(phone), Unit{}; }), self},
-            {"PhoneState.setMutedAudio", 97, syncCall<Unit>([=] { return PS::setMutedAudio(phone, true), Unit{}; }),
+            {"PhoneState.answer", fn::PhoneState_answer, syncCall<Unit>([=] { return PS::answer(phone), Unit{}; }), self},
+            {"PhoneState.reject", fn::PhoneState_reject, syncCall<Unit>([=] { return PS::reject(phone), Unit{}; }), self},
+            {"PhoneState.setMutedAudio", fn::PhoneState_setMutedAudio, syncCall<Unit>([=] { return PS::setMutedAudio(phone, true), Unit{}; }),
              WireArgs().handle(phone).boolean(true)},
-            {"PhoneState.audioDevices", 87, syncCall<QList<AudioDevice>>([=] { return PS::audioDevices(phone); }),
+            {"PhoneState.audioDevices", fn::PhoneState_audioDevices, syncCall<QList<AudioDevice>>([=] { return PS::audioDevices(phone); }),
              self},
-            {"PhoneState.currentAudioDevice", 90,
+            {"PhoneState.currentAudioDevice", fn::PhoneState_currentAudioDevice,
              syncCall<std::optional<AudioDevice>>([=] { return PS::currentAudioDevice(phone); }), self},
-            {"PhoneState.selectDevice", 95, syncCall<Unit>([=] { return PS::selectDevice(phone, audio), Unit{}; }),
+            {"PhoneState.selectDevice", fn::PhoneState_selectDevice, syncCall<Unit>([=] { return PS::selectDevice(phone, audio), Unit{}; }),
              WireArgs().handle(phone).handle(audio)},
-            {"PhoneState.conferenceMembers", 89,
+            {"PhoneState.conferenceMembers", fn::PhoneState_conferenceMembers,
              syncCall<QList<ConferenceMember>>([=] { return PS::conferenceMembers(phone); }), self},
-            {"PhoneState.selectVideo", 96, streamCall<Done>([=] { return PS::selectVideo(phone, camera); }),
+            {"PhoneState.selectVideo", fn::PhoneState_selectVideo, streamCall<Done>([=] { return PS::selectVideo(phone, camera); }),
              WireArgs().handle(phone).handle(camera)},
         });
     }
@@ -167,19 +167,19 @@ private slots:
         const auto camera = testHandle<VideoDevice>();
         const auto surface = testHandle<RenderWidget>();
         checkAll({
-            {"AudioDevice.id", 25, syncCall<int64_t>([=] { return AudioDeviceCalls::id(audio); }),
+            {"AudioDevice.id", fn::AudioDevice_id, syncCall<int64_t>([=] { return AudioDeviceCalls::id(audio); }),
              WireArgs().handle(audio)},
-            {"AudioDevice.kind", 26, syncCall<DeviceKind>([=] { return AudioDeviceCalls::kind(audio); }),
+            {"AudioDevice.kind", fn::AudioDevice_kind, syncCall<DeviceKind>([=] { return AudioDeviceCalls::kind(audio); }),
              WireArgs().handle(audio)},
-            {"AudioDevice.name", 27, syncCall<QString>([=] { return AudioDeviceCalls::name(audio); }),
+            {"AudioDevice.name", fn::AudioDevice_name, syncCall<QString>([=] { return AudioDeviceCalls::name(audio); }),
              WireArgs().handle(audio)},
-            {"VideoDevice.id", 127, syncCall<int64_t>([=] { return VideoDeviceCalls::id(camera); }),
+            {"VideoDevice.id", fn::VideoDevice_id, syncCall<int64_t>([=] { return VideoDeviceCalls::id(camera); }),
              WireArgs().handle(camera)},
-            {"VideoDevice.name", 128, syncCall<QString>([=] { return VideoDeviceCalls::name(camera); }),
+            {"VideoDevice.name", fn::VideoDevice_name, syncCall<QString>([=] { return VideoDeviceCalls::name(camera); }),
              WireArgs().handle(camera)},
-            {"RenderWidget.textureId", 114, syncCall<int64_t>([=] { return RenderWidgetCalls::textureId(surface); }),
+            {"RenderWidget.textureId", fn::RenderWidget_textureId, syncCall<int64_t>([=] { return RenderWidgetCalls::textureId(surface); }),
              WireArgs().handle(surface)},
-            {"RenderWidget.size", 113,
+            {"RenderWidget.size", fn::RenderWidget_size,
              streamCall<std::pair<int32_t, int32_t>>([=] { return RenderWidgetCalls::size(surface); }),
              WireArgs().handle(surface)},
         });
@@ -191,7 +191,7 @@ private slots:
         {
             const auto camera = testHandle<VideoDevice>();
             LocalCore::reset();
-            LocalCore::fault(96, QStringLiteral("error"), QStringLiteral("no camera"));
+            LocalCore::fault(fn::PhoneState_selectVideo.id, QStringLiteral("error"), QStringLiteral("no camera"));
             auto first = PhoneStateCalls::selectVideo(phone, camera);
             QVERIFY(camera.isMoved());
             QVERIFY_THROWS_EXCEPTION(GenericError, test::awaitTask(first.first()));
@@ -203,9 +203,9 @@ private slots:
             QVERIFY_THROWS_EXCEPTION(DisposedHandleError, (void)PhoneStateCalls::selectVideo(phone, camera));
             QVERIFY_THROWS_EXCEPTION(DisposedHandleError, VideoDeviceCalls::id(camera));
             QVERIFY_THROWS_EXCEPTION(DisposedHandleError, VideoDeviceCalls::name(camera));
-            QVERIFY(dispatchesOf(96).isEmpty());
-            QVERIFY(dispatchesOf(127).isEmpty());
-            QVERIFY(dispatchesOf(128).isEmpty());
+            QVERIFY(dispatchesOf(fn::PhoneState_selectVideo.id).isEmpty());
+            QVERIFY(dispatchesOf(fn::VideoDevice_id.id).isEmpty());
+            QVERIFY(dispatchesOf(fn::VideoDevice_name.id).isEmpty());
             QCOMPARE(countOf(LocalCore::handles(), "retains", "PhoneState"), 0);
         }
         // The moved camera is never released by the application.
@@ -222,50 +222,50 @@ private slots:
         using EF = EmailFoldersCalls;
         auto withId = [&] { return WireArgs().handle(folders).hex(uuidA); };
         checkAll({
-            {"EmailFolders.accessContents", 62,
+            {"EmailFolders.accessContents", fn::EmailFolders_accessContents,
              streamCall<std::optional<EmailFile>>([=] { return EF::accessContents(folders, idA); }), withId()},
-            {"EmailFolders.addFolder", 63, streamCall<Done>([=] { return EF::addFolder(folders, "Work"); }),
+            {"EmailFolders.addFolder", fn::EmailFolders_addFolder, streamCall<Done>([=] { return EF::addFolder(folders, "Work"); }),
              WireArgs().handle(folders).text("Work")},
             // No thread id: a false presence flag, then the subject.
-            {"EmailFolders.create", 64, streamCall<QUuid>([=] { return EF::create(folders, std::nullopt, "Hi"); }),
+            {"EmailFolders.create", fn::EmailFolders_create, streamCall<QUuid>([=] { return EF::create(folders, std::nullopt, "Hi"); }),
              WireArgs().handle(folders).u8(0).text("Hi")},
-            {"EmailFolders.create(reply)", 64, streamCall<QUuid>([=] { return EF::create(folders, idB, "Re"); }),
+            {"EmailFolders.create(reply)", fn::EmailFolders_create, streamCall<QUuid>([=] { return EF::create(folders, idB, "Re"); }),
              WireArgs().handle(folders).u8(1).hex(uuidB).text("Re")},
-            {"EmailFolders.editFields", 65, streamCall<Done>([=] { return EF::editFields(folders, idA, fields); }),
+            {"EmailFolders.editFields", fn::EmailFolders_editFields, streamCall<Done>([=] { return EF::editFields(folders, idA, fields); }),
              WireArgs().handle(folders).hex(uuidA).hex(uuidA).i32(1).hex(uuidB).i32(0).i32(0).text("S")},
-            {"EmailFolders.getByIndex", 66,
+            {"EmailFolders.getByIndex", fn::EmailFolders_getByIndex,
              syncCall<std::optional<EmailFolderEntry>>([=] { return EF::getByIndex(folders, 3); }),
              WireArgs().handle(folders).i64(3)},
-            {"EmailFolders.getEmailById", 67,
+            {"EmailFolders.getEmailById", fn::EmailFolders_getEmailById,
              streamCall<std::optional<Email>>([=] { return EF::getEmailById(folders, idA); }), withId()},
             // The inbox is its tag alone; a user folder adds its name.
-            {"EmailFolders.getEmailList(inbox)", 68,
+            {"EmailFolders.getEmailList(inbox)", fn::EmailFolders_getEmailList,
              streamCall<QList<Email>>([=] { return EF::getEmailList(folders, inbox); }),
              WireArgs().handle(folders).i32(0)},
-            {"EmailFolders.getEmailList(user)", 68,
+            {"EmailFolders.getEmailList(user)", fn::EmailFolders_getEmailList,
              streamCall<QList<Email>>([=] { return EF::getEmailList(folders, work); }),
              WireArgs().handle(folders).i32(6).text("Work")},
-            {"EmailFolders.getThreadById", 69, streamCall<EmailThread>([=] { return EF::getThreadById(folders, idB); }),
+            {"EmailFolders.getThreadById", fn::EmailFolders_getThreadById, streamCall<EmailThread>([=] { return EF::getThreadById(folders, idB); }),
              WireArgs().handle(folders).hex(uuidB)},
-            {"EmailFolders.getThreadList", 70, streamCall<QList<EmailThread>>([=] {
+            {"EmailFolders.getThreadList", fn::EmailFolders_getThreadList, streamCall<QList<EmailThread>>([=] {
                  return EF::getThreadList(folders, EmailFolder{EmailFolder::Trash{}});
              }),
              WireArgs().handle(folders).i32(5)},
-            {"EmailFolders.length", 71, syncCall<int64_t>([=] { return EF::length(folders); }), self},
-            {"EmailFolders.remove", 72, streamCall<Done>([=] { return EF::remove(folders, idA); }), withId()},
-            {"EmailFolders.removeFolder", 73, streamCall<Done>([=] { return EF::removeFolder(folders, "Work"); }),
+            {"EmailFolders.length", fn::EmailFolders_length, syncCall<int64_t>([=] { return EF::length(folders); }), self},
+            {"EmailFolders.remove", fn::EmailFolders_remove, streamCall<Done>([=] { return EF::remove(folders, idA); }), withId()},
+            {"EmailFolders.removeFolder", fn::EmailFolders_removeFolder, streamCall<Done>([=] { return EF::removeFolder(folders, "Work"); }),
              WireArgs().handle(folders).text("Work")},
-            {"EmailFolders.renameFolder", 74, streamCall<bool>([=] { return EF::renameFolder(folders, "Old", "New"); }),
+            {"EmailFolders.renameFolder", fn::EmailFolders_renameFolder, streamCall<bool>([=] { return EF::renameFolder(folders, "Old", "New"); }),
              WireArgs().handle(folders).text("Old").text("New")},
-            {"EmailFolders.sendDraft", 75, streamCall<Done>([=] { return EF::sendDraft(folders, idA); }), withId()},
+            {"EmailFolders.sendDraft", fn::EmailFolders_sendDraft, streamCall<Done>([=] { return EF::sendDraft(folders, idA); }), withId()},
             // No tag: a false presence flag and nothing more.
-            {"EmailFolders.setFolder(no tag)", 76,
+            {"EmailFolders.setFolder(no tag)", fn::EmailFolders_setFolder,
              streamCall<Done>([=] { return EF::setFolder(folders, idA, EmailFolderTag::forFolder(inbox)); }),
              WireArgs().handle(folders).hex(uuidA).u8(0)},
-            {"EmailFolders.setFolder(user)", 76,
+            {"EmailFolders.setFolder(user)", fn::EmailFolders_setFolder,
              streamCall<Done>([=] { return EF::setFolder(folders, idA, EmailFolderTag::forFolder(work)); }),
              WireArgs().handle(folders).hex(uuidA).u8(1).i32(2).text("Work")},
-            {"EmailFolders.setRead", 77, streamCall<Done>([=] { return EF::setRead(folders, idA, true); }),
+            {"EmailFolders.setRead", fn::EmailFolders_setRead, streamCall<Done>([=] { return EF::setRead(folders, idA, true); }),
              WireArgs().handle(folders).hex(uuidA).boolean(true)},
         });
     }
@@ -275,20 +275,20 @@ private slots:
         const auto file = testHandle<EmailFile>();
         using FC = EmailFileCalls;
         checkAll({
-            {"EmailFile.appendPart", 55, streamCall<PartResult>([=] { return FC::appendPart(file, "/tmp/p"); }),
+            {"EmailFile.appendPart", fn::EmailFile_appendPart, streamCall<PartResult>([=] { return FC::appendPart(file, "/tmp/p"); }),
              WireArgs().handle(file).text("/tmp/p")},
-            {"EmailFile.appendPartBytes", 56,
+            {"EmailFile.appendPartBytes", fn::EmailFile_appendPartBytes,
              streamCall<PartResult>([=] { return FC::appendPartBytes(file, "a.txt", "text/plain", "hi"); }),
              WireArgs().handle(file).text("a.txt").text("text/plain").i32(2).hex("6869")},
-            {"EmailFile.exportPart", 57, streamCall<PartResult>([=] { return FC::exportPart(file, 2, "/tmp/x"); }),
+            {"EmailFile.exportPart", fn::EmailFile_exportPart, streamCall<PartResult>([=] { return FC::exportPart(file, 2, "/tmp/x"); }),
              WireArgs().handle(file).u64(2).text("/tmp/x")},
-            {"EmailFile.parts", 58, streamCall<QList<EmailPart>>([=] { return FC::parts(file); }),
+            {"EmailFile.parts", fn::EmailFile_parts, streamCall<QList<EmailPart>>([=] { return FC::parts(file); }),
              WireArgs().handle(file)},
-            {"EmailFile.readPart", 59, streamCall<ReadAll>([=] { return FC::readPart(file, 0); }),
+            {"EmailFile.readPart", fn::EmailFile_readPart, streamCall<ReadAll>([=] { return FC::readPart(file, 0); }),
              WireArgs().handle(file).u64(0)},
-            {"EmailFile.removePart", 60, streamCall<PartResult>([=] { return FC::removePart(file, 1); }),
+            {"EmailFile.removePart", fn::EmailFile_removePart, streamCall<PartResult>([=] { return FC::removePart(file, 1); }),
              WireArgs().handle(file).u64(1)},
-            {"EmailFile.replacePart0Bytes", 61,
+            {"EmailFile.replacePart0Bytes", fn::EmailFile_replacePart0Bytes,
              streamCall<PartResult>([=] { return FC::replacePart0Bytes(file, "<p>"); }),
              WireArgs().handle(file).i32(3).hex("3c703e")},
         });
@@ -301,17 +301,17 @@ private slots:
         const AddCalendarEntry added{"T", std::nullopt, oneSecond, twoSeconds};
         const CalendarEntry edited{idA, "T", QStringLiteral("R"), oneSecond, twoSeconds};
         checkAll({
-            {"CalendarList.accessContents", 28,
+            {"CalendarList.accessContents", fn::CalendarList_accessContents,
              streamCall<std::optional<EmailFile>>([=] { return CL::accessContents(calendar, idA); }),
              WireArgs().handle(calendar).hex(uuidA)},
-            {"CalendarList.addEntry", 29, streamCall<QUuid>([=] { return CL::addEntry(calendar, added); }),
+            {"CalendarList.addEntry", fn::CalendarList_addEntry, streamCall<QUuid>([=] { return CL::addEntry(calendar, added); }),
              WireArgs().handle(calendar).text("T").u8(0).i64(1000000).i64(2000000)},
-            {"CalendarList.editEntry", 30, streamCall<Done>([=] { return CL::editEntry(calendar, edited); }),
+            {"CalendarList.editEntry", fn::CalendarList_editEntry, streamCall<Done>([=] { return CL::editEntry(calendar, edited); }),
              WireArgs().handle(calendar).hex(uuidA).text("T").u8(1).text("R").i64(1000000).i64(2000000)},
-            {"CalendarList.getEntries", 31,
+            {"CalendarList.getEntries", fn::CalendarList_getEntries,
              streamCall<QList<CalendarEntry>>([=] { return CL::getEntries(calendar, oneSecond, twoSeconds); }),
              WireArgs().handle(calendar).i64(1000000).i64(2000000)},
-            {"CalendarList.removeEntry", 33, streamCall<Done>([=] { return CL::removeEntry(calendar, idA); }),
+            {"CalendarList.removeEntry", fn::CalendarList_removeEntry, streamCall<Done>([=] { return CL::removeEntry(calendar, idA); }),
              WireArgs().handle(calendar).hex(uuidA)},
         });
     }
@@ -331,7 +331,7 @@ private slots:
         using std::chrono::microseconds;
         checkAll({
             // The stored variant: tag 3, then its six fields.
-            {"Player.playAudio", 107,
+            {"Player.playAudio", fn::Player_playAudio,
              streamCall<PlayerState>([=] { return PlayerCalls::playAudio(player, voiceNote); }),
              WireArgs()
                  .handle(player)
@@ -348,29 +348,29 @@ private slots:
                  .i32(1)
                  .boolean(false)
                  .i32(1)},
-            {"Player.recordAudio", 108, streamCall<RecorderState>([=] { return PlayerCalls::recordAudio(player); }),
+            {"Player.recordAudio", fn::Player_recordAudio, streamCall<RecorderState>([=] { return PlayerCalls::recordAudio(player); }),
              WireArgs().handle(player)},
-            {"PlayerState.duration", 99, syncCall<microseconds>([=] { return PlayerStateCalls::duration(playback); }),
+            {"PlayerState.duration", fn::PlayerState_duration, syncCall<microseconds>([=] { return PlayerStateCalls::duration(playback); }),
              WireArgs().handle(playback)},
-            {"PlayerState.ended", 100, syncCall<bool>([=] { return PlayerStateCalls::ended(playback); }),
+            {"PlayerState.ended", fn::PlayerState_ended, syncCall<bool>([=] { return PlayerStateCalls::ended(playback); }),
              WireArgs().handle(playback)},
-            {"PlayerState.paused", 101, syncCall<bool>([=] { return PlayerStateCalls::paused(playback); }),
+            {"PlayerState.paused", fn::PlayerState_paused, syncCall<bool>([=] { return PlayerStateCalls::paused(playback); }),
              WireArgs().handle(playback)},
-            {"PlayerState.position", 102, syncCall<microseconds>([=] { return PlayerStateCalls::position(playback); }),
+            {"PlayerState.position", fn::PlayerState_position, syncCall<microseconds>([=] { return PlayerStateCalls::position(playback); }),
              WireArgs().handle(playback)},
-            {"PlayerState.seek", 104,
+            {"PlayerState.seek", fn::PlayerState_seek,
              syncCall<Unit>([=] { return PlayerStateCalls::seek(playback, microseconds(1'500'000)), Unit{}; }),
              WireArgs().handle(playback).i64(1'500'000)},
-            {"PlayerState.setPaused", 106,
+            {"PlayerState.setPaused", fn::PlayerState_setPaused,
              syncCall<Unit>([=] { return PlayerStateCalls::setPaused(playback, true), Unit{}; }),
              WireArgs().handle(playback).boolean(true)},
-            {"RecorderState.done", 110,
+            {"RecorderState.done", fn::RecorderState_done,
              syncCall<std::optional<QByteArray>>([=] { return RecorderStateCalls::done(recording); }),
              WireArgs().handle(recording)},
-            {"RecorderState.duration", 111,
+            {"RecorderState.duration", fn::RecorderState_duration,
              syncCall<microseconds>([=] { return RecorderStateCalls::duration(recording); }),
              WireArgs().handle(recording)},
-            {"RecorderState.finish", 112, syncCall<Unit>([=] { return RecorderStateCalls::finish(recording), Unit{}; }),
+            {"RecorderState.finish", fn::RecorderState_finish, syncCall<Unit>([=] { return RecorderStateCalls::finish(recording), Unit{}; }),
              WireArgs().handle(recording)},
         });
     }

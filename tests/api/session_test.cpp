@@ -378,7 +378,7 @@ private slots:
         QByteArray expected(4, 0);
         qToLittleEndian<uint32_t>(timeout.id, expected.data());
         expected += hex("02000000 ffffffffffffffff");
-        QCOMPARE(LocalCore::lastArgs(233).toHex(' '), expected.toHex(' '));
+        QCOMPARE(LocalCore::lastArgs(fn::SettingKey_withValue.id).toHex(' '), expected.toHex(' '));
         // A value of another kind is refused: nothing to write.
         QVERIFY(!timeout.withValue(SettingValue::string(QStringLiteral("soon"))).has_value());
         QVERIFY(!theme.withValue(SettingValue::boolean(true)).has_value());
@@ -394,7 +394,7 @@ private slots:
         const QList<Done> done = itemsOf(SettingsStorageCalls::write(
             store, {*minusOne, *signature.withValue(SettingValue::string(secretText))}));
         QCOMPARE(done.size(), 1);
-        QCOMPARE(dispatchCount(117), 1);
+        QCOMPARE(dispatchCount(fn::SettingsStorage_write.id), 1);
         QVERIFY(live.waitItems(2));
         QCOMPARE(live.items().last().settingValue(), SettingValue::integer(-1));
         QVERIFY(!live.items().last().isDefault());

@@ -75,7 +75,7 @@ private:
         // Nothing was handed to the library.
         QCOMPARE(LocalCore::traceNames(), QStringList({"api_content_hash"}));
         QVERIFY(!BindingEntryPoint::instance().isInitialized());
-        QVERIFY_THROWS_EXCEPTION(StateError, (void)CoreCalls::sync<Unit>(60001));
+        QVERIFY_THROWS_EXCEPTION(StateError, (void)CoreCalls::sync<Unit>(fn::Test_echo));
     }
 
     void dropped(AppCfgCallback appCfg, bool expectErrorAnswer)

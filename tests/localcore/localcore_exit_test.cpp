@@ -2,6 +2,7 @@
 // "slow" — the application takes 1 ms per item; "blocked" — a post never
 // returns. Either way the process must end promptly and without a crash.
 
+#include "function_entry.h"
 #include "messaging_abi.h"
 
 #include <atomic>
@@ -51,7 +52,7 @@ int main(int argc, char** argv)
         const int32_t count = 10000000;
         std::memcpy(data, &count, 4);
         std::memcpy(data + 4, sink, 6);
-        dispatch(60006, 5, data, 16, 10);
+        dispatch(localcore::fn::Test_streamCounter.id, 5, data, 16, 10);
     }
     while (g_posts.load() < (g_block ? 2 : 4))
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -3,16 +3,20 @@
 // faults, handles, the core log and the test-control channel.
 
 #include "core_harness.h"
+#include "function_entry.h"
 
 #include <QtTest>
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
 #include <thread>
+
+namespace fn = localcore::fn;
 
 namespace {
 
@@ -214,15 +218,15 @@ void LocalcoreLibraryTest::startupHandshake()
     CoreHarness::Posted early;
     QVERIFY(!h.next(m_requestPort, &early, 100));
 
-    // The application converts its configuration with function 129.
+    // The application converts its configuration (AppConfiguration.intoNative).
     const QByteArray cfg = appConfiguration();
-    const QByteArray reply = h.callSync(129, cfg);
+    const QByteArray reply = h.callSync(fn::AppConfiguration_intoNative.id, cfg);
     QCOMPARE(reply.size(), 9);
     QCOMPARE(reply.at(0), char(0));
     int64_t cfgId = 0;
     std::memcpy(&cfgId, reply.constData() + 1, 8);
     QVERIFY(cfgId >= 1);
-    QCOMPARE(h.command(R"({"cmd":"last_args","function":129})").value("hex").toString(),
+    QCOMPARE(h.command(QJsonObject{{"cmd", "last_args"}, {"function", fn::AppConfiguration_intoNative.id}}).value("hex").toString(),
              QString::fromLatin1(cfg.toHex()));
     h.responseI64(rid1, cfgId);
 
@@ -391,18 +395,18 @@ void LocalcoreLibraryTest::syncEchoAndBufferGrowth_data()
     QTest::newRow("no arguments") << QByteArray()
                                   << QJsonArray({QJsonObject({{"name", "byte_vector_new"}, {"args", QJsonArray({8})}}),
                                                  QJsonObject({{"name", "dispatch_call_sync"},
-                                                              {"args", QJsonArray({60001, 8, 0})}}),
+                                                              {"args", QJsonArray({fn::Test_echo.id, 8, 0})}}),
                                                  QJsonObject({{"name", "free_sync_reply"}, {"args", QJsonArray()}})});
     QTest::newRow("8 bytes grow once")
         << QByteArray("12345678")
         << QJsonArray({QJsonObject({{"name", "byte_vector_new"}, {"args", QJsonArray({8})}}),
                        QJsonObject({{"name", "byte_vector_resize"}, {"args", QJsonArray({8, 16})}}),
-                       QJsonObject({{"name", "dispatch_call_sync"}, {"args", QJsonArray({60001, 16, 8})}}),
+                       QJsonObject({{"name", "dispatch_call_sync"}, {"args", QJsonArray({fn::Test_echo.id, 16, 8})}}),
                        QJsonObject({{"name", "free_sync_reply"}, {"args", QJsonArray()}})});
     QTest::newRow("text abc") << Args().text("abc").data()
                               << QJsonArray({QJsonObject({{"name", "byte_vector_new"}, {"args", QJsonArray({8})}}),
                                              QJsonObject({{"name", "dispatch_call_sync"},
-                                                          {"args", QJsonArray({60001, 8, 7})}}),
+                                                          {"args", QJsonArray({fn::Test_echo.id, 8, 7})}}),
                                              QJsonObject({{"name", "free_sync_reply"}, {"args", QJsonArray()}})});
 }
 
@@ -410,22 +414,22 @@ void LocalcoreLibraryTest::syncEchoAndBufferGrowth()
 {
     QFETCH(QByteArray, args);
     QFETCH(QJsonArray, expectedTrace);
-    QCOMPARE(h.callSync(60001, args), QByteArray(1, '\0') + args);
+    QCOMPARE(h.callSync(fn::Test_echo.id, args), QByteArray(1, '\0') + args);
     QCOMPARE(h.command(R"({"cmd":"trace"})").value("events").toArray(), expectedTrace);
-    QCOMPARE(h.command(R"({"cmd":"last_args","function":60001})").value("hex").toString(),
+    QCOMPARE(h.command(QJsonObject{{"cmd", "last_args"}, {"function", fn::Test_echo.id}}).value("hex").toString(),
              QString::fromLatin1(args.toHex()));
 }
 
 void LocalcoreLibraryTest::asyncEchoPostsFromWorker()
 {
     const int64_t port = h.newPort();
-    h.callAsync(60003, port, Args().text("abc"));
+    h.callAsync(fn::Test_asyncEcho.id, port, Args().text("abc"));
     CoreHarness::Posted reply;
     QVERIFY(h.next(port, &reply));
     QCOMPARE(reply.message.toByteArray(), hex("0003000000616263"));
     QVERIFY(reply.thread != std::this_thread::get_id());
     QCOMPARE(lastEvent(h.command(R"({"cmd":"trace"})"), "dispatch_call").value("args").toArray(),
-             QJsonArray({60003, 8, 7}));
+             QJsonArray({fn::Test_asyncEcho.id, 8, 7}));
 }
 
 void LocalcoreLibraryTest::streamScriptPostsInOrder()
@@ -433,7 +437,7 @@ void LocalcoreLibraryTest::streamScriptPostsInOrder()
     const int64_t dispatchPort = h.newPort();
     const int64_t sink = h.newPort();
     const QByteArray item1 = hex("0001000000"), item2 = hex("0002000000"), error = Args().byte(1).text("bad");
-    h.callAsync(60002, dispatchPort, Args().i32(3).bytes(item1).bytes(item2).bytes(error).sink(sink));
+    h.callAsync(fn::Test_streamScript.id, dispatchPort, Args().i32(3).bytes(item1).bytes(item2).bytes(error).sink(sink));
     CoreHarness::Posted reply;
     QVERIFY(h.next(dispatchPort, &reply));
     QCOMPARE(reply.message.toByteArray(), hex("00"));
@@ -448,8 +452,8 @@ void LocalcoreLibraryTest::streamScriptPostsInOrder()
 void LocalcoreLibraryTest::streamStopsAtClosedPort_data()
 {
     QTest::addColumn<int>("function");
-    QTest::newRow("script") << 60002;
-    QTest::newRow("counter") << 60006;
+    QTest::newRow("script") << fn::Test_streamScript.id;
+    QTest::newRow("counter") << fn::Test_streamCounter.id;
 }
 
 void LocalcoreLibraryTest::streamStopsAtClosedPort()
@@ -459,7 +463,7 @@ void LocalcoreLibraryTest::streamStopsAtClosedPort()
     const int64_t sink = h.newPort();
     h.closePort(sink);
     Args args;
-    if (function == 60002) {
+    if (function == fn::Test_streamScript.id) {
         args.i32(3);
         for (int i = 0; i < 3; ++i)
             args.bytes(hex("00"));
@@ -487,7 +491,7 @@ void LocalcoreLibraryTest::streamCounter()
     QFETCH(int, count);
     const int64_t dispatchPort = h.newPort();
     const int64_t sink = h.newPort();
-    h.callAsync(60006, dispatchPort, Args().i32(count).sink(sink));
+    h.callAsync(fn::Test_streamCounter.id, dispatchPort, Args().i32(count).sink(sink));
     CoreHarness::Posted reply;
     QVERIFY(h.next(dispatchPort, &reply));
     QCOMPARE(reply.message.toByteArray(), hex("00"));
@@ -501,38 +505,40 @@ void LocalcoreLibraryTest::streamCounter()
 
 void LocalcoreLibraryTest::faults_data()
 {
-    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QJsonObject>("request"); // the fault, for the function below
     QTest::addColumn<int>("function");
     QTest::addColumn<QByteArray>("faultReply");
     QTest::addColumn<int>("faultedCalls"); // then calls behave normally again (-1: never)
 
-    QTest::newRow("sync panic once") << QByteArray(R"({"cmd":"fault","function":60001,"reply":"panic","text":"boom","times":1})")
-                                     << 60001 << Args().byte(3).text("boom").data() << 1;
-    QTest::newRow("sync error twice") << QByteArray(R"({"cmd":"fault","function":60001,"reply":"error","text":"no","times":2})")
-                                      << 60001 << Args().byte(1).text("no").data() << 2;
-    QTest::newRow("sync action 7 always") << QByteArray(R"({"cmd":"fault","function":60001,"reply":"action","action":7})")
-                                          << 60001 << hex("07") << -1;
-    QTest::newRow("function not built yet") << QByteArray(R"({"cmd":"fault","function":14,"reply":"panic","text":"p"})")
-                                            << 14 << Args().byte(3).text("p").data() << -1;
-    QTest::newRow("async error") << QByteArray(R"({"cmd":"fault","function":60003,"reply":"error","text":"e","times":1})")
-                                 << 60003 << Args().byte(1).text("e").data() << 1;
-    QTest::newRow("stream panic") << QByteArray(R"({"cmd":"fault","function":60006,"reply":"panic","text":"s","times":1})")
-                                  << 60006 << Args().byte(3).text("s").data() << 1;
+    QTest::newRow("sync panic once") << QJsonDocument::fromJson(R"({"reply":"panic","text":"boom","times":1})").object()
+                                     << fn::Test_echo.id << Args().byte(3).text("boom").data() << 1;
+    QTest::newRow("sync error twice") << QJsonDocument::fromJson(R"({"reply":"error","text":"no","times":2})").object()
+                                      << fn::Test_echo.id << Args().byte(1).text("no").data() << 2;
+    QTest::newRow("sync action 7 always") << QJsonDocument::fromJson(R"({"reply":"action","action":7})").object()
+                                          << fn::Test_echo.id << hex("07") << -1;
+    QTest::newRow("function not built yet") << QJsonDocument::fromJson(R"({"reply":"panic","text":"p"})").object()
+                                            << fn::App_state.id << Args().byte(3).text("p").data() << -1;
+    QTest::newRow("async error") << QJsonDocument::fromJson(R"({"reply":"error","text":"e","times":1})").object()
+                                 << fn::Test_asyncEcho.id << Args().byte(1).text("e").data() << 1;
+    QTest::newRow("stream panic") << QJsonDocument::fromJson(R"({"reply":"panic","text":"s","times":1})").object()
+                                  << fn::Test_streamCounter.id << Args().byte(3).text("s").data() << 1;
 }
 
 void LocalcoreLibraryTest::faults()
 {
-    QFETCH(QByteArray, request);
+    QFETCH(QJsonObject, request);
     QFETCH(int, function);
     QFETCH(QByteArray, faultReply);
     QFETCH(int, faultedCalls);
-    QCOMPARE(h.command(request.constData()).value("ok").toBool(), true);
+    request.insert("cmd", "fault");
+    request.insert("function", function);
+    QCOMPARE(h.command(request).value("ok").toBool(), true);
 
     auto call = [&](QByteArray* sinkMessages) {
-        if (function == 60003 || function == 60006) {
+        if (function == fn::Test_asyncEcho.id || function == fn::Test_streamCounter.id) {
             const int64_t dispatchPort = h.newPort();
             const int64_t sink = h.newPort();
-            h.callAsync(function, dispatchPort, function == 60006 ? Args().i32(2).sink(sink).data() : QByteArray("x"));
+            h.callAsync(function, dispatchPort, function == fn::Test_streamCounter.id ? Args().i32(2).sink(sink).data() : QByteArray("x"));
             CoreHarness::Posted reply;
             if (!h.next(dispatchPort, &reply))
                 return QByteArray("timeout");
@@ -554,13 +560,13 @@ void LocalcoreLibraryTest::faults()
         QByteArray sinkMessages;
         const QByteArray normal = call(&sinkMessages);
         QCOMPARE(normal.left(1), hex("00"));
-        if (function == 60006)
+        if (function == fn::Test_streamCounter.id)
             QCOMPARE(sinkMessages, QByteArray("000000000000000000 000100000000000000 02 "));
     }
     // reset disarms everything
     h.command(R"({"cmd":"reset"})");
-    if (function == 60001)
-        QCOMPARE(h.callSync(60001, "x"), QByteArray("\0x", 2));
+    if (function == fn::Test_echo.id)
+        QCOMPARE(h.callSync(fn::Test_echo.id, "x"), QByteArray("\0x", 2));
 }
 
 void LocalcoreLibraryTest::badCallsArePanics_data()
@@ -571,17 +577,17 @@ void LocalcoreLibraryTest::badCallsArePanics_data()
     QTest::addColumn<QString>("textContains");
     QTest::newRow("unknown function") << 59999 << false << QByteArray() << "unknown function 59999";
     QTest::newRow("unknown function async") << 59999 << true << QByteArray() << "unknown function 59999";
-    QTest::newRow("stream called synchronously") << 60006 << false << Args().i32(1).sink(1).data() << "called synchronously";
-    QTest::newRow("sync dispatched") << 60001 << true << QByteArray() << "synchronous, dispatched";
-    QTest::newRow("missing argument") << 60004 << false << QByteArray("\x01", 1) << "bad arguments";
-    QTest::newRow("handle index past the last") << 60004 << false << Args().i32(33).data() << "index 33";
-    QTest::newRow("stream without sink") << 60006 << true << Args().i32(1).data() << "bad arguments";
-    QTest::newRow("sink not a number") << 60006 << true << Args().i32(1).text("port").data() << "not a port number";
-    QTest::newRow("hostile list count") << 60002 << true << Args().i32(0x7fffffff).bytes("x").sink(5).data()
+    QTest::newRow("stream called synchronously") << fn::Test_streamCounter.id << false << Args().i32(1).sink(1).data() << "called synchronously";
+    QTest::newRow("sync dispatched") << fn::Test_echo.id << true << QByteArray() << "synchronous, dispatched";
+    QTest::newRow("missing argument") << fn::Test_makeHandle.id << false << QByteArray("\x01", 1) << "bad arguments";
+    QTest::newRow("handle index past the last") << fn::Test_makeHandle.id << false << Args().i32(33).data() << "index 33";
+    QTest::newRow("stream without sink") << fn::Test_streamCounter.id << true << Args().i32(1).data() << "bad arguments";
+    QTest::newRow("sink not a number") << fn::Test_streamCounter.id << true << Args().i32(1).text("port").data() << "not a port number";
+    QTest::newRow("hostile list count") << fn::Test_streamScript.id << true << Args().i32(0x7fffffff).bytes("x").sink(5).data()
                                         << "runs past the end";
-    QTest::newRow("log level past the last") << 192 << false << Args().text("t").i32(5).text("m").data()
+    QTest::newRow("log level past the last") << fn::Core_log.id << false << Args().text("t").i32(5).text("m").data()
                                              << "out of range";
-    QTest::newRow("log malformed UTF-8") << 192 << false << Args().text("t").i32(1).text("\xc3").data()
+    QTest::newRow("log malformed UTF-8") << fn::Core_log.id << false << Args().text("t").i32(1).text("\xc3").data()
                                          << "malformed UTF-8";
 }
 
@@ -616,7 +622,7 @@ void LocalcoreLibraryTest::handlesOfEveryType()
     int index = 0;
 #define CHECK_HANDLE_TYPE(Type, Suffix)                                                                          \
     {                                                                                                           \
-        const QByteArray reply = h.callSync(60004, Args().i32(index));                                          \
+        const QByteArray reply = h.callSync(fn::Test_makeHandle.id, Args().i32(index));                                          \
         QCOMPARE(reply.size(), 13);                                                                             \
         QCOMPARE(reply.left(1), hex("00"));                                                                     \
         QCOMPARE(reply.mid(9), hex("40000000"));                                                                \
@@ -647,7 +653,7 @@ void LocalcoreLibraryTest::handlesOfEveryType()
 
 void LocalcoreLibraryTest::handleMisuseIsIgnored()
 {
-    const QByteArray reply = h.callSync(60004, Args().i32(25)); // VideoDevice
+    const QByteArray reply = h.callSync(fn::Test_makeHandle.id, Args().i32(25)); // VideoDevice
     uint64_t address = 0;
     std::memcpy(&address, reply.constData() + 1, 8);
     void* device = reinterpret_cast<void*>(static_cast<uintptr_t>(address));
@@ -679,7 +685,7 @@ void LocalcoreLibraryTest::handleMisuseIsIgnored()
 void LocalcoreLibraryTest::takeHandleDropsOneReference()
 {
     const int baseline = h.command(R"({"cmd":"handles"})").value("live").toInt();
-    const QByteArray reply = h.callSync(60004, Args().i32(0)); // Messaging
+    const QByteArray reply = h.callSync(fn::Test_makeHandle.id, Args().i32(0)); // Messaging
     uint64_t address = 0;
     std::memcpy(&address, reply.constData() + 1, 8);
     void* session = reinterpret_cast<void*>(static_cast<uintptr_t>(address));
@@ -688,12 +694,12 @@ void LocalcoreLibraryTest::takeHandleDropsOneReference()
 
     // Borrowed passing: the application retains, the core drops its reference.
     retain(session);
-    QCOMPARE(h.callSync(60005, Args().u64(address)), hex("00"));
+    QCOMPARE(h.callSync(fn::Test_takeHandle.id, Args().u64(address)), hex("00"));
     QCOMPARE(h.command(R"({"cmd":"handles"})").value("live").toInt(), baseline + 1);
     // Owned passing: the application's own reference goes to the core.
-    QCOMPARE(h.callSync(60005, Args().u64(address)), hex("00"));
+    QCOMPARE(h.callSync(fn::Test_takeHandle.id, Args().u64(address)), hex("00"));
     QCOMPARE(h.command(R"({"cmd":"handles"})").value("live").toInt(), baseline);
-    QCOMPARE(h.callSync(60005, Args().u64(address)).left(1), hex("03"));
+    QCOMPARE(h.callSync(fn::Test_takeHandle.id, Args().u64(address)).left(1), hex("03"));
     release(session); // ignored
 }
 
@@ -716,8 +722,8 @@ void LocalcoreLibraryTest::configurationFunction()
                                .text("b.example")
                                .i32(0)
                                .byte(0);
-    const QByteArray first = h.callSync(129, cfg);
-    const QByteArray second = h.callSync(129, appConfiguration());
+    const QByteArray first = h.callSync(fn::AppConfiguration_intoNative.id, cfg);
+    const QByteArray second = h.callSync(fn::AppConfiguration_intoNative.id, appConfiguration());
     QCOMPARE(first.left(1), hex("00"));
     QCOMPARE(second.size(), 9);
     int64_t a = 0, b = 0;
@@ -728,19 +734,19 @@ void LocalcoreLibraryTest::configurationFunction()
     // A present optional field, a truncated record and a hostile pair count fail.
     QByteArray present = appConfiguration();
     present[4 + kApplicationId.size()] = 1; // the first optional field
-    QCOMPARE(h.callSync(129, present).left(1), hex("03"));
-    QCOMPARE(h.callSync(129, appConfiguration().chopped(1)).left(1), hex("03"));
-    QCOMPARE(h.callSync(129, Args().text("a").byte(0).text("v").i32(1).byte(0).byte(1).text("{}").i32(0x40000000))
+    QCOMPARE(h.callSync(fn::AppConfiguration_intoNative.id, present).left(1), hex("03"));
+    QCOMPARE(h.callSync(fn::AppConfiguration_intoNative.id, appConfiguration().chopped(1)).left(1), hex("03"));
+    QCOMPARE(h.callSync(fn::AppConfiguration_intoNative.id, Args().text("a").byte(0).text("v").i32(1).byte(0).byte(1).text("{}").i32(0x40000000))
                  .left(1),
              hex("03"));
 }
 
 void LocalcoreLibraryTest::logWritesProfileFile()
 {
-    QCOMPARE(h.callSync(129, appConfiguration(1)).left(1), hex("00")); // filter: debug
-    QCOMPARE(h.callSync(192, Args().text("UI.navigation").i32(1).text("x|unknown|{}")), hex("00"));
-    QCOMPARE(h.callSync(192, Args().text("UI.error").i32(4).text("line one\nline two")), hex("00"));
-    QCOMPARE(h.callSync(192, Args().text("UI.trace").i32(0).text("below the filter")), hex("00"));
+    QCOMPARE(h.callSync(fn::AppConfiguration_intoNative.id, appConfiguration(1)).left(1), hex("00")); // filter: debug
+    QCOMPARE(h.callSync(fn::Core_log.id, Args().text("UI.navigation").i32(1).text("x|unknown|{}")), hex("00"));
+    QCOMPARE(h.callSync(fn::Core_log.id, Args().text("UI.error").i32(4).text("line one\nline two")), hex("00"));
+    QCOMPARE(h.callSync(fn::Core_log.id, Args().text("UI.trace").i32(0).text("below the filter")), hex("00"));
 
     const QString logs = m_profile + "/logs";
     struct stat st {};
@@ -768,8 +774,8 @@ void LocalcoreLibraryTest::controlChannel()
 {
     QVERIFY(h.command("not json").contains("error"));
     QVERIFY(h.command(R"({"cmd":"nope"})").contains("error"));
-    QVERIFY(h.command(R"({"cmd":"fault","function":1,"reply":"maybe"})").contains("error"));
-    QVERIFY(h.command(R"({"cmd":"fault","function":1,"reply":"action","action":300})").contains("error"));
+    QVERIFY(h.command(QJsonObject{{"cmd", "fault"}, {"function", fn::Test_echo.id}, {"reply", "maybe"}}).contains("error"));
+    QVERIFY(h.command(QJsonObject{{"cmd", "fault"}, {"function", fn::Test_echo.id}, {"reply", "action"}, {"action", 300}}).contains("error"));
     QVERIFY(h.command(R"({"cmd":"handshake","mode":"sometimes"})").contains("error"));
     QCOMPARE(h.command(R"({"cmd":"last_args","function":424242})").value("hex"), QJsonValue());
 
@@ -799,9 +805,9 @@ void LocalcoreLibraryTest::concurrentCallsAndReleases()
         threads.emplace_back([&, t] {
             for (int i = 0; i < 500; ++i) {
                 const QByteArray args = Args().i32(t).i32(i);
-                if (h.callSync(60001, args) != QByteArray(1, '\0') + args)
+                if (h.callSync(fn::Test_echo.id, args) != QByteArray(1, '\0') + args)
                     ++failures;
-                const QByteArray reply = h.callSync(60004, Args().i32(30)); // Player
+                const QByteArray reply = h.callSync(fn::Test_makeHandle.id, Args().i32(30)); // Player
                 uint64_t address = 0;
                 std::memcpy(&address, reply.constData() + 1, 8);
                 void* player = reinterpret_cast<void*>(static_cast<uintptr_t>(address));

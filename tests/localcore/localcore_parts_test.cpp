@@ -4,9 +4,11 @@
 
 #include "byte_reader.h"
 #include "byte_writer.h"
+#include "core.h"
 #include "core_ref.h"
 #include "decode_error.h"
 #include "fault_switches.h"
+#include "function_table.h"
 #include "handle_registry.h"
 #include "json_value.h"
 #include "serial_queue.h"
@@ -65,6 +67,7 @@ private slots:
     void faultSwitchesCountDown();
     void serialQueueRunsInOrderOneAtATime();
     void workerPoolShutdownDetachesBlockedWorker();
+    void functionTableHoldsTheSharedList();
 };
 
 void LocalcorePartsTest::writerByteExamples_data()
@@ -433,4 +436,24 @@ void LocalcorePartsTest::workerPoolShutdownDetachesBlockedWorker()
 }
 
 QTEST_APPLESS_MAIN(LocalcorePartsTest)
+// The core answers exactly the functions of the list the bindings call, each
+// with the listed call kind and name: none missing, none of its own.
+void LocalcorePartsTest::functionTableHoldsTheSharedList()
+{
+    const FunctionTable& table = Core::instance().functions();
+    size_t listed = 0;
+#define CHECK_LISTED_FUNCTION(Type, Operation, Id, Kind)                                   \
+    {                                                                                      \
+        ++listed;                                                                          \
+        const FunctionEntry* entry = table.find(Id);                                       \
+        QVERIFY2(entry != nullptr, #Type "." #Operation " has no handler");                \
+        QVERIFY2(entry->kind == CallKind::Kind, #Type "." #Operation " has another kind"); \
+        QCOMPARE(QByteArray(entry->name), QByteArray(#Type "." #Operation));               \
+    }
+    MESSAGING_FUNCTIONS(CHECK_LISTED_FUNCTION)
+    MESSAGING_TEST_FUNCTIONS(CHECK_LISTED_FUNCTION)
+#undef CHECK_LISTED_FUNCTION
+    QCOMPARE(table.size(), listed);
+}
+
 #include "localcore_parts_test.moc"

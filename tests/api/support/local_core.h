@@ -1,5 +1,7 @@
 #pragma once
 
+#include "api/transport/core_function.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>

@@ -5,7 +5,7 @@
 // call is answered by an armed panic fault, so no handler of the core runs
 // and the handles used can be plain test objects.
 //
-//   check({"Contact.favorite", 154, syncCall<bool>([c] { return ContactCalls::favorite(c); }),
+//   check({"Contact.favorite", fn::Contact_favorite, syncCall<bool>([c] { return ContactCalls::favorite(c); }),
 //          WireArgs().handle(c)});
 
 #include "api/async/stream.h"
@@ -36,9 +36,18 @@ struct AsyncCall {
 // synchronous operation is called for its effect; a stream operation
 // returns a function that waits for its first item; an asynchronous one
 // waits for its reply.
+// The function of an operation, whatever its call kind.
+struct OperationFunction {
+    template <CoreCallKind Kind>
+    OperationFunction(CoreFunction<Kind> function) : id(function.id)
+    {
+    }
+    int32_t id;
+};
+
 struct Operation {
     QString name;
-    int functionId;
+    OperationFunction function;
     std::variant<std::function<void()>, std::function<std::function<void()>()>, AsyncCall> call;
     QByteArray args;
 };
@@ -86,7 +95,7 @@ inline void check(const Operation& op)
     const QByteArray context = op.name.toUtf8();
     const QString stopText = QStringLiteral("answered by the test");
     LocalCore::reset();
-    LocalCore::fault(op.functionId, QStringLiteral("panic"), stopText);
+    LocalCore::fault(op.function.id, QStringLiteral("panic"), stopText);
     const bool isSync = op.call.index() == 0;
     const bool isStream = op.call.index() == 1;
     try {
@@ -102,11 +111,11 @@ inline void check(const Operation& op)
     } catch (const PanicError& e) {
         QVERIFY2(e.message() == stopText, context + ": " + e.message().toUtf8());
     }
-    QVERIFY2(dispatchesOf(op.functionId)
+    QVERIFY2(dispatchesOf(op.function.id)
                  == QStringList{isSync ? QStringLiteral("dispatch_call_sync") : QStringLiteral("dispatch_call")},
-             context + ": " + dispatchesOf(op.functionId).join(' ').toUtf8());
+             context + ": " + dispatchesOf(op.function.id).join(' ').toUtf8());
 
-    const QByteArray received = LocalCore::lastArgs(op.functionId);
+    const QByteArray received = LocalCore::lastArgs(op.function.id);
     if (!isStream) {
         QVERIFY2(received == op.args, context + " sent " + received.toHex(' ') + ", expected " + op.args.toHex(' '));
         return;
@@ -126,7 +135,7 @@ inline void check(const Operation& op)
 template <CoreHandleType H>
 H testHandle()
 {
-    return CoreCalls::sync<H>(60004, int32_t(H::kind));
+    return CoreCalls::sync<H>(fn::Test_makeHandle, int32_t(H::kind));
 }
 
 } // namespace mervanta::test

@@ -37,7 +37,7 @@ namespace {
 template <typename H>
 H testHandle(HandleKind kind)
 {
-    return CoreCalls::sync<H>(60004, int32_t(kind));
+    return CoreCalls::sync<H>(fn::Test_makeHandle, int32_t(kind));
 }
 
 // `real`, with each call recorded by name.
@@ -315,7 +315,13 @@ private slots:
         auto another = service().session()->conversationListStream().listen([](ConversationList) {});
         LocalCore::waitIdle();
         // The session's streams (the preferences' reads and writes left out).
-        const QList<int> sessionStreams{211, 202, 23, 84, 198, 205};
+        const int userContact = fn::Messaging_userContact.id;
+        const int groupManager = fn::Messaging_groupManager.id;
+        const int worker = fn::AttachmentWorker_getStream.id;
+        const int online = fn::Online_getStream.id;
+        const int conversationList = fn::Messaging_conversationList.id;
+        const int phone = fn::Messaging_phone.id;
+        const QList<int> sessionStreams{userContact, groupManager, worker, online, conversationList, phone};
         QList<int> streams;
         for (const auto& event : LocalCore::trace()) {
             const QJsonObject call = event.toObject();
@@ -323,7 +329,7 @@ private slots:
             if (call.value("name").toString() == QLatin1String("dispatch_call") && sessionStreams.contains(function))
                 streams << function;
         }
-        QCOMPARE(streams, (QList<int>{211, 202, 23, 23, 84, 198, 205}));
+        QCOMPARE(streams, (QList<int>{userContact, groupManager, worker, worker, online, conversationList, phone}));
         QVERIFY(spinUntil([this] { return service().onlineState() == OnlineState::online; }));
     }
 

@@ -140,7 +140,7 @@ private slots:
         QFETCH(int, level);
         QFETCH(QString, levelName);
         LogService::instance().logEvent(QStringLiteral("x"), category);
-        QCOMPARE(LocalCore::lastArgs(192).toHex(),
+        QCOMPARE(LocalCore::lastArgs(fn::Core_log.id).toHex(),
                  (wireText(target) + wireI32(level) + wireText(QStringLiteral("x|unknown|{}"))).toHex());
         const QStringList lines = coreLogLines();
         QVERIFY(!lines.isEmpty());
@@ -183,7 +183,7 @@ private slots:
     // A failing log call reaches the caller.
     void coreFailureReachesTheCaller()
     {
-        LocalCore::fault(192, QStringLiteral("panic"), QStringLiteral("log is gone"));
+        LocalCore::fault(fn::Core_log.id, QStringLiteral("panic"), QStringLiteral("log is gone"));
         QVERIFY_THROWS_EXCEPTION(MervantaError,
                                  LogService::instance().logEvent(QStringLiteral("x"), LogCategory::navigation));
     }

@@ -33,8 +33,8 @@ using mervanta::test::storedSetting;
 
 namespace {
 
-constexpr int kReadFunction = 115;
-constexpr int kWriteFunction = 117;
+constexpr int kReadFunction = fn::SettingsStorage_read.id;
+constexpr int kWriteFunction = fn::SettingsStorage_write.id;
 
 SettingKey keyNamed(const char* name)
 {

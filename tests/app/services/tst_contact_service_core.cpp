@@ -48,7 +48,7 @@ int dispatchCount(int function)
     return count;
 }
 
-constexpr int addContactFunction = 39;
+constexpr int addContactFunction = fn::ContactList_addContact.id;
 
 } // namespace
 
