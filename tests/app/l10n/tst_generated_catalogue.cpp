@@ -5,6 +5,8 @@
 
 #include <QtTest>
 
+#include <algorithm>
+
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -62,8 +64,14 @@ private slots:
     void initTestCase();
     void everyEntryOfEveryClass_data();
     void everyEntryOfEveryClass();
+    void zeroInsertsTheCount_data();
+    void zeroInsertsTheCount();
+    void countOfZero_data();
+    void countOfZero();
 
 private:
+    QList<QJsonObject> layersOf(const QString &name) const;
+
     QJsonObject m_english;
     QJsonObject m_tolerated;
     QStringList m_keys;
@@ -90,6 +98,26 @@ void TestGeneratedCatalogue::initTestCase()
     QCOMPARE(m_keys.size(), 817);
 }
 
+// The texts a class must give, in order: its own, else its parent's, else English.
+QList<QJsonObject> TestGeneratedCatalogue::layersOf(const QString &name) const
+{
+    QList<QJsonObject> layers;
+    auto addLayer = [&](const QString &file) {
+        QJsonObject texts = readObject(QStringLiteral(MERVANTA_CATALOGUE_DIR "/") + file + QStringLiteral(".json"));
+        const QJsonValue tolerated = m_tolerated.value(file);
+        if (tolerated.isString())
+            texts = {};
+        for (const auto key : tolerated.toArray())
+            texts.remove(key.toString()); // a tolerated entry falls back
+        layers << texts;
+    };
+    addLayer(name);
+    if (name.startsWith(u"zh_"))
+        addLayer(QStringLiteral("zh"));
+    layers << m_english;
+    return layers;
+}
+
 void TestGeneratedCatalogue::everyEntryOfEveryClass_data()
 {
     QTest::addColumn<QString>("locale");
@@ -105,21 +133,7 @@ void TestGeneratedCatalogue::everyEntryOfEveryClass()
     QmlAppLocalizations object(catalogue);
     const QMetaObject *meta = object.metaObject();
 
-    // The texts this class must give: its own, else its parent's, else English.
-    QList<QJsonObject> layers;
-    auto addLayer = [&](const QString &file) {
-        QJsonObject texts = readObject(QStringLiteral(MERVANTA_CATALOGUE_DIR "/") + file + QStringLiteral(".json"));
-        const QJsonValue tolerated = m_tolerated.value(file);
-        if (tolerated.isString())
-            texts = {};
-        for (const auto key : tolerated.toArray())
-            texts.remove(key.toString()); // a tolerated entry falls back
-        layers << texts;
-    };
-    addLayer(name);
-    if (name.startsWith(u"zh_"))
-        addLayer(QStringLiteral("zh"));
-    layers << m_english;
+    const QList<QJsonObject> layers = layersOf(name);
     auto expectedValue = [&](const QString &key) {
         for (const QJsonObject &layer : layers) {
             if (layer.contains(key))
@@ -195,6 +209,69 @@ void TestGeneratedCatalogue::everyEntryOfEveryClass()
             QVERIFY2(!result.isEmpty(), qPrintable(where));
         }
     }
+}
+
+// Languages whose rules put 0 in the "one" category (French, Portuguese, Hindi,
+// Bengali, Persian) show a count of 0 with the one form unless a zero form is
+// given; a one form that spells its number ("1 message") then reads "1" for 0.
+// So wherever 0 reaches the one form, that form must insert the count and hold
+// no digit of its own.
+void TestGeneratedCatalogue::zeroInsertsTheCount_data()
+{
+    everyEntryOfEveryClass_data();
+}
+
+void TestGeneratedCatalogue::zeroInsertsTheCount()
+{
+    QFETCH(QString, locale);
+    const QString name = lookupAppLocalizations(AppLocale::fromName(locale))->localeName();
+    if (PluralSelection::category(0, name) != PluralSelection::Category::One)
+        QSKIP("0 is not in the one category of this language");
+    const QList<QJsonObject> layers = layersOf(name);
+    int checked = 0;
+    for (auto it = m_plural.cbegin(); it != m_plural.cend(); ++it) {
+        QJsonObject forms;
+        for (const QJsonObject &layer : layers) {
+            if (layer.contains(it.key())) {
+                forms = layer.value(it.key()).toObject();
+                break;
+            }
+        }
+        if (forms.contains(u"zero") || !forms.contains(u"one"))
+            continue;
+        const QString one = forms.value(u"one").toString();
+        const QString where = name + u'.' + it.key() + QStringLiteral(": ") + one;
+        QVERIFY2(one.contains(u'{' + it.value() + u'}'), qPrintable(where));
+        QVERIFY2(std::none_of(one.begin(), one.end(), [](QChar c) { return c.isDigit(); }), qPrintable(where));
+        ++checked;
+    }
+    QVERIFY(checked > 0);
+}
+
+// What the fault looked like: 0 messages read as "1 message".
+void TestGeneratedCatalogue::countOfZero_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("messages");
+    QTest::addColumn<QString>("participants");
+    QTest::newRow("fr") << "fr" << QStringLiteral("0 message") << QStringLiteral("0 participant");
+    QTest::newRow("pt") << "pt" << QStringLiteral("0 mensagem") << QStringLiteral("0 participante");
+    QTest::newRow("hi") << "hi" << QStringLiteral("0 संदेश") << QStringLiteral("0 प्रतिभागी");
+    QTest::newRow("bn") << "bn" << QStringLiteral("0টি বার্তা") << QStringLiteral("0 জন অংশগ্রহণকারী");
+    QTest::newRow("fa") << "fa" << QStringLiteral("0 پیام") << QStringLiteral("0 شرکت\u200cکننده");
+    QTest::newRow("en") << "en" << QStringLiteral("0 messages") << QStringLiteral("0 participants");
+}
+
+void TestGeneratedCatalogue::countOfZero()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, messages);
+    QFETCH(QString, participants);
+    const std::shared_ptr<const AppLocalizations> catalogue = lookupAppLocalizations(AppLocale::fromName(locale));
+    QCOMPARE(catalogue->mailMessageCount(0), messages);
+    QCOMPARE(catalogue->participantCount(0), participants);
+    // The one form still serves 1.
+    QVERIFY(catalogue->mailMessageCount(1).startsWith(u'1'));
 }
 
 QTEST_GUILESS_MAIN(TestGeneratedCatalogue)
