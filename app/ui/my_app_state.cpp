@@ -165,10 +165,11 @@ bool MyAppState::isRightToLeft(const QString& languageCode)
 
 bool MyAppState::rightToLeft() const
 {
-    // The direction follows the language preference only; with `system` it
-    // stays left to right.
-    const QString name = AppLanguagePreferenceExtension::localeName(theme().language());
-    return !name.isEmpty() && isRightToLeft(AppLocale::fromName(name).languageCode());
+    // The direction of the texts actually shown, whether the user chose the
+    // language or it came from the system: an Arabic system with the
+    // preference `system` shows Arabic and so reads right to left, while a
+    // Hebrew system, which has no catalogue, shows English left to right.
+    return isRightToLeft(m_context.localizationScope()->locale().languageCode());
 }
 
 QString MyAppState::localeName() const

@@ -51,6 +51,7 @@ public:
     Q_INVOKABLE void afterFirstFrame();
 
     bool dark() const;
+    // Right to left when the language of the texts shown is written so.
     bool rightToLeft() const;
     QString localeName() const;
     double textScale() const;

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -202,12 +203,111 @@ private slots:
         QVERIFY2(!app.output().contains("QML"), app.output().constData());
     }
 
+    // With the language left at "system" on an Arabic system the frame is
+    // mirrored: the terms line starts at the right, with its check box right
+    // of the centre, where an English system has it left of the centre.
+    void arabicSystemMirrorsTheTerms()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()
+            || QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty())
+            QSKIP("xdotool or ImageMagick's import is not installed");
+        QString failure;
+        const double english = termsBoxPosition(QStringLiteral("en_US.UTF-8"), failure);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        const double arabic = termsBoxPosition(QStringLiteral("ar_EG.UTF-8"), failure);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        const QString positions = QStringLiteral("English %1, Arabic %2").arg(english).arg(arabic);
+        QVERIFY2(english < 0.5, qPrintable(positions));
+        QVERIFY2(arabic > 0.5, qPrintable(positions));
+    }
+
 private:
+    // The program's window as the display shows it.
+    QImage grabWindow()
+    {
+        QProcess search;
+        search.setProcessEnvironment(env);
+        search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--sync"),
+                                                 QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                                 QStringLiteral("^Mervanta$")});
+        if (!search.waitForFinished(10000) || search.exitCode() != 0)
+            return {};
+        const QString window = QString::fromLatin1(search.readAllStandardOutput()).section(QLatin1Char('\n'), 0, 0).trimmed();
+        const QString shot = root.path(QStringLiteral("window.png"));
+        QFile::remove(shot);
+        if (QProcess::execute(QStringLiteral("import"), {QStringLiteral("-display"), display, QStringLiteral("-window"),
+                                                         window, shot})
+            != 0)
+            return {};
+        return QImage(shot);
+    }
+
+    // Starts a fresh profile under the system locale `posix`, ticks the terms
+    // box with the keyboard and finds the box as what changed nearest the top
+    // of the window. Its centre as a fraction of the window's width.
+    double termsBoxPosition(const QString& posix, QString& failure)
+    {
+        QProcessEnvironment localeEnv = env;
+        localeEnv.remove(QStringLiteral("LANGUAGE"));
+        localeEnv.insert(QStringLiteral("LANG"), posix);
+        localeEnv.insert(QStringLiteral("LC_ALL"), posix);
+        HostProcess app(profile(QStringLiteral("terms-") + posix), service(), localeEnv);
+        app.start();
+        if (app.waitForEvent(QStringLiteral("screen_push|/licensing|")).isEmpty()) {
+            failure = posix + QStringLiteral(": no terms page: ") + QString::fromLocal8Bit(app.output());
+            return -1;
+        }
+        QTest::qWait(1500);
+        const QImage before = grabWindow();
+        if (!typeKeys({QStringLiteral("space")})) {
+            failure = posix + QStringLiteral(": the box could not be ticked");
+            return -1;
+        }
+        QTest::qWait(1000);
+        const QImage after = grabWindow();
+        if (before.isNull() || before.size() != after.size()) {
+            failure = posix + QStringLiteral(": no window to grab");
+            return -1;
+        }
+        if (app.output().contains("QML")) {
+            failure = QString::fromLocal8Bit(app.output());
+            return -1;
+        }
+        // The box is the topmost change: the buttons below it change colour too.
+        auto changed = [&](int x, int y) {
+            const QRgb a = before.pixel(x, y);
+            const QRgb b = after.pixel(x, y);
+            return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > 90;
+        };
+        int top = -1;
+        for (int y = 0; y < before.height() && top < 0; ++y) {
+            for (int x = 0; x < before.width() && top < 0; ++x) {
+                if (changed(x, y))
+                    top = y;
+            }
+        }
+        if (top < 0) {
+            failure = posix + QStringLiteral(": ticking the box changed nothing");
+            return -1;
+        }
+        qint64 sum = 0;
+        qint64 count = 0;
+        for (int y = top; y < std::min(before.height(), top + 24); ++y) {
+            for (int x = 0; x < before.width(); ++x) {
+                if (changed(x, y)) {
+                    sum += x;
+                    ++count;
+                }
+            }
+        }
+        return double(sum) / double(count) / double(before.width());
+    }
+
     // Sends `keys` to the program's window as a user would type them (an
     // entry starting with "=" is typed as text, any other is one key) once
-    // the page's transition has ended, and waits for the event line `event`.
-    // Each page gives the keyboard focus to its first control itself.
-    bool keysThenEvent(HostProcess& app, const QStringList& keys, const QString& event)
+    // the page's transition has ended. Each page gives the keyboard focus to
+    // its first control itself.
+    bool typeKeys(const QStringList& keys)
     {
         QTest::qWait(1500);
         if (!xdo(env, {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
@@ -223,7 +323,13 @@ private:
                 return false;
             QTest::qWait(200);
         }
-        return !app.waitForEvent(event).isEmpty();
+        return true;
+    }
+
+    // typeKeys, then waits for the event line `event`.
+    bool keysThenEvent(HostProcess& app, const QStringList& keys, const QString& event)
+    {
+        return typeKeys(keys) && !app.waitForEvent(event).isEmpty();
     }
 };
 

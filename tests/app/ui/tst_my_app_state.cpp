@@ -374,6 +374,28 @@ private slots:
         QVERIFY(!state->rightToLeft());
     }
 
+    // The direction follows the language shown when the preference is
+    // `system`. CTest runs this again under several system locales and names
+    // the catalogue and direction it expects; the plain run skips it.
+    void systemLanguageSetsDirection()
+    {
+        const QString expected = qEnvironmentVariable("MERVANTA_EXPECTED_LOCALE_NAME");
+        if (expected.isEmpty())
+            QSKIP("run by CTest under a chosen system locale");
+        const bool rtl = qEnvironmentVariable("MERVANTA_EXPECTED_RTL") == QLatin1String("1");
+        QCOMPARE(theme().language(), AppLanguagePreference::system);
+        QCOMPARE(state->localeName(), expected);
+        QCOMPARE(state->rightToLeft(), rtl);
+        // A language the user chooses wins over the system's, either way.
+        theme().setLanguageValue(AppLanguagePreference::german);
+        QVERIFY(!state->rightToLeft());
+        theme().setLanguageValue(AppLanguagePreference::arabic);
+        QVERIFY(state->rightToLeft());
+        theme().setLanguageValue(AppLanguagePreference::system);
+        QCOMPARE(state->localeName(), expected);
+        QCOMPARE(state->rightToLeft(), rtl);
+    }
+
     void badRouteLogsOneToolkitError()
     {
         CoreEventLog::mark();
