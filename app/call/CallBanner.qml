@@ -26,6 +26,9 @@ Item {
         anchors.fill: parent
         visible: banner.inCall
         color: "#008000"
+        Accessible.role: Accessible.Button
+        Accessible.name: banner.l10n.touchToReturnTo(banner.l10n.callLC)
+        Accessible.onPressAction: EngineContext.router.push("/call")
 
         Text {
             anchors.centerIn: parent

@@ -14,6 +14,7 @@ Button {
     implicitHeight: 40
     enabled: !busy
     focusPolicy: Qt.StrongFocus
+    Accessible.name: button.label
 
     background: Rectangle {
         radius: 4

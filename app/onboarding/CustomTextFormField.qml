@@ -32,6 +32,10 @@ Column {
 
         width: parent.width
         echoMode: field.obscured ? TextInput.Password : TextInput.Normal
+        // The hint is the only caption the field shows. (Obscured, the
+        // field's name is withheld; the hint reaches assistive technology
+        // as the field's description.)
+        Accessible.name: field.hint
         inputMethodHints: field.inviteCode ? (Qt.ImhUppercaseOnly | Qt.ImhNoPredictiveText) : field.inputHints
         validator: field.inviteCode ? inviteCodeCharacters : null
         font.pixelSize: 16
@@ -69,6 +73,11 @@ Column {
             icon.source: field.trailingIcon
             icon.color: "transparent"
             focusPolicy: Qt.NoFocus
+            // The eye shows or hides the field's text: named after the
+            // field, pressed while the text shows.
+            Accessible.name: field.hint
+            Accessible.checkable: true
+            Accessible.checked: !field.obscured
             onClicked: field.trailingClicked()
         }
     }

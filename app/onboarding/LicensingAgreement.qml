@@ -61,6 +61,9 @@ OnboardingPage {
                 anchors.verticalCenter: parent.verticalCenter
                 checked: terms.accepted
                 KeyNavigation.tab: createButton
+                // The sentence beside the box is its caption.
+                Accessible.name: page.l10n.acceptLicenseAgreement_start + " " + page.l10n.licenseAgreement + " "
+                                 + page.l10n.acceptLicenseAgreement_end
                 onToggled: terms.accepted = checked
             }
             Repeater {
@@ -76,10 +79,19 @@ OnboardingPage {
                     textFormat: Text.PlainText
                     color: modelData.color
                     font.pixelSize: 12
+                    // The sentence already names the box. A label is plain
+                    // text to assistive technology whatever role it is
+                    // given, so the link is the tap area under it; the words
+                    // around it only repeat the box's tap.
+                    Accessible.ignored: true
 
                     MouseArea {
                         anchors.fill: parent
                         cursorShape: Qt.PointingHandCursor
+                        Accessible.role: Accessible.Link
+                        Accessible.name: parent.text
+                        Accessible.ignored: parent.modelData.key !== "link"
+                        Accessible.onPressAction: terms.openTerms()
                         onClicked: parent.modelData.key === "link" ? terms.openTerms() : terms.toggle()
                     }
                 }

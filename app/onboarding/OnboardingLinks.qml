@@ -4,7 +4,8 @@ import Mervanta
 
 // The row under a sign-up form: the server link ("Use Private Server" or
 // "Use Default Server") and the invite-code link, each flipping its flag of
-// the page's state.
+// the page's state. Each label is plain text to assistive technology
+// whatever role it is given, so the tap area under it is the link.
 Row {
     id: links
 
@@ -18,9 +19,13 @@ Row {
         text: links.pageState.privateServer ? links.l10n.defaultServer : links.l10n.privateServer
         textFormat: Text.PlainText
         color: "white"
+        Accessible.ignored: true
         MouseArea {
             anchors.fill: parent
             cursorShape: Qt.PointingHandCursor
+            Accessible.role: Accessible.Link
+            Accessible.name: parent.text
+            Accessible.onPressAction: links.pageState.privateServer = !links.pageState.privateServer
             onClicked: links.pageState.privateServer = !links.pageState.privateServer
         }
     }
@@ -30,9 +35,13 @@ Row {
         text: links.l10n.inviteCode
         textFormat: Text.PlainText
         color: "white"
+        Accessible.ignored: true
         MouseArea {
             anchors.fill: parent
             cursorShape: Qt.PointingHandCursor
+            Accessible.role: Accessible.Link
+            Accessible.name: parent.text
+            Accessible.onPressAction: links.pageState.inviteCodeShown = !links.pageState.inviteCodeShown
             onClicked: links.pageState.inviteCodeShown = !links.pageState.inviteCodeShown
         }
     }

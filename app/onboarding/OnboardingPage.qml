@@ -61,6 +61,7 @@ FocusScope {
         anchors.margins: 8
         icon.source: Assets.icon("left_arrow")
         icon.color: "white"
+        Accessible.name: EngineContext.l10n.localizations.back
         onClicked: EngineContext.router.pop()
     }
 

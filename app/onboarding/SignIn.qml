@@ -14,6 +14,11 @@ SecureKeyboardOnboarding {
         signIn.signIn(username.text, password.text, serverUrl.text)
     }
 
+    function forgotPassword() {
+        signIn.forgotPasswordTapped()
+        resetDialog.open()
+    }
+
     SignInState {
         id: signIn
         route: root.route
@@ -51,9 +56,15 @@ SecureKeyboardOnboarding {
                         text: root.l10n.createNewAccount
                         textFormat: Text.PlainText
                         color: page.accent
+                        Accessible.ignored: true
+                        // A label is plain text to assistive technology
+                        // whatever role it is given: the tap area is the link.
                         MouseArea {
                             anchors.fill: parent
                             cursorShape: Qt.PointingHandCursor
+                            Accessible.role: Accessible.Link
+                            Accessible.name: parent.text
+                            Accessible.onPressAction: signIn.createNewAccount()
                             onClicked: signIn.createNewAccount()
                         }
                     }
@@ -88,28 +99,35 @@ SecureKeyboardOnboarding {
                 Row {
                     width: parent.width
                     Label {
+                        objectName: "serverLink"
                         width: parent.width - forgot.width
                         text: signIn.privateServer ? root.l10n.defaultServer : root.l10n.privateServer
                         textFormat: Text.PlainText
                         color: "white"
+                        Accessible.ignored: true
                         MouseArea {
                             anchors.fill: parent
                             cursorShape: Qt.PointingHandCursor
+                            Accessible.role: Accessible.Link
+                            Accessible.name: parent.text
+                            Accessible.onPressAction: signIn.privateServer = !signIn.privateServer
                             onClicked: signIn.privateServer = !signIn.privateServer
                         }
                     }
                     Label {
                         id: forgot
+                        objectName: "forgotPasswordLink"
                         text: root.l10n.forgotPword
                         textFormat: Text.PlainText
                         color: "white"
+                        Accessible.ignored: true
                         MouseArea {
                             anchors.fill: parent
                             cursorShape: Qt.PointingHandCursor
-                            onClicked: {
-                                signIn.forgotPasswordTapped()
-                                resetDialog.open()
-                            }
+                            Accessible.role: Accessible.Link
+                            Accessible.name: parent.text
+                            Accessible.onPressAction: root.forgotPassword()
+                            onClicked: root.forgotPassword()
                         }
                     }
                 }
@@ -129,6 +147,7 @@ SecureKeyboardOnboarding {
 
     UsernameDialog {
         id: resetDialog
+        objectName: "passwordResetDialog"
         anchors.centerIn: parent
         onSend: (alias, privateServer, url) => signIn.sendPasswordReset(alias, privateServer, url)
     }

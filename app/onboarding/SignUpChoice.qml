@@ -48,6 +48,7 @@ OnboardingPage {
             width: parent.width
             height: 44
             enabled: !choice.busy
+            Accessible.name: page.l10n.registerWithGoogle
             onClicked: choice.registerWithGoogle()
             background: Rectangle { radius: 8; color: "white" }
             contentItem: Row {

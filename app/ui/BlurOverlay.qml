@@ -27,5 +27,6 @@ Item {
         anchors.fill: parent
         acceptedButtons: Qt.AllButtons
         hoverEnabled: true
+        Accessible.ignored: true
     }
 }

@@ -18,6 +18,9 @@ AbstractButton {
     readonly property var rowStyle: AppThemes.getStyle("linkButtonMediumStrong")
 
     objectName: "shellAddButton"
+    // The plus has no caption: the button is named after the choices it opens.
+    Accessible.role: Accessible.ButtonMenu
+    Accessible.name: l10n.createGroup + ", " + l10n.addContact
     width: 56
     height: 56
     anchors.right: parent ? parent.right : undefined
@@ -65,6 +68,7 @@ AbstractButton {
                     required property var modelData
                     objectName: "addSheet_" + modelData.name
                     width: addSheet.availableWidth
+                    Accessible.name: modelData.label
                     onClicked: {
                         addSheet.close()
                         if (modelData.name === "createGroup")

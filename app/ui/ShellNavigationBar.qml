@@ -49,6 +49,14 @@ Rectangle {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 Layout.preferredWidth: 1
+                // A tab to assistive technology: its title, whether it is the
+                // selected one, and the unread count on conversations.
+                Accessible.role: Accessible.PageTab
+                Accessible.name: modelData.title
+                Accessible.description: modelData.branch === 0 ? bar.badgeText : ""
+                Accessible.checkable: true
+                Accessible.checked: selected
+                Accessible.onPressAction: bar.tabTapped(modelData.branch)
 
                 Column {
                     anchors.centerIn: parent

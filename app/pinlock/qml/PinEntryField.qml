@@ -11,6 +11,8 @@ Column {
 
     required property PinEntryState entryState
     property real fieldWidth: 250
+    // The page's heading over the field, its name to assistive technology.
+    property string label: ""
 
     readonly property var l10n: EngineContext.l10n.localizations
     // The state's message in the user's language; empty for none.
@@ -44,6 +46,12 @@ Column {
         passwordCharacter: "•"
         rightPadding: eye.width + 8
         inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
+        // The heading names the field. A hidden entry's name is withheld
+        // from assistive technology, which then reads the field's hint: the
+        // heading again, as a hint not drawn since it shows above.
+        Accessible.name: entryField.label
+        placeholderText: entryField.label
+        placeholderTextColor: "transparent"
         background: Rectangle {
             radius: 12
             color: "black"
@@ -61,6 +69,10 @@ Column {
             focusPolicy: Qt.NoFocus
             icon.source: entryField.entryState.hidden ? "qrc:/pinlock/icons/eye_off.svg" : "qrc:/pinlock/icons/eye.svg"
             icon.color: "white"
+            // Named after the field, pressed while the entry shows.
+            Accessible.name: entryField.label
+            Accessible.checkable: true
+            Accessible.checked: !entryField.entryState.hidden
             onClicked: entryField.entryState.toggleHidden()
         }
     }

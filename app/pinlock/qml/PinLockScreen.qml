@@ -74,14 +74,23 @@ Page {
         textFormat: Text.PlainText
     }
 
+    // A label is plain text to assistive technology whatever role it is
+    // given, so the links take their taps in an item over the text.
     component SignOutLink: Label {
         objectName: "signOutLink"
         text: page.l10n.signOut
         color: page.accent
         font.pixelSize: 16
+        Accessible.ignored: true
 
-        TapHandler { onTapped: lock.signOut() }
-        HoverHandler { cursorShape: Qt.PointingHandCursor }
+        Item {
+            anchors.fill: parent
+            Accessible.role: Accessible.Link
+            Accessible.name: parent.text
+            Accessible.onPressAction: lock.signOut()
+            TapHandler { onTapped: lock.signOut() }
+            HoverHandler { cursorShape: Qt.PointingHandCursor }
+        }
     }
 
     component ClearLink: Label {
@@ -89,9 +98,16 @@ Page {
         text: page.l10n.clear
         color: "white"
         font.pixelSize: 16
+        Accessible.ignored: true
 
-        TapHandler { onTapped: lock.clear() }
-        HoverHandler { cursorShape: Qt.PointingHandCursor }
+        Item {
+            anchors.fill: parent
+            Accessible.role: Accessible.Link
+            Accessible.name: parent.text
+            Accessible.onPressAction: lock.clear()
+            TapHandler { onTapped: lock.clear() }
+            HoverHandler { cursorShape: Qt.PointingHandCursor }
+        }
     }
 
     component SubmitButton: Button {
@@ -122,6 +138,7 @@ Page {
             PinEntryField {
                 id: entry
                 entryState: lock
+                label: page.heading
                 Layout.alignment: Qt.AlignHCenter
                 onSubmitted: lock.submit()
             }
@@ -150,6 +167,7 @@ Page {
                 PinEntryField {
                     id: entry
                     entryState: lock
+                    label: page.heading
                     Layout.alignment: Qt.AlignHCenter
                     onSubmitted: lock.submit()
                 }

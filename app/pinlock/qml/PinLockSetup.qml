@@ -61,6 +61,7 @@ Page {
         anchors.margins: 8
         icon.source: Assets.icon("left_arrow")
         icon.color: "white"
+        Accessible.name: page.l10n.back
         onClicked: setup.back()
     }
 
@@ -113,9 +114,18 @@ Page {
         text: page.l10n.clear
         color: "white"
         font.pixelSize: 16
+        Accessible.ignored: true
 
-        TapHandler { onTapped: setup.clear() }
-        HoverHandler { cursorShape: Qt.PointingHandCursor }
+        // A label is plain text to assistive technology whatever role it is
+        // given, so the link takes its taps in an item over the text.
+        Item {
+            anchors.fill: parent
+            Accessible.role: Accessible.Link
+            Accessible.name: parent.text
+            Accessible.onPressAction: setup.clear()
+            TapHandler { onTapped: setup.clear() }
+            HoverHandler { cursorShape: Qt.PointingHandCursor }
+        }
     }
 
     component SubmitButton: AccentButton {
@@ -136,6 +146,7 @@ Page {
     component Field: PinEntryField {
         visible: !setup.choosingType
         entryState: setup
+        label: page.heading
         onSubmitted: setup.submit()
     }
 

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Mervanta
 
 // The PIN pad: "1 2 3", "4 5 6", "7 8 9", then backspace, "0" and "OK".
 // Circles of radius 25 with gaps of 20; radius 20 and gaps of 12 when compact.
@@ -37,7 +38,7 @@ GridLayout {
         implicitHeight: pad.radius * 2
         enabled: pad.keysEnabled
         focusPolicy: Qt.NoFocus
-        Accessible.name: label !== "" ? label : "backspace"
+        Accessible.name: label !== "" ? label : EngineContext.l10n.localizations.secureKeyboardBackspace
 
         background: Rectangle {
             radius: pad.radius

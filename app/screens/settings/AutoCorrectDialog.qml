@@ -87,6 +87,8 @@ Dialog {
         color: dialog.theme.onSurface
         font.pixelSize: dialog.bodyStyle ? dialog.bodyStyle.pixelSize : 16
         selectByMouse: true
+        // The hint is the only caption the field shows.
+        Accessible.name: placeholderText
     }
 
     contentItem: ColumnLayout {

@@ -126,6 +126,7 @@ Dialog {
             ContactListCheckBox {
                 objectName: "dontShowAgainBox"
                 value: dialog.dontShowAgainChecked
+                Accessible.name: dialog.dontShowAgain
                 changeHandler: (ticked) => dialog.changeDontShowAgain(ticked)
             }
             Label {

@@ -23,6 +23,11 @@ AbstractButton {
     padding: 11
     checkable: false
     hoverEnabled: true
+    // The owner decides the value: a check box to assistive technology all
+    // the same. Its name is the owner's caption.
+    Accessible.role: Accessible.CheckBox
+    Accessible.checkable: true
+    Accessible.checked: value
 
     onClicked: {
         if (typeof changeHandler === "function")

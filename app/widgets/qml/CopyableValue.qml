@@ -42,6 +42,10 @@ Item {
         name: "copy"
         size: 16
         color: copyable.theme.primary
+        Accessible.role: Accessible.Button
+        Accessible.name: EngineContext.l10n.localizations.copy
+        Accessible.description: copyable.value
+        Accessible.onPressAction: copyable.copied()
 
         TapHandler {
             onTapped: copyable.copied()

@@ -31,6 +31,9 @@ Item {
     implicitHeight: 52
     implicitWidth: 300
 
+    // The bar is a frame around the field, not a control of its own.
+    Accessible.ignored: true
+
     // A tap outside the field takes the focus away.
     TapHandler {
         onTapped: bar.forceActiveFocus()
@@ -72,6 +75,9 @@ Item {
             font.family: bar.textStyle ? bar.textStyle.renderFamily : font.family
             font.weight: bar.textStyle ? bar.textStyle.renderWeight : font.weight
             font.pixelSize: bar.textStyle ? bar.textStyle.pixelSize : 14
+            Accessible.role: Accessible.EditableText
+            Accessible.name: bar.hint
+            Accessible.searchEdit: true
             onTextEdited: bar.textEdited(text)
 
             Text {
@@ -94,6 +100,7 @@ Item {
             width: 34
             height: 34
             visible: field.text !== ""
+            Accessible.name: EngineContext.l10n.localizations.clear
             onClicked: bar.clear()
             contentItem: Item {
                 WidgetIcon {

@@ -68,6 +68,12 @@ Rectangle {
                 Layout.fillHeight: true
                 Layout.preferredWidth: 1
                 implicitHeight: column.implicitHeight + 4
+                Accessible.role: Accessible.Button
+                Accessible.name: modelData.label
+                Accessible.onPressAction: {
+                    if (button.modelData.enabled)
+                        button.modelData.triggered()
+                }
 
                 Column {
                     id: column

@@ -76,6 +76,7 @@ Item {
             // Nothing under the layer reacts.
             MouseArea {
                 anchors.fill: parent
+                Accessible.ignored: true
                 hoverEnabled: true
                 acceptedButtons: Qt.AllButtons
                 preventStealing: true

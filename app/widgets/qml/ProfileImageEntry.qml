@@ -39,6 +39,13 @@ Item {
 
     implicitWidth: layout.implicitWidth
     implicitHeight: layout.implicitHeight + 2 * verticalPadding
+    Accessible.role: Accessible.Button
+    Accessible.name: title
+    Accessible.description: label
+    Accessible.onPressAction: {
+        if (!entry.disabled)
+            entry.tapped()
+    }
 
     RowLayout {
         id: layout

@@ -24,6 +24,11 @@ Rectangle {
     color: theme.pageBackground
     implicitWidth: layout.implicitWidth
     implicitHeight: Math.max(layout.implicitHeight, 40)
+    Accessible.role: Accessible.Button
+    Accessible.name: title
+    // A masked value is not read out either.
+    Accessible.description: masked ? "" : value
+    Accessible.onPressAction: entry.tapped()
 
     RowLayout {
         id: layout

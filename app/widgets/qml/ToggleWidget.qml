@@ -104,6 +104,11 @@ Item {
                 checked: row.shownValue
                 checkable: false
                 Material.accent: row.theme.primary
+                // The owner decides the value, so the switch is not checkable
+                // itself; assistive technology still hears it as on or off.
+                Accessible.name: row.title
+                Accessible.checkable: true
+                Accessible.checked: row.shownValue
                 onClicked: row.request(!row.shownValue)
             }
 
@@ -117,6 +122,7 @@ Item {
                 scale: 0.7
                 value: row.shownValue
                 changeHandler: (wanted) => row.request(wanted)
+                Accessible.name: row.title
             }
         }
     }

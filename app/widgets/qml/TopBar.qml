@@ -106,6 +106,7 @@ Item {
                 AbstractButton {
                     objectName: "topBarBack"
                     visible: bar.showBack
+                    Accessible.name: bar.l10n.back
                     Layout.preferredWidth: 36
                     Layout.fillHeight: true
                     onClicked: bar.goBack()
@@ -191,6 +192,10 @@ Item {
                     MouseArea {
                         anchors.fill: parent
                         enabled: bar.contact !== null
+                        Accessible.role: Accessible.Button
+                        Accessible.name: bar.title
+                        Accessible.ignored: bar.contact === null
+                        Accessible.onPressAction: EngineContext.router.push(bar.profileLocation())
                         cursorShape: bar.contact !== null ? Qt.PointingHandCursor : Qt.ArrowCursor
                         onClicked: EngineContext.router.push(bar.profileLocation())
                     }
@@ -205,6 +210,7 @@ Item {
                         Layout.preferredWidth: 44
                         Layout.preferredHeight: 62
                         ToolTip.text: modelData.label
+                        Accessible.name: modelData.label
                         ToolTip.visible: hovered
                         ToolTip.delay: 500
                         hoverEnabled: true
@@ -225,6 +231,10 @@ Item {
                     id: overflowButton
                     objectName: "topBarOverflow"
                     visible: bar.menuActions.length > 0
+                    // The bar has no caption of its own for the menu: the
+                    // button is named after the entries it opens.
+                    Accessible.role: Accessible.ButtonMenu
+                    Accessible.name: bar.menuActions.map(action => action.label).join(", ")
                     Layout.preferredWidth: 44
                     Layout.preferredHeight: 62
                     onClicked: overflowMenu.open()
@@ -291,6 +301,7 @@ Item {
                     id: infoButton
                     objectName: "topBarInfo"
                     visible: bar.contact !== null && !bar.isGroup
+                    Accessible.name: bar.l10n.contactProfile
                     Layout.preferredWidth: 44
                     Layout.preferredHeight: 62
                     onClicked: bar.toggleInfo()
@@ -307,6 +318,7 @@ Item {
                 AbstractButton {
                     objectName: "topBarCall"
                     visible: bar.contact !== null
+                    Accessible.name: bar.l10n.call
                     Layout.preferredWidth: 44
                     Layout.preferredHeight: 62
                     onClicked: {

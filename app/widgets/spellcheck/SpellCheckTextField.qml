@@ -36,6 +36,9 @@ TextArea {
 
     readonly property var l10n: EngineContext.l10n.localizations
 
+    // The owner's hint is the only caption the field shows.
+    Accessible.name: placeholderText
+
     // The inner value, where the field shows something else (a formatter
     // changed the edit, or the owner set a value).
     function showInner() {

@@ -384,8 +384,10 @@ Rectangle {
         anchors.fill: parent
         color: panel.withAlpha(panel.panelColor, 210)
 
+        // The scrim, not a control.
         MouseArea {
             anchors.fill: parent
+            Accessible.ignored: true
             onClicked: keyboard.closeLanguagePicker()
         }
         Rectangle {
@@ -399,7 +401,10 @@ Rectangle {
             color: panel.dark ? "#333638" : "#ffffff"
 
             // Taps on the card stay on the card.
-            MouseArea { anchors.fill: parent }
+            MouseArea {
+                anchors.fill: parent
+                Accessible.ignored: true
+            }
 
             ListView {
                 id: languageList
@@ -413,6 +418,9 @@ Rectangle {
                     objectName: "secure-keyboard-language-" + modelData.code
                     width: ListView.view.width
                     height: 40
+                    Accessible.name: modelData.name
+                    Accessible.checkable: true
+                    Accessible.checked: modelData.current
                     contentItem: Item {
                         Label {
                             anchors.left: parent.left

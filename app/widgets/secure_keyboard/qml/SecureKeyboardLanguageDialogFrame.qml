@@ -49,6 +49,8 @@ Popup {
         MouseArea {
             objectName: "languageDialogOutside"
             anchors.fill: parent
+            // The dimmed backdrop, not a control.
+            Accessible.ignored: true
             onClicked: frame.close()
         }
 
@@ -63,7 +65,10 @@ Popup {
             color: frame.theme.surface
 
             // Taps on the box stay in the box.
-            MouseArea { anchors.fill: parent }
+            MouseArea {
+                anchors.fill: parent
+                Accessible.ignored: true
+            }
 
             ColumnLayout {
                 id: column
