@@ -9,11 +9,14 @@
 #include "app/widgets/spellcheck/spell_check_word_list.h"
 #include "app/widgets/secure_keyboard/secure_keyboard_state.h"
 #include "pinlock/memory_pin_lock_backend.h"
+#include "qml/accessible_names.h"
 #include "secure_keyboard_view/fake_panel_source.h"
 #include "support/test_uids.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QQuickStyle>
 #include <QtQuickTest>
 
@@ -65,6 +68,12 @@ public:
         channel.invokeMethod(QStringLiteral("active"), active);
     }
     Q_INVOKABLE QString uid() const { return test::kUidA; }
+    // Opens a page whose route wants a map of texts, as the onboarding
+    // states do (a JavaScript object reaches AppRouter::push as a QJSValue).
+    Q_INVOKABLE void pushWithTexts(const QString& location, const QVariantMap& texts)
+    {
+        m_context.router()->push(location, QVariant(texts));
+    }
     // The English word list the spell checkers use; none for an empty list.
     Q_INVOKABLE void setEnglishWords(const QStringList& words)
     {
@@ -82,6 +91,15 @@ public:
         emit keyboard.changed();
     }
     Q_INVOKABLE QString keyboardText() const { return keyboard.content; }
+    // What a screen reader finds in the window that shows `item`: the number
+    // of controls, those without a name and the taps that reach no control.
+    Q_INVOKABLE QVariantMap accessibleControls(QQuickItem* item) const
+    {
+        const test::AccessibleControls found = test::inspectAccessibleControls(item ? item->window() : nullptr);
+        return {{QStringLiteral("controls"), found.controls},
+                {QStringLiteral("unnamed"), found.unnamed},
+                {QStringLiteral("bareTapAreas"), found.bareTapAreas}};
+    }
 
     test::FakePanelSource keyboard;
 
