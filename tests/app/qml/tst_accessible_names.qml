@@ -270,6 +270,41 @@ Item {
             }
         }
 
+        // The settings pages built on the shared rows, switches and dialogs.
+        function test_settingsPages_data() {
+            return [
+                // Back, four switches and three rows.
+                { tag: "PIN lock", location: "/settings/pin-lock", page: "pinLockSettings", minimum: 8 },
+                // Seven time-outs and cancel.
+                { tag: "lock time-out", location: "/settings/pin-lock/lockout", page: "lockoutDialog", minimum: 8 },
+                // Back, the switch and two rows; each row's dialog.
+                { tag: "secure keyboard", location: "/settings/secure-keyboard", page: "secureKeyboardSettings",
+                  minimum: 4, dialogs: ["secureKeyboardLanguageDialog", "secureKeyboardAvailableLanguagesDialog"] },
+                // Back, add and the search field; the entry dialog.
+                { tag: "auto-correct", location: "/settings/preferences/auto-correct", page: "autoCorrect",
+                  minimum: 3, dialogs: ["autoCorrectDialog"] },
+            ]
+        }
+
+        function test_settingsPages(data) {
+            pinBackend.setSecrets("1234", "5678", false)
+            const app = createApp()
+            router.go(data.location)
+            tryVerify(() => findChild(app, data.page) !== null)
+            tryCompare(findChild(app, "rootStack"), "busy", false)
+            const page = findChild(app, data.page)
+            verifyNamed(page, data.tag, data.minimum)
+            for (const name of data.dialogs || []) {
+                const dialog = findChild(page, name)
+                verify(dialog !== null, name)
+                dialog.open()
+                tryCompare(dialog, "opened", true)
+                verifyNamed(page, data.tag + ", " + name, data.minimum + 2)
+                dialog.close()
+                tryCompare(dialog, "visible", false)
+            }
+        }
+
         function test_chatTopBar() {
             const bar = createTemporaryObject(chatBarComponent, root)
             // Back, the action, the overflow, the title block, information, call.
