@@ -43,6 +43,10 @@ namespace mervanta {
 // set the value and store it. Preferences that views follow are
 // Q_PROPERTYs; enumerations are given to QML by their index.
 //
+// Names: one getter per value; a plain setX always stores; setXValue only
+// sets the held value (and signals it), for the load and for pages that
+// store the value themselves.
+//
 // The PIN and the kill code are secrets: the store and this object hold
 // only the stored form made by SecretHash (the length, then an Argon2id
 // hash), never the text; the empty value means none is set.
@@ -57,7 +61,7 @@ class ThemeService : public QObject {
     Q_PROPERTY(bool autoCapitalize READ getAutoCapitalize NOTIFY autoCapitalizeChanged)
     Q_PROPERTY(int textReplacementCount READ textReplacementCount NOTIFY textReplacementsChanged)
     Q_PROPERTY(bool autoUpdateAutoCheck READ getAutoUpdateAutoCheck NOTIFY autoUpdateAutoCheckChanged)
-    Q_PROPERTY(bool autoUpdateAutoCheckOnBoot READ getAutoUpdateAutoCheckOnBoot NOTIFY autoUpdateAutoCheckOnBootChanged)
+    Q_PROPERTY(bool autoUpdateAutoCheckOnBoot READ autoUpdateAutoCheckOnBoot NOTIFY autoUpdateAutoCheckOnBootChanged)
     Q_PROPERTY(bool enableCrashReporting READ crashReporting NOTIFY crashReportingChanged)
     Q_PROPERTY(int callTimeout READ callTimeout NOTIFY callTimeoutChanged)
     Q_PROPERTY(int srtpPortMin READ srtpPortMin NOTIFY srtpPortMinChanged)
@@ -66,7 +70,7 @@ class ThemeService : public QObject {
     Q_PROPERTY(QVariant stunList READ stunListVariant NOTIFY stunListChanged)
     Q_PROPERTY(QVariant turnList READ turnListVariant NOTIFY turnListChanged)
     Q_PROPERTY(int themeMode READ themeModeIndex NOTIFY themeModeChanged)
-    Q_PROPERTY(double fontScale READ textScale NOTIFY textScaleChanged)
+    Q_PROPERTY(double textScale READ textScale NOTIFY textScaleChanged)
     Q_PROPERTY(int languagePreference READ languageIndex NOTIFY languageChanged)
     Q_PROPERTY(bool isMessagingTextBoxExpanded READ isMessagingTextBoxExpanded NOTIFY isMessagingTextBoxExpandedChanged)
     Q_PROPERTY(QVariant emailFont READ emailFontVariant NOTIFY emailFontChanged)
@@ -162,7 +166,6 @@ public:
     bool dragDropConfirmation() const { return m_dragDropConfirmation; }
     QCoro::Task<void> setDragDropConfirmation(bool flag);
     bool minimizeToTray() const { return m_minimizeToTray; }
-    bool getMinimizeToTray() const { return m_minimizeToTray; }
     // Logs, sets the observable, stores.
     QCoro::Task<void> setMinimizeToTray(bool flag);
     // Sets the observable only.
@@ -177,9 +180,9 @@ public:
     // ---- Spelling (rows 11-13) ----------------------------------------------
     // The preferences page sets these and stores the value itself.
     bool getSpellCheck() const { return m_spellCheck; }
-    void setSpellCheck(bool on);
+    void setSpellCheckValue(bool on);
     bool getAutoCapitalize() const { return m_autoCapitalize; }
-    void setAutoCapitalize(bool on);
+    void setAutoCapitalizeValue(bool on);
     // Lower-cased typed word → replacement, in insertion order.
     const TextReplacementTable& textReplacements() const { return m_textReplacements; }
     int textReplacementCount() const { return int(m_textReplacements.size()); }
@@ -198,7 +201,7 @@ public:
     // The PIN's length as kept beside its hash; 0 when none is set.
     int pinLength() const;
     // Sets the held stored form (no hashing, no store).
-    void setPin(const QString& storedForm);
+    void setPinValue(const QString& storedForm);
     // Hashes `pin` off the GUI thread, holds the stored form and stores it;
     // the empty text removes the PIN.
     QCoro::Task<void> savePin(QString pin);
@@ -207,17 +210,17 @@ public:
     const QString& killCode() const { return m_killCode; }
     bool killCodeSet() const { return !m_killCode.isEmpty(); }
     int killCodeLength() const;
-    void setKillCode(const QString& storedForm);
+    void setKillCodeValue(const QString& storedForm);
     QCoro::Task<void> saveKillCode(QString killCode);
     QCoro::Task<bool> verifyKillCode(QString candidate) const;
     PinLockType pinLockType() const { return m_pinLockType; }
-    void setPinLockType(PinLockType type) { m_pinLockType = type; }
+    void setPinLockTypeValue(PinLockType type) { m_pinLockType = type; }
     bool requiredForCalls() const { return m_requiredForCalls; }
-    void setRequiredForCalls(bool on) { m_requiredForCalls = on; }
+    void setRequiredForCallsValue(bool on) { m_requiredForCalls = on; }
     TimeoutOptions lockTimeout() const { return m_lockTimeout; }
-    void setLockTimeout(TimeoutOptions timeout) { m_lockTimeout = timeout; }
+    void setLockTimeoutValue(TimeoutOptions timeout) { m_lockTimeout = timeout; }
     bool clearDBLockout() const { return m_clearDBLockout; }
-    void setClearDBLockout(bool on) { m_clearDBLockout = on; }
+    void setClearDBLockoutValue(bool on) { m_clearDBLockout = on; }
     bool lockedOut() const { return m_lockedOut; }
     // Sets the flag and stores true. Nothing sets it back.
     QCoro::Task<void> setLockedOut();
@@ -225,7 +228,6 @@ public:
     // ---- Notifications, connection, keyboard (rows 21-26) ---------------------
     bool enableMessageNotifications() const { return m_enableMessageNotifications; }
     QCoro::Task<void> setEnableMessageNotifications(bool flag);
-    bool connectionOfflineMode() const { return m_connectionOfflineMode; }
     bool getConnectionOnline() const { return !m_connectionOfflineMode; }
     QCoro::Task<void> setConnectionOnline(bool online);
     bool secureKeyboard() const { return m_secureKeyboard; }
@@ -240,26 +242,25 @@ public:
     // ---- Updates and troubleshooting (rows 28-31) -----------------------------
     bool getAutoUpdateAutoCheck() const { return m_autoUpdateAutoCheck; }
     QCoro::Task<void> setAutoUpdateAutoCheck(bool flag);
-    bool getAutoUpdateAutoCheckOnBoot() const { return m_autoUpdateAutoCheckOnBoot; }
-    bool autoUpdateCheckOnBoot() const { return m_autoUpdateAutoCheckOnBoot; }
+    bool autoUpdateAutoCheckOnBoot() const { return m_autoUpdateAutoCheckOnBoot; }
     // Logs, sets, stores, then updates the updater's start entry.
     QCoro::Task<void> setAutoUpdateAutoCheckOnBoot(bool flag);
     // Sets the observable only.
-    void setAutoUpdateCheckOnBoot(bool on);
+    void setAutoUpdateAutoCheckOnBootValue(bool on);
     // The preferences page sets it and stores the value itself.
     bool crashReporting() const { return m_crashReporting; }
-    void setCrashReporting(bool on);
+    void setCrashReportingValue(bool on);
     bool lowBandwidthMode() const { return m_lowBandwidthMode; }
     QCoro::Task<void> setLowBandwidthMode(bool flag);
 
     // ---- Calls (rows 33-40) ---------------------------------------------------
     // The pages set these and store the values themselves.
     int callTimeout() const { return m_callTimeout; }
-    void setCallTimeout(int ms);
+    void setCallTimeoutValue(int ms);
     int srtpPortMin() const { return m_srtpPortMin; }
-    void setSrtpPortMin(int port);
+    void setSrtpPortMinValue(int port);
     int srtpPortMax() const { return m_srtpPortMax; }
-    void setSrtpPortMax(int port);
+    void setSrtpPortMaxValue(int port);
     AudioApi audioApi() const { return m_audioApi; }
     const std::optional<QStringList>& stunList() const { return m_stunList; }
     const std::optional<QStringList>& turnList() const { return m_turnList; }
@@ -274,17 +275,15 @@ public:
     // ---- Look (rows 41-43 and the language file) ------------------------------
     ThemeMode themeMode() const { return m_themeMode; }
     // Logs, sets, stores by name without waiting for the store.
-    void setTheme(ThemeMode mode);
-    // Sets the observable only.
     void setThemeMode(ThemeMode mode);
-    double textScale() const { return m_textScale; }
-    double fontScale() const { return m_textScale; }
-    // Logs (old and new as decimal text), sets, stores without waiting.
-    void setFontSize(double scale);
     // Sets the observable only.
+    void setThemeModeValue(ThemeMode mode);
+    double textScale() const { return m_textScale; }
+    // Logs (old and new as decimal text), sets, stores without waiting.
     void setTextScale(double scale);
+    // Sets the observable only.
+    void setTextScaleValue(double scale);
     AppLanguagePreference language() const { return m_language; }
-    AppLanguagePreference languagePreference() const { return m_language; }
     // Logs, sets, writes the language file without waiting.
     void setLanguage(AppLanguagePreference preference);
     // Sets the observable only.
@@ -362,6 +361,13 @@ private:
     const SettingsStorage& storage() const;
     SettingKey keyOf(int row) const;
     QCoro::Task<void> store(int row, QVariant value, SettingKind kind);
+    // The body of the setters that store: logs the change as the setting
+    // `logName` (none: not logged), sets `field`, signalling `changed` when
+    // one is given and the value differs, then stores `stored`, the value's
+    // stored form, in the row.
+    template <typename T>
+    QCoro::Task<void> setAndStore(int row, T& field, T value, QVariant stored, SettingKind kind,
+                                  const char* logName = nullptr, void (ThemeService::*changed)() = nullptr);
     void storeDetached(int row, QVariant value, SettingKind kind);
     void logChange(const QString& setting, const QVariant& newValue,
                    const std::optional<QVariant>& oldValue = std::nullopt) const;
@@ -380,12 +386,12 @@ private:
     QCoro::Task<void> setStoredSize(int row, std::optional<int>& field, std::optional<int> size);
     void pushKeyboardLanguages() const;
 
-    void setLaunchAtStartupText(const QString& text);
+    void setLaunchAtStartupValue(const QString& text);
     void setAutoUpdateAutoCheckValue(bool on);
-    void setAudioApi(AudioApi api);
-    void setStunList(std::optional<QStringList> list);
-    void setTurnList(std::optional<QStringList> list);
-    void setMessagingTextBoxExpanded(bool on);
+    void setAudioApiValue(AudioApi api);
+    void setStunListValue(std::optional<QStringList> list);
+    void setTurnListValue(std::optional<QStringList> list);
+    void setIsMessagingTextBoxExpandedValue(bool on);
     void setEmailFontValue(std::optional<QString> font);
     void setEmailTextSizeValue(int size);
     void setEmailTextBulletStyleValue(EmailBulletStyle style);

@@ -125,8 +125,8 @@ QCoro::Task<void> ServicePinLockBackend::savePin(QString pin, PinLockType type)
         // Back to the PIN and type that were in force; whatever the store
         // took of the change is written back as well as it can be.
         failed = std::current_exception();
-        m_theme.setPin(oldPin);
-        m_theme.setPinLockType(oldType);
+        m_theme.setPinValue(oldPin);
+        m_theme.setPinLockTypeValue(oldType);
         rollback = true;
     }
     if (rollback) {
@@ -140,7 +140,7 @@ QCoro::Task<void> ServicePinLockBackend::savePin(QString pin, PinLockType type)
         }
         std::rethrow_exception(failed);
     }
-    m_theme.setPinLockType(type);
+    m_theme.setPinLockTypeValue(type);
 }
 
 QCoro::Task<void> ServicePinLockBackend::saveKillCode(QString killCode)
@@ -149,7 +149,7 @@ QCoro::Task<void> ServicePinLockBackend::saveKillCode(QString killCode)
     try {
         co_await m_theme.saveKillCode(killCode);
     } catch (...) {
-        m_theme.setKillCode(oldKillCode);
+        m_theme.setKillCodeValue(oldKillCode);
         throw;
     }
 }
@@ -174,7 +174,7 @@ bool ServicePinLockBackend::requiredForCalls() const
 
 QCoro::Task<void> ServicePinLockBackend::saveRequiredForCalls(bool on)
 {
-    m_theme.setRequiredForCalls(on);
+    m_theme.setRequiredForCallsValue(on);
     const QString name = QStringLiteral("settings.pinlock.incoming_calls_locked");
     const QVariant value = on;
     co_await m_theme.saveToSecureStorage(name, value, SettingKind::boolean);
@@ -183,7 +183,7 @@ QCoro::Task<void> ServicePinLockBackend::saveRequiredForCalls(bool on)
 
 QCoro::Task<void> ServicePinLockBackend::saveClearDatabaseOnLockout(bool on)
 {
-    m_theme.setClearDBLockout(on);
+    m_theme.setClearDBLockoutValue(on);
     const QString name = QStringLiteral("settings.pinlock.clear_database_on_locked_out");
     const QVariant value = on;
     co_await m_theme.saveToSecureStorage(name, value, SettingKind::boolean);
@@ -197,7 +197,7 @@ TimeoutOptions ServicePinLockBackend::lockTimeout() const
 
 QCoro::Task<void> ServicePinLockBackend::saveLockTimeout(TimeoutOptions timeout)
 {
-    m_theme.setLockTimeout(timeout);
+    m_theme.setLockTimeoutValue(timeout);
     const QString name = QStringLiteral("settings.pinlock.timeout");
     const QVariant value = qlonglong(TimeoutOptionsExtension::duration(timeout).count());
     co_await m_theme.saveToSecureStorage(name, value, SettingKind::integer);

@@ -199,7 +199,7 @@ WindowsUpdater& DefaultStartupSteps::updater()
     if (!m_updater) {
         m_updater = std::make_unique<WindowsUpdater>(WindowsUpdater::Environment{
             WindowsUpdater::runningExecutableFolder(), QCoreApplication::applicationVersion(),
-            [] { return CoreService::instance().themeService().autoUpdateCheckOnBoot(); },
+            [] { return CoreService::instance().themeService().autoUpdateAutoCheckOnBoot(); },
             VersionDocumentFetcher::platformDefault(), UpdaterLauncher::platformDefault(),
             std::make_shared<WindowsRegistry>(RegistryStore::platformDefault())});
     }

@@ -5,7 +5,7 @@
 namespace mervanta {
 
 QCoro::Task<bool> addContact(std::shared_ptr<AddContactView> view, const AppLocalizations& localizations,
-                             ContactResolver resolve, QString alias)
+                             ResolveAndAddContact resolve, QString alias)
 {
     AddContactResult result;
     try {

@@ -17,7 +17,7 @@ class AppLocalizations;
 
 // Resolves an alias and adds its user as a contact (the contact service's
 // resolveAndAddContact): alias, catalogue for failure texts, screen name.
-using ContactResolver =
+using ResolveAndAddContact =
     std::function<QCoro::Task<AddContactResult>(QString alias, const AppLocalizations& localizations, QString screen)>;
 
 // Adds the contact named by `alias` from the add-contact screen: on success
@@ -25,6 +25,6 @@ using ContactResolver =
 // answer is true; a failure or an exception shows the failure sheet with its
 // text and answers false.
 QCoro::Task<bool> addContact(std::shared_ptr<AddContactView> view, const AppLocalizations& localizations,
-                             ContactResolver resolve, QString alias);
+                             ResolveAndAddContact resolve, QString alias);
 
 } // namespace mervanta

@@ -240,8 +240,8 @@ private slots:
     {
         ThemeService theme;
         QVERIFY(!runTask(theme.verifyPin(QString())));
-        theme.setPin(runTask(SecretHash::hash(QStringLiteral("1357"))));
-        theme.setKillCode(runTask(SecretHash::hash(QStringLiteral("9999"))));
+        theme.setPinValue(runTask(SecretHash::hash(QStringLiteral("1357"))));
+        theme.setKillCodeValue(runTask(SecretHash::hash(QStringLiteral("9999"))));
         QVERIFY(theme.pinSet());
         QVERIFY(theme.pin() != QStringLiteral("1357"));
         QVERIFY(runTask(theme.verifyPin(QStringLiteral("1357"))));

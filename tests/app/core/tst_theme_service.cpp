@@ -24,6 +24,9 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <functional>
+#include <optional>
+
 using namespace mervanta;
 using mervanta::test::awaitTask;
 using mervanta::test::LocalAccounts;
@@ -90,6 +93,10 @@ QString text(const SettingValue& value)
 } // namespace
 
 Q_DECLARE_METATYPE(mervanta::SettingValue)
+
+// A setter that stores, called on the service under test.
+using StoringSetter = std::function<QCoro::Task<void>(mervanta::ThemeService&)>;
+Q_DECLARE_METATYPE(StoringSetter)
 
 class TstThemeService : public QObject {
     Q_OBJECT
@@ -382,13 +389,13 @@ private slots:
     void setterLogsAndStores()
     {
         const auto theme = loaded();
-        theme->setFontSize(1.25);
+        theme->setTextScale(1.25);
         QCOMPARE(theme->textScale(), 1.25);
         QVERIFY(settingChangedLines().last().endsWith(QStringLiteral(
             "setting_changed|unknown|{\"setting\":\"fontSize\",\"oldValue\":\"1.0\",\"newValue\":\"1.25\"}")));
         QCOMPARE(getRaw("settings.ui.text_size"), SettingValue::string(QStringLiteral("1.25")));
 
-        theme->setTheme(ThemeMode::dark);
+        theme->setThemeMode(ThemeMode::dark);
         QVERIFY(settingChangedLines().last().endsWith(
             QStringLiteral("{\"setting\":\"theme\",\"oldValue\":\"light\",\"newValue\":\"dark\"}")));
         QCOMPARE(getRaw("settings.ui.theme"), SettingValue::string(QStringLiteral("dark")));
@@ -421,6 +428,117 @@ private slots:
         const auto again = loaded();
         QCOMPARE(again->language(), AppLanguagePreference::chinese);
         again->teardown();
+    }
+
+    // Every setter that stores: the value held, its change signalled once
+    // (where views follow it), the stored form in its key and, for the
+    // preferences the user changes, one "setting_changed" line.
+    void storingSetters_data()
+    {
+        using Set = StoringSetter;
+        QTest::addColumn<Set>("set");
+        QTest::addColumn<QByteArray>("key");
+        QTest::addColumn<SettingValue>("stored");
+        QTest::addColumn<QByteArray>("signal"); // empty: views do not follow it
+        QTest::addColumn<QString>("logged");    // empty: not logged
+
+        auto row = [](const char* name, Set set, const char* key, SettingValue stored, const char* signal,
+                      const char* logged) {
+            QTest::newRow(name) << set << QByteArray(key) << stored << QByteArray(signal) << QString::fromUtf8(logged);
+        };
+        row("export confirmation", [](ThemeService& t) { return t.setExportAttachmentConfirmationRequired(false); },
+            "settings.attachments.export_confirmation", SettingValue::boolean(false), "", "");
+        row("export location", [](ThemeService& t) { return t.setExportLocation(QStringLiteral("/tmp/out")); },
+            "settings.attachments.automatically_export_location", SettingValue::string(QStringLiteral("/tmp/out")), "",
+            R"({"setting":"exportLocation","newValue":"/tmp/out"})");
+        row("auto-download images", [](ThemeService& t) { return t.setAutoDownloadImages(AutoDownloadSettings::never); },
+            "settings.attachments.auto_download.images", SettingValue::string(QStringLiteral("never")), "", "");
+        row("drag and drop", [](ThemeService& t) { return t.setDragDropConfirmation(false); },
+            "settings.desktop.drag_and_drop_confirmation", SettingValue::boolean(false), "",
+            R"({"setting":"dragDropConfirmation","newValue":false})");
+        row("minimize to tray", [](ThemeService& t) { return t.setMinimizeToTray(true); },
+            "settings.desktop.minimize_to_system_tray", SettingValue::boolean(true), SIGNAL(minimizeToTrayChanged()),
+            R"({"setting":"minimizeToTray","newValue":true})");
+        row("message notifications", [](ThemeService& t) { return t.setEnableMessageNotifications(false); },
+            "settings.notifications.sound.message", SettingValue::boolean(false), "",
+            R"({"setting":"messageNotifications","newValue":false})");
+        row("offline", [](ThemeService& t) { return t.setConnectionOnline(false); }, "settings.connection.offline_mode",
+            SettingValue::boolean(true), "", R"({"setting":"connectionOnline","newValue":false})");
+        row("secure keyboard", [](ThemeService& t) { return t.setSecureKeyboard(true); }, "settings.ui.secure_keyboard",
+            SettingValue::boolean(true), "", R"({"setting":"secureKeyboard","newValue":true})");
+        row("auto check", [](ThemeService& t) { return t.setAutoUpdateAutoCheck(false); },
+            "settings.auto_update.auto_check", SettingValue::boolean(false), SIGNAL(autoUpdateAutoCheckChanged()),
+            R"({"setting":"autoUpdateAutoCheck","newValue":false})");
+        row("auto check on boot", [](ThemeService& t) { return t.setAutoUpdateAutoCheckOnBoot(false); },
+            "settings.auto_update.auto_check_on_boot", SettingValue::boolean(false),
+            SIGNAL(autoUpdateAutoCheckOnBootChanged()), R"({"setting":"autoUpdateAutoCheckOnBoot","newValue":false})");
+        row("low bandwidth", [](ThemeService& t) { return t.setLowBandwidthMode(true); },
+            "settings.advanced_settings.low_bandwidth_mode", SettingValue::boolean(true), "",
+            R"({"setting":"lowBandwidthMode","newValue":true})");
+        row("text box expanded", [](ThemeService& t) { return t.setIsMessagingTextBoxExpanded(true); },
+            "settings.ui.is_messaging_text_box_expanded", SettingValue::boolean(true),
+            SIGNAL(isMessagingTextBoxExpandedChanged()), "");
+        row("mail signature", [](ThemeService& t) { return t.setEmailSignature(QStringLiteral("Regards")); },
+            "settings.email.signature", SettingValue::string(QStringLiteral("Regards")), "", "");
+        row("mail font", [](ThemeService& t) { return t.setEmailFont(QStringLiteral("Serif")); },
+            "settings.email.default_font", SettingValue::string(QStringLiteral("Serif")), SIGNAL(emailFontChanged()), "");
+        row("mail text size", [](ThemeService& t) { return t.setEmailTextSize(20); }, "settings.email.default_text_size",
+            SettingValue::integer(20), SIGNAL(emailTextSizeChanged()), "");
+        row("mail by thread", [](ThemeService& t) { return t.setEmailGroupByThread(false); },
+            "settings.email.group_emails_by_thread", SettingValue::boolean(false), SIGNAL(emailGroupByThreadChanged()),
+            "");
+        row("mail folder list width", [](ThemeService& t) { return t.setEmailFolderListWidth(240); },
+            "settings.email.folder_list_width", SettingValue::integer(240), "", "");
+        row("mail show cc", [](ThemeService& t) { return t.setEmailShowCc(true); }, "settings.email.show_cc",
+            SettingValue::boolean(true), "", "");
+    }
+
+    void storingSetters()
+    {
+        QFETCH(StoringSetter, set);
+        QFETCH(QByteArray, key);
+        QFETCH(SettingValue, stored);
+        QFETCH(QByteArray, signal);
+        QFETCH(QString, logged);
+
+        const auto theme = loaded();
+        std::optional<QSignalSpy> changed;
+        if (!signal.isEmpty())
+            changed.emplace(theme.get(), signal.constData());
+        const int lines = settingChangedLines().size();
+        awaitTask(set(*theme));
+        QCOMPARE(getRaw(key.constData()), stored);
+        if (changed)
+            QCOMPARE(changed->size(), 1);
+        const QStringList after = settingChangedLines();
+        QCOMPARE(after.size(), lines + (logged.isEmpty() ? 0 : 1));
+        if (!logged.isEmpty())
+            QVERIFY2(after.last().endsWith(logged), qPrintable(after.last()));
+
+        // The same value again stores again but signals nothing more.
+        awaitTask(set(*theme));
+        if (changed)
+            QCOMPARE(changed->size(), 1);
+        theme->teardown();
+    }
+
+    // A setter ending in "Value" only sets what views see; it never stores.
+    void valueSettersDoNotStore()
+    {
+        const auto theme = loaded();
+        LocalCore::reset();
+        QSignalSpy onBoot(theme.get(), &ThemeService::autoUpdateAutoCheckOnBootChanged);
+        theme->setAutoUpdateAutoCheckOnBootValue(false);
+        theme->setThemeModeValue(ThemeMode::dark);
+        theme->setTextScaleValue(1.5);
+        theme->setSpellCheckValue(false);
+        theme->setMinimizeToTrayValue(false);
+        QCOMPARE(onBoot.size(), 1);
+        QVERIFY(!theme->autoUpdateAutoCheckOnBoot());
+        QCOMPARE(theme->themeMode(), ThemeMode::dark);
+        QCOMPARE(dispatchCount(kWriteFunction), 0);
+        QCOMPARE(getRaw("settings.auto_update.auto_check_on_boot"), SettingValue::boolean(true));
+        theme->teardown();
     }
 
     void textReplacements()
@@ -456,7 +574,7 @@ private slots:
         QCOMPARE(theme->textReplacements(), (TextReplacementTable{{"iphone", "iPhone"}}));
 
         // With spell checking off, adding does nothing.
-        theme->setSpellCheck(false);
+        theme->setSpellCheckValue(false);
         awaitTask(theme->addTextReplacement(QStringLiteral("omw"), QStringLiteral("on my way")));
         QCOMPARE(theme->textReplacements().size(), 1);
         theme->teardown();

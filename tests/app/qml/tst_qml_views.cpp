@@ -50,12 +50,12 @@ public:
     {
     }
 
-    Q_INVOKABLE void setPin(const QString& pin) { CoreService::instance().themeService().setPin(pin); }
+    Q_INVOKABLE void setPin(const QString& pin) { CoreService::instance().themeService().setPinValue(pin); }
     Q_INVOKABLE void setDark(bool dark)
     {
-        CoreService::instance().themeService().setThemeMode(dark ? ThemeMode::dark : ThemeMode::light);
+        CoreService::instance().themeService().setThemeModeValue(dark ? ThemeMode::dark : ThemeMode::light);
     }
-    Q_INVOKABLE void setTextScale(double scale) { CoreService::instance().themeService().setTextScale(scale); }
+    Q_INVOKABLE void setTextScale(double scale) { CoreService::instance().themeService().setTextScaleValue(scale); }
     Q_INVOKABLE void setRightToLeft(bool on)
     {
         CoreService::instance().themeService().setLanguageValue(on ? AppLanguagePreference::arabic

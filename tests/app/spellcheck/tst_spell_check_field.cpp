@@ -64,7 +64,7 @@ private slots:
     {
         m_words.unregisterEnglish();
         m_words.registerEnglishWords({"the", "tea", "ten", "eh", "tech", "cat", "i"});
-        preferences().setSpellCheck(true);
+        preferences().setSpellCheckValue(true);
         test::awaitTask(preferences().setTextReplacements({{"teh", "the"}}));
     }
 
@@ -106,7 +106,7 @@ private slots:
         field->edited(QStringLiteral("the "), 1, 1);
         QCOMPARE(recording.recorder.seen.size(), 2);
 
-        preferences().setSpellCheck(false);
+        preferences().setSpellCheckValue(false);
         field->edited(QStringLiteral("the teh"), 7, 7);
         field->edited(QStringLiteral("the teh "), 8, 8);
         QCOMPARE(owner.text(), QStringLiteral("the teh "));

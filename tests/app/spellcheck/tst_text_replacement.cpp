@@ -19,7 +19,7 @@ class Preferences {
 public:
     explicit Preferences(const TextReplacementTable& table = {}, bool spellCheck = true)
     {
-        theme.setSpellCheck(spellCheck);
+        theme.setSpellCheckValue(spellCheck);
         settle(theme.setTextReplacements(table));
     }
 

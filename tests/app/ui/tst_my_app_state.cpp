@@ -111,8 +111,8 @@ private slots:
 
     void lockOnResumeAfterTheTimeout()
     {
-        theme().setPin(QStringLiteral("hash"));
-        theme().setLockTimeout(TimeoutOptions::thirtySeconds);
+        theme().setPinValue(QStringLiteral("hash"));
+        theme().setLockTimeoutValue(TimeoutOptions::thirtySeconds);
         hostActive(false);
         QVERIFY(state->blurShown());
         QVERIFY(CoreService::instance().obscured());
@@ -146,8 +146,8 @@ private slots:
         QFETCH(TimeoutOptions, timeout);
         QFETCH(int, awayMs);
         QFETCH(bool, locks);
-        theme().setPin(QStringLiteral("hash"));
-        theme().setLockTimeout(timeout);
+        theme().setPinValue(QStringLiteral("hash"));
+        theme().setLockTimeoutValue(timeout);
         hostActive(false);
         clock->advance(std::chrono::milliseconds(awayMs));
         hostActive(true);
@@ -156,8 +156,8 @@ private slots:
 
     void wallClockChangesNeitherSkipNorForceTheLock()
     {
-        theme().setPin(QStringLiteral("hash"));
-        theme().setLockTimeout(TimeoutOptions::thirtySeconds);
+        theme().setPinValue(QStringLiteral("hash"));
+        theme().setLockTimeoutValue(TimeoutOptions::thirtySeconds);
         hostActive(false);
         clock->advance(31s);
         clock->setWallClock(clock->now().addSecs(-3600));
@@ -186,7 +186,7 @@ private slots:
 
     void popoutsDelayTheBackground()
     {
-        theme().setPin(QStringLiteral("hash"));
+        theme().setPinValue(QStringLiteral("hash"));
         MailComposeSession::shared().setHasPopouts(true);
         hostActive(false);
         clock->advance(199ms);
@@ -217,7 +217,7 @@ private slots:
 
     void secondInactiveReportTakesTheLaterTime()
     {
-        theme().setPin(QStringLiteral("hash"));
+        theme().setPinValue(QStringLiteral("hash"));
         hostActive(false);
         clock->advance(3s);
         hostActive(false);
@@ -227,7 +227,7 @@ private slots:
 
     void resumeWithTheLockPageAlreadyThere()
     {
-        theme().setPin(QStringLiteral("hash"));
+        theme().setPinValue(QStringLiteral("hash"));
         router().push(QStringLiteral("/pin-lock"));
         hostActive(false);
         hostActive(true);
@@ -237,7 +237,7 @@ private slots:
 
     void callStartsWithoutLockWhenNotRequired()
     {
-        theme().setPin(QStringLiteral("hash"));
+        theme().setPinValue(QStringLiteral("hash"));
         CoreService::instance().callingService().setInCall(true);
         QVERIFY(router().isOnCallRoute());
         QCOMPARE(lockPages(), 0);
@@ -245,8 +245,8 @@ private slots:
 
     void callStartsAboveTheLockWhenRequired()
     {
-        theme().setPin(QStringLiteral("hash"));
-        theme().setRequiredForCalls(true);
+        theme().setPinValue(QStringLiteral("hash"));
+        theme().setRequiredForCallsValue(true);
         CoreService::instance().callingService().setInCall(true);
         const QList<RoutePage*> pages = router().rootNavigator()->pages();
         QCOMPARE(pages.size(), 3);

@@ -74,7 +74,7 @@ private slots:
     void pinSetPutsTheLockOnTop()
     {
         core().setServicesReady(true);
-        core().themeService().setPin(QStringLiteral("hash"));
+        core().themeService().setPinValue(QStringLiteral("hash"));
         startSplash();
         clock->advance(1s);
         QCOMPARE(rootPages(*router), (QStringList{"<shell>", "/pin-lock"}));
@@ -113,7 +113,7 @@ private slots:
     void callAtStartWithPinStillLocks()
     {
         core().setServicesReady(true);
-        core().themeService().setPin(QStringLiteral("hash"));
+        core().themeService().setPinValue(QStringLiteral("hash"));
         core().callingService().setInCall(true);
         startSplash();
         clock->advance(1s);
@@ -124,7 +124,7 @@ private slots:
     {
         // The root view's first frame pushed the call screen during a call.
         core().setServicesReady(true);
-        core().themeService().setPin(QStringLiteral("hash"));
+        core().themeService().setPinValue(QStringLiteral("hash"));
         core().callingService().setInCall(true);
         startSplash();
         router->push(QStringLiteral("/call"));
@@ -136,7 +136,7 @@ private slots:
         // With "required for calls" the root view pushed lock and call already.
         init();
         core().setServicesReady(true);
-        core().themeService().setPin(QStringLiteral("hash"));
+        core().themeService().setPinValue(QStringLiteral("hash"));
         core().callingService().setInCall(true);
         startSplash();
         router->push(QStringLiteral("/pin-lock"));

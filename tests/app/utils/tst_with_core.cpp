@@ -31,7 +31,7 @@ public:
 
 const Uid kContact(QUuid(QStringLiteral("{6f1c2a3b-4d5e-4f60-8a7b-9c0d1e2f3a4b}")));
 
-ContactResolver answering(AddContactResult result, QString* seenAlias = nullptr, QString* seenScreen = nullptr)
+ResolveAndAddContact answering(AddContactResult result, QString* seenAlias = nullptr, QString* seenScreen = nullptr)
 {
     return [result, seenAlias, seenScreen](QString alias, const AppLocalizations&,
                                            QString screen) -> QCoro::Task<AddContactResult> {
@@ -83,7 +83,7 @@ private slots:
         QVERIFY(!awaitTask(addContact(view, AppLocalizationsEn(),
                                       answering({AddContactResult::AddContactFailure{QStringLiteral("Not found")}}),
                                       QStringLiteral("nobody"))));
-        ContactResolver throwing = [](QString, const AppLocalizations&, QString) -> QCoro::Task<AddContactResult> {
+        ResolveAndAddContact throwing = [](QString, const AppLocalizations&, QString) -> QCoro::Task<AddContactResult> {
             throw CoreError(QStringLiteral("offline"));
             co_return AddContactResult{};
         };

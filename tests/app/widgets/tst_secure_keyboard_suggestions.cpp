@@ -36,7 +36,7 @@ class TestSecureKeyboardSuggestions : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup() { CoreService::instance().themeService().setSpellCheck(true); }
+    void cleanup() { CoreService::instance().themeService().setSpellCheckValue(true); }
 
     void nothingBeforeTheWordListLoads()
     {
@@ -60,7 +60,7 @@ private slots:
         QVERIFY(!findIn(QStringLiteral("say hel"), -1, -1));
         QVERIFY(!findIn(QStringLiteral("say hel"), 7, -1));
 
-        CoreService::instance().themeService().setSpellCheck(false);
+        CoreService::instance().themeService().setSpellCheckValue(false);
         QVERIFY(!SecureKeyboardSuggestions::enabled());
         for (const auto& [text, caret] : {std::pair{QStringLiteral("say hel"), 7}, std::pair{QStringLiteral("teh, "), 5},
                                           std::pair{QStringLiteral("helpo"), 2}})

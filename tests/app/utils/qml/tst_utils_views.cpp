@@ -38,7 +38,7 @@ public:
     Q_INVOKABLE void dismissExportSheet() { sheets()->dismiss(); }
     Q_INVOKABLE void setDark(bool dark)
     {
-        CoreService::instance().themeService().setThemeMode(dark ? ThemeMode::dark : ThemeMode::light);
+        CoreService::instance().themeService().setThemeModeValue(dark ? ThemeMode::dark : ThemeMode::light);
     }
     Q_INVOKABLE QStringList openedFolders() const { return m_desktop.openedFolders; }
     Q_INVOKABLE QStringList loggedEvents() const { return m_events.names(); }

@@ -31,7 +31,7 @@ public:
 
     Q_INVOKABLE void setDark(bool dark)
     {
-        CoreService::instance().themeService().setThemeMode(dark ? ThemeMode::dark : ThemeMode::light);
+        CoreService::instance().themeService().setThemeModeValue(dark ? ThemeMode::dark : ThemeMode::light);
     }
     Q_INVOKABLE void resetSheets() { ModalManager::instance().resetForTest(); }
     // The session's online state by its name, and its unread total.

@@ -1,0 +1,420 @@
+#include "app/core/theme_service.h"
+
+#include "app/core/secret_hash.h"
+#include "app/core/theme_service_rows.h"
+#include "app/widgets/secure_keyboard/secure_keyboard_controller.h"
+#include "app/widgets/secure_keyboard/secure_keyboard_layout.h"
+
+#include <QPointer>
+
+// The setters that store, by section of the preference table.
+
+namespace mervanta {
+
+using namespace theme_rows;
+
+template <typename T>
+QCoro::Task<void> ThemeService::setAndStore(int row, T& field, T value, QVariant stored, SettingKind kind,
+                                            const char* logName, void (ThemeService::*changed)())
+{
+    if (logName)
+        logChange(QLatin1String(logName), stored);
+    if (!(field == value)) {
+        field = std::move(value);
+        if (changed)
+            emit(this->*changed)();
+    }
+    co_await store(row, std::move(stored), kind);
+}
+
+// ---- Setters -------------------------------------------------------------------
+
+QCoro::Task<void> ThemeService::setExportAttachmentConfirmationRequired(bool flag)
+{
+    return setAndStore(kExportConfirmation, m_exportAttachmentConfirmationRequired, flag, flag, SettingKind::boolean);
+}
+
+QCoro::Task<void> ThemeService::setExportLocation(std::optional<QString> path)
+{
+    const QVariant stored = optionalText(path);
+    return setAndStore(kExportLocation, m_exportLocation, std::move(path), stored, SettingKind::string, "exportLocation");
+}
+
+AutoDownloadSettings& ThemeService::autoDownloadField(int row)
+{
+    AutoDownloadSettings* fields[] = {&m_autoDownloadVoiceNotes, &m_autoDownloadImages, &m_autoDownloadVideos,
+                                      &m_autoDownloadAudio, &m_autoDownloadDocuments};
+    return *fields[row - kAutoDownloadVoiceNotes];
+}
+
+QCoro::Task<void> ThemeService::setAutoDownload(int row, AutoDownloadSettings value)
+{
+    return setAndStore(row, autoDownloadField(row), value, AutoDownloadSettingsExtension::name(value), SettingKind::string);
+}
+
+QCoro::Task<void> ThemeService::setAutoDownloadVoiceNotes(AutoDownloadSettings value)
+{
+    return setAutoDownload(kAutoDownloadVoiceNotes, value);
+}
+
+QCoro::Task<void> ThemeService::setAutoDownloadImages(AutoDownloadSettings value)
+{
+    return setAutoDownload(kAutoDownloadImages, value);
+}
+
+QCoro::Task<void> ThemeService::setAutoDownloadVideos(AutoDownloadSettings value)
+{
+    return setAutoDownload(kAutoDownloadVideos, value);
+}
+
+QCoro::Task<void> ThemeService::setAutoDownloadAudio(AutoDownloadSettings value)
+{
+    return setAutoDownload(kAutoDownloadAudio, value);
+}
+
+QCoro::Task<void> ThemeService::setAutoDownloadDocuments(AutoDownloadSettings value)
+{
+    return setAutoDownload(kAutoDownloadDocuments, value);
+}
+
+QCoro::Task<void> ThemeService::setDragDropConfirmation(bool flag)
+{
+    return setAndStore(kDragDropConfirmation, m_dragDropConfirmation, flag, flag, SettingKind::boolean, "dragDropConfirmation");
+}
+
+QCoro::Task<void> ThemeService::setMinimizeToTray(bool flag)
+{
+    return setAndStore(kMinimizeToTray, m_minimizeToTray, flag, flag, SettingKind::boolean, "minimizeToTray",
+                       &ThemeService::minimizeToTrayChanged);
+}
+
+LaunchAtStartupOption ThemeService::getLaunchAtStartup() const
+{
+    return LaunchAtStartupOptionExtension::fromStored(m_launchAtStartup);
+}
+
+QCoro::Task<void> ThemeService::setLaunchAtStartup(LaunchAtStartupOption option)
+{
+    const QString text = LaunchAtStartupOptionExtension::storedForm(option);
+    co_await setAndStore(kRunAtStartup, m_launchAtStartup, text, text, SettingKind::string, nullptr,
+                         &ThemeService::launchAtStartupChanged);
+    if (m_integrations.applyLaunchAtStartup)
+        co_await m_integrations.applyLaunchAtStartup(option);
+}
+
+QCoro::Task<void> ThemeService::setTextReplacements(TextReplacementTable table)
+{
+    if (table == m_textReplacements)
+        co_return;
+    setTextReplacementsValue(table);
+    if (!hasStore())
+        co_return;
+    logChange(QStringLiteral("textReplacementEntries"), int(table.size()));
+    co_await store(kTextReplacements, TextReplacement::toEntries(table), SettingKind::list);
+}
+
+QCoro::Task<void> ThemeService::addTextReplacement(QString word, QString replacement, bool allowCaseOnly)
+{
+    if (!m_spellCheck)
+        co_return;
+    const QString key = word.toLower();
+    const std::optional<QString> value = TextReplacement::stored(word, replacement, allowCaseOnly);
+    if (!value || value == TextReplacement::valueOf(m_textReplacements, key))
+        co_return;
+    TextReplacementTable table = TextReplacement::without(m_textReplacements, key);
+    table.append({key, *value});
+    co_await setTextReplacements(table);
+}
+
+QCoro::Task<void> ThemeService::editTextReplacement(QString oldWord, QString newWord, QString replacement)
+{
+    const std::optional<QString> value = TextReplacement::stored(newWord, replacement, true);
+    if (!value)
+        co_return;
+    const QString key = newWord.toLower();
+    TextReplacementTable table = TextReplacement::without(m_textReplacements, oldWord.toLower());
+    table = TextReplacement::without(table, key);
+    table.append({key, *value});
+    co_await setTextReplacements(table);
+}
+
+QCoro::Task<void> ThemeService::removeTextReplacement(QString word)
+{
+    const QString key = word.toLower();
+    if (!TextReplacement::valueOf(m_textReplacements, key))
+        co_return;
+    const TextReplacementTable table = TextReplacement::without(m_textReplacements, key);
+    co_await setTextReplacements(table);
+}
+
+QCoro::Task<void> ThemeService::clearTextReplacements()
+{
+    const TextReplacementTable empty;
+    co_await setTextReplacements(empty);
+}
+
+int ThemeService::pinLength() const
+{
+    return SecretHash::storedLength(m_pin);
+}
+
+int ThemeService::killCodeLength() const
+{
+    return SecretHash::storedLength(m_killCode);
+}
+
+void ThemeService::setPinValue(const QString& storedForm)
+{
+    if (storedForm == m_pin)
+        return;
+    m_pin = storedForm;
+    emit pinChanged();
+}
+
+void ThemeService::setKillCodeValue(const QString& storedForm)
+{
+    if (storedForm == m_killCode)
+        return;
+    m_killCode = storedForm;
+    emit killCodeChanged();
+}
+
+QCoro::Task<void> ThemeService::savePin(QString pin)
+{
+    const QPointer<ThemeService> guard(this);
+    const QString stored = co_await SecretHash::hash(pin);
+    if (!guard)
+        co_return;
+    co_await setAndStore(kPinValue, m_pin, stored, stored, SettingKind::string, nullptr, &ThemeService::pinChanged);
+}
+
+QCoro::Task<void> ThemeService::saveKillCode(QString killCode)
+{
+    const QPointer<ThemeService> guard(this);
+    const QString stored = co_await SecretHash::hash(killCode);
+    if (!guard)
+        co_return;
+    co_await setAndStore(kKillCode, m_killCode, stored, stored, SettingKind::string, nullptr,
+                         &ThemeService::killCodeChanged);
+}
+
+QCoro::Task<bool> ThemeService::verifyPin(QString candidate) const
+{
+    const QString stored = m_pin;
+    const bool ok = co_await SecretHash::verify(stored, candidate);
+    co_return ok;
+}
+
+QCoro::Task<bool> ThemeService::verifyKillCode(QString candidate) const
+{
+    const QString stored = m_killCode;
+    const bool ok = co_await SecretHash::verify(stored, candidate);
+    co_return ok;
+}
+
+QCoro::Task<void> ThemeService::setLockedOut()
+{
+    return setAndStore(kLockedOut, m_lockedOut, true, true, SettingKind::boolean);
+}
+
+QCoro::Task<void> ThemeService::setEnableMessageNotifications(bool flag)
+{
+    return setAndStore(kMessageSound, m_enableMessageNotifications, flag, flag, SettingKind::boolean,
+                       "messageNotifications");
+}
+
+QCoro::Task<void> ThemeService::setConnectionOnline(bool online)
+{
+    // Logged as the user sees it, stored as the store's offline flag.
+    logChange(QStringLiteral("connectionOnline"), online);
+    return setAndStore(kOfflineMode, m_connectionOfflineMode, !online, !online, SettingKind::boolean);
+}
+
+QCoro::Task<void> ThemeService::setSecureKeyboard(bool flag)
+{
+    return setAndStore(kSecureKeyboard, m_secureKeyboard, flag, flag, SettingKind::boolean, "secureKeyboard");
+}
+
+void ThemeService::pushKeyboardLanguages() const
+{
+    SecureKeyboardController::instance().setLanguages(m_secureKeyboardSelectedLanguage, m_secureKeyboardAllowedLanguages);
+}
+
+QCoro::Task<void> ThemeService::setSecureKeyboardSelectedLanguage(std::optional<QString> language, QString appLanguage)
+{
+    logChange(QStringLiteral("secureKeyboardSelectedLanguage"), optionalText(language),
+              optionalText(m_secureKeyboardSelectedLanguage));
+    const QString previous = SecureKeyboardController::languageFor(appLanguage);
+    m_secureKeyboardSelectedLanguage = language;
+    const QString next = SecureKeyboardLayout::resolve(language ? *language : appLanguage);
+    bool grew = false;
+    if (next != previous && !m_secureKeyboardAllowedLanguages.contains(previous)) {
+        QStringList allowed = m_secureKeyboardAllowedLanguages;
+        allowed.append(previous);
+        m_secureKeyboardAllowedLanguages = allowed;
+        grew = true;
+    }
+    pushKeyboardLanguages();
+    co_await store(kKeyboardSelected, optionalText(language), SettingKind::string);
+    if (grew) {
+        const QStringList allowed = m_secureKeyboardAllowedLanguages;
+        co_await store(kKeyboardAllowed, allowed, SettingKind::list);
+    }
+}
+
+QCoro::Task<void> ThemeService::setSecureKeyboardAllowedLanguages(QStringList languages)
+{
+    logChange(QStringLiteral("secureKeyboardAllowedLanguages"), languages.join(QLatin1Char(',')));
+    m_secureKeyboardAllowedLanguages = languages;
+    pushKeyboardLanguages();
+    co_await store(kKeyboardAllowed, languages, SettingKind::list);
+}
+
+QCoro::Task<void> ThemeService::setAutoUpdateAutoCheck(bool flag)
+{
+    return setAndStore(kAutoCheck, m_autoUpdateAutoCheck, flag, flag, SettingKind::boolean, "autoUpdateAutoCheck",
+                       &ThemeService::autoUpdateAutoCheckChanged);
+}
+
+QCoro::Task<void> ThemeService::setAutoUpdateAutoCheckOnBoot(bool flag)
+{
+    co_await setAndStore(kAutoCheckOnBoot, m_autoUpdateAutoCheckOnBoot, flag, flag, SettingKind::boolean,
+                         "autoUpdateAutoCheckOnBoot", &ThemeService::autoUpdateAutoCheckOnBootChanged);
+    if (m_integrations.updateUpdaterRegistry)
+        m_integrations.updateUpdaterRegistry();
+}
+
+QCoro::Task<void> ThemeService::setLowBandwidthMode(bool flag)
+{
+    return setAndStore(kLowBandwidth, m_lowBandwidthMode, flag, flag, SettingKind::boolean, "lowBandwidthMode");
+}
+
+void ThemeService::setThemeMode(ThemeMode mode)
+{
+    logChange(QStringLiteral("theme"), ThemeModeExtension::name(mode),
+              ThemeModeExtension::name(m_themeMode));
+    setThemeModeValue(mode);
+    storeDetached(kTheme, ThemeModeExtension::name(mode), SettingKind::string);
+}
+
+void ThemeService::setTextScale(double scale)
+{
+    logChange(QStringLiteral("fontSize"), SettingKindExtension::decimalText(scale),
+              SettingKindExtension::decimalText(m_textScale));
+    setTextScaleValue(scale);
+    storeDetached(kTextSize, scale, SettingKind::decimal);
+}
+
+void ThemeService::setLanguage(AppLanguagePreference preference)
+{
+    logChange(QStringLiteral("language"), AppLanguagePreferenceExtension::fileCode(preference),
+              AppLanguagePreferenceExtension::fileCode(m_language));
+    setLanguageValue(preference);
+    AppLanguagePreferenceExtension::writeFile(languageFilePath(), preference);
+}
+
+QCoro::Task<void> ThemeService::setIsMessagingTextBoxExpanded(bool flag)
+{
+    return setAndStore(kTextBoxExpanded, m_isMessagingTextBoxExpanded, flag, flag, SettingKind::boolean, nullptr,
+                       &ThemeService::isMessagingTextBoxExpandedChanged);
+}
+
+QCoro::Task<void> ThemeService::setEmailShowFolderList(bool flag)
+{
+    return setAndStore(kShowFolderList, m_emailShowFolderList, flag, flag, SettingKind::boolean);
+}
+
+QCoro::Task<void> ThemeService::setEmailSignature(std::optional<QString> signature)
+{
+    const QVariant stored = optionalText(signature);
+    return setAndStore(kSignature, m_emailSignature, std::move(signature), stored, SettingKind::string);
+}
+
+QCoro::Task<void> ThemeService::setEmailAddSignature(bool flag)
+{
+    return setAndStore(kAddSignature, m_emailAddSignature, flag, flag, SettingKind::boolean);
+}
+
+QCoro::Task<void> ThemeService::setEmailFont(std::optional<QString> font)
+{
+    const QVariant stored = optionalText(font);
+    return setAndStore(kDefaultFont, m_emailFont, std::move(font), stored, SettingKind::string, nullptr,
+                       &ThemeService::emailFontChanged);
+}
+
+QCoro::Task<void> ThemeService::setEmailTextSize(int size)
+{
+    return setAndStore(kDefaultTextSize, m_emailTextSize, size, qlonglong(size), SettingKind::integer, nullptr,
+                       &ThemeService::emailTextSizeChanged);
+}
+
+QCoro::Task<void> ThemeService::setEmailTextBulletStyle(EmailBulletStyle style)
+{
+    return setAndStore(kBulletStyle, m_emailTextBulletStyle, style, EmailBulletStyleExtension::storedForm(style),
+                       SettingKind::string, nullptr, &ThemeService::emailTextBulletStyleChanged);
+}
+
+QCoro::Task<void> ThemeService::setEmailNumberingStyle(EmailNumberingStyle style)
+{
+    return setAndStore(kNumberingStyle, m_emailNumberingStyle, style, EmailNumberingStyleExtension::storedForm(style),
+                       SettingKind::string, nullptr, &ThemeService::emailNumberingStyleChanged);
+}
+
+QCoro::Task<void> ThemeService::setEmailGroupByThread(bool flag)
+{
+    return setAndStore(kGroupByThread, m_emailGroupByThread, flag, flag, SettingKind::boolean, nullptr,
+                       &ThemeService::emailGroupByThreadChanged);
+}
+
+QCoro::Task<void> ThemeService::setEmailShowFormatting(bool flag)
+{
+    if (flag == m_emailShowFormatting)
+        co_return;
+    co_await setAndStore(kShowFormatting, m_emailShowFormatting, flag, flag, SettingKind::boolean);
+}
+
+QCoro::Task<void> ThemeService::setStoredSize(int row, std::optional<int>& field, std::optional<int> size)
+{
+    if (size == field)
+        co_return;
+    co_await setAndStore(row, field, size, optionalInt(size), SettingKind::integer);
+}
+
+QCoro::Task<void> ThemeService::setEmailFolderListWidth(std::optional<int> width)
+{
+    return setStoredSize(kFolderListWidth, m_emailFolderListWidth, width);
+}
+
+QCoro::Task<void> ThemeService::setEmailSelectedFolderListWidth(std::optional<int> width)
+{
+    return setStoredSize(kSelectedFolderListWidth, m_emailSelectedFolderListWidth, width);
+}
+
+QCoro::Task<void> ThemeService::setEmailComposeWindowWidth(std::optional<int> width)
+{
+    return setStoredSize(kComposeWidth, m_emailComposeWindowWidth, width);
+}
+
+QCoro::Task<void> ThemeService::setEmailComposeWindowHeight(std::optional<int> height)
+{
+    return setStoredSize(kComposeHeight, m_emailComposeWindowHeight, height);
+}
+
+QCoro::Task<void> ThemeService::setEmailComposeWindowMaximized(bool flag)
+{
+    if (flag == m_emailComposeWindowMaximized)
+        co_return;
+    co_await setAndStore(kComposeMaximized, m_emailComposeWindowMaximized, flag, flag, SettingKind::boolean);
+}
+
+QCoro::Task<void> ThemeService::setEmailShowCc(bool flag)
+{
+    return setAndStore(kShowCc, m_emailShowCc, flag, flag, SettingKind::boolean);
+}
+
+QCoro::Task<void> ThemeService::setEmailShowBcc(bool flag)
+{
+    return setAndStore(kShowBcc, m_emailShowBcc, flag, flag, SettingKind::boolean);
+}
+
+} // namespace mervanta
