@@ -100,8 +100,8 @@ std::vector<uint8_t> ByteReader::readBytes()
 std::array<uint8_t, 16> ByteReader::readUuid()
 {
     const size_t count = readByteCount();
-    if (count < 16)
-        throw DecodeError("UUID of " + std::to_string(count) + " bytes");
+    if (count != 16)
+        throw DecodeError("a UUID has 16 bytes, not " + std::to_string(count));
     const uint8_t* p = take(count);
     std::array<uint8_t, 16> uuid{};
     std::memcpy(uuid.data(), p, 16);
@@ -120,8 +120,15 @@ int32_t ByteReader::readUnionTag(int32_t variants)
 {
     const int32_t tag = readI32();
     if (tag < 0 || tag >= variants)
-        throw DecodeError("");
+        throw DecodeError("union tag " + std::to_string(tag) + " names no variant (" + std::to_string(variants) +
+                          " variants)");
     return tag;
+}
+
+void ByteReader::requireEnd() const
+{
+    if (!atEnd())
+        throw DecodeError("trailing bytes after the last argument: " + std::to_string(remaining()));
 }
 
 size_t ByteReader::readListCount(size_t minItemSize)

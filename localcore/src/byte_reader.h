@@ -35,7 +35,7 @@ public:
     int64_t readDateTime() { return readI64(); }
     // Enumeration index; throws when it is outside [0, count).
     int32_t readEnum(int32_t count);
-    // Union tag; throws with an empty message when it names no variant.
+    // Union tag; throws when it names no variant.
     int32_t readUnionTag(int32_t variants);
     // Presence byte of an option.
     bool readOptionPresent() { return readBool(); }
@@ -58,6 +58,8 @@ public:
     size_t remaining() const { return m_length - m_position; }
     size_t position() const { return m_position; }
     bool atEnd() const { return m_position == m_length; }
+    // Throws when bytes are left (arguments with trailing bytes are refused).
+    void requireEnd() const;
 
     static bool isValidUtf8(std::string_view text);
 

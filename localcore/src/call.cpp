@@ -22,6 +22,8 @@ StreamSink::Ptr Call::sink()
     if (!m_streamQueue)
         throw CallError::panic("function " + std::to_string(m_functionId) + " is not a stream");
     const int64_t port = m_args.readSinkPort();
+    // The sink is the last argument: nothing may follow it.
+    m_args.requireEnd();
     m_sink = std::make_shared<StreamSink>(m_core.host(), port, m_streamQueue);
     return m_sink;
 }

@@ -115,6 +115,7 @@ std::vector<uint8_t> Dispatcher::runSync(const FunctionEntry& entry, const uint8
         result.writeU8(MESSAGING_ACTION_OK);
         Call call(m_core, entry.id, args, result);
         entry.handler(call);
+        args.requireEnd();
         return result.take();
     });
 }
@@ -174,6 +175,7 @@ void Dispatcher::runStream(const FunctionEntry& entry, int64_t replyPort, const 
         ByteWriter unused;
         Call call(m_core, entry.id, args, unused, queue);
         entry.handler(call);
+        args.requireEnd();
         return std::vector<uint8_t>{MESSAGING_ACTION_OK};
     });
     m_core.host().postBytes(replyPort, reply);

@@ -28,7 +28,8 @@ void TestFunctions::registerIn(FunctionTable& table)
 void TestFunctions::echo(Call& call)
 {
     ByteReader& args = call.args();
-    call.result().writeRaw(args.readRaw(args.remaining()));
+    const std::span<const uint8_t> bytes = args.readRaw(args.remaining());
+    call.result().writeRaw(bytes);
 }
 
 void TestFunctions::streamScript(Call& call)

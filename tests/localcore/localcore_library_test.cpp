@@ -57,6 +57,9 @@ QByteArray hex(const char* h)
     return QByteArray::fromHex(h);
 }
 
+// A sink port that no test reads: posts to it show a stream that ran.
+constexpr int64_t kSilentSink = 424242;
+
 const QByteArray kApplicationId = "com.example.localcore-test";
 
 QByteArray appConfiguration(int32_t logFilter = 1)
@@ -589,6 +592,21 @@ void LocalcoreLibraryTest::badCallsArePanics_data()
                                              << "out of range";
     QTest::newRow("log malformed UTF-8") << fn::Core_log.id << false << Args().text("t").i32(1).text("\xc3").data()
                                          << "malformed UTF-8";
+    // Strict decoding: nothing may follow the last argument, a UUID has
+    // exactly 16 bytes and a union tag must name a variant.
+    const QByteArray uuid(16, '\x11');
+    QTest::newRow("trailing byte, sync") << 236 << false << Args().bytes(uuid).byte(0).data()
+                                         << "trailing bytes after the last argument: 1";
+    QTest::newRow("trailing bytes after the sink") << 60006 << true << Args().i32(2).sink(kSilentSink).i32(7).data()
+                                                   << "trailing bytes after the last argument: 4";
+    QTest::newRow("UUID of 17 bytes") << 236 << false << Args().bytes(uuid + '\x22').data()
+                                      << "a UUID has 16 bytes, not 17";
+    QTest::newRow("UUID of 15 bytes") << 236 << false << Args().bytes(uuid.left(15)).data()
+                                      << "a UUID has 16 bytes, not 15";
+    QTest::newRow("union tag past the last") << 233 << false << Args().i32(1).i32(9).data()
+                                             << "union tag 9 names no variant";
+    QTest::newRow("negative union tag") << 233 << false << Args().i32(1).i32(-1).data()
+                                        << "union tag -1 names no variant";
 }
 
 void LocalcoreLibraryTest::badCallsArePanics()
@@ -614,6 +632,8 @@ void LocalcoreLibraryTest::badCallsArePanics()
     QCOMPARE(length, reply.size() - 5);
     const QString text = QString::fromUtf8(reply.mid(5));
     QVERIFY2(text.contains(textContains), qPrintable(text));
+    QTest::qWait(20);
+    QCOMPARE(h.drain(kSilentSink).size(), 0); // a refused stream never starts
 }
 
 void LocalcoreLibraryTest::handlesOfEveryType()

@@ -156,6 +156,8 @@ void LocalcorePartsTest::decodingRules_data()
     QTest::newRow("bytes negative count") << QByteArray("feffffff") << "bytes" << "fail";
     QTest::newRow("bytes any content") << QByteArray("02000000ff00") << "bytes" << "2";
     QTest::newRow("uuid of 15 bytes") << QByteArray("0f000000000102030405060708090a0b0c0d0e") << "uuid" << "fail";
+    QTest::newRow("uuid of 16 bytes") << QByteArray("10000000000102030405060708090a0b0c0d0e0f") << "uuid" << "16";
+    QTest::newRow("uuid of 17 bytes") << QByteArray("11000000000102030405060708090a0b0c0d0e0f10") << "uuid" << "fail";
     QTest::newRow("list negative count is empty") << QByteArray("ffffffff") << "list" << "0";
     QTest::newRow("list most negative count is empty") << QByteArray("00000080") << "list" << "0";
     QTest::newRow("list count past the end") << QByteArray("0300000001000000") << "list" << "fail";
@@ -218,15 +220,21 @@ void LocalcorePartsTest::listCountsNeverAllocateFromHostileCounts()
     ByteReader r2(bytes.data(), bytes.size());
     QCOMPARE(r2.readListCount(0), size_t{0x7fffffff});
 
-    // A union tag failure carries an empty message.
+    // A union tag failure says which tag and how many variants there are.
     const std::vector<uint8_t> tag = bytesOf("09000000");
     ByteReader r3(tag.data(), tag.size());
     try {
         r3.readUnionTag(3);
         QFAIL("tag accepted");
     } catch (const DecodeError& e) {
-        QCOMPARE(std::string(e.what()), std::string());
+        QCOMPARE(std::string(e.what()), std::string("union tag 9 names no variant (3 variants)"));
     }
+    // Bytes left after the last argument are refused.
+    ByteReader r4(tag.data(), tag.size());
+    r4.readU8();
+    QVERIFY_THROWS_EXCEPTION(DecodeError, r4.requireEnd());
+    r4.readRaw(3);
+    r4.requireEnd();
 }
 
 void LocalcorePartsTest::utf8Validation_data()
