@@ -3,7 +3,10 @@
 #include "media_facts.h"
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace localcore {
 
@@ -32,6 +35,12 @@ public:
         std::string mimetype;
         MediaFacts media;
     };
+
+    // The facts as one value, for storing them sealed: the columns then hold
+    // blanks (an empty name and type, zeros).
+    static std::vector<uint8_t> encode(const Facts& facts);
+    // Nothing for bytes that do not read as facts.
+    static std::optional<Facts> decode(std::span<const uint8_t> bytes);
 
     // Binds the facts to the parameters first .. first + kCount - 1.
     static void bind(SqliteStatement& statement, int first, const Facts& facts);

@@ -3,6 +3,7 @@
 #include "attachment_cipher.h"
 #include "attachment_objects.h"
 #include "attachment_store.h"
+#include "conversation_store.h"
 #include "attachment_transfers.h"
 #include "attachment_wire.h"
 #include "call.h"
@@ -216,12 +217,37 @@ void AttachmentListFunctions::getById(Call& call)
         AttachmentTransfers::instance().resume(session);
         std::optional<AttachmentRecord> record = AttachmentStore::find(*session, id);
         if (!record && session->holdsCurrentSession()) {
-            // An attachment someone sent: the service holds it, and its id
-            // is what entitles the holder of a current session to it.
+            // An attachment someone sent: the service holds its sealed
+            // bytes for the holder of a current session.
             if (const std::optional<ServiceAttachments::Record> sent =
                     ServiceAttachments::of(session->service().address())->find(id)) {
-                record = AttachmentStore::receive(*session, *sent);
-                AttachmentTransfers::instance().start(session, *record);
+                // What opens it came sealed inside a message to this
+                // account; a service of an earlier build may still hold it.
+                std::optional<AttachmentRecord> offered = AttachmentStore::offered(*session, id);
+                if (!offered) {
+                    // The message may be waiting at the service still.
+                    try {
+                        ConversationStore::of(session)->receive();
+                    } catch (const std::exception&) {
+                    }
+                    offered = AttachmentStore::offered(*session, id);
+                }
+                if (!offered && sent->legacyKey) {
+                    offered.emplace();
+                    offered->id = id;
+                    offered->name = sent->legacyName;
+                    offered->size = sent->legacySize;
+                    offered->mimetype = sent->legacyMimetype;
+                    offered->media = sent->legacyMedia;
+                    offered->sealedLength = sent->sealedLength;
+                    offered->key = *sent->legacyKey;
+                }
+                if (offered && offered->sealedLength == sent->sealedLength) {
+                    record = AttachmentStore::receive(*session, *offered);
+                    AttachmentTransfers::instance().start(session, *record);
+                } else if (!offered) {
+                    record = AttachmentStore::fromPublishedPicture(*session, id);
+                }
             }
         }
         AttachmentWire::postState(core, sink, session, record);

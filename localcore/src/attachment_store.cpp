@@ -1,9 +1,13 @@
 #include "attachment_store.h"
 
 #include "attachment_cipher.h"
+#include "byte_reader.h"
+#include "byte_writer.h"
+#include "decode_error.h"
 #include "attachment_columns.h"
 #include "core_paths.h"
 #include "media_type.h"
+#include "picture_codec.h"
 #include "safe_file_name.h"
 #include "session.h"
 #include "sqlite_statement.h"
@@ -25,12 +29,17 @@ CREATE TABLE IF NOT EXISTS attachments(
     paused INTEGER NOT NULL DEFAULT 0,
     picture INTEGER NOT NULL DEFAULT 0,
     sealed_length INTEGER NOT NULL,
-    sealed_key BLOB NOT NULL
+    sealed_key BLOB NOT NULL,
+    facts BLOB
+);
+CREATE TABLE IF NOT EXISTS attachment_offers(
+    id TEXT PRIMARY KEY,
+    sealed BLOB NOT NULL
 );
 )";
 
 const std::string kColumns = std::string("id, ") + AttachmentColumns::kNames +
-                             ", direction, completion, error_status, paused, picture, sealed_length, sealed_key";
+                             ", direction, completion, error_status, paused, picture, sealed_length, sealed_key, facts";
 
 // How much of a file's start and end the type and media facts are read from.
 constexpr size_t kHeadTail = 64 * 1024;
@@ -39,7 +48,14 @@ AttachmentRecord readRecord(Session& session, SqliteStatement& row)
 {
     AttachmentRecord record;
     record.id = Uuid::parse(row.text(0)).value_or(Uuid());
+    // The facts are sealed with the profile key; rows of earlier builds
+    // that kept them in the columns are sealed when the profile opens.
     AttachmentColumns::Facts facts = AttachmentColumns::read(row, 1);
+    if (!row.isNull(15)) {
+        const std::optional<std::vector<uint8_t>> plain = Crypto::open(session.key(), row.blob(15));
+        std::optional<AttachmentColumns::Facts> sealed = plain ? AttachmentColumns::decode(*plain) : std::nullopt;
+        facts = sealed ? std::move(*sealed) : AttachmentColumns::Facts{"attachment", 0, MediaType::kOctetStream, {}};
+    }
     record.name = std::move(facts.name);
     record.size = facts.size;
     record.mimetype = std::move(facts.mimetype);
@@ -81,9 +97,12 @@ void AttachmentStore::insert(Session& session, const AttachmentRecord& record)
     ensureSchema(session);
     SqliteStatement statement = session.db().prepare(
         "INSERT OR IGNORE INTO attachments(" + kColumns +
-        ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)");
+        ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16)");
     statement.bind(1, record.id.toString());
-    AttachmentColumns::bind(statement, 2, {record.name, record.size, record.mimetype, record.media});
+    // Name, type, size and media facts only sealed; the columns stay blank.
+    AttachmentColumns::bind(statement, 2, {});
+    statement.bind(16, std::span<const uint8_t>(Crypto::seal(
+                           session.key(), AttachmentColumns::encode({record.name, record.size, record.mimetype, record.media}))));
     statement.bind(9, static_cast<int64_t>(record.direction))
         .bind(10, static_cast<int64_t>(record.completion))
         .bind(11, static_cast<int64_t>(record.errorStatus))
@@ -99,6 +118,35 @@ AttachmentRecord AttachmentStore::create(Session& session, const std::string& na
 {
     AttachmentRecord record;
     record.id = Uuid::random();
+    return seal(session, std::move(record), name, source, progress, picture);
+}
+
+std::optional<AttachmentRecord> AttachmentStore::fromPublishedPicture(Session& session, const Uuid& id)
+{
+    const std::optional<RgbaImage> image = session.service().picture(id);
+    const std::optional<std::vector<uint8_t>> png = image ? PictureCodec::encodePng(*image) : std::nullopt;
+    if (!png)
+        return std::nullopt;
+    AttachmentRecord record;
+    record.id = id;
+    record.direction = AttachmentRecord::Direction::Download;
+    record.completion = AttachmentRecord::Completion::Completed;
+    bool given = false;
+    return seal(
+        session, std::move(record), "picture.png",
+        [&](std::vector<uint8_t>& chunk) {
+            if (given)
+                return false;
+            chunk = *png;
+            given = true;
+            return true;
+        },
+        {}, false);
+}
+
+AttachmentRecord AttachmentStore::seal(Session& session, AttachmentRecord record, const std::string& name,
+                                       const Source& source, const Progress& progress, bool picture)
+{
     record.name = SafeFileName::lastComponent(name);
     record.key = Crypto::newKey();
     record.picture = picture;
@@ -138,21 +186,91 @@ AttachmentRecord AttachmentStore::create(Session& session, const std::string& na
     return record;
 }
 
-AttachmentRecord AttachmentStore::receive(Session& session, const ServiceAttachments::Record& sent)
+AttachmentRecord AttachmentStore::receive(Session& session, const AttachmentRecord& offered)
 {
-    if (std::optional<AttachmentRecord> known = find(session, sent.id))
+    if (std::optional<AttachmentRecord> known = find(session, offered.id))
         return *known;
     AttachmentRecord record;
-    record.id = sent.id;
-    record.name = SafeFileName::lastComponent(sent.name);
-    record.size = sent.size;
-    record.mimetype = MediaType::normalize(sent.mimetype).value_or(MediaType::kOctetStream);
-    record.media = sent.media;
+    record.id = offered.id;
+    record.name = SafeFileName::lastComponent(offered.name);
+    record.size = offered.size;
+    record.mimetype = MediaType::normalize(offered.mimetype).value_or(MediaType::kOctetStream);
+    record.media = offered.media;
     record.direction = AttachmentRecord::Direction::Download;
-    record.sealedLength = sent.sealedLength;
-    record.key = sent.key;
+    record.sealedLength = offered.sealedLength;
+    record.key = offered.key;
     insert(session, record);
-    return *find(session, sent.id);
+    return *find(session, offered.id);
+}
+
+std::vector<uint8_t> AttachmentStore::offer(Session& session, const Uuid& id)
+{
+    const std::optional<AttachmentRecord> record = find(session, id);
+    if (!record)
+        return {};
+    ByteWriter writer;
+    writer.writeUuid(record->id.bytes());
+    writer.writeBytes(AttachmentColumns::encode({record->name, record->size, record->mimetype, record->media}));
+    writer.writeU64(record->sealedLength);
+    writer.writeBytes(record->key);
+    return writer.take();
+}
+
+std::optional<AttachmentRecord> AttachmentStore::readOffer(std::span<const uint8_t> bytes)
+{
+    try {
+        ByteReader reader(bytes);
+        AttachmentRecord record;
+        record.id = Uuid(reader.readUuid());
+        const std::vector<uint8_t> factBytes = reader.readBytes();
+        std::optional<AttachmentColumns::Facts> facts = AttachmentColumns::decode(factBytes);
+        record.sealedLength = reader.readU64();
+        const std::vector<uint8_t> key = reader.readBytes();
+        if (!facts || key.size() != record.key.size() || !reader.atEnd())
+            return std::nullopt;
+        record.name = std::move(facts->name);
+        record.size = facts->size;
+        record.mimetype = std::move(facts->mimetype);
+        record.media = facts->media;
+        std::copy(key.begin(), key.end(), record.key.begin());
+        record.direction = AttachmentRecord::Direction::Download;
+        return record;
+    } catch (const DecodeError&) {
+        return std::nullopt;
+    }
+}
+
+void AttachmentStore::keepOffer(Session& session, std::span<const uint8_t> offer)
+{
+    const std::optional<AttachmentRecord> record = readOffer(offer);
+    if (!record)
+        return;
+    std::lock_guard lock(session.mutex());
+    ensureSchema(session);
+    session.db()
+        .prepare("INSERT OR REPLACE INTO attachment_offers(id, sealed) VALUES (?1, ?2)")
+        .bind(1, record->id.toString())
+        .bind(2, std::span<const uint8_t>(Crypto::seal(session.key(), offer)))
+        .run();
+}
+
+std::optional<AttachmentRecord> AttachmentStore::offered(Session& session, const Uuid& id)
+{
+    std::optional<std::vector<uint8_t>> sealed;
+    {
+        std::lock_guard lock(session.mutex());
+        ensureSchema(session);
+        SqliteStatement select = session.db().prepare("SELECT sealed FROM attachment_offers WHERE id = ?1");
+        select.bind(1, id.toString());
+        if (!select.step())
+            return std::nullopt;
+        sealed = select.blob(0);
+    }
+    const std::optional<std::vector<uint8_t>> plain = Crypto::open(session.key(), *sealed);
+    std::optional<AttachmentRecord> record = plain ? readOffer(*plain) : std::nullopt;
+    if (!record || record->id != id)
+        return std::nullopt;
+    return record;
 }
 
 std::optional<AttachmentRecord> AttachmentStore::find(Session& session, const Uuid& id)

@@ -16,7 +16,8 @@ namespace localcore {
 class Session;
 
 // The attachments of a profile: table `attachments` of the profile database
-// (each file's key sealed with the profile key) and the sealed files in
+// (each file's key, name, size, type and media facts sealed with the profile
+// key) and the sealed files in
 // <profile>/core/attachments/<id>. Plain content exists only in memory.
 // Every change of an attachment is published on the session's feed under
 // the topic topic(id).
@@ -35,9 +36,27 @@ public:
     // content. Throws std::runtime_error (the file cannot be read or written).
     static AttachmentRecord create(Session& session, const std::string& name, const Source& source,
                                    const Progress& progress, bool picture);
+    // Profile and group pictures are public to the service's accounts (the
+    // service shows their pixels as avatars): another account's copy of one
+    // is made from those pixels, stored complete under the picture's id, so
+    // the service never needs the key of the uploader's file. Nothing when
+    // the service shows no picture of that id.
+    static std::optional<AttachmentRecord> fromPublishedPicture(Session& session, const Uuid& id);
+
     // A received attachment to download from the service (its name reduced
     // to a safe last component). An attachment already stored is kept.
-    static AttachmentRecord receive(Session& session, const ServiceAttachments::Record& sent);
+    static AttachmentRecord receive(Session& session, const AttachmentRecord& offered);
+
+    // What a recipient needs to store and open a stored attachment (id,
+    // name, size, type, media facts, sealed length and the file's key), for
+    // a message that names it; empty when it is not stored here. It only
+    // travels sealed to the recipient.
+    static std::vector<uint8_t> offer(Session& session, const Uuid& id);
+    static std::optional<AttachmentRecord> readOffer(std::span<const uint8_t> bytes);
+    // Keeps a received offer (sealed with the profile key) until the
+    // attachment is asked for; bytes that do not read as one are ignored.
+    static void keepOffer(Session& session, std::span<const uint8_t> offer);
+    static std::optional<AttachmentRecord> offered(Session& session, const Uuid& id);
 
     static std::optional<AttachmentRecord> find(Session& session, const Uuid& id);
     static std::vector<AttachmentRecord> unfinished(Session& session);
@@ -56,6 +75,8 @@ public:
     static std::filesystem::path folder(Session& session);
 
 private:
+    static AttachmentRecord seal(Session& session, AttachmentRecord record, const std::string& name,
+                                 const Source& source, const Progress& progress, bool picture);
     static void ensureSchema(Session& session);
     static void insert(Session& session, const AttachmentRecord& record);
 };

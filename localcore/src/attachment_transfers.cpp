@@ -79,10 +79,7 @@ void AttachmentTransfers::start(const std::shared_ptr<Session>& session, const A
         if (service->find(record.id)) {
             transfer.transferred = service->uploaded(record.id);
         } else {
-            ServiceAttachments::Record sent{record.id,     session->account(),  record.name, record.size,
-                                            record.mimetype, record.media,     record.sealedLength,
-                                            record.key,    false};
-            service->begin(sent);
+            service->begin(record.id, session->account(), record.sealedLength);
         }
     } else {
         transfer.transferred = localLength(AttachmentStore::filePath(*session, record.id));

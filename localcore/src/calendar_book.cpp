@@ -1,5 +1,6 @@
 #include "calendar_book.h"
 
+#include "byte_reader.h"
 #include "call_error.h"
 #include "session.h"
 
@@ -12,11 +13,42 @@ constexpr const char* kSchema = R"(
 CREATE TABLE IF NOT EXISTS calendar_entries(
     seq INTEGER PRIMARY KEY AUTOINCREMENT,
     id TEXT NOT NULL UNIQUE,
-    title TEXT NOT NULL,
-    location TEXT,
+    title BLOB NOT NULL,
+    location BLOB,
     start INTEGER NOT NULL,
     end_time INTEGER NOT NULL);
 )";
+// Titles and locations are kept sealed with the profile key.
+std::vector<uint8_t> sealText(Session& session, const std::string& text)
+{
+    return Crypto::seal(session.key(), std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+void bindSealed(SqliteStatement& statement, int index, Session& session, const std::optional<std::string>& text)
+{
+    if (text)
+        statement.bind(index, std::span<const uint8_t>(sealText(session, *text)));
+    else
+        statement.bindNull(index);
+}
+
+std::optional<std::string> openText(Session& session, const SqliteStatement& row, int column)
+{
+    if (row.isNull(column))
+        return std::nullopt;
+    const std::optional<std::vector<uint8_t>> plain = Crypto::open(session.key(), row.blob(column));
+    if (!plain)
+        return std::string();
+    std::string text(plain->begin(), plain->end());
+    return ByteReader::isValidUtf8(text) ? text : std::string();
+}
+// Notes are sealed with the profile key too.
+ContentsFile::Sealer notesSealer(Session& session)
+{
+    const Crypto::Key key = session.key();
+    return {[key](std::span<const uint8_t> plain) { return Crypto::seal(key, plain); },
+            [key](std::span<const uint8_t> box) { return Crypto::open(key, box); }, Crypto::kSealOverhead};
+}
 } // namespace
 
 void CalendarBook::prepare(Session& session)
@@ -47,16 +79,13 @@ Uuid CalendarBook::add(Session& session, const Entry& entry)
         std::lock_guard lock(session.mutex());
         prepare(session);
         session.db().transaction([&] {
-            session.db()
-                .prepare("INSERT INTO calendar_entries(id, title, location, start, end_time) "
-                         "VALUES(?1, ?2, ?3, ?4, ?5)")
-                .bind(1, id.toString())
-                .bind(2, entry.title)
-                .bind(3, entry.location)
-                .bind(4, entry.start)
-                .bind(5, entry.end)
-                .run();
-            ContentsFile::addBody(session.db(), kPartsTable, id.toString(), "notes.html");
+            SqliteStatement insert = session.db().prepare(
+                "INSERT INTO calendar_entries(id, title, location, start, end_time) VALUES(?1, ?2, ?3, ?4, ?5)");
+            insert.bind(1, id.toString());
+            bindSealed(insert, 2, session, entry.title);
+            bindSealed(insert, 3, session, entry.location);
+            insert.bind(4, entry.start).bind(5, entry.end).run();
+            ContentsFile::addBody(session.db(), kPartsTable, id.toString(), "notes.html", notesSealer(session));
         });
     }
     session.feed().publish(kTopic);
@@ -71,14 +100,12 @@ void CalendarBook::edit(Session& session, const Entry& entry)
         prepare(session);
         if (!exists(session, entry.id))
             throw CallError::coreError("no such calendar entry");
-        session.db()
-            .prepare("UPDATE calendar_entries SET title = ?2, location = ?3, start = ?4, end_time = ?5 WHERE id = ?1")
-            .bind(1, entry.id.toString())
-            .bind(2, entry.title)
-            .bind(3, entry.location)
-            .bind(4, entry.start)
-            .bind(5, entry.end)
-            .run();
+        SqliteStatement update = session.db().prepare(
+            "UPDATE calendar_entries SET title = ?2, location = ?3, start = ?4, end_time = ?5 WHERE id = ?1");
+        update.bind(1, entry.id.toString());
+        bindSealed(update, 2, session, entry.title);
+        bindSealed(update, 3, session, entry.location);
+        update.bind(4, entry.start).bind(5, entry.end).run();
     }
     session.feed().publish(kTopic);
 }
@@ -106,8 +133,9 @@ std::vector<CalendarBook::Entry> CalendarBook::between(Session& session, int64_t
     statement.bind(1, start).bind(2, end);
     std::vector<Entry> entries;
     while (statement.step()) {
-        entries.push_back({Uuid::parse(statement.text(0)).value_or(Uuid()), statement.text(1),
-                           statement.optionalText(2), statement.integer(3), statement.integer(4)});
+        entries.push_back({Uuid::parse(statement.text(0)).value_or(Uuid()),
+                           openText(session, statement, 1).value_or(std::string()), openText(session, statement, 2),
+                           statement.integer(3), statement.integer(4)});
     }
     return entries;
 }
@@ -128,7 +156,7 @@ std::shared_ptr<ContentsFile> CalendarBook::contents(const std::shared_ptr<Sessi
         return std::nullopt;
     };
     return std::make_shared<ContentsFile>(session, session->db(), session->mutex(), kPartsTable, id.toString(),
-                                          check);
+                                          notesSealer(*session), check);
 }
 
 } // namespace localcore

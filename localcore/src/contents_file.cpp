@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -25,13 +26,39 @@ ContentsFile::Failure ioFailure(const std::string& what, const std::filesystem::
     return {"io", what + " " + path.string() + ": " + std::strerror(errno)};
 }
 
+std::span<const uint8_t> bytesOf(const std::string& text)
+{
+    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+// A sealed text column (a text of an earlier build reads as it is).
+std::string openText(const ContentsFile::Sealer& sealer, const SqliteStatement& row, int column, bool plain)
+{
+    if (plain)
+        return row.text(column);
+    const std::optional<std::vector<uint8_t>> opened = sealer.open(row.blob(column));
+    return opened ? std::string(opened->begin(), opened->end()) : std::string();
+}
+
 } // namespace
 
 ContentsFile::ContentsFile(std::shared_ptr<void> keepAlive, SqliteDatabase& db, std::mutex& mutex, std::string table,
-                           std::string owner, Check check)
+                           std::string owner, Sealer sealer, Check check)
     : m_keepAlive(std::move(keepAlive)), m_db(db), m_mutex(mutex), m_table(std::move(table)),
-      m_owner(std::move(owner)), m_check(std::move(check))
+      m_owner(std::move(owner)), m_sealer(std::move(sealer)), m_check(std::move(check))
 {
+}
+
+void ContentsFile::insertSealed(SqliteDatabase& db, const std::string& table, const std::string& owner,
+                                const Sealer& sealer, const std::string& name, const std::string& mimeType,
+                                std::span<const uint8_t> bytes)
+{
+    db.prepare("INSERT INTO " + table + "(owner, name, mime, bytes) VALUES(?1, ?2, ?3, ?4)")
+        .bind(1, owner)
+        .bind(2, std::span<const uint8_t>(sealer.seal(bytesOf(name))))
+        .bind(3, std::span<const uint8_t>(sealer.seal(bytesOf(mimeType))))
+        .bind(4, std::span<const uint8_t>(sealer.seal(bytes)))
+        .run();
 }
 
 void ContentsFile::createTable(SqliteDatabase& db, const std::string& table)
@@ -44,23 +71,35 @@ void ContentsFile::createTable(SqliteDatabase& db, const std::string& table)
 }
 
 void ContentsFile::addBody(SqliteDatabase& db, const std::string& table, const std::string& owner,
-                           const std::string& name)
+                           const std::string& name, const Sealer& sealer)
 {
-    db.prepare("INSERT INTO " + table + "(owner, name, mime, bytes) VALUES(?1, ?2, 'text/html', ?3)")
-        .bind(1, owner)
-        .bind(2, name)
-        .bind(3, std::span<const uint8_t>())
-        .run();
+    insertSealed(db, table, owner, sealer, name, "text/html", {});
 }
 
 void ContentsFile::copyParts(SqliteDatabase& db, const std::string& table, const std::string& from,
-                             const std::string& to)
+                             const Sealer& fromSealer, const std::string& to, const Sealer& toSealer)
 {
-    db.prepare("INSERT INTO " + table + "(owner, name, mime, bytes) SELECT ?2, name, mime, bytes FROM " + table
-               + " WHERE owner = ?1 ORDER BY seq")
-        .bind(1, from)
-        .bind(2, to)
-        .run();
+    struct Plain {
+        std::string name;
+        std::string mime;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Plain> parts;
+    {
+        SqliteStatement select = db.prepare("SELECT name, mime, bytes, typeof(name) = 'text' FROM " + table
+                                            + " WHERE owner = ?1 ORDER BY seq");
+        select.bind(1, from);
+        while (select.step()) {
+            const bool plain = select.integer(3) != 0;
+            std::vector<uint8_t> bytes = select.blob(2);
+            if (!plain)
+                bytes = fromSealer.open(bytes).value_or(std::vector<uint8_t>());
+            parts.push_back({openText(fromSealer, select, 0, plain), openText(fromSealer, select, 1, plain),
+                             std::move(bytes)});
+        }
+    }
+    for (const Plain& part : parts)
+        insertSealed(db, table, to, toSealer, part.name, part.mime, part.bytes);
 }
 
 void ContentsFile::removeAll(SqliteDatabase& db, const std::string& table, const std::string& owner)
@@ -74,11 +113,15 @@ std::vector<ContentsFile::Part> ContentsFile::parts()
     std::vector<Part> parts;
     if (m_check(false))
         return parts;
-    SqliteStatement statement
-        = m_db.prepare("SELECT name, mime, length(bytes) FROM " + m_table + " WHERE owner = ?1 ORDER BY seq");
+    SqliteStatement statement = m_db.prepare("SELECT name, mime, length(bytes), typeof(name) = 'text' FROM " + m_table
+                                             + " WHERE owner = ?1 ORDER BY seq");
     statement.bind(1, m_owner);
-    while (statement.step())
-        parts.push_back({statement.text(0), statement.text(1), statement.integer(2)});
+    while (statement.step()) {
+        const bool plain = statement.integer(3) != 0;
+        const int64_t length = statement.integer(2);
+        const int64_t size = plain ? length : std::max<int64_t>(0, length - static_cast<int64_t>(m_sealer.overhead));
+        parts.push_back({openText(m_sealer, statement, 0, plain), openText(m_sealer, statement, 1, plain), size});
+    }
     return parts;
 }
 
@@ -102,10 +145,15 @@ std::variant<std::vector<uint8_t>, ContentsFile::Failure> ContentsFile::read(uin
     const std::optional<int64_t> row = rowOf(index);
     if (!row)
         return notFound(index);
-    SqliteStatement statement = m_db.prepare("SELECT bytes FROM " + m_table + " WHERE seq = ?1");
+    SqliteStatement statement = m_db.prepare("SELECT bytes, typeof(name) = 'text' FROM " + m_table + " WHERE seq = ?1");
     statement.bind(1, *row);
     statement.step();
-    return statement.blob(0);
+    if (statement.integer(1) != 0)
+        return statement.blob(0);
+    std::optional<std::vector<uint8_t>> opened = m_sealer.open(statement.blob(0));
+    if (!opened)
+        return Failure{"io", "the part at index " + std::to_string(index) + " does not open"};
+    return std::move(*opened);
 }
 
 ContentsFile::Outcome ContentsFile::append(const std::string& name, const std::string& mimeType,
@@ -114,12 +162,7 @@ ContentsFile::Outcome ContentsFile::append(const std::string& name, const std::s
     std::lock_guard lock(m_mutex);
     if (Outcome refused = m_check(true))
         return refused;
-    m_db.prepare("INSERT INTO " + m_table + "(owner, name, mime, bytes) VALUES(?1, ?2, ?3, ?4)")
-        .bind(1, m_owner)
-        .bind(2, name)
-        .bind(3, mimeType)
-        .bind(4, std::span<const uint8_t>(bytes))
-        .run();
+    insertSealed(m_db, m_table, m_owner, m_sealer, name, mimeType, bytes);
     return std::nullopt;
 }
 
@@ -188,9 +231,23 @@ ContentsFile::Outcome ContentsFile::replaceBody(const std::vector<uint8_t>& byte
         const std::optional<int64_t> row = rowOf(0);
         if (!row)
             return notFound(0);
-        m_db.prepare("UPDATE " + m_table + " SET bytes = ?2 WHERE seq = ?1")
+        // The whole row is written sealed (a body of an earlier build too).
+        std::string name;
+        std::string mime;
+        {
+            SqliteStatement select
+                = m_db.prepare("SELECT name, mime, typeof(name) = 'text' FROM " + m_table + " WHERE seq = ?1");
+            select.bind(1, *row);
+            select.step();
+            const bool plain = select.integer(2) != 0;
+            name = openText(m_sealer, select, 0, plain);
+            mime = openText(m_sealer, select, 1, plain);
+        }
+        m_db.prepare("UPDATE " + m_table + " SET name = ?2, mime = ?3, bytes = ?4 WHERE seq = ?1")
             .bind(1, *row)
-            .bind(2, std::span<const uint8_t>(bytes))
+            .bind(2, std::span<const uint8_t>(m_sealer.seal(bytesOf(name))))
+            .bind(3, std::span<const uint8_t>(m_sealer.seal(bytesOf(mime))))
+            .bind(4, std::span<const uint8_t>(m_sealer.seal(bytes)))
             .run();
     }
     return std::nullopt;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -19,6 +20,9 @@ namespace localcore {
 // of the owner's database, one row each, in the order they were added; an
 // index is a position in that order, so removing a part moves the later ones
 // down by one. Bytes are kept and given back exactly as they were written.
+// Each part's name, type and bytes are stored sealed by the owner's Sealer;
+// rows that earlier builds stored in the clear (a text name) read as they are
+// and are sealed when they are next written.
 class ContentsFile {
 public:
     struct Part {
@@ -35,18 +39,26 @@ public:
     // Runs under the file's lock before every operation: a failure when the
     // owner is gone, or (write true) when its contents may not change.
     using Check = std::function<Outcome(bool write)>;
+    // How the owner's parts are sealed at rest, and opened (nothing when they
+    // do not open); `overhead` is what sealing adds to the length.
+    struct Sealer {
+        std::function<std::vector<uint8_t>(std::span<const uint8_t>)> seal;
+        std::function<std::optional<std::vector<uint8_t>>(std::span<const uint8_t>)> open;
+        size_t overhead = 0;
+    };
 
     // `table` is one of the store's own table names, never outside input.
     ContentsFile(std::shared_ptr<void> keepAlive, SqliteDatabase& db, std::mutex& mutex, std::string table,
-                 std::string owner, Check check);
+                 std::string owner, Sealer sealer, Check check);
 
     static void createTable(SqliteDatabase& db, const std::string& table);
     // For the owner's store, under its lock: a new owner's empty body, a copy
-    // of every part under another owner, and removal of every part.
+    // of every part under another owner (opened as `from` sealed them, sealed
+    // for `to`), and removal of every part.
     static void addBody(SqliteDatabase& db, const std::string& table, const std::string& owner,
-                        const std::string& name);
+                        const std::string& name, const Sealer& sealer);
     static void copyParts(SqliteDatabase& db, const std::string& table, const std::string& from,
-                          const std::string& to);
+                          const Sealer& fromSealer, const std::string& to, const Sealer& toSealer);
     static void removeAll(SqliteDatabase& db, const std::string& table, const std::string& owner);
 
     // Every part, the body first; empty when the owner is gone.
@@ -65,12 +77,16 @@ public:
 
 private:
     std::optional<int64_t> rowOf(uint64_t index);
+    static void insertSealed(SqliteDatabase& db, const std::string& table, const std::string& owner,
+                             const Sealer& sealer, const std::string& name, const std::string& mimeType,
+                             std::span<const uint8_t> bytes);
 
     std::shared_ptr<void> m_keepAlive;
     SqliteDatabase& m_db;
     std::mutex& m_mutex;
     const std::string m_table;
     const std::string m_owner;
+    const Sealer m_sealer;
     Check m_check;
 };
 

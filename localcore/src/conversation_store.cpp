@@ -1,6 +1,7 @@
 #include "conversation_store.h"
 
 #include "call_error.h"
+#include "attachment_store.h"
 #include "contact_book.h"
 #include "decode_error.h"
 
@@ -149,7 +150,8 @@ struct ConversationStore::StoredRow {
     ConversationItemData item;
     std::optional<Uuid> replyId;
 
-    static StoredRow read(const SqliteStatement& s)
+    // Payload and reply are sealed with the profile key.
+    static StoredRow read(const SqliteStatement& s, const Crypto::Key& key)
     {
         StoredRow row;
         row.seq = s.integer(0);
@@ -166,14 +168,18 @@ struct ConversationStore::StoredRow {
         row.item.forwarded = s.integer(7) != 0;
         row.item.timestamp = s.integer(8);
         try {
-            row.item.payload = ItemPayload::fromBytes(s.blob(9));
+            std::optional<std::vector<uint8_t>> payload = Crypto::open(key, s.blob(9));
+            if (!payload)
+                throw DecodeError("the stored payload does not open with the profile key");
+            row.item.payload = ItemPayload::fromBytes(std::move(*payload));
         } catch (const DecodeError&) {
             row.item.payload = ItemPayload::deleted();
             row.item.status = ConversationItemData::BadContents;
         }
         row.item.read = s.integer(10) != 0;
         row.replyId = optionalUuid(s.optionalText(11));
-        row.item.replyTo = s.isNull(12) ? std::vector<uint8_t>() : s.blob(12);
+        if (!s.isNull(12))
+            row.item.replyTo = Crypto::open(key, s.blob(12)).value_or(std::vector<uint8_t>());
         return row;
     }
 };
@@ -245,7 +251,7 @@ std::optional<ConversationStore::StoredRow> ConversationStore::rowOf(const Uuid&
     select.bind(1, itemId.toString());
     if (!select.step())
         return std::nullopt;
-    return StoredRow::read(select);
+    return StoredRow::read(select, m_session->key());
 }
 
 ConversationStore::StoredRow ConversationStore::requireItem(const Uuid& conversation, const Uuid& itemId)
@@ -266,7 +272,8 @@ std::vector<uint8_t> ConversationStore::encodeRow(const StoredRow& row, int dept
         select.bind(1, item.id.toString());
         while (select.step()) {
             if (const std::optional<Uuid> user = Uuid::parse(select.text(0)))
-                item.reactions.emplace_back(*user, select.text(1));
+                if (const std::optional<std::vector<uint8_t>> reaction = Crypto::open(m_session->key(), select.blob(1)))
+                    item.reactions.emplace_back(*user, std::string(reaction->begin(), reaction->end()));
         }
     }
     // The answered item as this profile has it now, else as it arrived.
@@ -316,7 +323,7 @@ std::vector<ConversationStore::ListRow> ConversationStore::listRows()
                                                              " FROM conversation_items WHERE seq = ?1");
             select.bind(1, c.newest);
             if (select.step())
-                last = StoredRow::read(select);
+                last = StoredRow::read(select, m_session->key());
         }
         if (!last)
             continue;
@@ -346,7 +353,7 @@ ConversationStore::Window ConversationStore::window(const Uuid& conversation, st
             (fromSeq ? " AND seq >= ?2 ORDER BY seq" : " ORDER BY seq DESC LIMIT ?2"));
         select.bind(1, conversation.toString()).bind(2, fromSeq ? *fromSeq : std::max<int64_t>(count, 0));
         while (select.step())
-            rows.push_back(StoredRow::read(select));
+            rows.push_back(StoredRow::read(select, m_session->key()));
     }
     if (!fromSeq)
         std::reverse(rows.begin(), rows.end());
@@ -428,6 +435,16 @@ void ConversationStore::requireConversation(const Uuid& conversation)
 
 // --- writing ---
 
+std::vector<uint8_t> ConversationStore::sealed(std::span<const uint8_t> plain) const
+{
+    return Crypto::seal(m_session->key(), plain);
+}
+
+std::vector<uint8_t> ConversationStore::sealedText(const std::string& text) const
+{
+    return sealed(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
 Uuid ConversationStore::insert(const Uuid& conversation, const StoredRow& row, const std::vector<Uuid>& recipients)
 {
     const ConversationItemData& item = row.item;
@@ -445,13 +462,13 @@ Uuid ConversationStore::insert(const Uuid& conversation, const StoredRow& row, c
         bindOptional(statement, 3, item.sender);
         statement.bind(4, int64_t(item.direction)).bind(5, int64_t(item.status));
         statement.bind(6, int64_t(item.edited)).bind(7, int64_t(item.forwarded)).bind(8, item.timestamp);
-        statement.bind(9, std::span<const uint8_t>(item.payload.bytes())).bind(10, int64_t(item.payload.tag()));
+        statement.bind(9, std::span<const uint8_t>(sealed(item.payload.bytes()))).bind(10, int64_t(item.payload.tag()));
         statement.bind(11, int64_t(item.payload.isMissedCall())).bind(12, int64_t(item.read));
         bindOptional(statement, 13, row.replyId);
         if (item.replyTo.empty())
             statement.bindNull(14);
         else
-            statement.bind(14, std::span<const uint8_t>(item.replyTo));
+            statement.bind(14, std::span<const uint8_t>(sealed(item.replyTo)));
         statement.run();
         for (const Uuid& recipient : recipients) {
             db.prepare("INSERT OR IGNORE INTO conversation_outbox(item, recipient) VALUES (?1, ?2)")
@@ -489,7 +506,7 @@ bool ConversationStore::updatePayload(const Uuid& itemId, const ItemPayload& pay
         std::lock_guard dbLock(m_session->mutex());
         m_session->db()
             .prepare("UPDATE conversation_items SET payload = ?1, kind = ?2, missed = ?3 WHERE id = ?4")
-            .bind(1, std::span<const uint8_t>(payload.bytes()))
+            .bind(1, std::span<const uint8_t>(sealed(payload.bytes())))
             .bind(2, int64_t(payload.tag()))
             .bind(3, int64_t(payload.isMissedCall()))
             .bind(4, itemId.toString())
@@ -507,7 +524,12 @@ void ConversationStore::post(const std::vector<Uuid>& recipients, int32_t kind, 
     // The service takes deliveries only from the account's current session.
     if (!m_session->holdsCurrentSession())
         throw CallError::coreError("the service no longer accepts this session");
-    queue().post(m_session->account(), recipients, static_cast<DeliveryQueue::Kind>(kind), item, group, body);
+    // An item waits (pending) for recipients that have published no key yet;
+    // other deliveries reach those who have one.
+    const auto missing = static_cast<DeliveryQueue::Kind>(kind) == DeliveryQueue::Item ? DeliveryQueue::RefuseAll
+                                                                                         : DeliveryQueue::SkipRecipient;
+    queue().post(m_session->account(), recipients, static_cast<DeliveryQueue::Kind>(kind), item, group, body,
+                 missing);
     wakeReceivers();
 }
 
@@ -534,6 +556,14 @@ void ConversationStore::handOver(const Uuid& itemId)
         body.writeUuid(row->replyId->bytes());
     body.writeBytes(row->item.replyTo);
     row->item.payload.write(body);
+    // What opens an attached file travels with the item, sealed to each
+    // recipient like the rest of it.
+    std::vector<uint8_t> offer;
+    if (const std::optional<Uuid> attachment = row->item.payload.attachmentId())
+        offer = AttachmentStore::offer(*m_session, *attachment);
+    body.writeListCount(offer.empty() ? 0 : 1);
+    if (!offer.empty())
+        body.writeBytes(offer);
     const std::optional<Uuid> group = isGroup(row->conversation) ? std::optional(row->conversation) : std::nullopt;
     post(recipients, DeliveryQueue::Item, itemId, group, body.bytes());
     {
@@ -605,7 +635,7 @@ void ConversationStore::fill(const Uuid& conversation, int64_t count)
                     .bind(1, conversation.toString())
                     .bind(2, Uuid::random().toString())
                     .bind(3, start + i)
-                    .bind(4, std::span<const uint8_t>(payload.bytes()))
+                    .bind(4, std::span<const uint8_t>(sealed(payload.bytes())))
                     .run();
             }
         });
@@ -628,7 +658,7 @@ void ConversationStore::editText(const Uuid& conversation, const Uuid& itemId, c
         std::lock_guard dbLock(m_session->mutex());
         m_session->db()
             .prepare("UPDATE conversation_items SET payload = ?1, edited = 1 WHERE id = ?2")
-            .bind(1, std::span<const uint8_t>(payload.bytes()))
+            .bind(1, std::span<const uint8_t>(sealed(payload.bytes())))
             .bind(2, itemId.toString())
             .run();
     }
@@ -653,7 +683,7 @@ void ConversationStore::react(const Uuid& conversation, const Uuid& itemId, cons
                          " ON CONFLICT(item, user) DO UPDATE SET reaction = excluded.reaction")
                 .bind(1, itemId.toString())
                 .bind(2, m_session->account().toString())
-                .bind(3, *reaction)
+                .bind(3, std::span<const uint8_t>(sealedText(*reaction)))
                 .run();
         } else {
             m_session->db()
@@ -697,7 +727,7 @@ void ConversationStore::removeForEveryone(const Uuid& conversation, const Uuid& 
         SqliteDatabase& db = m_session->db();
         db.transaction([&] {
             db.prepare("UPDATE conversation_items SET payload = ?1, kind = 0, missed = 0 WHERE id = ?2")
-                .bind(1, std::span<const uint8_t>(deleted.bytes()))
+                .bind(1, std::span<const uint8_t>(sealed(deleted.bytes())))
                 .bind(2, itemId.toString())
                 .run();
             db.prepare("DELETE FROM conversation_reactions WHERE item = ?1").bind(1, itemId.toString()).run();
@@ -782,7 +812,7 @@ void ConversationStore::receive()
         return;
     std::vector<Uuid> changed;
     std::vector<int64_t> applied;
-    for (const DeliveryQueue::Delivery& delivery : queue().waiting(m_session->account())) {
+    for (const DeliveryQueue::Delivery& delivery : queue().waiting(m_session->account(), m_session->boxKeys())) {
         try {
             if (delivery.readable)
                 apply(delivery, changed);
@@ -843,12 +873,25 @@ bool ConversationStore::apply(const DeliveryQueue::Delivery& delivery, std::vect
             row.item.replyTo = body.readBytes();
         }
         row.item.payload = ItemPayload::read(body);
+        std::vector<std::vector<uint8_t>> offers;
+        if (delivery.kind == DeliveryQueue::Item && !body.atEnd()) {
+            const size_t count = body.readListCount(4);
+            for (size_t i = 0; i < count; ++i)
+                offers.push_back(body.readBytes());
+        }
         if (!row.item.replyTo.empty()) {
             // Kept only when it reads as an item.
             ByteReader reply(row.item.replyTo.data(), row.item.replyTo.size());
             ConversationItemData::readItem(reply);
             if (!reply.atEnd())
                 row.item.replyTo.clear();
+        }
+        // Only the file the item names is taken from what came with it.
+        const std::optional<Uuid> attachment = row.item.payload.attachmentId();
+        for (const std::vector<uint8_t>& offer : offers) {
+            const std::optional<AttachmentRecord> offered = AttachmentStore::readOffer(offer);
+            if (offered && attachment && offered->id == *attachment)
+                AttachmentStore::keepOffer(*m_session, offer);
         }
         insert(conversation, row, {});
         changed.push_back(conversation);
@@ -874,7 +917,7 @@ bool ConversationStore::apply(const DeliveryQueue::Delivery& delivery, std::vect
             db.transaction([&] {
                 db.prepare(removal ? "UPDATE conversation_items SET payload = ?1, kind = 0 WHERE id = ?2"
                                    : "UPDATE conversation_items SET payload = ?1, edited = 1 WHERE id = ?2")
-                    .bind(1, std::span<const uint8_t>(payload.bytes()))
+                    .bind(1, std::span<const uint8_t>(sealed(payload.bytes())))
                     .bind(2, delivery.item.toString())
                     .run();
                 if (removal)
@@ -900,7 +943,7 @@ bool ConversationStore::apply(const DeliveryQueue::Delivery& delivery, std::vect
                          : "DELETE FROM conversation_reactions WHERE item = ?1 AND user = ?2");
             statement.bind(1, delivery.item.toString()).bind(2, delivery.sender.toString());
             if (reaction)
-                statement.bind(3, *reaction);
+                statement.bind(3, std::span<const uint8_t>(sealedText(*reaction)));
             statement.run();
         }
         changed.push_back(row->conversation);

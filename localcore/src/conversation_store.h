@@ -141,6 +141,10 @@ private:
     // The item of this conversation with that id; fails with a core error.
     StoredRow requireItem(const Uuid& conversation, const Uuid& itemId);
     std::vector<uint8_t> encodeRow(const StoredRow& row, int depth);
+    // Sealed with the profile key, as every payload, reply and reaction is
+    // stored.
+    std::vector<uint8_t> sealed(std::span<const uint8_t> plain) const;
+    std::vector<uint8_t> sealedText(const std::string& text) const;
     std::vector<Uuid> groupMembers(const Uuid& group);
     bool isGroup(const Uuid& conversation);
     std::vector<Uuid> recipientsOf(const Uuid& conversation);

@@ -4,6 +4,11 @@
 #include <sodium.h>
 #include <stdexcept>
 
+static_assert(crypto_box_PUBLICKEYBYTES == localcore::Crypto::kKeySize);
+static_assert(crypto_box_SECRETKEYBYTES == localcore::Crypto::kKeySize);
+static_assert(crypto_box_SEALBYTES == localcore::Crypto::kSealedToOverhead);
+static_assert(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES == localcore::Crypto::kSealOverhead);
+
 namespace localcore {
 
 void Crypto::ensureInitialised()
@@ -85,6 +90,34 @@ std::optional<std::vector<uint8_t>> Crypto::open(const Key& key, std::span<const
     std::vector<uint8_t> plain(box.size() - crypto_secretbox_NONCEBYTES - crypto_secretbox_MACBYTES);
     if (crypto_secretbox_open_easy(plain.data(), box.data() + crypto_secretbox_NONCEBYTES,
                                    box.size() - crypto_secretbox_NONCEBYTES, box.data(), key.data()) != 0)
+        return std::nullopt;
+    return plain;
+}
+
+Crypto::BoxKeys Crypto::newBoxKeys()
+{
+    ensureInitialised();
+    BoxKeys keys;
+    crypto_box_keypair(keys.publicKey.data(), keys.secretKey.data());
+    return keys;
+}
+
+std::vector<uint8_t> Crypto::sealTo(const Key& publicKey, std::span<const uint8_t> plain)
+{
+    ensureInitialised();
+    std::vector<uint8_t> box(crypto_box_SEALBYTES + plain.size());
+    if (crypto_box_seal(box.data(), plain.data(), plain.size(), publicKey.data()) != 0)
+        throw std::runtime_error("the bytes cannot be sealed to this key");
+    return box;
+}
+
+std::optional<std::vector<uint8_t>> Crypto::openSealed(const BoxKeys& keys, std::span<const uint8_t> box)
+{
+    ensureInitialised();
+    if (box.size() < crypto_box_SEALBYTES)
+        return std::nullopt;
+    std::vector<uint8_t> plain(box.size() - crypto_box_SEALBYTES);
+    if (crypto_box_seal_open(plain.data(), box.data(), box.size(), keys.publicKey.data(), keys.secretKey.data()) != 0)
         return std::nullopt;
     return plain;
 }

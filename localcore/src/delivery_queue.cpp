@@ -16,7 +16,8 @@ CREATE TABLE IF NOT EXISTS deliveries(
     kind INTEGER NOT NULL,
     item TEXT NOT NULL,
     conversation TEXT,
-    body BLOB NOT NULL);
+    body BLOB NOT NULL,
+    sealed INTEGER NOT NULL DEFAULT 0);
 CREATE INDEX IF NOT EXISTS deliveries_by_recipient ON deliveries(recipient, seq);
 )";
 
@@ -32,40 +33,64 @@ std::shared_ptr<DeliveryQueue> DeliveryQueue::of(Service& service)
     if (!slot) {
         const std::filesystem::path folder = CorePaths::serviceRootDir() / service.address().folderName();
         CorePaths::ensurePrivateDirectory(folder);
-        slot = std::make_shared<DeliveryQueue>(folder / "deliveries.db");
+        slot = std::make_shared<DeliveryQueue>(folder / "deliveries.db", service);
     }
     return slot;
 }
 
-DeliveryQueue::DeliveryQueue(const std::filesystem::path& file) : m_db(SqliteDatabase::open(file, true))
+DeliveryQueue::DeliveryQueue(const std::filesystem::path& file, Service& service)
+    : m_db(SqliteDatabase::open(file, true)), m_service(service)
 {
     m_db->exec(kSchema);
+    // Queues of earlier builds kept bodies in the clear; those still waiting
+    // are read as they are.
+    bool hasSealed = false;
+    {
+        SqliteStatement column = m_db->prepare("SELECT 1 FROM pragma_table_info('deliveries') WHERE name = 'sealed'");
+        hasSealed = column.step();
+    }
+    if (!hasSealed)
+        m_db->exec("ALTER TABLE deliveries ADD COLUMN sealed INTEGER NOT NULL DEFAULT 0");
 }
 
 void DeliveryQueue::post(const Uuid& sender, const std::vector<Uuid>& recipients, Kind kind, const Uuid& item,
-                         const std::optional<Uuid>& group, const std::vector<uint8_t>& body)
+                         const std::optional<Uuid>& group, const std::vector<uint8_t>& body, MissingKey missing)
 {
+    // Sealed on the sender's side, before anything reaches the queue.
+    std::vector<std::pair<Uuid, std::vector<uint8_t>>> sealed;
+    for (const Uuid& recipient : recipients) {
+        const std::optional<Crypto::Key> key = m_service.publicKey(recipient);
+        if (!key) {
+            if (missing == SkipRecipient)
+                continue;
+            throw NoKey("the recipient has published no key yet");
+        }
+        sealed.emplace_back(recipient, Crypto::sealTo(*key, body));
+    }
+    if (sealed.empty())
+        return;
     std::lock_guard lock(m_mutex);
     m_db->transaction([&] {
-        for (const Uuid& recipient : recipients) {
+        for (const auto& [recipient, box] : sealed) {
             SqliteStatement insert = m_db->prepare(
-                "INSERT INTO deliveries(recipient, sender, kind, item, conversation, body) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+                "INSERT INTO deliveries(recipient, sender, kind, item, conversation, body, sealed)"
+                " VALUES (?1, ?2, ?3, ?4, ?5, ?6, 1)");
             insert.bind(1, recipient.toString()).bind(2, sender.toString()).bind(3, int64_t(kind));
             insert.bind(4, item.toString());
             if (group)
                 insert.bind(5, group->toString());
             else
                 insert.bindNull(5);
-            insert.bind(6, std::span<const uint8_t>(body)).run();
+            insert.bind(6, std::span<const uint8_t>(box)).run();
         }
     });
 }
 
-std::vector<DeliveryQueue::Delivery> DeliveryQueue::waiting(const Uuid& recipient)
+std::vector<DeliveryQueue::Delivery> DeliveryQueue::waiting(const Uuid& recipient, const Crypto::BoxKeys& keys)
 {
     std::lock_guard lock(m_mutex);
     SqliteStatement select = m_db->prepare(
-        "SELECT seq, sender, kind, item, conversation, body FROM deliveries WHERE recipient = ?1 ORDER BY seq");
+        "SELECT seq, sender, kind, item, conversation, body, sealed FROM deliveries WHERE recipient = ?1 ORDER BY seq");
     select.bind(1, recipient.toString());
     std::vector<Delivery> deliveries;
     while (select.step()) {
@@ -82,7 +107,12 @@ std::vector<DeliveryQueue::Delivery> DeliveryQueue::waiting(const Uuid& recipien
                 delivery.group = Uuid::parse(*group);
                 delivery.readable = delivery.group.has_value();
             }
-            delivery.body = select.blob(5);
+            if (select.integer(6) == 0)
+                delivery.body = select.blob(5);
+            else if (std::optional<std::vector<uint8_t>> body = Crypto::openSealed(keys, select.blob(5)))
+                delivery.body = std::move(*body);
+            else
+                delivery.readable = false;
         } else {
             delivery.readable = false;
         }
@@ -100,6 +130,7 @@ void DeliveryQueue::remove(const std::vector<int64_t>& seqs)
         for (const int64_t seq : seqs)
             m_db->prepare("DELETE FROM deliveries WHERE seq = ?1").bind(1, seq).run();
     });
+    m_db->checkpoint();
 }
 
 } // namespace localcore

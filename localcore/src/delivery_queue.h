@@ -1,5 +1,6 @@
 #pragma once
 
+#include "crypto.h"
 #include "service.h"
 #include "sqlite_database.h"
 #include "uuid.h"
@@ -8,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 namespace localcore {
@@ -17,6 +19,10 @@ namespace localcore {
 // every profile and process that talks to the address. A delivery is
 // addressed to one account and names the account that posted it; the sender
 // is set by the core from the posting session, never taken from the bytes.
+// The body is sealed to the recipient's public key from the service's
+// directory before it is stored, so only the recipient's profile opens it;
+// the service sees who wrote to whom, the kind and the item's id. Removed
+// deliveries are overwritten and the write-ahead log is emptied.
 class DeliveryQueue {
 public:
     enum Kind : int32_t {
@@ -40,23 +46,34 @@ public:
         bool readable = true;
     };
 
+    // What post does about a recipient that has published no key.
+    enum MissingKey { RefuseAll, SkipRecipient };
+
     // The queue of a service (one per service, made at first use). Throws
     // when its database cannot be opened.
     static std::shared_ptr<DeliveryQueue> of(Service& service);
 
-    explicit DeliveryQueue(const std::filesystem::path& file);
+    DeliveryQueue(const std::filesystem::path& file, Service& service);
 
-    // Posts one delivery to each recipient, all or none.
+    // Posts one delivery to each recipient, all or none, each sealed to the
+    // recipient's key. RefuseAll throws NoKey when a recipient has none.
     void post(const Uuid& sender, const std::vector<Uuid>& recipients, Kind kind, const Uuid& item,
-              const std::optional<Uuid>& group, const std::vector<uint8_t>& body);
-    // What waits for the account, oldest first.
-    std::vector<Delivery> waiting(const Uuid& recipient);
+              const std::optional<Uuid>& group, const std::vector<uint8_t>& body, MissingKey missing = RefuseAll);
+    // What waits for the account, oldest first, opened with its keys (a
+    // body that does not open is not readable).
+    std::vector<Delivery> waiting(const Uuid& recipient, const Crypto::BoxKeys& keys);
+
+    class NoKey : public std::runtime_error {
+    public:
+        using std::runtime_error::runtime_error;
+    };
     // Removes deliveries once they are applied.
     void remove(const std::vector<int64_t>& seqs);
 
 private:
     std::mutex m_mutex;
     std::unique_ptr<SqliteDatabase> m_db;
+    Service& m_service;
 };
 
 } // namespace localcore

@@ -1,5 +1,6 @@
 #include "item_payload.h"
 
+#include "byte_reader.h"
 #include "decode_error.h"
 
 namespace localcore {
@@ -74,6 +75,19 @@ ItemPayload ItemPayload::attachment(const Uuid& id, const std::optional<Media>& 
         }
     }
     return {Attachment, writer.take()};
+}
+
+std::optional<Uuid> ItemPayload::attachmentId() const
+{
+    if (m_tag != Attachment)
+        return std::nullopt;
+    try {
+        ByteReader reader(m_bytes.data(), m_bytes.size());
+        reader.readI32();
+        return Uuid(reader.readUuid());
+    } catch (const DecodeError&) {
+        return std::nullopt;
+    }
 }
 
 ItemPayload ItemPayload::sharedContact(const std::string& display, const std::string& alias,

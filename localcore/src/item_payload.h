@@ -86,6 +86,8 @@ public:
     bool isMessage() const { return m_tag == Text || m_tag == Attachment || m_tag == SharedContact; }
     // The text of a text payload.
     std::optional<std::string> textContents() const;
+    // The attachment an attachment payload names.
+    std::optional<Uuid> attachmentId() const;
     // A finished call record that ended as missed.
     bool isMissedCall() const;
 

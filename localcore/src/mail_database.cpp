@@ -1,5 +1,6 @@
 #include "mail_database.h"
 
+#include "byte_reader.h"
 #include "call_error.h"
 #include "core_paths.h"
 #include "service.h"
@@ -42,7 +43,7 @@ CREATE INDEX IF NOT EXISTS mail_messages_thread ON mail_messages(account, thread
 )";
 
 constexpr const char* kColumns = "id, thread, date, sender, to_list, cc_list, bcc_list, subject, draft, hidden, "
-                                 "unread, own, folder, folder_name";
+                                 "unread, own, folder, folder_name, typeof(subject)";
 
 int64_t nowMicros()
 {
@@ -121,6 +122,7 @@ std::shared_ptr<MailDatabase> MailDatabase::of(Session& session)
     std::shared_ptr<MailDatabase>& slot = s_stores[folder.string()];
     if (!slot)
         slot = std::make_shared<MailDatabase>(folder / "service.db", session.sharedService());
+    slot->remember(session.account(), session.boxKeys());
     return slot;
 }
 
@@ -129,6 +131,103 @@ MailDatabase::MailDatabase(const std::filesystem::path& file, std::shared_ptr<Se
 {
     m_db->exec(kSchema);
     ContentsFile::createTable(*m_db, kPartsTable);
+}
+
+void MailDatabase::remember(const Uuid& account, const Crypto::BoxKeys& keys)
+{
+    std::lock_guard lock(m_mutex);
+    auto known = m_keys.find(account.toString());
+    if (known != m_keys.end() && known->second.publicKey == keys.publicKey)
+        return;
+    m_keys[account.toString()] = keys;
+    // Subjects and parts that services of earlier builds kept in the clear
+    // are sealed to the account once its profile is here.
+    std::vector<std::pair<int64_t, std::string>> plain;
+    {
+        SqliteStatement select = m_db->prepare(
+            "SELECT seq, subject FROM mail_messages WHERE account = ?1 AND typeof(subject) = 'text'");
+        select.bind(1, account.toString());
+        while (select.step())
+            plain.emplace_back(select.integer(0), select.text(1));
+    }
+    struct Part {
+        int64_t seq;
+        std::string name;
+        std::string mime;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Part> parts;
+    {
+        SqliteStatement select = m_db->prepare(std::string("SELECT seq, name, mime, bytes FROM ") + kPartsTable +
+                                               " WHERE substr(owner, 1, 37) = ?1 AND typeof(name) = 'text'");
+        select.bind(1, account.toString() + "/");
+        while (select.step())
+            parts.push_back({select.integer(0), select.text(1), select.text(2), select.blob(3)});
+    }
+    if (plain.empty() && parts.empty())
+        return;
+    const ContentsFile::Sealer sealer = sealerTo(keys.publicKey);
+    const auto sealText = [&sealer](const std::string& text) {
+        return sealer.seal(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    };
+    m_db->transaction([&] {
+        for (const auto& [seq, subject] : plain)
+            m_db->prepare("UPDATE mail_messages SET subject = ?2 WHERE seq = ?1")
+                .bind(1, seq)
+                .bind(2, std::span<const uint8_t>(sealSubject(keys.publicKey, subject)))
+                .run();
+        for (const Part& part : parts)
+            m_db->prepare(std::string("UPDATE ") + kPartsTable + " SET name = ?2, mime = ?3, bytes = ?4 WHERE seq = ?1")
+                .bind(1, part.seq)
+                .bind(2, std::span<const uint8_t>(sealText(part.name)))
+                .bind(3, std::span<const uint8_t>(sealText(part.mime)))
+                .bind(4, std::span<const uint8_t>(sealer.seal(part.bytes)))
+                .run();
+    });
+    m_db->checkpoint();
+}
+
+ContentsFile::Sealer MailDatabase::sealerTo(const Crypto::Key& publicKey)
+{
+    return {[publicKey](std::span<const uint8_t> plain) { return Crypto::sealTo(publicKey, plain); },
+            [](std::span<const uint8_t>) { return std::optional<std::vector<uint8_t>>(); }, Crypto::kSealedToOverhead};
+}
+
+ContentsFile::Sealer MailDatabase::sealerOf(const Uuid& account)
+{
+    const auto known = m_keys.find(account.toString());
+    if (known == m_keys.end())
+        throw CallError::coreError("the account's key is not known here");
+    const Crypto::BoxKeys keys = known->second;
+    return {[keys](std::span<const uint8_t> plain) { return Crypto::sealTo(keys.publicKey, plain); },
+            [keys](std::span<const uint8_t> box) { return Crypto::openSealed(keys, box); }, Crypto::kSealedToOverhead};
+}
+
+std::vector<uint8_t> MailDatabase::sealSubject(const Crypto::Key& publicKey, const std::string& subject)
+{
+    return Crypto::sealTo(publicKey, std::span(reinterpret_cast<const uint8_t*>(subject.data()), subject.size()));
+}
+
+std::vector<uint8_t> MailDatabase::sealForOwner(const Uuid& account, const std::string& subject)
+{
+    const auto known = m_keys.find(account.toString());
+    if (known == m_keys.end())
+        throw CallError::coreError("the account's key is not known here");
+    return sealSubject(known->second.publicKey, subject);
+}
+
+std::string MailDatabase::openSubject(const Uuid& account, const SqliteStatement& row, int column, bool plain)
+{
+    if (plain)
+        return row.text(column);
+    const auto known = m_keys.find(account.toString());
+    if (known == m_keys.end())
+        return {};
+    const std::optional<std::vector<uint8_t>> opened = Crypto::openSealed(known->second, row.blob(column));
+    if (!opened)
+        return {};
+    std::string subject(opened->begin(), opened->end());
+    return ByteReader::isValidUtf8(subject) ? subject : std::string();
 }
 
 void MailDatabase::require(bool condition, const std::string& message)
@@ -163,7 +262,7 @@ std::vector<MailRecord> MailDatabase::load(const Uuid& account, const char* cond
         mail.to = parseRecipients(statement.text(4));
         mail.cc = parseRecipients(statement.text(5));
         mail.bcc = parseRecipients(statement.text(6));
-        mail.subject = statement.text(7);
+        mail.subject = openSubject(account, statement, 7, statement.text(14) == "text");
         mail.draft = statement.integer(8) != 0;
         mail.hidden = statement.integer(9) != 0;
         mail.unread = statement.integer(10) != 0;
@@ -288,9 +387,9 @@ Uuid MailDatabase::create(const Uuid& account, const std::optional<Uuid>& thread
                 .bind(2, id.toString())
                 .bind(3, thread.value_or(Uuid::random()).toString())
                 .bind(4, nowMicros())
-                .bind(5, subject)
+                .bind(5, std::span<const uint8_t>(sealForOwner(account, subject)))
                 .run();
-            ContentsFile::addBody(*m_db, kPartsTable, ownerOf(account, id), "body.html");
+            ContentsFile::addBody(*m_db, kPartsTable, ownerOf(account, id), "body.html", sealerOf(account));
         });
     }
     publish({account});
@@ -313,7 +412,7 @@ void MailDatabase::editFields(const Uuid& account, const Uuid& id, const Fields&
             .bind(3, recipientsText(pending(fields.to)))
             .bind(4, recipientsText(pending(fields.cc)))
             .bind(5, recipientsText(pending(fields.bcc)))
-            .bind(6, fields.subject)
+            .bind(6, std::span<const uint8_t>(sealForOwner(account, fields.subject)))
             .run();
     }
     publish({account});
@@ -373,6 +472,7 @@ void MailDatabase::remove(const Uuid& account, const Uuid& id)
                 .run();
             ContentsFile::removeAll(*m_db, kPartsTable, ownerOf(account, id));
         });
+        m_db->checkpoint();
     }
     publish({account});
 }
@@ -392,13 +492,20 @@ void MailDatabase::send(const Uuid& account, const Uuid& id)
     // knows them (asked before the mail store is locked).
     std::vector<Uuid> recipients;
     std::set<std::string> known;
+    std::map<std::string, Crypto::Key> recipientKeys;
     for (const std::vector<MailRecord::Recipient>* list : {&mail->to, &mail->cc, &mail->bcc}) {
         for (const MailRecord::Recipient& recipient : *list) {
             if (std::find(recipients.begin(), recipients.end(), recipient.uid) != recipients.end())
                 continue;
             recipients.push_back(recipient.uid);
-            if (m_service->account(recipient.uid))
-                known.insert(recipient.uid.toString());
+            // A copy is sealed to its recipient: an account that has
+            // published no key yet gets none.
+            if (m_service->account(recipient.uid)) {
+                if (const std::optional<Crypto::Key> key = m_service->publicKey(recipient.uid)) {
+                    known.insert(recipient.uid.toString());
+                    recipientKeys.emplace(recipient.uid.toString(), *key);
+                }
+            }
         }
     }
     const auto mark = [&known](std::vector<MailRecord::Recipient>& list) {
@@ -449,9 +556,11 @@ void MailDatabase::send(const Uuid& account, const Uuid& id)
                     .bind(6, recipientsText(mail->to))
                     .bind(7, recipientsText(mail->cc))
                     .bind(8, recipientsText(bcc))
-                    .bind(9, mail->subject)
+                    .bind(9, std::span<const uint8_t>(sealSubject(recipientKeys.at(recipient.toString()), mail->subject)))
                     .run();
-                ContentsFile::copyParts(*m_db, kPartsTable, ownerOf(account, id), ownerOf(recipient, copy));
+                ContentsFile::copyParts(*m_db, kPartsTable, ownerOf(account, id), sealerOf(account),
+                                        ownerOf(recipient, copy),
+                                        sealerTo(recipientKeys.at(recipient.toString())));
                 touched.push_back(recipient);
             }
         });
@@ -507,8 +616,13 @@ std::shared_ptr<ContentsFile> MailDatabase::contents(const std::shared_ptr<Sessi
             return ContentsFile::Failure{"readOnly", "only a draft's contents can change"};
         return std::nullopt;
     };
+    ContentsFile::Sealer sealer;
+    {
+        std::lock_guard lock(m_mutex);
+        sealer = sealerOf(account);
+    }
     return std::make_shared<ContentsFile>(shared_from_this(), *m_db, m_mutex, kPartsTable, ownerOf(account, id),
-                                          check);
+                                          std::move(sealer), check);
 }
 
 } // namespace localcore

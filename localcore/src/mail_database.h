@@ -1,12 +1,14 @@
 #pragma once
 
 #include "contents_file.h"
+#include "crypto.h"
 #include "mail_record.h"
 #include "sqlite_database.h"
 #include "uuid.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -20,7 +22,10 @@ class Session;
 
 // The mailboxes of the accounts of one service, in the service's database
 // (tables mail_*, through a connection of their own, so other processes
-// that watch the database notice every change). Each account has the six
+// that watch the database notice every change). Each mail's subject and its
+// parts (names, types and bytes) are sealed to the public key of the account
+// whose mailbox holds it; the service keeps only who wrote to whom, when,
+// folders, flags and the parts' count and lengths in the clear. Each account has the six
 // system folders and its own named folders; every change is published on the
 // service's feed as "mail:<uid>" of each account it touched.
 //
@@ -99,6 +104,16 @@ public:
     std::shared_ptr<ContentsFile> contents(const std::shared_ptr<Session>& session, const Uuid& id);
 
 private:
+    // The keys of the accounts whose profiles use the store in this process:
+    // subjects are sealed to their owner's public key and open only here.
+    void remember(const Uuid& account, const Crypto::BoxKeys& keys);
+    static std::vector<uint8_t> sealSubject(const Crypto::Key& publicKey, const std::string& subject);
+    // Parts sealed to an account's key: opened with its keys (known here),
+    // or only sealed (a recipient's copy).
+    ContentsFile::Sealer sealerOf(const Uuid& account);
+    static ContentsFile::Sealer sealerTo(const Crypto::Key& publicKey);
+    std::vector<uint8_t> sealForOwner(const Uuid& account, const std::string& subject);
+    std::string openSubject(const Uuid& account, const SqliteStatement& row, int column, bool plain);
     std::vector<MailRecord> load(const Uuid& account, const char* condition, const std::string& value);
     std::optional<MailRecord> loadOne(const Uuid& account, const Uuid& id);
     bool folderExists(const Uuid& account, const std::string& name);
@@ -107,6 +122,7 @@ private:
 
     std::shared_ptr<Service> m_service;
     std::mutex m_mutex;
+    std::map<std::string, Crypto::BoxKeys> m_keys;
     std::unique_ptr<SqliteDatabase> m_db;
 };
 

@@ -31,6 +31,9 @@ CREATE TABLE IF NOT EXISTS pictures(
     width INTEGER NOT NULL,
     height INTEGER NOT NULL,
     pixels BLOB NOT NULL);
+CREATE TABLE IF NOT EXISTS account_keys(
+    uid TEXT PRIMARY KEY,
+    box_public BLOB NOT NULL);
 CREATE TABLE IF NOT EXISTS password_resets(
     uid TEXT NOT NULL REFERENCES accounts(uid),
     requested_at INTEGER NOT NULL);
@@ -311,6 +314,35 @@ void Service::endSession(const Uuid& account, const std::string& session)
     }
     if (changed > 0)
         m_feed.publish("session:" + account.toString());
+}
+
+bool Service::publishKey(const Uuid& account, const std::string& session, const Crypto::Key& publicKey)
+{
+    std::lock_guard lock(m_mutex);
+    SqliteStatement select = m_db->prepare("SELECT 1 FROM accounts WHERE uid = ?1 AND session_hash = ?2");
+    select.bind(1, account.toString()).bind(2, Crypto::sha256Hex(session));
+    if (!select.step())
+        return false;
+    m_db->prepare("INSERT OR REPLACE INTO account_keys(uid, box_public) VALUES (?1, ?2)")
+        .bind(1, account.toString())
+        .bind(2, std::span<const uint8_t>(publicKey))
+        .run();
+    return true;
+}
+
+std::optional<Crypto::Key> Service::publicKey(const Uuid& account)
+{
+    std::lock_guard lock(m_mutex);
+    SqliteStatement select = m_db->prepare("SELECT box_public FROM account_keys WHERE uid = ?1");
+    select.bind(1, account.toString());
+    if (!select.step())
+        return std::nullopt;
+    const std::vector<uint8_t> bytes = select.blob(0);
+    if (bytes.size() != Crypto::kKeySize)
+        return std::nullopt;
+    Crypto::Key key;
+    std::copy(bytes.begin(), bytes.end(), key.begin());
+    return key;
 }
 
 bool Service::changedElsewhere()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "crypto.h"
 #include "live_feed.h"
 #include "onboard_outcome.h"
 #include "rgba_image.h"
@@ -83,6 +84,10 @@ public:
     std::optional<RgbaImage> picture(const Uuid& id);
 
     bool isSessionCurrent(const Uuid& account, const std::string& session);
+    // The directory's public key of an account, for what is sealed to it;
+    // only the account's current session publishes one (false otherwise).
+    bool publishKey(const Uuid& account, const std::string& session, const Crypto::Key& publicKey);
+    std::optional<Crypto::Key> publicKey(const Uuid& account);
     // Ends the session when it is still the account's current one.
     void endSession(const Uuid& account, const std::string& session);
 

@@ -68,21 +68,21 @@ std::filesystem::path ServiceAttachments::blobPath(const Uuid& id) const
     return m_folder / "attachments" / id.toString();
 }
 
-void ServiceAttachments::begin(const Record& record)
+void ServiceAttachments::begin(const Uuid& id, const Uuid& uploader, uint64_t sealedLength)
 {
     std::lock_guard lock(m_mutex);
-    const int fd = ::open(blobPath(record.id).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = ::open(blobPath(id).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         throw std::runtime_error(std::string("the service cannot store the attachment: ") + std::strerror(errno));
     ::close(fd);
+    // The shared columns stay blank and the key column empty: the service
+    // learns nothing of the content.
     SqliteStatement insert = m_db->prepare(
         std::string("INSERT OR REPLACE INTO attachments(id, uploader, ") + AttachmentColumns::kNames +
         ", sealed_length, file_key, complete) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, 0)");
-    insert.bind(1, record.id.toString()).bind(2, record.uploader.toString());
-    AttachmentColumns::bind(insert, 3, {record.name, record.size, record.mimetype, record.media});
-    insert.bind(10, static_cast<int64_t>(record.sealedLength))
-        .bind(11, std::span<const uint8_t>(record.key))
-        .run();
+    insert.bind(1, id.toString()).bind(2, uploader.toString());
+    AttachmentColumns::bind(insert, 3, {});
+    insert.bind(10, static_cast<int64_t>(sealedLength)).bind(11, std::span<const uint8_t>()).run();
 }
 
 void ServiceAttachments::append(const Uuid& id, std::span<const uint8_t> bytes)
@@ -113,17 +113,18 @@ std::optional<ServiceAttachments::Record> ServiceAttachments::find(const Uuid& i
     Record record;
     record.id = id;
     record.uploader = Uuid::parse(select.text(0)).value_or(Uuid());
-    AttachmentColumns::Facts facts = AttachmentColumns::read(select, 1);
-    record.name = std::move(facts.name);
-    record.size = facts.size;
-    record.mimetype = std::move(facts.mimetype);
-    record.media = facts.media;
     record.sealedLength = static_cast<uint64_t>(select.integer(8));
-    const std::vector<uint8_t> key = select.blob(9);
-    if (key.size() != record.key.size())
-        return std::nullopt;
-    std::copy(key.begin(), key.end(), record.key.begin());
     record.complete = select.integer(10) != 0;
+    const std::vector<uint8_t> key = select.blob(9);
+    if (key.size() == Crypto::kKeySize) {
+        AttachmentColumns::Facts facts = AttachmentColumns::read(select, 1);
+        record.legacyKey.emplace();
+        std::copy(key.begin(), key.end(), record.legacyKey->begin());
+        record.legacyName = std::move(facts.name);
+        record.legacySize = facts.size;
+        record.legacyMimetype = std::move(facts.mimetype);
+        record.legacyMedia = facts.media;
+    }
     return record;
 }
 

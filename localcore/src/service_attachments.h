@@ -18,30 +18,32 @@ namespace localcore {
 
 // The attachments a service holds: each one's sealed bytes in
 // <service folder>/attachments/<id> (as uploaded so far) and its record in
-// <service folder>/attachments.db. The bytes stay in the sealed form the
-// uploading profile made; the record carries what a downloading profile
-// needs to store and open them. An attachment's id is a random identifier
-// that only travels inside messages and profiles: whoever holds it and a
-// current session of the service may download it.
+// <service folder>/attachments.db: who uploaded it, the length of the sealed
+// file and whether the upload is complete. Nothing that opens the file, nor
+// its name, type or size, reaches the service: the uploader's messages carry
+// them, sealed to each recipient. An attachment's id is a random identifier
+// that only travels inside messages and profiles.
 class ServiceAttachments {
 public:
     struct Record {
         Uuid id;
         Uuid uploader;
-        std::string name;
-        int64_t size = 0;
-        std::string mimetype;
-        MediaFacts media;
         uint64_t sealedLength = 0;
-        Crypto::Key key{};
         bool complete = false;
+        // Services of earlier builds kept the file's facts and key beside
+        // it; such records still serve the attachments they describe.
+        std::optional<Crypto::Key> legacyKey;
+        std::string legacyName;
+        int64_t legacySize = 0;
+        std::string legacyMimetype;
+        MediaFacts legacyMedia;
     };
 
     // The store of the address's service (one per folder in the process).
     static std::shared_ptr<ServiceAttachments> of(const ServerAddress& address);
 
     // Starts an upload: the record, and an empty file for its bytes.
-    void begin(const Record& record);
+    void begin(const Uuid& id, const Uuid& uploader, uint64_t sealedLength);
     // Appends uploaded bytes; refused past the record's sealed length.
     void append(const Uuid& id, std::span<const uint8_t> bytes);
     void complete(const Uuid& id);

@@ -25,9 +25,9 @@ public:
     static constexpr const char* kEndedText = "the session has ended";
 
     Session(std::filesystem::path dataDir, std::shared_ptr<SqliteDatabase> db, const Crypto::Key& key,
-            std::shared_ptr<Service> service, Uuid account, std::string secret)
-        : m_dataDir(std::move(dataDir)), m_db(std::move(db)), m_key(key), m_service(std::move(service)),
-          m_account(account), m_secret(std::move(secret))
+            const Crypto::BoxKeys& boxKeys, std::shared_ptr<Service> service, Uuid account, std::string secret)
+        : m_dataDir(std::move(dataDir)), m_db(std::move(db)), m_key(key), m_boxKeys(boxKeys),
+          m_service(std::move(service)), m_account(account), m_secret(std::move(secret))
     {
     }
 
@@ -37,6 +37,9 @@ public:
     const std::shared_ptr<Service>& sharedService() const { return m_service; }
     const std::string& secret() const { return m_secret; }
     const Crypto::Key& key() const { return m_key; }
+    // The account's key pair on this profile: what others seal to it opens
+    // with it (its public half is in the service's directory).
+    const Crypto::BoxKeys& boxKeys() const { return m_boxKeys; }
 
     // The profile database; statements that belong together run under mutex().
     SqliteDatabase& db() { return *m_db; }
@@ -81,6 +84,7 @@ private:
     const std::filesystem::path m_dataDir;
     std::shared_ptr<SqliteDatabase> m_db;
     const Crypto::Key m_key;
+    const Crypto::BoxKeys m_boxKeys;
     std::shared_ptr<Service> m_service;
     const Uuid m_account;
     const std::string m_secret;

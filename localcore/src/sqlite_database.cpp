@@ -29,6 +29,7 @@ std::unique_ptr<SqliteDatabase> SqliteDatabase::open(const std::filesystem::path
     sqlite3_busy_timeout(handle, 5000);
     sqlite3_extended_result_codes(handle, 1);
     database->exec("PRAGMA journal_mode=WAL");
+    database->exec("PRAGMA secure_delete=ON");
     return database;
 }
 
@@ -68,6 +69,11 @@ void SqliteDatabase::transaction(const std::function<void()>& work)
         sqlite3_exec(m_handle, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
+}
+
+void SqliteDatabase::checkpoint()
+{
+    sqlite3_wal_checkpoint_v2(m_handle, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
 }
 
 int SqliteDatabase::changes() const

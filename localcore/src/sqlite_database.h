@@ -13,8 +13,9 @@ namespace localcore {
 
 // One SQLite connection (serialised mode, so it may be used from any thread;
 // callers still group related statements under their own lock). Files are
-// created with mode 0600 in write-ahead-log mode, and waits of up to five
-// seconds smooth over another process writing the same file.
+// created with mode 0600 in write-ahead-log mode, deleted content is
+// overwritten (secure_delete), and waits of up to five seconds smooth over
+// another process writing the same file.
 class SqliteDatabase {
 public:
     // Opens (and with create, makes) the file. Throws SqliteError.
@@ -31,6 +32,10 @@ public:
     void transaction(const std::function<void()>& work);
 
     int changes() const;
+    // Copies the write-ahead log into the file and empties it, so removed
+    // rows (overwritten in the file: secure_delete is on) leave no copy
+    // behind. Best effort: a reader of another connection may hold it.
+    void checkpoint();
     // True when the file reads as an intact database.
     bool isIntact();
     // Changes whenever another connection (of any process) commits to the file.

@@ -207,6 +207,18 @@ private:
         return {content, lastStored(saveAndWait(AttachmentListCalls::save(attachments(), source, EncryptionVersion::scoreV3File)))};
     }
 
+    // Sends the attachment from the profile to Ben, as the chat does: what
+    // opens the file reaches Ben's profile only inside that message.
+    void sendToBen(const QString& from, const AttachmentReady& attachment)
+    {
+        useProfile("ben");
+        const Uid benUid = UserContactCalls::uid(firstOf(MessagingCalls::userContact(session())));
+        useProfile(from);
+        const Conversation toBen =
+            firstOf(ConversationListCalls::getByUid(MessagingCalls::writeOnlyConversationList(session()), benUid, 50));
+        QCOMPARE(itemsOf(ConversationCalls::sendAttachment(toBen, attachment, std::nullopt)).size(), 1);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -495,6 +507,7 @@ private slots:
         useProfile("ann");
         const auto [content, sent] = saveMarkedFile("shared.bin", 300 * 1024);
         QVERIFY(sent.completion.isCompleted());
+        sendToBen("ann", sent.attachment);
 
         useProfile("ben");
         StreamProbe<AttachmentWorkerState> worker(
@@ -569,7 +582,9 @@ private slots:
             const std::optional<ConversationItem> item =
                 length > 0 ? ConversationCalls::get(latest, length - 1) : std::nullopt;
             if (item) {
-                if (const auto* attachment = std::get_if<ConversationPayload::Attachment>(&item->payload.value)) {
+                // (The conversation may hold attachments sent before.)
+                const auto* attachment = std::get_if<ConversationPayload::Attachment>(&item->payload.value);
+                if (attachment && attachment->id == sent.id) {
                     payload = *attachment;
                 }
             }
@@ -620,7 +635,9 @@ private slots:
         QVERIFY(read.bytes());
         QCOMPARE(*read.bytes(), content);
 
-        // The service holds the whole file: another profile downloads it.
+        // The service holds the whole file: the profile it is sent to
+        // downloads it.
+        sendToBen("cleo", live.items().last().stored()->attachment);
         useProfile("ben");
         StreamProbe<Attachment> received(AttachmentListCalls::getById(attachments(), stored.id));
         QVERIFY(waitCompleted(received));

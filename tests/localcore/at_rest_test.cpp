@@ -1,0 +1,346 @@
+// What two profiles of one service leave on disk: a text, an attachment, a
+// calendar entry and a mail, each carrying a unique marker, go from one
+// profile to the other; afterwards no file under either profile or the
+// service folder (databases, write-ahead logs and journals included) holds a
+// marker in the clear, the service holds no key that opens the attachment,
+// and the recipient still reads every marker. A profile database of an
+// earlier build, with its contents in the clear, opens and is sealed.
+
+#include "attachment_cipher.h"
+#include "attachment_store.h"
+#include "attachment_transfers.h"
+#include "calendar_book.h"
+#include "conversation_store.h"
+#include "local_profile.h"
+#include "mail_database.h"
+#include "server_address.h"
+#include "service_attachments.h"
+#include "service_hub.h"
+#include "sqlite_database.h"
+
+#include <QDirIterator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <algorithm>
+#include <functional>
+#include <utility>
+
+using namespace localcore;
+
+namespace {
+
+const char* kServer = "https://at-rest.example";
+
+// Unique markers: none of them occurs in a file by chance.
+const std::string kTextMarker = "canary-text-7f3a91c2";
+const std::string kAttachmentMarker = "canary-file-5b20e8d4.txt";
+const std::string kCalendarMarker = "canary-calendar-c19d0a77";
+const std::string kLocationMarker = "canary-place-4e6f1b39";
+const std::string kMailMarker = "canary-mail-9a8c3e15";
+const std::string kMailBodyMarker = "canary-body-3c71f0aa";
+const std::string kMailPartMarker = "canary-part-e2b6490d.pdf";
+const std::string kNotesMarker = "canary-notes-a4d8172b";
+
+std::vector<uint8_t> utf8(const std::string& text)
+{
+    return {text.begin(), text.end()};
+}
+
+// Every file under the folder (recursively) that holds the bytes.
+QStringList filesHolding(const QString& folder, const QByteArray& needle)
+{
+    QStringList found;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (file.open(QIODevice::ReadOnly) && file.readAll().contains(needle))
+            found << file.fileName();
+    }
+    return found;
+}
+
+QByteArray bytesOf(std::span<const uint8_t> bytes)
+{
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+}
+
+bool waitFor(const std::function<bool()>& condition, const std::function<void()>& step = {})
+{
+    for (int round = 0; round < 250; ++round) {
+        if (step)
+            step();
+        if (condition())
+            return true;
+        QTest::qWait(20);
+    }
+    return false;
+}
+
+} // namespace
+
+class AtRestTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_root;
+    ServiceHub m_hub;
+    // A second process's hub (both live as long as the test).
+    ServiceHub m_laterHub;
+    std::shared_ptr<Service> m_service;
+
+    std::shared_ptr<Session> openProfile(ServiceHub& hub, const char* name)
+    {
+        const Service::SigninResult made = m_service->signup(
+            {name, "User", std::nullopt, std::string(name), std::string(name) + "-Pass", std::nullopt});
+        if (!made.ticket)
+            throw std::runtime_error("sign-up failed");
+        const std::shared_ptr<LocalProfile> profile = hub.profile(m_root.filePath(name).toStdString());
+        profile->open(*made.ticket);
+        return profile->session();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_root.isValid());
+        qputenv("MERVANTA_SERVICE_DIR", QFile::encodeName(m_root.filePath("service")));
+        m_service = m_hub.service(*ServerAddress::parse(kServer));
+    }
+
+    void cleanupTestCase()
+    {
+        m_hub.stopWatching();
+        m_laterHub.stopWatching();
+    }
+
+    void nothingInTheClearBetweenTwoProfiles()
+    {
+        const std::shared_ptr<Session> ann = openProfile(m_hub, "ann");
+        const std::shared_ptr<Session> ben = openProfile(m_hub, "ben");
+        QVERIFY(ann && ben);
+        ConversationStore& annChats = *ConversationStore::of(ann);
+        ConversationStore& benChats = *ConversationStore::of(ben);
+
+        // A text.
+        annChats.send(ben->account(), ItemPayload::text(kTextMarker));
+
+        // An attachment with a marked name and marked content.
+        const std::string content = "content of " + kAttachmentMarker;
+        bool given = false;
+        const AttachmentRecord uploaded = AttachmentStore::create(
+            *ann, "/some/folder/" + kAttachmentMarker,
+            [&](std::vector<uint8_t>& chunk) {
+                if (given)
+                    return false;
+                chunk.assign(content.begin(), content.end());
+                given = true;
+                return true;
+            },
+            {}, false);
+        AttachmentTransfers::instance().start(ann, uploaded);
+        QVERIFY(waitFor([&] { return AttachmentStore::isTransferComplete(*ann, uploaded.id); }));
+        annChats.send(ben->account(), ItemPayload::attachment(uploaded.id, std::nullopt));
+
+        // A calendar entry with notes on each side.
+        for (const auto& session : {ann, ben}) {
+            const Uuid entry = CalendarBook::add(*session, {Uuid(), kCalendarMarker, kLocationMarker, 1000, 2000});
+            QVERIFY(!CalendarBook::contents(session, entry)->replaceBody(utf8(kNotesMarker)));
+        }
+
+        // A mail.
+        const std::shared_ptr<MailDatabase> annMail = MailDatabase::of(*ann);
+        const Uuid draft = annMail->create(ann->account(), std::nullopt, "draft");
+        annMail->editFields(ann->account(), draft, {ann->account(), {ben->account()}, {}, {}, kMailMarker});
+        const std::shared_ptr<ContentsFile> draftContents = annMail->contents(ann, draft);
+        QVERIFY(!draftContents->replaceBody(utf8(kMailBodyMarker)));
+        QVERIFY(!draftContents->append(kMailPartMarker, "application/pdf", utf8(kMailPartMarker)));
+        annMail->send(ann->account(), draft);
+
+        // The recipient has all of it, and can open the attachment.
+        const auto benItems = [&] {
+            std::vector<ConversationItemData> items;
+            for (const std::vector<uint8_t>& bytes : benChats.window(ann->account(), std::nullopt, 100).items) {
+                ByteReader reader(bytes.data(), bytes.size());
+                items.push_back(ConversationItemData::readItem(reader));
+            }
+            return items;
+        };
+        QVERIFY(waitFor([&] { return benItems().size() == 2; }, [&] { benChats.receive(); }));
+        QCOMPARE(benItems().front().payload.textContents(), std::optional(kTextMarker));
+        QCOMPARE(benItems().back().payload.attachmentId(), std::optional(uploaded.id));
+        const std::optional<AttachmentRecord> offered = AttachmentStore::offered(*ben, uploaded.id);
+        QVERIFY(offered);
+        QCOMPARE(offered->name, kAttachmentMarker);
+        const AttachmentRecord downloading = AttachmentStore::receive(*ben, *offered);
+        AttachmentTransfers::instance().start(ben, downloading);
+        QVERIFY(waitFor([&] { return AttachmentStore::isTransferComplete(*ben, uploaded.id); }));
+        const std::optional<AttachmentRecord> downloaded = AttachmentStore::find(*ben, uploaded.id);
+        QCOMPARE(downloaded->name, kAttachmentMarker);
+        QCOMPARE(bytesOf(AttachmentCipher::readAll(downloaded->key, AttachmentStore::filePath(*ben, uploaded.id))),
+                 QByteArray::fromStdString(content));
+        // The sender learns of the delivery (a receipt sealed to it).
+        QVERIFY(waitFor(
+            [&] {
+                const std::vector<std::vector<uint8_t>> items = annChats.window(ben->account(), std::nullopt, 2).items;
+                return std::all_of(items.begin(), items.end(), [](const std::vector<uint8_t>& bytes) {
+                    ByteReader reader(bytes);
+                    return ConversationItemData::readItem(reader).status == ConversationItemData::Delivered;
+                });
+            },
+            [&] { annChats.receive(); }));
+
+        const std::vector<MailRecord> inbox = MailDatabase::of(*ben)->mails(ben->account(), {MailFolder::Inbox, {}});
+        QCOMPARE(inbox.size(), size_t(1));
+        QCOMPARE(inbox.front().subject, kMailMarker);
+        const std::shared_ptr<ContentsFile> received = MailDatabase::of(*ben)->contents(ben, inbox.front().id);
+        QCOMPARE(std::get<std::vector<uint8_t>>(received->read(0)), utf8(kMailBodyMarker));
+        QCOMPARE(std::get<std::vector<uint8_t>>(received->read(1)), utf8(kMailPartMarker));
+        QCOMPARE(received->parts().size(), size_t(2));
+        QCOMPARE(received->parts()[1].name, kMailPartMarker);
+        QCOMPARE(received->parts()[1].mimeType, std::string("application/pdf"));
+        QCOMPARE(received->parts()[1].size, int64_t(kMailPartMarker.size()));
+        QCOMPARE(annMail->mail(ann->account(), draft)->subject, kMailMarker);
+        const std::vector<CalendarBook::Entry> entries = CalendarBook::between(*ben, 0, 5000);
+        QCOMPARE(entries.size(), size_t(1));
+        QCOMPARE(entries.front().title, kCalendarMarker);
+        QCOMPARE(entries.front().location, std::optional(kLocationMarker));
+        QCOMPARE(std::get<std::vector<uint8_t>>(CalendarBook::contents(ben, entries.front().id)->read(0)),
+                 utf8(kNotesMarker));
+
+        // Nothing of it in the clear, anywhere.
+        for (const std::string& marker :
+             {kTextMarker, kAttachmentMarker, kCalendarMarker, kLocationMarker, kMailMarker, kMailBodyMarker,
+              kMailPartMarker, kNotesMarker})
+            QCOMPARE(filesHolding(m_root.path(), QByteArray::fromStdString(marker)), QStringList());
+
+        // The service holds the sealed file but nothing that opens it.
+        const std::optional<ServiceAttachments::Record> held =
+            ServiceAttachments::of(m_service->address())->find(uploaded.id);
+        QVERIFY(held);
+        QVERIFY(!held->legacyKey);
+        QVERIFY(held->legacyName.empty());
+        QCOMPARE(filesHolding(m_root.filePath("service"), bytesOf(uploaded.key)), QStringList());
+        // Nor the profiles: the key is sealed there too.
+        QCOMPARE(filesHolding(m_root.path(), bytesOf(uploaded.key)), QStringList());
+    }
+
+    // A delivery is sealed to its recipient: another account's keys do not
+    // open it, and a body that does not open is dropped unapplied.
+    void deliveriesOpenOnlyForTheirRecipient()
+    {
+        const std::shared_ptr<Session> cleo = openProfile(m_hub, "cleo");
+        const std::shared_ptr<Session> dan = openProfile(m_hub, "dan");
+        std::shared_ptr<DeliveryQueue> queue = DeliveryQueue::of(*m_service);
+        const std::vector<uint8_t> body{1, 2, 3};
+        queue->post(cleo->account(), {dan->account()}, DeliveryQueue::Receipt, Uuid::random(), std::nullopt, body);
+        const std::vector<DeliveryQueue::Delivery> wrongKeys = queue->waiting(dan->account(), cleo->boxKeys());
+        QCOMPARE(wrongKeys.size(), size_t(1));
+        QVERIFY(!wrongKeys.front().readable);
+        const std::vector<DeliveryQueue::Delivery> waiting = queue->waiting(dan->account(), dan->boxKeys());
+        QVERIFY(waiting.front().readable);
+        QCOMPARE(waiting.front().body, body);
+        queue->remove({waiting.front().seq});
+
+        // An account that has published no key gets no item: it waits.
+        const Service::SigninResult keyless =
+            m_service->signup({"Eve", "User", std::nullopt, std::string("eve"), std::string("eve-Pass"), std::nullopt});
+        QVERIFY(keyless.ticket);
+        QVERIFY_THROWS_EXCEPTION(DeliveryQueue::NoKey,
+                                 queue->post(cleo->account(), {keyless.ticket->account}, DeliveryQueue::Item,
+                                             Uuid::random(), std::nullopt, body));
+    }
+
+    // A profile of an earlier build kept payloads, replies, reactions,
+    // calendar titles and attachment facts in the clear and had no key pair:
+    // it opens with everything readable, and afterwards holds none of it in
+    // the clear.
+    void earlierProfilesOpenAndAreSealed()
+    {
+        const std::shared_ptr<Session> fay = openProfile(m_hub, "fay");
+        const std::shared_ptr<Session> gus = openProfile(m_hub, "gus");
+        const std::string oldText = "legacy-text-2d94b7e0";
+        const std::string oldReaction = "legacy-reaction-61fa";
+        const std::string oldTitle = "legacy-title-83c5aa10";
+        const std::string oldName = "legacy-name-0be4d2f6.bin";
+        ConversationStore& store = *ConversationStore::of(fay);
+        const Uuid item = store.append(gus->account(), {.payload = ItemPayload::text(oldText), .sender = gus->account()});
+        store.react(gus->account(), item, oldReaction);
+        const std::string oldNotes = "legacy-notes-5e0c93d1";
+        const Uuid entry = CalendarBook::add(*fay, {Uuid(), oldTitle, std::nullopt, 10, 20});
+        QVERIFY(!CalendarBook::contents(fay, entry)->replaceBody(utf8(oldNotes)));
+        bool given = false;
+        const AttachmentRecord file = AttachmentStore::create(
+            *fay, oldName,
+            [&](std::vector<uint8_t>& chunk) {
+                chunk.assign(3, 'x');
+                return !std::exchange(given, true);
+            },
+            {}, false);
+        fay->close();
+
+        // Turn the database back into what an earlier build wrote.
+        const std::filesystem::path dataDir = m_root.filePath("fay").toStdString() + "/core";
+        {
+            std::unique_ptr<SqliteDatabase> db = SqliteDatabase::open(dataDir / "account.db", false);
+            const auto unseal = [&](const std::string& table, const std::string& column) {
+                std::vector<std::pair<int64_t, std::vector<uint8_t>>> rows;
+                SqliteStatement select = db->prepare("SELECT rowid, " + column + " FROM " + table + " WHERE " +
+                                                     column + " IS NOT NULL");
+                while (select.step())
+                    rows.emplace_back(select.integer(0), *Crypto::open(fay->key(), select.blob(1)));
+                for (const auto& [rowid, plain] : rows) {
+                    const bool text = column != "payload" && column != "reply" && column != "bytes";
+                    SqliteStatement update =
+                        db->prepare("UPDATE " + table + " SET " + column + " = ?2 WHERE rowid = ?1");
+                    update.bind(1, rowid);
+                    if (text)
+                        update.bind(2, std::string(plain.begin(), plain.end()));
+                    else
+                        update.bind(2, std::span<const uint8_t>(plain));
+                    update.run();
+                }
+            };
+            unseal("conversation_items", "payload");
+            unseal("conversation_reactions", "reaction");
+            unseal("calendar_entries", "title");
+            for (const char* column : {"name", "mime", "bytes"})
+                unseal("calendar_parts", column);
+            db->prepare("UPDATE attachments SET name = ?1, size = 3, mimetype = 'application/octet-stream', facts = NULL")
+                .bind(1, oldName)
+                .run();
+            db->exec("ALTER TABLE attachments DROP COLUMN facts");
+            db->exec("ALTER TABLE account DROP COLUMN box_public");
+            db->exec("ALTER TABLE account DROP COLUMN box_secret");
+            db->exec("PRAGMA user_version = 0");
+            db->checkpoint();
+        }
+        // As another process finds it: a copy of the folder that nothing
+        // holds open.
+        const std::filesystem::path copy = m_root.filePath("fay-later").toStdString();
+        std::filesystem::copy(m_root.filePath("fay").toStdString(), copy, std::filesystem::copy_options::recursive);
+        QVERIFY(!filesHolding(m_root.filePath("fay-later"), QByteArray::fromStdString(oldText)).isEmpty());
+
+        const std::shared_ptr<LocalProfile> profile = m_laterHub.profile(copy);
+        QCOMPARE(profile->state(), LocalProfile::State::Open);
+        const std::shared_ptr<Session> reopened = profile->session();
+        ConversationStore& reread = *ConversationStore::of(reopened);
+        const std::vector<uint8_t> stored = reread.window(gus->account(), std::nullopt, 10).items.front();
+        ByteReader reader(stored);
+        const ConversationItemData data = ConversationItemData::readItem(reader);
+        QCOMPARE(data.payload.textContents(), std::optional(oldText));
+        QCOMPARE(data.reactions.size(), size_t(1));
+        QCOMPARE(data.reactions.front().second, oldReaction);
+        QCOMPARE(CalendarBook::between(*reopened, 0, 100).front().title, oldTitle);
+        QCOMPARE(std::get<std::vector<uint8_t>>(CalendarBook::contents(reopened, entry)->read(0)), utf8(oldNotes));
+        QCOMPARE(AttachmentStore::find(*reopened, file.id)->name, oldName);
+        QCOMPARE(AttachmentStore::find(*reopened, file.id)->size, int64_t(3));
+        // It has a key pair now, published for others to seal to.
+        QCOMPARE(m_service->publicKey(reopened->account()), std::optional(reopened->boxKeys().publicKey));
+        for (const std::string& marker : {oldText, oldReaction, oldTitle, oldName, oldNotes})
+            QCOMPARE(filesHolding(m_root.filePath("fay-later"), QByteArray::fromStdString(marker)), QStringList());
+    }
+};
+
+QTEST_GUILESS_MAIN(AtRestTest)
+#include "at_rest_test.moc"
