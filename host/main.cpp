@@ -21,6 +21,9 @@
 #include <QQuickWindow>
 #include <QStandardPaths>
 
+#include <cstdio>
+#include <cstring>
+
 namespace {
 
 // The profile folder: MERVANTA_PROFILE_DIR when set, else the user's
@@ -41,6 +44,15 @@ QString resolveProfileDir()
 
 int main(int argc, char* argv[])
 {
+    // A pop-out window's engine is started by the running program inside its
+    // own process, never through this executable: started by hand with those
+    // arguments it would run no window and never end.
+    if (argc > 1 && std::strcmp(argv[1], "multi_window") == 0) {
+        std::fputs("Mervanta: \"multi_window\" is how the running program opens a pop-out window; "
+                   "it cannot be started from the command line.\n",
+                   stderr);
+        return 2;
+    }
     mervanta::RuntimeFolder::ensureEnvironment();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Mervanta"));

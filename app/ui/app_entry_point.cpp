@@ -17,7 +17,10 @@ QCoro::Task<void> AppEntryPoint::main(QStringList arguments)
 {
     // 1. A pop-out compose window's engine runs that window and nothing else.
     if (!arguments.isEmpty() && arguments.first() == QLatin1String("multi_window")) {
-        co_await m_steps.runMailComposeWindow(arguments.size() >= 3 ? arguments[2] : QStringLiteral("{}"));
+        // Chosen before awaiting: g++ 12 evaluates both arms of a conditional
+        // inside a co_await, which read past a list of two.
+        const QString request = arguments.size() >= 3 ? arguments.at(2) : QStringLiteral("{}");
+        co_await m_steps.runMailComposeWindow(request);
         co_return;
     }
     // 2.-3.

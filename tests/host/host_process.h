@@ -56,7 +56,7 @@ public:
         }
     }
 
-    void start() { m_process.start(QStringLiteral(MERVANTA_EXECUTABLE), {}); }
+    void start(const QStringList& arguments = {}) { m_process.start(QStringLiteral(MERVANTA_EXECUTABLE), arguments); }
     // Starts the executable as the last argument of `wrapper` (a program and
     // its arguments), e.g. inside a namespace of its own.
     void startWrapped(QStringList wrapper)

@@ -105,6 +105,31 @@ private slots:
         QVERIFY2(!app.output().contains("QML"), app.output().constData());
     }
 
+    // A pop-out window's start arguments given by hand, with or without the
+    // window's request: a clear message and a failure status, at once, and
+    // nothing written into the profile.
+    void popOutArgumentsFromTheCommandLineEndTheProgram_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("missing request") << QStringList{"multi_window", "7"};
+        QTest::newRow("with request") << QStringList{"multi_window", "7", R"({"type":"mail_compose","channel":"c1"})"};
+        QTest::newRow("alone") << QStringList{"multi_window"};
+    }
+    void popOutArgumentsFromTheCommandLineEndTheProgram()
+    {
+        QFETCH(QStringList, arguments);
+        const QString folder = profile(QStringLiteral("pop-out-") + QTest::currentDataTag());
+        HostProcess app(folder, service(), env);
+        app.start(arguments);
+        QVERIFY(app.process().waitForFinished(20000));
+        const QByteArray output = app.output();
+        QCOMPARE(app.process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app.process().exitCode(), 2);
+        QVERIFY2(output.contains("\"multi_window\"") && output.contains("command line"), output.constData());
+        QVERIFY(app.events().isEmpty());
+        QVERIFY(!QFileInfo::exists(folder));
+    }
+
     void openAccountShowsTheConversations()
     {
         QProcess opener;

@@ -79,6 +79,7 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("handedOver");
         QTest::newRow("no JSON") << QStringList{"multi_window", "7"} << "{}";
+        QTest::newRow("no window identifier") << QStringList{"multi_window"} << "{}";
         QTest::newRow("JSON unchanged") << QStringList{"multi_window", "7", R"({"type":"mail_compose","channel":"c1"})"}
                                         << R"({"type":"mail_compose","channel":"c1"})";
     }
