@@ -61,7 +61,10 @@ QCoro::Task<AddContactResult> ContactService::resolveAndAddContact(QString alias
     if (const auto* found = std::get_if<ResolveResult::Found>(&answer->value)) {
         if (found->uid == core->userUid())
             co_return failure(localizations.youCannotAddYourself());
-        if (!co_await existingContact(core, found->uid)) {
+        // Awaited outside the condition: g++ 12 mishandles a co_await inside
+        // one (the awaited task's frame leaks, or resuming it crashes).
+        const bool known = co_await existingContact(core, found->uid);
+        if (!known) {
             logContactAdded(screen, alias);
             const QList<QString> aliases{alias};
             co_await core->addContact(found->uid, aliases).first();

@@ -48,7 +48,10 @@ QCoro::Task<void> LaunchAtLoginWrapper::syncLaunchAtStartup(LaunchAtStartupOptio
     if (option == LaunchAtStartupOption::disabled)
         co_return;
     try {
-        if (!co_await isEnabled())
+        // Awaited outside the condition: g++ 12 leaves the awaited task of a
+        // co_await inside one undestroyed (or crashes when it suspends).
+        const bool enabled = co_await isEnabled();
+        if (!enabled)
             co_await enable();
     } catch (...) {
         LogService::instance().logEvent(QStringLiteral("launch_at_startup_sync_failed"), LogCategory::error,

@@ -161,7 +161,9 @@ QCoro::Task<void> WindowsUpdater::autoInstallUpdate()
 {
     const std::shared_ptr<UpdaterLauncher> launcher = m_environment.launcher;
     const QString folder = m_environment.executableFolder;
-    if (co_await checkForUpdate() == UpdateCheckResult::updateAvailable)
+    // Awaited outside the condition: g++ 12 mishandles a co_await inside one.
+    const UpdateCheckResult result = co_await checkForUpdate();
+    if (result == UpdateCheckResult::updateAvailable)
         startUpdater(*launcher, folder);
 }
 
