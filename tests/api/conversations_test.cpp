@@ -380,7 +380,8 @@ private slots:
                  QStringLiteral("only the user's own items can be edited"));
         QCOMPARE(refusal(ConversationCalls::removeItem(m_benSide->conversation(), edited)),
                  QStringLiteral("only the user's own items can be deleted for everyone"));
-        QCOMPARE(textOf(m_annSide->itemWhere(mine.id, [](const ConversationItem&) { return true; })),
+        // Ann's own copy, once her view shows her edit, has her text.
+        QCOMPARE(textOf(m_annSide->itemWhere(mine.id, [](const ConversationItem& i) { return i.edited; })),
                  QStringLiteral("final text"));
 
         // Ben forwards Ann's message back to her: a new item, marked forwarded.

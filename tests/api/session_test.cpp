@@ -256,8 +256,7 @@ private slots:
         // Deleting removes it from the lists; the live stream then shows the
         // directory's user, no longer a favourite.
         itemsOf(ContactCalls::remove(live.items().last()));
-        QVERIFY(live.waitItems(6));
-        QVERIFY(!ContactCalls::favorite(live.items().last()));
+        QVERIFY(live.waitLast([](const Contact& c) { return !ContactCalls::favorite(c); }));
         QCOMPARE(ContactListCalls::length(firstOf(MessagingCalls::contactList(session(), ContactFilter::favorites))), 0);
         // Commands on someone who is no contact fail.
         QVERIFY_THROWS_EXCEPTION(CoreError, itemsOf(ContactCalls::setFavorite(live.items().last(), true)));
@@ -289,7 +288,8 @@ private slots:
         QVERIFY(!UserContactCalls::certificate(own.items().last()).isEmpty());
         const QUuid picture = QUuid::createUuid();
         itemsOf(UserContactCalls::setProfile(own.items().last(), Profile{QStringLiteral("Cleo K."), std::nullopt, picture}));
-        QVERIFY(own.waitItems(2));
+        // A live view may repeat a state: wait for the change itself.
+        QVERIFY(own.waitLast([](const UserContact& c) { return UserContactCalls::profile(c) != Profile{}; }));
         QCOMPARE(UserContactCalls::profile(own.items().last()), (Profile{QStringLiteral("Cleo K."), std::nullopt, picture}));
 
         // Others see the new display name; no picture was uploaded, so there
@@ -311,7 +311,7 @@ private slots:
 
         QCOMPARE(setAliasItems(UserAliasesCalls::setHandle(aliases, QStringLiteral("Cleo_K"))),
                  QStringList({"processing", "success"}));
-        QVERIFY(current.waitItems(2));
+        QVERIFY(current.waitLast([](const Aliases& a) { return a.handle.has_value(); }));
         QCOMPARE(current.items().last(), (Aliases{QStringLiteral("cleo@example.org"), QStringLiteral("cleo_k")}));
         QCOMPARE(setAliasItems(UserAliasesCalls::setHandle(aliases, QStringLiteral("cleo-again"))),
                  QStringList({"processing", "alreadySet"}));
@@ -395,15 +395,13 @@ private slots:
             store, {*minusOne, *signature.withValue(SettingValue::string(secretText))}));
         QCOMPARE(done.size(), 1);
         QCOMPARE(dispatchCount(fn::SettingsStorage_write.id), 1);
-        QVERIFY(live.waitItems(2));
+        QVERIFY(live.waitLast([](const ReadSettingValue& v) { return !v.isDefault(); }));
         QCOMPARE(live.items().last().settingValue(), SettingValue::integer(-1));
-        QVERIFY(!live.items().last().isDefault());
         QCOMPARE(firstOf(SettingsStorageCalls::read(store, signature)).settingValue(), SettingValue::string(secretText));
 
         // Writing reset brings the default back, read as default_.
         itemsOf(SettingsStorageCalls::write(store, {*timeout.withValue(SettingValue::reset())}));
-        QVERIFY(live.waitItems(3));
-        QVERIFY(live.items().last().isDefault());
+        QVERIFY(live.waitLast([](const ReadSettingValue& v) { return v.isDefault(); }));
         QCOMPARE(live.items().last().settingValue(), SettingValue::integer(60000));
 
         // The store on disk holds no written text in clear.
@@ -475,15 +473,13 @@ private slots:
         QCOMPARE(second.items().last(), OnlineState::online);
         // The first profile is moved to authFailure, and the directory
         // refuses it.
-        QVERIFY(online.waitItems(2));
-        QCOMPARE(online.items().last(), OnlineState::authFailure);
+        QVERIFY(online.waitLast([](OnlineState s) { return s == OnlineState::authFailure; }));
         useProfile("ann");
         QCOMPARE(resolveItems(QStringLiteral("ben")), QStringList({"pending", "authError"}));
 
         // Opening the first profile again takes the session back.
         App::open(LocalAccounts::signIn("ann", "Ann-Pass"));
-        QVERIFY(second.waitItems(2));
-        QCOMPARE(second.items().last(), OnlineState::authFailure);
+        QVERIFY(second.waitLast([](OnlineState s) { return s == OnlineState::authFailure; }));
     }
 
     // Another process (another profile's application on the same service)
@@ -508,8 +504,7 @@ private slots:
         QVERIFY(other.waitForFinished(60000));
         QCOMPARE(other.exitCode(), 0);
 
-        QVERIFY(online.waitItems(2));
-        QCOMPARE(online.items().last(), OnlineState::authFailure);
+        QVERIFY(online.waitLast([](OnlineState s) { return s == OnlineState::authFailure; }));
     }
 
     void endedSessionRefusesItsHandles()
