@@ -169,6 +169,20 @@ QCoro::Task<void> WindowsUpdater::autoInstallUpdate()
 
 void WindowsUpdater::updateRegistry()
 {
+    if (!m_environment.runKey) {
+        bool written = false;
+        try {
+            written = m_environment.registry->store()
+                          .text(QLatin1String(WindowsRegistry::runSubKey),
+                                QLatin1String(WindowsRegistry::updaterValueName))
+                          .has_value();
+        } catch (const std::exception&) {
+            // An unreadable store holds no entry to remove.
+        }
+        if (written)
+            m_environment.registry->remove();
+        return;
+    }
     if (m_environment.autoUpdateAutoCheckOnBoot())
         m_environment.registry->write(startEntry(m_environment.executableFolder));
     else

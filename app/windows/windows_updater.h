@@ -15,6 +15,15 @@
 
 namespace mervanta {
 
+// Whether this platform starts programs from the registry's Run key: only
+// Windows does. Elsewhere the registry is a settings file that nothing
+// reads at login.
+#ifdef _WIN32
+inline constexpr bool kPlatformHasRunKey = true;
+#else
+inline constexpr bool kPlatformHasRunKey = false;
+#endif
+
 // Finds out whether a newer version exists and hands the installation to
 // the external updater "updater.exe" next to the executable. The address of
 // the version document comes from "updater.ini" in the same folder; the
@@ -32,6 +41,9 @@ public:
         std::shared_ptr<VersionDocumentFetcher> fetcher;
         std::shared_ptr<UpdaterLauncher> launcher;
         std::shared_ptr<WindowsRegistry> registry;
+        // Whether the updater's start entry belongs in the registry (see
+        // kPlatformHasRunKey).
+        bool runKey = kPlatformHasRunKey;
     };
 
     explicit WindowsUpdater(Environment environment);
@@ -51,7 +63,8 @@ public:
     // Installs when the check finds a newer version.
     QCoro::Task<void> autoInstallUpdate();
     // Writes the updater's start entry while checking at every start is on,
-    // else removes it.
+    // else removes it. Without a Run key the entry is never written, and one
+    // that an earlier version wrote is removed.
     void updateRegistry();
 
     // The value of `key` in an INI text: the first line, of any section,

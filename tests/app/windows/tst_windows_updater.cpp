@@ -8,6 +8,7 @@
 #include "app/windows/fake_registry_store.h"
 #include "app/windows/fake_updater_launcher.h"
 #include "app/windows/fake_version_document_fetcher.h"
+#include "app/windows/ini_registry_store.h"
 #include "app/windows/network_version_fetcher.h"
 #include "app/windows/platform_error.h"
 #include "app/windows/updater_launcher.h"
@@ -80,10 +81,11 @@ private:
     std::shared_ptr<FakeRegistryStore> m_store;
     bool m_checkOnBoot = true;
 
+    // The Windows form unless a test says otherwise: with the Run key.
     WindowsUpdater updater(const QString& version = QStringLiteral("5.0.139"))
     {
         return WindowsUpdater({m_folder.path(), version, [this] { return m_checkOnBoot; }, m_fetcher, m_launcher,
-                               std::make_shared<WindowsRegistry>(m_store)});
+                               std::make_shared<WindowsRegistry>(m_store), true});
     }
 
     void setUrlLine(const QByteArray& line)
@@ -274,6 +276,38 @@ private slots:
         m_checkOnBoot = false;
         updater().updateRegistry();
         QCOMPARE(m_store->size(), 0);
+        QCOMPARE(CoreEventLog::events(), QStringList());
+    }
+
+    // This platform starts nothing from the Run key: the entry never goes
+    // into the settings file that stands in for the registry, whatever the
+    // preference, and an entry an earlier version wrote there goes.
+    void noStartEntryWithoutARunKey()
+    {
+        if (kPlatformHasRunKey)
+            QSKIP("This platform starts programs from the Run key");
+        const QString file = m_folder.filePath(QStringLiteral("config/registry.ini"));
+        auto store = std::make_shared<IniRegistryStore>(file);
+        WindowsUpdater::Environment environment =
+            WindowsUpdater::platformEnvironment(QStringLiteral("5.0.139"), [this] { return m_checkOnBoot; });
+        QVERIFY(!environment.runKey);
+        environment.executableFolder = m_folder.path();
+        environment.registry = std::make_shared<WindowsRegistry>(store);
+        const QString runKey = QLatin1String(WindowsRegistry::runSubKey);
+        const QString value = QLatin1String(WindowsRegistry::updaterValueName);
+        for (const bool checkOnBoot : {true, false}) {
+            m_checkOnBoot = checkOnBoot;
+            WindowsUpdater(environment).updateRegistry();
+            QCOMPARE(store->text(runKey, value), std::nullopt);
+        }
+        QVERIFY(!QFile::exists(file));
+
+        m_checkOnBoot = true;
+        store->setText(runKey, value, WindowsUpdater::startEntry(m_folder.path()));
+        store->setText(runKey, QStringLiteral("Other"), QStringLiteral("kept"));
+        WindowsUpdater(environment).updateRegistry();
+        QCOMPARE(store->text(runKey, value), std::nullopt);
+        QCOMPARE(store->text(runKey, QStringLiteral("Other")), std::optional<QString>(QStringLiteral("kept")));
         QCOMPARE(CoreEventLog::events(), QStringList());
     }
 
