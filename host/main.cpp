@@ -5,6 +5,7 @@
 
 #include "api/async/detached_task.h"
 #include "app/core/method_channel.h"
+#include "app/core/profile_folder.h"
 #include "app/platform/quick_window_manager.h"
 #include "app/platform/runtime_folder.h"
 #include "app/ui/app_entry_point.h"
@@ -13,13 +14,11 @@
 #include "app/ui/my_app_state.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QStandardPaths>
 
 #include <cstdio>
 #include <cstring>
@@ -28,15 +27,15 @@ namespace {
 
 // The profile folder: MERVANTA_PROFILE_DIR when set, else the user's
 // application data folder. The core library reads the same variable, so it is
-// set for it when the user gave none.
+// set for it when the user gave none. The folder is its owner's alone.
 QString resolveProfileDir()
 {
-    QString dir = qEnvironmentVariable("MERVANTA_PROFILE_DIR");
-    if (dir.isEmpty()) {
-        dir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Mervanta");
+    const QString dir = mervanta::ProfileFolder::path();
+    if (qEnvironmentVariableIsEmpty("MERVANTA_PROFILE_DIR"))
         qputenv("MERVANTA_PROFILE_DIR", dir.toUtf8());
-    }
-    QDir().mkpath(dir);
+    QString error;
+    if (!mervanta::ProfileFolder::ensurePrivate(dir, &error))
+        qWarning().noquote() << error;
     return dir;
 }
 
