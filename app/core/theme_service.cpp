@@ -255,6 +255,15 @@ QCoro::Task<QVariant> ThemeService::read(int row, SettingKind kind)
     co_return value;
 }
 
+QCoro::Task<ThemeService::RowValue> ThemeService::readRow(int row, SettingKind kind)
+{
+    const SettingsStorage settings = storage();
+    Stream<ReadSettingValue> stream = SettingsStorageCalls::read(settings, keyOf(row));
+    QCoro::Task<ReadSettingValue> first = stream.first();
+    const ReadSettingValue item = co_await first;
+    co_return RowValue{valueOfKind(item.settingValue(), kind), item.isDefault()};
+}
+
 QCoro::Task<QVariant> ThemeService::readRequired(int row, SettingKind kind)
 {
     const QVariant value = co_await read(row, kind);

@@ -150,6 +150,9 @@ public:
     bool exportAttachmentConfirmationRequired() const { return m_exportAttachmentConfirmationRequired; }
     QCoro::Task<void> setExportAttachmentConfirmationRequired(bool flag);
     const std::optional<QString>& exportLocation() const { return m_exportLocation; }
+    // Whether the user set the export folder: false while it is the store's
+    // default.
+    bool exportLocationChosen() const { return m_exportLocationChosen; }
     QCoro::Task<void> setExportLocation(std::optional<QString> path);
     AutoDownloadSettings autoDownloadVoiceNotes() const { return m_autoDownloadVoiceNotes; }
     AutoDownloadSettings autoDownloadImages() const { return m_autoDownloadImages; }
@@ -372,6 +375,12 @@ private:
     void logChange(const QString& setting, const QVariant& newValue,
                    const std::optional<QVariant>& oldValue = std::nullopt) const;
     QCoro::Task<QVariant> read(int row, SettingKind kind);
+    // A row's value (as read) and whether it is the store's default.
+    struct RowValue {
+        QVariant value;
+        bool isDefault = false;
+    };
+    QCoro::Task<RowValue> readRow(int row, SettingKind kind);
     QCoro::Task<QVariant> readRequired(int row, SettingKind kind);
     QCoro::Task<void> loadRows();
     QCoro::Task<QString> upgradeSecret(int row, QString stored);
@@ -416,6 +425,7 @@ private:
 
     bool m_exportAttachmentConfirmationRequired = true;
     std::optional<QString> m_exportLocation;
+    bool m_exportLocationChosen = false;
     AutoDownloadSettings m_autoDownloadVoiceNotes = AutoDownloadSettings::never;
     AutoDownloadSettings m_autoDownloadImages = AutoDownloadSettings::never;
     AutoDownloadSettings m_autoDownloadVideos = AutoDownloadSettings::never;

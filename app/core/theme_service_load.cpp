@@ -35,8 +35,14 @@ QCoro::Task<void> ThemeService::loadRows()
 
     const QVariant exportConfirmation = co_await read(kExportConfirmation, K::boolean);
     m_exportAttachmentConfirmationRequired = exportConfirmation.isValid() ? exportConfirmation.toBool() : true;
-    const QVariant exportLocation = co_await readRequired(kExportLocation, K::string);
-    m_exportLocation = exportLocation.toString();
+    // Read with its origin: whether the folder is the store's default
+    // decides who may read the files exported into it.
+    const RowValue exportLocation = co_await readRow(kExportLocation, K::string);
+    if (!exportLocation.value.isValid())
+        throw StateError(QStringLiteral("The settings store has no value for ") +
+                         QLatin1String(keyNames().at(kExportLocation - 1)));
+    m_exportLocation = exportLocation.value.toString();
+    m_exportLocationChosen = !exportLocation.isDefault;
     if (m_integrations.ensureDirectoryExists)
         DetachedTask::start(m_integrations.ensureDirectoryExists(*m_exportLocation));
 

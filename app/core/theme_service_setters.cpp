@@ -37,6 +37,7 @@ QCoro::Task<void> ThemeService::setExportAttachmentConfirmationRequired(bool fla
 QCoro::Task<void> ThemeService::setExportLocation(std::optional<QString> path)
 {
     const QVariant stored = optionalText(path);
+    m_exportLocationChosen = true;
     return setAndStore(kExportLocation, m_exportLocation, std::move(path), stored, SettingKind::string, "exportLocation");
 }
 

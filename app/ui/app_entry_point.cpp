@@ -26,6 +26,8 @@ QCoro::Task<void> AppEntryPoint::main(QStringList arguments)
     // 2.-3.
     m_steps.installSecureKeyboardBinding();
     m_steps.initVideoPlayback();
+    // Before any export of this run starts.
+    m_steps.removeExportLeftovers();
     // 4.-6. Start-up stops at a failed core library start or service start,
     // and the user is told instead of seeing nothing.
     try {

@@ -15,6 +15,7 @@
 #include "app/windows/windows_registry.h"
 #include "app/ui/engine_context.h"
 #include "app/ui/my_app_state.h"
+#include "app/utils/export_journal.h"
 #include "app/widgets/secure_keyboard/secure_keyboard_binding.h"
 #include "app/widgets/spellcheck/spell_check_word_list.h"
 
@@ -52,6 +53,11 @@ void DefaultStartupSteps::initVideoPlayback()
     if (!VideoPlayback::ensureInitialized(&error))
         LogService::instance().logEvent(QStringLiteral("video_playback_unavailable"), LogCategory::error,
                                         std::nullopt, {{QStringLiteral("error"), error}});
+}
+
+void DefaultStartupSteps::removeExportLeftovers()
+{
+    ExportJournal().removeLeftovers();
 }
 
 QCoro::Task<void> DefaultStartupSteps::messagingAppInit()

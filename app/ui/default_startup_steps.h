@@ -17,6 +17,7 @@ public:
     QCoro::Task<void> runMailComposeWindow(QString argument) override;
     void installSecureKeyboardBinding() override;
     void initVideoPlayback() override;
+    void removeExportLeftovers() override;
     QCoro::Task<void> messagingAppInit() override;
     void prepareLaunchAtStartup() override;
     QCoro::Task<void> coreServiceInit() override;

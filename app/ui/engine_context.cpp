@@ -9,6 +9,7 @@
 #include "app/ui/session_export_source.h"
 #include "app/ui/theme_export_preferences.h"
 #include "app/utils/attachment_exporter.h"
+#include "app/utils/export_journal.h"
 #include "app/utils/export_sheet_controller.h"
 #include "app/utils/rgba_image_source.h"
 #include "app/utils/view_export_prompts.h"
@@ -35,6 +36,7 @@ QHash<QQmlEngine*, EngineContext*>& contexts()
 struct EngineContext::Exports {
     ThemeExportPreferences preferences{CoreService::instance().themeService()};
     SessionExportSource source;
+    ExportJournal journal;
     std::unique_ptr<AttachmentExporter> exporter;
 };
 
@@ -78,7 +80,8 @@ AttachmentExporter& EngineContext::attachmentExporter()
         sheets->setExportLocation([preferences] { return preferences->exportLocation(); });
         exports->exporter = std::make_unique<AttachmentExporter>(
             AttachmentExporter::Services{exports->preferences, *prompts, exports->source, *sheets,
-                                         [this]() -> const AppLocalizations& { return m_l10n->catalogue(); }});
+                                         [this]() -> const AppLocalizations& { return m_l10n->catalogue(); },
+                                         &exports->journal});
         m_exports = std::move(exports);
     }
     return *m_exports->exporter;

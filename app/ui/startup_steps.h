@@ -22,6 +22,8 @@ public:
     virtual QCoro::Task<void> runMailComposeWindow(QString argument) = 0;
     virtual void installSecureKeyboardBinding() = 0;
     virtual void initVideoPlayback() = 0;
+    // Removes what exports killed with the last run left behind.
+    virtual void removeExportLeftovers() = 0;
     virtual QCoro::Task<void> messagingAppInit() = 0;
     virtual void prepareLaunchAtStartup() = 0;
     virtual QCoro::Task<void> coreServiceInit() = 0;

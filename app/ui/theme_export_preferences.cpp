@@ -19,4 +19,9 @@ QString ThemeExportPreferences::exportLocation() const
     return m_theme.exportLocation().value_or(QString());
 }
 
+bool ThemeExportPreferences::exportLocationChosen() const
+{
+    return m_theme.exportLocationChosen();
+}
+
 } // namespace mervanta

@@ -15,6 +15,7 @@ public:
     bool exportAttachmentConfirmationRequired() const override;
     QCoro::Task<void> setExportAttachmentConfirmationRequired(bool required) override;
     QString exportLocation() const override;
+    bool exportLocationChosen() const override;
 
 private:
     ThemeService& m_theme;

@@ -2,6 +2,7 @@
 
 #include "desktop_files.h"
 #include "export_attachment_source.h"
+#include "export_journal.h"
 #include "export_preferences.h"
 #include "export_prompts.h"
 #include "export_sheet_controller.h"
@@ -82,6 +83,16 @@ QCoro::Task<bool> AttachmentExporter::confirmExport(const QString& message)
 QCoro::Task<std::optional<QString>> AttachmentExporter::runConfirmations(bool tooBig, bool regularNotice,
                                                                           bool pickDirectory)
 {
+    const std::optional<Destination> destination = co_await chooseDestination(tooBig, regularNotice, pickDirectory);
+    if (!destination) {
+        co_return std::nullopt;
+    }
+    co_return destination->folder;
+}
+
+QCoro::Task<std::optional<AttachmentExporter::Destination>>
+AttachmentExporter::chooseDestination(bool tooBig, bool regularNotice, bool pickDirectory)
+{
     if (tooBig || regularNotice) {
         const AppLocalizations& l = m_services.localizations();
         const QString message = tooBig ? l.attachmentMustBeExported() : l.exportAttachmentNoticeShort();
@@ -92,32 +103,52 @@ QCoro::Task<std::optional<QString>> AttachmentExporter::runConfirmations(bool to
     }
     const QString location = m_services.preferences.exportLocation();
     if (pickDirectory || location.isEmpty()) {
-        std::optional<QString> picked = co_await m_services.prompts.pickDirectory();
-        co_return picked;
+        const std::optional<QString> picked = co_await m_services.prompts.pickDirectory();
+        if (!picked) {
+            co_return std::nullopt;
+        }
+        co_return Destination{*picked, ExportFileMode::userDefault};
     }
-    co_return location;
+    const ExportFileMode mode =
+        m_services.preferences.exportLocationChosen() ? ExportFileMode::userDefault : ExportFileMode::ownerOnly;
+    co_return Destination{location, mode};
 }
 
-QCoro::Task<std::optional<QString>> AttachmentExporter::reservePath(QString folder, QString fileName,
+QCoro::Task<std::optional<QString>> AttachmentExporter::reservePath(Destination destination, QString fileName,
                                                                      ExportReservations* reserved, Purpose purpose)
 {
     try {
-        QString path = co_await availableExportPath(folder, fileName, reserved);
+        QString path = co_await availableExportPath(destination.folder, fileName, reserved, destination.mode);
         co_return path;
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         logExportError(failedEvent(purpose == Purpose::share),
-                       QStringLiteral("%1/%2").arg(folder, safeExportFileName(fileName)), failureTypeName(failure),
-                       failureText(failure));
+                       QStringLiteral("%1/%2").arg(destination.folder, safeExportFileName(fileName)),
+                       failureTypeName(failure), failureText(failure));
     }
     co_return std::nullopt;
+}
+
+Stream<ExportProgress> AttachmentExporter::startWriting(const Attachment::Stored& attachment, const QString& path)
+{
+    if (m_services.journal != nullptr) {
+        m_services.journal->started(path);
+    }
+    return m_services.source.exportTo(attachment, path);
+}
+
+void AttachmentExporter::exportEnded(const QString& path)
+{
+    if (m_services.journal != nullptr) {
+        m_services.journal->ended(path);
+    }
 }
 
 QCoro::Task<bool> AttachmentExporter::exportOne(Attachment::Stored attachment, QString path, Purpose purpose)
 {
     ExportFollower::Outcome outcome;
     try {
-        Stream<ExportProgress> progress = m_services.source.exportTo(attachment, path);
+        Stream<ExportProgress> progress = startWriting(attachment, path);
         outcome = co_await ExportFollower::outcomeOf(std::move(progress));
     } catch (...) {
         outcome = {ExportFollower::Outcome::Kind::streamFailed, {}, std::current_exception()};
@@ -125,10 +156,12 @@ QCoro::Task<bool> AttachmentExporter::exportOne(Attachment::Stored attachment, Q
     if (!outcome.succeeded()) {
         recordFailure(outcome, path, purpose);
     }
+    exportEnded(path);
     co_return outcome.succeeded();
 }
 
-QCoro::Task<std::optional<AttachmentExporter::Started>> AttachmentExporter::startExport(QUuid id, QString folder,
+QCoro::Task<std::optional<AttachmentExporter::Started>> AttachmentExporter::startExport(QUuid id,
+                                                                                    Destination destination,
                                                                                     ExportReservations* reserved,
                                                                                     Purpose purpose)
 {
@@ -144,7 +177,7 @@ QCoro::Task<std::optional<AttachmentExporter::Started>> AttachmentExporter::star
         co_return std::nullopt;
     }
     const Attachment::Stored attachment = *stored;
-    const std::optional<QString> path = co_await reservePath(folder, attachment.metadata.name, reserved, purpose);
+    const std::optional<QString> path = co_await reservePath(destination, attachment.metadata.name, reserved, purpose);
     if (!path) {
         co_return std::nullopt;
     }
@@ -153,8 +186,8 @@ QCoro::Task<std::optional<AttachmentExporter::Started>> AttachmentExporter::star
 
 QCoro::Task<void> AttachmentExporter::exportAttachments(QList<QUuid> ids)
 {
-    const std::optional<QString> folder = co_await runConfirmations(false, true);
-    if (!folder) {
+    const std::optional<Destination> destination = co_await chooseDestination(false, true, false);
+    if (!destination) {
         co_return;
     }
     m_services.sheets.show(ExportResultState::exporting);
@@ -163,7 +196,7 @@ QCoro::Task<void> AttachmentExporter::exportAttachments(QList<QUuid> ids)
     bool allSucceeded = true;
     std::vector<QCoro::Task<bool>> running;
     for (const QUuid& id : ids) {
-        std::optional<Started> started = co_await startExport(id, *folder, &reserved, Purpose::save);
+        std::optional<Started> started = co_await startExport(id, *destination, &reserved, Purpose::save);
         if (started) {
             running.push_back(std::move(started->completion));
         } else {
@@ -175,20 +208,20 @@ QCoro::Task<void> AttachmentExporter::exportAttachments(QList<QUuid> ids)
         allSucceeded = allSucceeded && succeeded;
     }
     m_services.sheets.show(allSucceeded ? ExportResultState::success : ExportResultState::failure, std::nullopt,
-                           *folder);
+                           destination->folder);
 }
 
 QCoro::Task<void> AttachmentExporter::shareAttachments(QList<QUuid> ids)
 {
-    const std::optional<QString> folder = co_await runConfirmations(false, true);
-    if (!folder) {
+    const std::optional<Destination> destination = co_await chooseDestination(false, true, false);
+    if (!destination) {
         co_return;
     }
     m_services.sheets.show(ExportResultState::exporting);
     ExportReservations reserved;
     std::vector<Started> running;
     for (const QUuid& id : ids) {
-        std::optional<Started> started = co_await startExport(id, *folder, &reserved, Purpose::share);
+        std::optional<Started> started = co_await startExport(id, *destination, &reserved, Purpose::share);
         if (started) {
             running.push_back(std::move(*started));
         }
@@ -242,13 +275,15 @@ QCoro::Task<void> AttachmentExporter::shareAttachment(Attachment::Stored attachm
 QCoro::Task<void> AttachmentExporter::exportSingle(Attachment::Stored attachment, bool tooBig, bool regularNotice,
                                                    Purpose purpose, Completion onCompleted)
 {
-    const std::optional<QString> chosen = co_await runConfirmations(tooBig, regularNotice);
+    const std::optional<Destination> chosen = co_await chooseDestination(tooBig, regularNotice, false);
     if (!chosen) {
         co_return;
     }
-    const QString folder = *chosen;
+    const Destination destination = *chosen;
+    const QString folder = destination.folder;
     m_services.sheets.show(ExportResultState::exporting);
-    const std::optional<QString> reserved = co_await reservePath(folder, attachment.metadata.name, nullptr, purpose);
+    const std::optional<QString> reserved =
+        co_await reservePath(destination, attachment.metadata.name, nullptr, purpose);
     if (!reserved) {
         m_services.sheets.show(ExportResultState::failure);
         co_return;
@@ -257,6 +292,9 @@ QCoro::Task<void> AttachmentExporter::exportSingle(Attachment::Stored attachment
     QPointer<AttachmentExporter> self(this);
     auto onOutcome = [self, path, folder, purpose, onCompleted = std::move(onCompleted)](
                          const ExportFollower::Outcome& outcome) {
+        if (self) {
+            self->exportEnded(path);
+        }
         if (outcome.succeeded()) {
             onCompleted(path, folder);
             return;
@@ -268,7 +306,7 @@ QCoro::Task<void> AttachmentExporter::exportSingle(Attachment::Stored attachment
     };
     Stream<ExportProgress> progress;
     try {
-        progress = m_services.source.exportTo(attachment, path);
+        progress = startWriting(attachment, path);
     } catch (...) {
         onOutcome(ExportFollower::Outcome{ExportFollower::Outcome::Kind::streamFailed, {}, std::current_exception()});
         co_return;

@@ -19,6 +19,7 @@ namespace mervanta {
 
 class AppLocalizations;
 class ExportAttachmentSource;
+class ExportJournal;
 class ExportPreferences;
 class ExportPrompts;
 class ExportSheetController;
@@ -29,8 +30,10 @@ class ExportSheetController;
 // the file will not be encrypted (unless the user turned that off) and
 // takes the preferred export folder, or asks for one. Files never overwrite
 // anything: each gets a free name, reserved before the core library writes
-// it, and released again when the export fails. Failures are logged and
-// shown on the export sheet.
+// it, and released again when the export fails. A file is its owner's alone
+// unless the user chose its folder (picked it, or made it the preferred
+// one): there it gets the permissions the umask gives. Failures are logged
+// and shown on the export sheet.
 class AttachmentExporter : public QObject {
     Q_OBJECT
 
@@ -42,6 +45,9 @@ public:
         ExportSheetController& sheets;
         // The window's current catalogue.
         std::function<const AppLocalizations&()> localizations;
+        // Records the exports that run, so that the next start removes what
+        // a killed one left behind; none: nothing is recorded.
+        ExportJournal* journal = nullptr;
     };
 
     explicit AttachmentExporter(Services services, QObject* parent = nullptr);
@@ -80,15 +86,27 @@ public:
 
 private:
     enum class Purpose { save, share };
+    // Where the files of an export go, and who may read them.
+    struct Destination {
+        QString folder;
+        ExportFileMode mode;
+    };
+
+    // The warning and the folder, as runConfirmations.
+    QCoro::Task<std::optional<Destination>> chooseDestination(bool tooBig, bool regularNotice, bool pickDirectory);
 
     // Asks the export warning when the preferences want it; true to go on.
     QCoro::Task<bool> confirmExport(const QString& message);
-    // A free path in `folder`; on failure logs the export's failure event
-    // and gives nothing.
-    QCoro::Task<std::optional<QString>> reservePath(QString folder, QString fileName, ExportReservations* reserved,
-                                                    Purpose purpose);
+    // A free path in the destination's folder; on failure logs the
+    // export's failure event and gives nothing.
+    QCoro::Task<std::optional<QString>> reservePath(Destination destination, QString fileName,
+                                                    ExportReservations* reserved, Purpose purpose);
     // One attachment exported and awaited: true when complete.
     QCoro::Task<bool> exportOne(Attachment::Stored attachment, QString path, Purpose purpose);
+    // The core library starts writing `path`: the journal notes it until
+    // exportEnded.
+    Stream<ExportProgress> startWriting(const Attachment::Stored& attachment, const QString& path);
+    void exportEnded(const QString& path);
     // Logs a failed outcome and removes the file's reservation.
     static void recordFailure(const ExportFollower::Outcome& outcome, const QString& path, Purpose purpose);
     // An export of several, started for one id: its path and its
@@ -99,7 +117,7 @@ private:
     };
     // Looks the attachment up and reserves its name, then starts its export
     // without waiting; nothing when it is not ready or has no free name.
-    QCoro::Task<std::optional<Started>> startExport(QUuid id, QString folder, ExportReservations* reserved,
+    QCoro::Task<std::optional<Started>> startExport(QUuid id, Destination destination, ExportReservations* reserved,
                                                     Purpose purpose);
     // What a single export does with its complete file (path, folder).
     using Completion = std::function<void(const QString&, const QString&)>;

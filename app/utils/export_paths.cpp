@@ -22,10 +22,11 @@ QString joined(const QString& folder, const QString& name)
 
 // Creates `path` as a new empty file; false when something is already there
 // (a file, a folder or a link, even a dangling one).
-bool createExclusively(const QString& path)
+bool createExclusively(const QString& path, ExportFileMode mode)
 {
     const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const mode_t permissions = mode == ExportFileMode::userDefault ? 0666 : 0600;
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, permissions);
     if (fd < 0) {
         if (errno == EEXIST) {
             return false;
@@ -56,7 +57,8 @@ QString numberedFileName(const QString& name, int n)
     return QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(extension);
 }
 
-QCoro::Task<QString> availableExportPath(QString folder, QString fileName, ExportReservations* reserved)
+QCoro::Task<QString> availableExportPath(QString folder, QString fileName, ExportReservations* reserved,
+                                         ExportFileMode mode)
 {
     if (folder.isEmpty()) {
         // Joining would give a path from the file system's root.
@@ -66,7 +68,7 @@ QCoro::Task<QString> availableExportPath(QString folder, QString fileName, Expor
     QString candidate = joined(folder, name);
     for (int n = 1;; ++n) {
         const bool taken = reserved != nullptr && reserved->contains(candidate);
-        if (!taken && createExclusively(candidate)) {
+        if (!taken && createExclusively(candidate, mode)) {
             if (reserved != nullptr) {
                 reserved->insert(candidate);
             }

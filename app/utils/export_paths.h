@@ -14,6 +14,15 @@
 
 namespace mervanta {
 
+// Who may read an exported file. It holds plain content, so it is its
+// owner's alone unless the user chose the folder: there it gets the
+// permissions the user's umask gives new files, as files saved by other
+// programs do.
+enum class ExportFileMode {
+    ownerOnly, // 0600
+    userDefault // 0666 less the umask
+};
+
 // Full paths already handed out to the exports of one operation, so that
 // its files get distinct names even before any of them exists.
 using ExportReservations = QSet<QString>;
@@ -29,10 +38,12 @@ QString numberedFileName(const QString& name, int n);
 // Reserves a free path for `fileName` in `folder` and returns it: the first
 // candidate that is neither in `reserved` nor on disk is created there as an
 // empty file (exclusively, so no one else can take it meanwhile) and added
-// to `reserved`. The exporter then writes over that file; when the export
-// fails the caller removes it with releaseExportReservation. Throws a
-// FileSystemError when the folder is empty or cannot take the file.
-QCoro::Task<QString> availableExportPath(QString folder, QString fileName, ExportReservations* reserved = nullptr);
+// to `reserved`, with the permissions `mode` says. The exporter then writes
+// over that file and keeps its permissions; when the export fails the caller
+// removes it with releaseExportReservation. Throws a FileSystemError when
+// the folder is empty or cannot take the file.
+QCoro::Task<QString> availableExportPath(QString folder, QString fileName, ExportReservations* reserved = nullptr,
+                                         ExportFileMode mode = ExportFileMode::ownerOnly);
 
 // Removes the file reserved at `path` (the link itself if it became one).
 void releaseExportReservation(const QString& path);

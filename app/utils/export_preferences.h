@@ -16,6 +16,9 @@ public:
     // Sets the value at once and completes when it is stored.
     virtual QCoro::Task<void> setExportAttachmentConfirmationRequired(bool required) = 0;
     virtual QString exportLocation() const = 0;
+    // Whether the user chose the export folder (rather than it being the
+    // default one).
+    virtual bool exportLocationChosen() const = 0;
 };
 
 } // namespace mervanta

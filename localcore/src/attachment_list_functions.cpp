@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,6 +28,17 @@ namespace {
 constexpr int32_t kEncryptionVersions = 2;
 // Export items report progress about once per this many bytes.
 constexpr uint64_t kExportReportStep = 1024 * 1024;
+
+// The permissions for a file written over `target`: those of the regular
+// file there without its execute and special bits, or 0600 when there is
+// none (or a link, a folder ...).
+mode_t replacedFileMode(const std::filesystem::path& target)
+{
+    struct stat existing {};
+    if (::lstat(target.c_str(), &existing) != 0 || !S_ISREG(existing.st_mode))
+        return 0600;
+    return existing.st_mode & 0666;
+}
 
 std::shared_ptr<Session> openList(Call& call)
 {
@@ -309,15 +321,20 @@ void AttachmentListFunctions::exportTo(Call& call)
             return;
         }
         // Written under a temporary name beside the destination and renamed
-        // when complete: the destination never holds a partial file.
+        // when complete: the destination never holds a partial file. The
+        // temporary file holds plain content, so only its owner may read it,
+        // and it stays locked while written: a clean-up of what killed
+        // exports left behind leaves it alone.
         const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
         const std::filesystem::path temporary =
             folder / ("." + target.filename().string() + ".part-" + Crypto::hex(Crypto::randomBytes(6)));
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
             fail("io", "cannot create the file: " + std::string(std::strerror(errno)));
             return;
         }
+        // Where the file system has no locks the export goes on unlocked.
+        (void)::flock(fd, LOCK_EX | LOCK_NB);
         const auto total = static_cast<uint64_t>(record->size);
         uint64_t written = 0;
         uint64_t reported = 0;
@@ -345,6 +362,11 @@ void AttachmentListFunctions::exportTo(Call& call)
             failureKind = "damaged";
             failure = e.what();
         }
+        // The complete file takes the mode of the file it replaces (the
+        // caller's reservation says who may read it), never more than read
+        // and write; a new file stays its owner's alone.
+        if (failure.empty() && !cancelled && ::fchmod(fd, replacedFileMode(target)) != 0)
+            failure = "cannot write the file: " + std::string(std::strerror(errno));
         if (failure.empty() && !cancelled && ::fsync(fd) != 0)
             failure = "cannot write the file: " + std::string(std::strerror(errno));
         ::close(fd);

@@ -25,6 +25,8 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace mervanta;
 using mervanta::test::LocalAccounts;
 using mervanta::test::LocalCore;
@@ -331,6 +333,33 @@ private slots:
         const QList<Attachment> missing = itemsOf(
             AttachmentListCalls::save(attachments(), m_files.filePath("no-such-file"), EncryptionVersion::scoreV3File));
         QCOMPARE(foldedVariants(missing), QStringList({"error"}));
+    }
+
+    // The export's file holds plain content: a new file is its owner's
+    // alone whatever the umask, and a file it replaces (the exporter's
+    // reservation) keeps its read and write permissions, never more.
+    void exportedFilePermissions()
+    {
+        useProfile("ann");
+        const auto [content, stored] = saveMarkedFile("modes.bin", 20 * 1024);
+        QTemporaryDir target;
+        const mode_t before = ::umask(0);
+        const QList<std::pair<int, int>> cases{{-1, 0600}, {0600, 0600}, {0644, 0644}, {0664, 0664}, {0755, 0644}};
+        for (const auto& [existing, expected] : cases) {
+            const QString path = target.filePath(QStringLiteral("modes-%1.bin").arg(existing));
+            if (existing >= 0) {
+                writeFile(path, QByteArray());
+                QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(existing)), 0);
+            }
+            QVERIFY(itemsOf(AttachmentListCalls::exportTo(attachments(), stored.attachment, path)).last().isCompleted());
+            QCOMPARE(readFile(path), content);
+            struct stat info {};
+            QCOMPARE(::lstat(QFile::encodeName(path).constData(), &info), 0);
+            QCOMPARE(int(info.st_mode & 07777), expected);
+        }
+        ::umask(before);
+        QCOMPARE(QDir(target.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".part-")),
+                 QStringList());
     }
 
     void damagedStoreFileFailsClearly()

@@ -430,6 +430,26 @@ private slots:
         again->teardown();
     }
 
+    // Files exported into the store's default folder are their owner's
+    // alone, so the service tells a folder the user set from that default,
+    // also across loads.
+    void exportFolderChosenOrDefault()
+    {
+        const QString folder = m_home.filePath(QStringLiteral("Exports"));
+        {
+            const auto theme = loaded();
+            QCOMPARE(theme->exportLocation(), std::optional<QString>(m_home.filePath(QStringLiteral("Downloads"))));
+            QVERIFY(!theme->exportLocationChosen());
+            awaitTask(theme->setExportLocation(folder));
+            QVERIFY(theme->exportLocationChosen());
+            theme->teardown();
+        }
+        const auto again = loaded();
+        QCOMPARE(again->exportLocation(), std::optional<QString>(folder));
+        QVERIFY(again->exportLocationChosen());
+        again->teardown();
+    }
+
     // Every setter that stores: the value held, its change signalled once
     // (where views follow it), the stored form in its key and, for the
     // preferences the user changes, one "setting_changed" line.

@@ -28,6 +28,7 @@ public:
     }
     void installSecureKeyboardBinding() override { steps << QStringLiteral("installSecureKeyboardBinding"); }
     void initVideoPlayback() override { steps << QStringLiteral("initVideoPlayback"); }
+    void removeExportLeftovers() override { steps << QStringLiteral("removeExportLeftovers"); }
     QCoro::Task<void> messagingAppInit() override
     {
         steps << QStringLiteral("messagingAppInit");
@@ -101,9 +102,10 @@ private slots:
         AppEntryPoint entry(steps);
         // "multi_window" anywhere but first selects nothing.
         awaitTask(entry.main({QStringLiteral("7"), QStringLiteral("multi_window")}));
-        QCOMPARE(steps.steps, (QStringList{"installSecureKeyboardBinding", "initVideoPlayback", "messagingAppInit",
-                                           "prepareLaunchAtStartup", "coreServiceInit", "initCrashReporting",
-                                           "updateRegistry", "registerEnglishWordList", "startRootView:plain"}));
+        QCOMPARE(steps.steps, (QStringList{"installSecureKeyboardBinding", "initVideoPlayback", "removeExportLeftovers",
+                                           "messagingAppInit", "prepareLaunchAtStartup", "coreServiceInit",
+                                           "initCrashReporting", "updateRegistry", "registerEnglishWordList",
+                                           "startRootView:plain"}));
         QCOMPARE(uiEvents(QStringLiteral("error")),
                  QStringList{R"(crash_reporting_start_failed|unknown|{"error":"no endpoint"})"});
         QVERIFY(!entry.crashReportingStarted());
@@ -130,8 +132,8 @@ private slots:
         steps.coreFails = true;
         AppEntryPoint entry(steps);
         awaitTask(entry.main({}));
-        QCOMPARE(steps.steps, (QStringList{"installSecureKeyboardBinding", "initVideoPlayback", "messagingAppInit",
-                                           "showStartupFailure:core library missing"}));
+        QCOMPARE(steps.steps, (QStringList{"installSecureKeyboardBinding", "initVideoPlayback", "removeExportLeftovers",
+                                           "messagingAppInit", "showStartupFailure:core library missing"}));
     }
 
     void showStep_data()

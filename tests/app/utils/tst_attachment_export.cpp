@@ -1,4 +1,5 @@
 #include "app/utils/attachment_exporter.h"
+#include "app/utils/export_journal.h"
 #include "app/utils/export_sheet_controller.h"
 #include "app/utils/private_staging_folder.h"
 #include "app/utils/refused_attachment_type_error.h"
@@ -13,8 +14,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace mervanta;
 using namespace mervanta::test;
@@ -52,7 +56,10 @@ struct Harness {
     FakeDesktopFiles desktop;
     EventRecorder events;
     ExportSheetController sheets{[this] { return preferences.location; }};
-    AttachmentExporter exporter{{preferences, prompts, source, sheets, []() -> const AppLocalizations& { return english(); }}};
+    QTemporaryDir profile;
+    ExportJournal journal{profile.filePath(QStringLiteral("exports-in-progress.json"))};
+    AttachmentExporter exporter{{preferences, prompts, source, sheets,
+                                 []() -> const AppLocalizations& { return english(); }, &journal}};
 
     Harness()
     {
@@ -78,6 +85,16 @@ struct Harness {
     }
 
     Attachment::Stored stored(const QUuid& id) const { return *source.states.value(id).stored(); }
+
+    // The paths the journal names.
+    QStringList journalled() const
+    {
+        QFile file(journal.file());
+        if (!file.open(QIODevice::ReadOnly)) {
+            return {};
+        }
+        return QJsonDocument::fromJson(file.readAll()).toVariant().toStringList();
+    }
 
     // Runs the event loop until no sheet says "exporting" any more.
     bool settle()
@@ -175,6 +192,67 @@ private slots:
         h.preferences.location = h.folder.path();
         QCOMPARE(awaitTask(h.exporter.runConfirmations(false, true, true)), std::optional<QString>(picked.path()));
         QCOMPARE(h.prompts.picks, 3);
+    }
+
+    // An exported file holds plain content: it is its owner's alone unless
+    // the user chose its folder, as the preferred one or in the picker.
+    void exportedFilesAreTheOwnersUnlessTheUserChoseTheFolder_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("several");
+        QTest::addColumn<int>("permissions");
+        for (const bool several : {false, true}) {
+            const char* count = several ? "several" : "one";
+            QTest::addRow("default folder, %s", count) << "default" << several << 0600;
+            QTest::addRow("preferred folder the user chose, %s", count) << "chosen" << several << 0644;
+            QTest::addRow("picked folder, %s", count) << "picked" << several << 0644;
+        }
+    }
+    void exportedFilesAreTheOwnersUnlessTheUserChoseTheFolder()
+    {
+        QFETCH(QString, folder);
+        QFETCH(bool, several);
+        QFETCH(int, permissions);
+        Harness h;
+        QTemporaryDir picked;
+        h.preferences.locationChosen = folder == QLatin1String("chosen");
+        if (folder == QLatin1String("picked")) {
+            h.preferences.location.clear();
+            h.prompts.pickAnswer = picked.path();
+        }
+        const QString target = folder == QLatin1String("picked") ? picked.path() : h.folder.path();
+        const mode_t before = ::umask(022);
+        if (several) {
+            awaitTask(h.exporter.exportAttachments({h.ready("a.txt")}));
+        } else {
+            awaitTask(h.exporter.exportAttachment(h.stored(h.ready("a.txt")), false, true));
+        }
+        ::umask(before);
+        QVERIFY(h.settle());
+        QCOMPARE(h.sheetStates(), QStringList{"success"});
+        struct stat info {};
+        QCOMPARE(::lstat(QFile::encodeName(target + QStringLiteral("/a.txt")).constData(), &info), 0);
+        QCOMPARE(int(info.st_mode & 07777), permissions);
+    }
+
+    // The journal names an export while it runs, whatever its outcome, so
+    // that the next start can clean up after a kill.
+    void theJournalNamesTheRunningExports()
+    {
+        Harness h;
+        awaitTask(h.exporter.exportAttachment(h.stored(h.ready("a.txt")), false, true));
+        QCOMPARE(h.journalled(), QStringList{h.folder.filePath("a.txt")});
+        QVERIFY(h.settle());
+        QVERIFY(!QFileInfo::exists(h.journal.file()));
+
+        using S = FakeAttachmentSource::Script;
+        awaitTask(h.exporter.exportAttachment(h.stored(h.ready("b.txt", S::errorItem)), false, true));
+        QCOMPARE(h.journalled(), QStringList{h.folder.filePath("b.txt")});
+        QVERIFY(h.settle());
+        awaitTask(h.exporter.exportAttachment(h.stored(h.ready("c.txt", S::throwOnStart)), false, true));
+        awaitTask(h.exporter.exportAttachments({h.ready("d.txt"), h.ready("e.txt", S::streamFailure)}));
+        QCOMPARE(h.source.journal.size(), 8);
+        QVERIFY(!QFileInfo::exists(h.journal.file()));
     }
 
     void theWarningAndItsBox()

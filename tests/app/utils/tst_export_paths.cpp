@@ -7,10 +7,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 #include "tests/api/support/await_task.h"
 
 using namespace mervanta;
 using mervanta::test::awaitTask;
+
+Q_DECLARE_METATYPE(mervanta::ExportFileMode)
 
 namespace {
 
@@ -158,6 +162,34 @@ private slots:
         releaseExportReservation(path);
         QVERIFY(!QFileInfo::exists(path));
         QCOMPARE(reserve(dir.path(), QStringLiteral("b.bin")), path);
+    }
+
+    // The reservation's permissions are the exported file's: the owner's
+    // alone by default, whatever the umask; what the umask gives where the
+    // user chose the folder.
+    void reservationModes_data()
+    {
+        QTest::addColumn<ExportFileMode>("mode");
+        QTest::addColumn<int>("umask");
+        QTest::addColumn<int>("permissions");
+        QTest::newRow("owner only, open umask") << ExportFileMode::ownerOnly << 0000 << 0600;
+        QTest::newRow("owner only, usual umask") << ExportFileMode::ownerOnly << 0022 << 0600;
+        QTest::newRow("user default, usual umask") << ExportFileMode::userDefault << 0022 << 0644;
+        QTest::newRow("user default, group umask") << ExportFileMode::userDefault << 0002 << 0664;
+        QTest::newRow("user default, private umask") << ExportFileMode::userDefault << 0077 << 0600;
+    }
+    void reservationModes()
+    {
+        QFETCH(ExportFileMode, mode);
+        QFETCH(int, umask);
+        QFETCH(int, permissions);
+        QTemporaryDir dir;
+        const mode_t before = ::umask(mode_t(umask));
+        const QString path = awaitTask(availableExportPath(dir.path(), QStringLiteral("a.txt"), nullptr, mode));
+        ::umask(before);
+        struct stat info {};
+        QCOMPARE(::lstat(QFile::encodeName(path).constData(), &info), 0);
+        QCOMPARE(int(info.st_mode & 07777), permissions);
     }
 
     void aFolderThatCannotTakeTheFileFails()

@@ -24,9 +24,11 @@ public:
         co_return;
     }
     QString exportLocation() const override { return location; }
+    bool exportLocationChosen() const override { return locationChosen; }
 
     bool required = true;
     QString location;
+    bool locationChosen = false;
     QList<bool> stored;
 };
 
