@@ -229,11 +229,15 @@ QCoro::Task<QVariant> ThemeService::getKeyValue(SettingKey key, SettingKind kind
 
 QCoro::Task<void> ThemeService::saveToSecureStorage(SettingKey key, QVariant value, SettingKind kind)
 {
-    const SettingsStorage settings = storage();
-    const SettingValue stored = settingValueOf(value, kind);
-    const std::optional<StoreSettingOperation> operation = key.withValue(stored);
+    const std::optional<StoreSettingOperation> operation = key.withValue(settingValueOf(value, kind));
+    co_await writeOne(operation);
+}
+
+QCoro::Task<void> ThemeService::writeOne(std::optional<StoreSettingOperation> operation)
+{
     if (!operation)
         co_return;
+    const SettingsStorage settings = storage();
     const QList<StoreSettingOperation> operations{*operation};
     Stream<Done> stream = SettingsStorageCalls::write(settings, operations);
     QCoro::Task<Done> first = stream.first();

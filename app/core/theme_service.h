@@ -387,6 +387,8 @@ private:
     void followCallRouting(int row);
     void setCallRoutingList(int row, const SettingValue& value);
     QCoro::Task<void> writeReset(int row);
+    // Writes one operation to the settings store and waits for it; nothing for none.
+    QCoro::Task<void> writeOne(std::optional<StoreSettingOperation> operation);
     QCoro::Task<void> enableCallRouting(int row);
     QCoro::Task<void> disableCallRouting(int row);
     AutoDownloadSettings& autoDownloadField(int row);

@@ -224,14 +224,8 @@ void ThemeService::followCallRouting(int row)
 
 QCoro::Task<void> ThemeService::writeReset(int row)
 {
-    const SettingsStorage settings = storage();
     const std::optional<StoreSettingOperation> operation = keyOf(row).withValue(SettingValue::reset());
-    if (!operation)
-        co_return;
-    const QList<StoreSettingOperation> operations{*operation};
-    Stream<Done> stream = SettingsStorageCalls::write(settings, operations);
-    QCoro::Task<Done> first = stream.first();
-    co_await first;
+    co_await writeOne(operation);
 }
 
 QCoro::Task<void> ThemeService::resetStunTurnToDefaults()
