@@ -7,8 +7,8 @@
 #include "api/startup/messaging_app_init.h"
 #include "api/transport/core_calls.h"
 #include "api/transport/port_registry.h"
-#include "support/await_task.h"
-#include "support/test_configuration.h"
+#include "tests/support/await_task.h"
+#include "tests/support/test_configuration.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -12,7 +12,7 @@
 #include "api/conversations/conversation_list_calls.h"
 #include "api/messaging/messaging_calls.h"
 #include "api/transport/core_calls.h"
-#include "support/local_accounts.h"
+#include "tests/support/local_accounts.h"
 
 #include <QCoreApplication>
 

@@ -11,11 +11,12 @@
 #include "api/errors/generic_error.h"
 #include "api/errors/state_error.h"
 #include "api/startup/messaging_app_init.h"
-#include "support/await_task.h"
-#include "support/local_core.h"
-#include "support/stream_probe.h"
-#include "support/local_accounts.h"
-#include "support/test_configuration.h"
+#include "tests/support/await_task.h"
+#include "tests/support/local_core.h"
+#include "tests/support/stream_probe.h"
+#include "tests/support/local_accounts.h"
+#include "tests/support/test_configuration.h"
+#include "tests/support/test_registry.h"
 
 #include <QDirIterator>
 #include <QJsonDocument>
@@ -565,5 +566,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(AccountsTest)
+MERVANTA_TEST_GUILESS_MAIN(AccountsTest)
 #include "accounts_test.moc"

@@ -12,7 +12,8 @@
 #include "api/codec/printed_form.h"
 #include "api/errors/decode_error.h"
 #include "api/errors/unimplemented_variant_error.h"
-#include "support/wire_codec.h"
+#include "tests/support/wire_codec.h"
+#include "tests/support/test_registry.h"
 
 #include <QtTest>
 
@@ -158,5 +159,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(AppValuesTest)
+MERVANTA_TEST_GUILESS_MAIN(AppValuesTest)
 #include "app_values_test.moc"

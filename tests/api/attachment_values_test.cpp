@@ -12,7 +12,8 @@
 #include "api/codec/printed_form.h"
 #include "api/errors/unimplemented_variant_error.h"
 #include "api/handles/handle_exports.h"
-#include "support/wire_codec.h"
+#include "tests/support/wire_codec.h"
+#include "tests/support/test_registry.h"
 
 #include <QtTest>
 
@@ -333,5 +334,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(AttachmentValuesTest)
+MERVANTA_TEST_GUILESS_MAIN(AttachmentValuesTest)
 #include "attachment_values_test.moc"

@@ -19,7 +19,8 @@
 #include "api/errors/core_error.h"
 #include "api/errors/generic_error.h"
 #include "api/messaging/messaging_calls.h"
-#include "support/local_accounts.h"
+#include "tests/support/local_accounts.h"
+#include "tests/support/test_registry.h"
 
 #include <QDirIterator>
 #include <QRandomGenerator>
@@ -723,11 +724,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    AttachmentsTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+MERVANTA_TEST_GUILESS_MAIN(AttachmentsTest)
 
 #include "attachments_test.moc"

@@ -10,9 +10,10 @@
 #include "api/errors/mervanta_error.h"
 #include "api/mail/email_file_calls.h"
 #include "api/messaging/messaging_calls.h"
-#include "support/core_session.h"
-#include "support/local_accounts.h"
-#include "support/stream_probe.h"
+#include "tests/support/core_session.h"
+#include "tests/support/local_accounts.h"
+#include "tests/support/stream_probe.h"
+#include "tests/support/test_registry.h"
 
 #include <QtTest>
 
@@ -193,5 +194,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(CalendarStoreTest)
+MERVANTA_TEST_GUILESS_MAIN(CalendarStoreTest)
 #include "calendar_store_test.moc"

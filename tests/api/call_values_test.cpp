@@ -12,7 +12,8 @@
 #include "api/devices/video_surface_fit.h"
 #include "api/errors/decode_error.h"
 #include "api/errors/unimplemented_variant_error.h"
-#include "support/wire_codec.h"
+#include "tests/support/wire_codec.h"
+#include "tests/support/test_registry.h"
 
 #include <QtTest>
 
@@ -253,5 +254,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(CallValuesTest)
+MERVANTA_TEST_GUILESS_MAIN(CallValuesTest)
 #include "call_values_test.moc"

@@ -19,7 +19,8 @@
 #include "api/errors/generic_error.h"
 #include "api/groups/create_group_calls.h"
 #include "api/messaging/messaging_calls.h"
-#include "support/local_accounts.h"
+#include "tests/support/local_accounts.h"
+#include "tests/support/test_registry.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
@@ -539,5 +540,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(CallsTest)
+MERVANTA_TEST_GUILESS_MAIN(CallsTest)
 #include "calls_test.moc"

@@ -15,6 +15,7 @@
 #include "api/handles/handle_exports.h"
 #include "api/handles/handle_types.h"
 #include "api/startup/app_configuration.h"
+#include "tests/support/test_registry.h"
 
 #include <QtTest>
 
@@ -466,5 +467,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(CodecTest)
+MERVANTA_TEST_GUILESS_MAIN(CodecTest)
 #include "codec_test.moc"

@@ -9,8 +9,9 @@
 #include "api/conversations/group_notification.h"
 #include "api/errors/decode_error.h"
 #include "api/errors/unimplemented_variant_error.h"
-#include "support/conversation_samples.h"
-#include "support/wire_codec.h"
+#include "tests/support/conversation_samples.h"
+#include "tests/support/wire_codec.h"
+#include "tests/support/test_registry.h"
 
 #include <QtTest>
 
@@ -277,5 +278,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ConversationValuesTest)
+MERVANTA_TEST_GUILESS_MAIN(ConversationValuesTest)
 #include "conversation_values_test.moc"

@@ -12,9 +12,10 @@
 #include "api/messaging/messaging_calls.h"
 #include "api/startup/messaging_app_init.h"
 #include "api/transport/core_calls.h"
-#include "support/local_accounts.h"
-#include "support/raw_bytes.h"
-#include "support/wire_codec.h"
+#include "tests/support/local_accounts.h"
+#include "tests/support/raw_bytes.h"
+#include "tests/support/wire_codec.h"
+#include "tests/support/test_registry.h"
 
 #include <QProcess>
 #include <QtTest>
@@ -508,14 +509,7 @@ static int sendAsAnotherProcess(const QString& peer)
     }
 }
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    if (const QString peer = qEnvironmentVariable("MERVANTA_CONVERSATIONS_TEST_PEER"); !peer.isEmpty()) {
-        return sendAsAnotherProcess(peer);
-    }
-    ConversationsTest test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+MERVANTA_TEST_CHILD_PROCESS("MERVANTA_CONVERSATIONS_TEST_PEER", sendAsAnotherProcess)
+MERVANTA_TEST_GUILESS_MAIN(ConversationsTest)
+
 #include "conversations_test.moc"

@@ -19,10 +19,11 @@
 #include "api/transport/callback_tokens.h"
 #include "api/transport/core_calls.h"
 #include "api/transport/native_bindings.h"
-#include "support/await_task.h"
-#include "support/local_core.h"
-#include "support/raw_bytes.h"
-#include "support/test_configuration.h"
+#include "tests/support/await_task.h"
+#include "tests/support/local_core.h"
+#include "tests/support/raw_bytes.h"
+#include "tests/support/test_configuration.h"
+#include "tests/support/test_registry.h"
 
 #include <QtTest>
 
@@ -561,5 +562,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(CoreTest)
+MERVANTA_TEST_GUILESS_MAIN(CoreTest)
 #include "core_test.moc"

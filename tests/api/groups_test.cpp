@@ -20,7 +20,8 @@
 #include "api/groups/group_command_error.h"
 #include "api/groups/leave_group_calls.h"
 #include "api/messaging/messaging_calls.h"
-#include "support/local_accounts.h"
+#include "tests/support/local_accounts.h"
+#include "tests/support/test_registry.h"
 
 #include <QtTest>
 
@@ -252,5 +253,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(GroupsTest)
+MERVANTA_TEST_GUILESS_MAIN(GroupsTest)
 #include "groups_test.moc"

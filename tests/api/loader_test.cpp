@@ -6,6 +6,7 @@
 #include "api/errors/lookup_error.h"
 #include "api/transport/binding_entry_point.h"
 #include "api/transport/core_library.h"
+#include "tests/support/test_registry.h"
 
 #include <QtTest>
 
@@ -103,5 +104,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(LoaderTest)
+MERVANTA_TEST_GUILESS_MAIN(LoaderTest)
 #include "loader_test.moc"

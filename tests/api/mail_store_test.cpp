@@ -8,9 +8,10 @@
 #include "api/mail/email_file_calls.h"
 #include "api/mail/email_folders_calls.h"
 #include "api/messaging/messaging_calls.h"
-#include "support/core_session.h"
-#include "support/local_accounts.h"
-#include "support/stream_probe.h"
+#include "tests/support/core_session.h"
+#include "tests/support/local_accounts.h"
+#include "tests/support/stream_probe.h"
+#include "tests/support/test_registry.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -498,14 +499,7 @@ static int sendAsAnotherProcess(const QString& recipient)
     }
 }
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    if (const QString recipient = qEnvironmentVariable("MERVANTA_MAIL_TEST_SEND_TO"); !recipient.isEmpty()) {
-        return sendAsAnotherProcess(recipient);
-    }
-    MailStoreTest test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+MERVANTA_TEST_CHILD_PROCESS("MERVANTA_MAIL_TEST_SEND_TO", sendAsAnotherProcess)
+MERVANTA_TEST_GUILESS_MAIN(MailStoreTest)
+
 #include "mail_store_test.moc"

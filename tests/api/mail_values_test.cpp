@@ -18,7 +18,8 @@
 #include "api/mail/part_result.h"
 #include "api/player/player_state_calls.h"
 #include "api/player/recorder_state_calls.h"
-#include "support/wire_codec.h"
+#include "tests/support/wire_codec.h"
+#include "tests/support/test_registry.h"
 
 #include <QHash>
 #include <QtTest>
@@ -323,5 +324,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(MailValuesTest)
+MERVANTA_TEST_GUILESS_MAIN(MailValuesTest)
 #include "mail_values_test.moc"

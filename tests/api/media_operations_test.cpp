@@ -22,9 +22,10 @@
 #include "api/player/player_state_calls.h"
 #include "api/player/recorder_state_calls.h"
 #include "api/startup/messaging_app_init.h"
-#include "support/operation_check.h"
-#include "support/test_configuration.h"
-#include "support/wire_args.h"
+#include "tests/support/operation_check.h"
+#include "tests/support/test_configuration.h"
+#include "tests/support/wire_args.h"
+#include "tests/support/test_registry.h"
 
 #include <QtTest>
 
@@ -376,5 +377,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(MediaOperationsTest)
+MERVANTA_TEST_GUILESS_MAIN(MediaOperationsTest)
 #include "media_operations_test.moc"

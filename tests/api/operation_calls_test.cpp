@@ -29,14 +29,15 @@
 #include "api/settings/settings_storage_calls.h"
 #include "api/startup/messaging_app_init.h"
 #include "api/transport/core_calls.h"
-#include "support/await_task.h"
-#include "support/conversation_samples.h"
-#include "support/local_core.h"
-#include "support/operation_check.h"
-#include "support/raw_bytes.h"
-#include "support/test_configuration.h"
-#include "support/wire_args.h"
-#include "support/wire_codec.h"
+#include "tests/support/await_task.h"
+#include "tests/support/conversation_samples.h"
+#include "tests/support/local_core.h"
+#include "tests/support/operation_check.h"
+#include "tests/support/raw_bytes.h"
+#include "tests/support/test_configuration.h"
+#include "tests/support/wire_args.h"
+#include "tests/support/wire_codec.h"
+#include "tests/support/test_registry.h"
 
 #include <QtTest>
 
@@ -421,5 +422,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(OperationCallsTest)
+MERVANTA_TEST_GUILESS_MAIN(OperationCallsTest)
 #include "operation_calls_test.moc"

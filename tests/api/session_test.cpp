@@ -19,7 +19,8 @@
 #include "api/messaging/user_aliases_calls.h"
 #include "api/settings/setting_key.h"
 #include "api/settings/settings_storage_calls.h"
-#include "support/local_accounts.h"
+#include "tests/support/local_accounts.h"
+#include "tests/support/test_registry.h"
 
 #include <QDirIterator>
 #include <QProcess>
@@ -540,14 +541,7 @@ static int signInAsAnotherProcess(const QString& user)
     }
 }
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    if (const QString user = qEnvironmentVariable("MERVANTA_SESSION_TEST_SIGN_IN"); !user.isEmpty()) {
-        return signInAsAnotherProcess(user);
-    }
-    SessionTest test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+MERVANTA_TEST_CHILD_PROCESS("MERVANTA_SESSION_TEST_SIGN_IN", signInAsAnotherProcess)
+MERVANTA_TEST_GUILESS_MAIN(SessionTest)
+
 #include "session_test.moc"

@@ -22,7 +22,8 @@
 #include "api/settings/setting_key.h"
 #include "api/settings/setting_value.h"
 #include "api/settings/store_setting_operation.h"
-#include "support/wire_codec.h"
+#include "tests/support/wire_codec.h"
+#include "tests/support/test_registry.h"
 
 #include <QHash>
 #include <QtTest>
@@ -247,5 +248,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(SessionValuesTest)
+MERVANTA_TEST_GUILESS_MAIN(SessionValuesTest)
 #include "session_values_test.moc"

@@ -10,9 +10,10 @@
 #include "api/startup/messaging_app_init.h"
 #include "api/transport/binding_entry_point.h"
 #include "api/transport/core_calls.h"
-#include "support/await_task.h"
-#include "support/local_core.h"
-#include "support/test_configuration.h"
+#include "tests/support/await_task.h"
+#include "tests/support/local_core.h"
+#include "tests/support/test_configuration.h"
+#include "tests/support/test_registry.h"
 
 #include <QtTest>
 
@@ -106,5 +107,5 @@ private:
     }
 };
 
-QTEST_GUILESS_MAIN(StartupFailureTest)
+MERVANTA_TEST_GUILESS_MAIN(StartupFailureTest)
 #include "startup_failure_test.moc"

@@ -11,7 +11,8 @@
 #include "api/transport/callback_tokens.h"
 #include "api/transport/native_value.h"
 #include "api/transport/port_registry.h"
-#include "support/await_task.h"
+#include "tests/support/await_task.h"
+#include "tests/support/test_registry.h"
 
 #include <QtTest>
 
@@ -288,5 +289,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(StreamTest)
+MERVANTA_TEST_GUILESS_MAIN(StreamTest)
 #include "stream_test.moc"

@@ -9,8 +9,9 @@
 #include "api/player/player_calls.h"
 #include "api/player/player_state_calls.h"
 #include "api/player/recorder_state_calls.h"
-#include "support/local_accounts.h"
-#include "support/operation_check.h"
+#include "tests/support/local_accounts.h"
+#include "tests/support/operation_check.h"
+#include "tests/support/test_registry.h"
 
 #include <QtTest>
 
@@ -179,5 +180,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(VoiceNotesTest)
+MERVANTA_TEST_GUILESS_MAIN(VoiceNotesTest)
 #include "voice_notes_test.moc"

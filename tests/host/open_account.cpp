@@ -1,6 +1,6 @@
 // Signs up a user on the local core's default server and opens the account
 // in the profile folder given by MERVANTA_PROFILE_DIR.
-#include "support/local_accounts.h"
+#include "tests/support/local_accounts.h"
 
 #include <QCoreApplication>
 

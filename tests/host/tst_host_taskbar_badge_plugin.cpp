@@ -10,7 +10,7 @@
 #include "app/windows/taskbar_badge.h"
 #include "fake_taskbar_overlay.h"
 #include "linux_taskbar_overlay.h"
-#include "support/await_task.h"
+#include "tests/support/await_task.h"
 #include "taskbar_badge_plugin.h"
 
 #include <QDBusConnection>

@@ -17,6 +17,7 @@
 #include "service_attachments.h"
 #include "service_hub.h"
 #include "sqlite_database.h"
+#include "tests/support/test_registry.h"
 
 #include <QDirIterator>
 #include <QTemporaryDir>
@@ -342,5 +343,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(AtRestTest)
+MERVANTA_TEST_GUILESS_MAIN(AtRestTest)
 #include "at_rest_test.moc"

@@ -10,6 +10,7 @@
 #include "local_profile.h"
 #include "server_address.h"
 #include "service_hub.h"
+#include "tests/support/test_registry.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -267,5 +268,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ConversationStoreTest)
+MERVANTA_TEST_GUILESS_MAIN(ConversationStoreTest)
 #include "conversation_store_test.moc"

@@ -7,7 +7,8 @@
 #include "item_payload.h"
 
 #include "api/conversations/conversation_item.h"
-#include "support/wire_codec.h"
+#include "tests/support/wire_codec.h"
+#include "tests/support/test_registry.h"
 
 #include <QtTest>
 
@@ -167,5 +168,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ConversationWireTest)
+MERVANTA_TEST_GUILESS_MAIN(ConversationWireTest)
 #include "conversation_wire_test.moc"

@@ -7,6 +7,7 @@
 #include "media_type.h"
 #include "picture_codec.h"
 #include "safe_file_name.h"
+#include "tests/support/test_registry.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -323,5 +324,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(LocalcoreAttachmentPartsTest)
+MERVANTA_TEST_GUILESS_MAIN(LocalcoreAttachmentPartsTest)
 #include "localcore_attachment_parts_test.moc"

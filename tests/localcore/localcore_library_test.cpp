@@ -4,6 +4,7 @@
 
 #include "core_harness.h"
 #include "function_entry.h"
+#include "tests/support/test_registry.h"
 
 #include <QtTest>
 
@@ -846,5 +847,5 @@ void LocalcoreLibraryTest::concurrentCallsAndReleases()
     QCOMPARE(h.command(R"({"cmd":"handles"})").value("live").toInt(), baseline);
 }
 
-QTEST_APPLESS_MAIN(LocalcoreLibraryTest)
+MERVANTA_TEST_APPLESS_MAIN(LocalcoreLibraryTest)
 #include "localcore_library_test.moc"

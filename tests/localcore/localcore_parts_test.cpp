@@ -12,6 +12,7 @@
 #include "handle_registry.h"
 #include "json_value.h"
 #include "serial_queue.h"
+#include "tests/support/test_registry.h"
 #include "worker_pool.h"
 
 #include <QtTest>
@@ -443,7 +444,6 @@ void LocalcorePartsTest::workerPoolShutdownDetachesBlockedWorker()
     QVERIFY(!ran);
 }
 
-QTEST_APPLESS_MAIN(LocalcorePartsTest)
 // The core answers exactly the functions of the list the bindings call, each
 // with the listed call kind and name: none missing, none of its own.
 void LocalcorePartsTest::functionTableHoldsTheSharedList()
@@ -464,4 +464,5 @@ void LocalcorePartsTest::functionTableHoldsTheSharedList()
     QCOMPARE(table.size(), listed);
 }
 
+MERVANTA_TEST_APPLESS_MAIN(LocalcorePartsTest)
 #include "localcore_parts_test.moc"

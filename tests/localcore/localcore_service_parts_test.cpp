@@ -8,6 +8,7 @@
 #include "service.h"
 #include "setting_catalog.h"
 #include "setting_data.h"
+#include "tests/support/test_registry.h"
 #include "thumbnail.h"
 #include "uuid.h"
 
@@ -299,5 +300,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(LocalcoreServicePartsTest)
+MERVANTA_TEST_GUILESS_MAIN(LocalcoreServicePartsTest)
 #include "localcore_service_parts_test.moc"

@@ -1,5 +1,6 @@
 #include "app/core/core_service.h"
 #include "core/build_settings.h"
+#include "tests/support/test_registry.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -61,5 +62,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(AppCfgTest)
+MERVANTA_TEST_GUILESS_MAIN(AppCfgTest)
 #include "tst_app_cfg.moc"

@@ -20,7 +20,8 @@
 #include "app/windows/fake_launch_at_login.h"
 #include "app/windows/launch_at_login_wrapper.h"
 #include "app/windows/taskbar_badge.h"
-#include "support/local_accounts.h"
+#include "tests/support/local_accounts.h"
+#include "tests/support/test_registry.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -567,5 +568,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(CoreServiceTest)
+MERVANTA_TEST_MAIN(CoreServiceTest)
 #include "tst_core_service.moc"

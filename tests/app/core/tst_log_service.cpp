@@ -6,8 +6,9 @@
 #include "app/core/json_encoding_error.h"
 #include "app/core/json_writer.h"
 #include "app/core/log_service.h"
-#include "support/local_accounts.h"
-#include "support/local_core.h"
+#include "tests/support/local_accounts.h"
+#include "tests/support/local_core.h"
+#include "tests/support/test_registry.h"
 
 #include <QDateTime>
 #include <QtEndian>
@@ -189,5 +190,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(LogServiceTest)
+MERVANTA_TEST_GUILESS_MAIN(LogServiceTest)
 #include "tst_log_service.moc"

@@ -16,6 +16,7 @@
 
 #include "app_locale.h"
 #include "app_localizations.h"
+#include "tests/support/test_registry.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -282,5 +283,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstPreferenceValues)
+MERVANTA_TEST_GUILESS_MAIN(TstPreferenceValues)
 #include "tst_preference_values.moc"

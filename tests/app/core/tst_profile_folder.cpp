@@ -2,6 +2,8 @@
 
 #include "app/core/profile_folder.h"
 
+#include "tests/support/test_registry.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -92,5 +94,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ProfileFolderTest)
+MERVANTA_TEST_GUILESS_MAIN(ProfileFolderTest)
 #include "tst_profile_folder.moc"

@@ -13,10 +13,11 @@
 #include "app/widgets/secure_keyboard/secure_keyboard_controller.h"
 #include "app/windows/fake_launch_at_login.h"
 #include "app/windows/launch_at_login_wrapper.h"
-#include "support/await_task.h"
-#include "support/local_accounts.h"
-#include "support/local_core.h"
-#include "support/session_settings.h"
+#include "tests/support/await_task.h"
+#include "tests/support/local_accounts.h"
+#include "tests/support/local_core.h"
+#include "tests/support/session_settings.h"
+#include "tests/support/test_registry.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -706,5 +707,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstThemeService)
+MERVANTA_TEST_GUILESS_MAIN(TstThemeService)
 #include "tst_theme_service.moc"

@@ -8,6 +8,7 @@
 
 #include "app_localizations.h"
 #include "app_localizations_en.h"
+#include "tests/support/test_registry.h"
 
 using namespace mervanta;
 
@@ -218,5 +219,5 @@ void TestEnglishTexts::plainEntriesReturnTheirConstantWithoutCopying()
     }
 }
 
-QTEST_GUILESS_MAIN(TestEnglishTexts)
+MERVANTA_TEST_GUILESS_MAIN(TestEnglishTexts)
 #include "tst_english_texts.moc"

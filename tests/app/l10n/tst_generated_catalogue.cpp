@@ -15,6 +15,7 @@
 #include "app_localizations.h"
 #include "plural_selection.h"
 #include "qml_app_localizations.h"
+#include "tests/support/test_registry.h"
 
 using namespace mervanta;
 
@@ -274,5 +275,5 @@ void TestGeneratedCatalogue::countOfZero()
     QVERIFY(catalogue->mailMessageCount(1).startsWith(u'1'));
 }
 
-QTEST_GUILESS_MAIN(TestGeneratedCatalogue)
+MERVANTA_TEST_GUILESS_MAIN(TestGeneratedCatalogue)
 #include "tst_generated_catalogue.moc"

@@ -17,6 +17,7 @@
 #include "app_localizations_zh_cn.h"
 #include "app_localizations_zh_tw.h"
 #include "locale_resolution.h"
+#include "tests/support/test_registry.h"
 #include "unsupported_locale_error.h"
 
 using namespace mervanta;
@@ -349,5 +350,5 @@ void TestLocaleLookup::resolution()
     QCOMPARE(lookupAppLocalizations(resolved)->localeName(), expected);
 }
 
-QTEST_GUILESS_MAIN(TestLocaleLookup)
+MERVANTA_TEST_GUILESS_MAIN(TestLocaleLookup)
 #include "tst_locale_lookup.moc"

@@ -11,6 +11,7 @@
 #include "app_localizations.h"
 #include "localization_scope.h"
 #include "qml_app_localizations.h"
+#include "tests/support/test_registry.h"
 #include "unsupported_locale_error.h"
 
 using namespace mervanta;
@@ -177,5 +178,5 @@ void TestLocalizationScope::unsupportedLocaleKeepsTheCatalogue()
     QVERIFY_THROWS_EXCEPTION(UnsupportedLocaleError, LocalizationScope(AppLocale(QStringLiteral("nb"))));
 }
 
-QTEST_MAIN(TestLocalizationScope)
+MERVANTA_TEST_MAIN(TestLocalizationScope)
 #include "tst_localization_scope.moc"

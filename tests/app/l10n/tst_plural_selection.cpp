@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "plural_selection.h"
+#include "tests/support/test_registry.h"
 
 using namespace mervanta;
 
@@ -105,5 +106,5 @@ void TestPluralSelection::select()
     }
 }
 
-QTEST_GUILESS_MAIN(TestPluralSelection)
+MERVANTA_TEST_GUILESS_MAIN(TestPluralSelection)
 #include "tst_plural_selection.moc"

@@ -6,6 +6,7 @@
 
 #include "app_localizations.h"
 #include "locale_resolution.h"
+#include "tests/support/test_registry.h"
 
 using namespace mervanta;
 
@@ -31,5 +32,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSystemCatalogue)
+MERVANTA_TEST_GUILESS_MAIN(TestSystemCatalogue)
 #include "tst_system_catalogue.moc"

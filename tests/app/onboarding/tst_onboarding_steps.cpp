@@ -11,7 +11,8 @@
 #include "app/onboarding/sign_up_username_state.h"
 #include "app/routing/app_navigator.h"
 #include "app/routing/app_router.h"
-#include "support/local_accounts.h"
+#include "tests/support/local_accounts.h"
+#include "tests/support/test_registry.h"
 
 #include <QtTest>
 
@@ -498,5 +499,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestOnboardingSteps)
+MERVANTA_TEST_MAIN(TestOnboardingSteps)
 #include "tst_onboarding_steps.moc"

@@ -1,4 +1,5 @@
 #include "app/onboarding/username_input_formatter.h"
+#include "tests/support/test_registry.h"
 
 #include <QtTest>
 
@@ -49,5 +50,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestUsernameInputFormatter)
+MERVANTA_TEST_GUILESS_MAIN(TestUsernameInputFormatter)
 #include "tst_username_input_formatter.moc"

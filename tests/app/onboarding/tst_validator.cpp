@@ -1,5 +1,6 @@
 #include "app/onboarding/validator.h"
 #include "app_localizations.h"
+#include "tests/support/test_registry.h"
 
 #include <QtTest>
 
@@ -157,5 +158,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestValidator)
+MERVANTA_TEST_GUILESS_MAIN(TestValidator)
 #include "tst_validator.moc"

@@ -1,6 +1,7 @@
 #include "app/permissions/linux_device_permissions.h"
 
-#include "support/await_task.h"
+#include "tests/support/await_task.h"
+#include "tests/support/test_registry.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -93,5 +94,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(LinuxDevicePermissionsTest)
+MERVANTA_TEST_MAIN(LinuxDevicePermissionsTest)
 #include "tst_linux_device_permissions.moc"

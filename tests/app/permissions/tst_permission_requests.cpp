@@ -8,8 +8,9 @@
 #include "app/routing/app_router.h"
 #include "app/routing/route_page.h"
 
-#include "support/await_task.h"
-#include "support/test_uids.h"
+#include "tests/support/await_task.h"
+#include "tests/support/test_uids.h"
+#include "tests/support/test_registry.h"
 
 #include <QGuiApplication>
 #include <QSignalSpy>
@@ -354,5 +355,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(PermissionRequestsTest)
+MERVANTA_TEST_MAIN(PermissionRequestsTest)
 #include "tst_permission_requests.moc"

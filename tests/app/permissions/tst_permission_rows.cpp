@@ -2,7 +2,8 @@
 #include "app/permissions/permission_request_item_state.h"
 #include "app/permissions/permission_request_list_state.h"
 
-#include "support/await_task.h"
+#include "tests/support/await_task.h"
+#include "tests/support/test_registry.h"
 
 #include <QGuiApplication>
 #include <QSignalSpy>
@@ -245,5 +246,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(PermissionRowsTest)
+MERVANTA_TEST_MAIN(PermissionRowsTest)
 #include "tst_permission_rows.moc"

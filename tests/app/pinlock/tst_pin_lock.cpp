@@ -2,7 +2,8 @@
 #include "app/pinlock/pin_lock_screen_state.h"
 #include "app/pinlock/pin_lock_settings_state.h"
 #include "app/pinlock/pin_lock_setup_state.h"
-#include "memory_pin_lock_backend.h"
+#include "tests/support/memory_pin_lock_backend.h"
+#include "tests/support/test_registry.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -499,5 +500,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(PinLockTest)
+MERVANTA_TEST_MAIN(PinLockTest)
 #include "tst_pin_lock.moc"

@@ -8,10 +8,11 @@
 #include "app/core/theme_service.h"
 #include "app/pinlock/pin_lock_screen_state.h"
 #include "app/pinlock/service_pin_lock_backend.h"
-#include "support/await_task.h"
-#include "support/local_accounts.h"
-#include "support/local_core.h"
-#include "support/session_settings.h"
+#include "tests/support/await_task.h"
+#include "tests/support/local_accounts.h"
+#include "tests/support/local_core.h"
+#include "tests/support/session_settings.h"
+#include "tests/support/test_registry.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -167,5 +168,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(PinLockWithCoreTest)
+MERVANTA_TEST_MAIN(PinLockWithCoreTest)
 #include "tst_pin_lock_with_core.moc"

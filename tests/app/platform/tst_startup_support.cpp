@@ -4,7 +4,8 @@
 #include "app/core/missing_plugin_error.h"
 #include "app/core/timeout_options.h"
 #include "app/platform/crash_reporting.h"
-#include "support/await_task.h"
+#include "tests/support/await_task.h"
+#include "tests/support/test_registry.h"
 
 #include <QtTest>
 
@@ -145,5 +146,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestStartupSupport)
+MERVANTA_TEST_GUILESS_MAIN(TestStartupSupport)
 #include "tst_startup_support.moc"

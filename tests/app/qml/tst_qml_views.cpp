@@ -8,10 +8,11 @@
 #include "app/ui/my_app_state.h"
 #include "app/widgets/spellcheck/spell_check_word_list.h"
 #include "app/widgets/secure_keyboard/secure_keyboard_state.h"
-#include "pinlock/memory_pin_lock_backend.h"
 #include "qml/accessible_names.h"
-#include "secure_keyboard_view/fake_panel_source.h"
-#include "support/test_uids.h"
+#include "tests/support/memory_pin_lock_backend.h"
+#include "tests/support/fake_panel_source.h"
+#include "tests/support/test_uids.h"
+#include "tests/support/view_test_registry.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -107,11 +108,11 @@ private:
     EngineContext& m_context;
 };
 
-class Setup : public QObject {
+class QmlViewsSetup : public QObject {
     Q_OBJECT
 
 public:
-    Setup()
+    QmlViewsSetup()
     {
         RuntimeFolder::ensureEnvironment();
         qInstallMessageHandler(failOnWarnings);
@@ -149,5 +150,5 @@ public slots:
     }
 };
 
-QUICK_TEST_MAIN_WITH_SETUP(qml_views, Setup)
+MERVANTA_VIEW_TEST_SETUP(qml_views, QmlViewsSetup)
 #include "tst_qml_views.moc"

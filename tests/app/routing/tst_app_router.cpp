@@ -3,7 +3,8 @@
 #include "app/routing/app_router.h"
 #include "app/routing/media_viewer_extra.h"
 #include "app/routing/route_page.h"
-#include "support/test_uids.h"
+#include "tests/support/test_uids.h"
+#include "tests/support/test_registry.h"
 
 #include <QJSEngine>
 #include <QtTest>
@@ -271,5 +272,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAppRouter)
+MERVANTA_TEST_GUILESS_MAIN(TestAppRouter)
 #include "tst_app_router.moc"

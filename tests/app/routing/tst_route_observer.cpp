@@ -3,8 +3,9 @@
 #include "app/routing/app_route_observer.h"
 #include "app/routing/app_router.h"
 #include "app/routing/route_page.h"
-#include "support/test_uids.h"
-#include "support/shell_events.h"
+#include "tests/support/test_uids.h"
+#include "tests/support/shell_events.h"
+#include "tests/support/test_registry.h"
 
 #include <QtTest>
 
@@ -99,5 +100,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRouteObserver)
+MERVANTA_TEST_GUILESS_MAIN(TestRouteObserver)
 #include "tst_route_observer.moc"

@@ -1,5 +1,6 @@
 #include "app/widgets/secure_keyboard/secure_keyboard_hangul.h"
 #include "app/widgets/secure_keyboard/secure_keyboard_telex.h"
+#include "tests/support/test_registry.h"
 
 #include <QTest>
 
@@ -165,5 +166,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestComposition)
+MERVANTA_TEST_GUILESS_MAIN(TestComposition)
 #include "tst_composition.moc"

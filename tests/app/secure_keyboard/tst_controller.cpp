@@ -1,6 +1,7 @@
 #include "app/core/manual_clock.h"
 #include "app/widgets/secure_keyboard/secure_keyboard_controller.h"
-#include "code_points.h"
+#include "tests/support/code_points.h"
+#include "tests/support/test_registry.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -740,5 +741,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestController)
+MERVANTA_TEST_GUILESS_MAIN(TestController)
 #include "tst_controller.moc"

@@ -1,5 +1,6 @@
 #include "app/widgets/secure_keyboard/secure_keyboard_layout.h"
-#include "code_points.h"
+#include "tests/support/code_points.h"
+#include "tests/support/test_registry.h"
 
 #include <QTest>
 
@@ -178,5 +179,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLayouts)
+MERVANTA_TEST_GUILESS_MAIN(TestLayouts)
 #include "tst_layouts.moc"

@@ -1,6 +1,7 @@
 // The keyboard controller as the keyboard's views reach it from QML.
 
 #include "app/widgets/secure_keyboard/secure_keyboard_controller.h"
+#include "tests/support/test_registry.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -82,5 +83,5 @@ QtObject {
     }
 };
 
-QTEST_MAIN(SecureKeyboardQmlTest)
+MERVANTA_TEST_MAIN(SecureKeyboardQmlTest)
 #include "tst_secure_keyboard_qml.moc"

@@ -1,4 +1,5 @@
 #include "app/widgets/secure_keyboard/secure_keyboard_swipe.h"
+#include "tests/support/test_registry.h"
 
 #include <QLineF>
 #include <QTest>
@@ -227,5 +228,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSwipe)
+MERVANTA_TEST_GUILESS_MAIN(TestSwipe)
 #include "tst_swipe.moc"

@@ -1,5 +1,6 @@
 #include "app/core/manual_clock.h"
 #include "app/widgets/secure_keyboard/secure_keyboard_gestures.h"
+#include "tests/support/test_registry.h"
 
 #include <QtTest>
 
@@ -489,5 +490,5 @@ private:
     std::unique_ptr<SecureKeyboardGestures> m_gestures;
 };
 
-QTEST_GUILESS_MAIN(TestSecureKeyboardGestures)
+MERVANTA_TEST_GUILESS_MAIN(TestSecureKeyboardGestures)
 #include "tst_secure_keyboard_gestures.moc"

@@ -1,6 +1,7 @@
 #include "app/widgets/secure_keyboard/secure_keyboard_controller.h"
 #include "app/widgets/secure_keyboard/secure_keyboard_host_state.h"
 #include "app/widgets/secure_keyboard/secure_keyboard_metrics.h"
+#include "tests/support/test_registry.h"
 
 #include <QtTest>
 
@@ -146,5 +147,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSecureKeyboardHost)
+MERVANTA_TEST_MAIN(TestSecureKeyboardHost)
 #include "tst_secure_keyboard_host.moc"

@@ -1,7 +1,8 @@
 #include "app/core/manual_clock.h"
 #include "app/l10n/localization_scope.h"
 #include "app/widgets/secure_keyboard/secure_keyboard_state.h"
-#include "fake_panel_source.h"
+#include "tests/support/fake_panel_source.h"
+#include "tests/support/test_registry.h"
 
 #include <QtTest>
 
@@ -221,5 +222,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSecureKeyboardPanel)
+MERVANTA_TEST_GUILESS_MAIN(TestSecureKeyboardPanel)
 #include "tst_secure_keyboard_panel.moc"

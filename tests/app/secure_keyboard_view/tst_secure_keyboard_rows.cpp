@@ -1,4 +1,5 @@
 #include "app/widgets/secure_keyboard/secure_keyboard_rows.h"
+#include "tests/support/test_registry.h"
 
 #include <QtTest>
 
@@ -153,5 +154,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSecureKeyboardRows)
+MERVANTA_TEST_GUILESS_MAIN(TestSecureKeyboardRows)
 #include "tst_secure_keyboard_rows.moc"

@@ -11,10 +11,11 @@
 #include "app/l10n/localization_scope.h"
 #include "app/widgets/secure_keyboard/secure_keyboard_controller.h"
 #include "app/widgets/secure_keyboard/secure_keyboard_settings_state.h"
-#include "support/await_task.h"
-#include "support/local_accounts.h"
-#include "support/local_core.h"
-#include "support/session_settings.h"
+#include "tests/support/await_task.h"
+#include "tests/support/local_accounts.h"
+#include "tests/support/local_core.h"
+#include "tests/support/session_settings.h"
+#include "tests/support/test_registry.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -178,5 +179,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(SecureKeyboardSettingsTest)
+MERVANTA_TEST_MAIN(SecureKeyboardSettingsTest)
 #include "tst_secure_keyboard_settings.moc"

@@ -9,7 +9,8 @@
 #include "app/services/staging_folders.h"
 #include "app/services/stream_first.h"
 #include "app/utils/file_system_error.h"
-#include "support/await_task.h"
+#include "tests/support/await_task.h"
+#include "tests/support/test_registry.h"
 
 #include <QDir>
 #include <QFile>
@@ -404,5 +405,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(AttachmentStagingTest)
+MERVANTA_TEST_GUILESS_MAIN(AttachmentStagingTest)
 #include "tst_attachment_staging.moc"

@@ -8,8 +8,9 @@
 #include "app/services/binding_service_core.h"
 #include "app/services/contact_service.h"
 #include "app_localizations_en.h"
-#include "support/local_accounts.h"
-#include "support/operation_check.h"
+#include "tests/support/local_accounts.h"
+#include "tests/support/operation_check.h"
+#include "tests/support/test_registry.h"
 
 #include <QtTest>
 
@@ -121,5 +122,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ContactServiceCoreTest)
+MERVANTA_TEST_GUILESS_MAIN(ContactServiceCoreTest)
 #include "tst_contact_service_core.moc"

@@ -8,9 +8,10 @@
 #include "app/services/conversation_service.h"
 #include "app/services/group_service.h"
 #include "app_localizations_en.h"
-#include "support/await_task.h"
-#include "support/core_event_log.h"
-#include "support/fake_service_core.h"
+#include "tests/support/await_task.h"
+#include "tests/support/core_event_log.h"
+#include "tests/support/fake_service_core.h"
+#include "tests/support/test_registry.h"
 
 #include <QtTest>
 
@@ -413,5 +414,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(SessionServicesTest)
+MERVANTA_TEST_GUILESS_MAIN(SessionServicesTest)
 #include "tst_session_services.moc"

@@ -5,6 +5,7 @@
 #include "app/core/theme_service.h"
 #include "app/screens/settings/auto_correct_dialog_state.h"
 #include "app/screens/settings/auto_correct_state.h"
+#include "tests/support/test_registry.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -150,5 +151,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAutoCorrect)
+MERVANTA_TEST_MAIN(TestAutoCorrect)
 #include "tst_auto_correct.moc"

@@ -6,7 +6,8 @@
 #include "app/core/core_service.h"
 #include "app/core/theme_service.h"
 #include "app/widgets/spellcheck/spell_check_field_state.h"
-#include "support/await_task.h"
+#include "tests/support/await_task.h"
+#include "tests/support/test_registry.h"
 
 #include <QTextBlock>
 #include <QTextDocument>
@@ -194,5 +195,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSpellCheckField)
+MERVANTA_TEST_MAIN(TestSpellCheckField)
 #include "tst_spell_check_field.moc"

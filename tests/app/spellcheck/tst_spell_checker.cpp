@@ -1,5 +1,6 @@
 #include "app/widgets/spellcheck/spell_checker.h"
 #include "app/widgets/spellcheck/spelling_suggestions.h"
+#include "tests/support/test_registry.h"
 
 #include <QSignalSpy>
 #include <QTemporaryFile>
@@ -331,5 +332,5 @@ void TestSpellChecker::englishListFromTheSystem()
     QVERIFY(corrections.size() <= SpellingSuggestions::maxSuggestions);
 }
 
-QTEST_GUILESS_MAIN(TestSpellChecker)
+MERVANTA_TEST_GUILESS_MAIN(TestSpellChecker)
 #include "tst_spell_checker.moc"

@@ -6,6 +6,7 @@
 #include "app/widgets/spellcheck/auto_capitalize_formatter.h"
 #include "app/widgets/spellcheck/text_replacement.h"
 #include "app/widgets/spellcheck/text_replacement_formatter.h"
+#include "tests/support/test_registry.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -254,5 +255,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTextReplacement)
+MERVANTA_TEST_GUILESS_MAIN(TestTextReplacement)
 #include "tst_text_replacement.moc"

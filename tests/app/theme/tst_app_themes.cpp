@@ -1,5 +1,6 @@
 #include "app/theme/app_themes.h"
 #include "app/theme/my_text_styles_extension.h"
+#include "tests/support/test_registry.h"
 
 #include <QtTest>
 
@@ -114,5 +115,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAppThemes)
+MERVANTA_TEST_GUILESS_MAIN(TestAppThemes)
 #include "tst_app_themes.moc"

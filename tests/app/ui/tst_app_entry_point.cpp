@@ -2,7 +2,8 @@
 #include "app/platform/fake_window_manager.h"
 #include "app/ui/app_entry_point.h"
 #include "app/ui/startup_steps.h"
-#include "support/shell_events.h"
+#include "tests/support/shell_events.h"
+#include "tests/support/test_registry.h"
 
 #include <QtTest>
 
@@ -180,5 +181,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAppEntryPoint)
+MERVANTA_TEST_GUILESS_MAIN(TestAppEntryPoint)
 #include "tst_app_entry_point.moc"

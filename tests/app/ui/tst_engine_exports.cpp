@@ -8,7 +8,8 @@
 #include "app/ui/session_export_source.h"
 #include "app/utils/attachment_exporter.h"
 #include "app/utils/export_sheet_controller.h"
-#include "support/await_task.h"
+#include "tests/support/await_task.h"
+#include "tests/support/test_registry.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -64,5 +65,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(EngineExportsTest)
+MERVANTA_TEST_MAIN(EngineExportsTest)
 #include "tst_engine_exports.moc"

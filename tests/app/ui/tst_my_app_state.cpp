@@ -14,8 +14,9 @@
 #include "app/windows/windows_notifications.h"
 #include "app_localizations.h"
 #include "localization_scope.h"
-#include "support/shell_events.h"
-#include "support/test_uids.h"
+#include "tests/support/shell_events.h"
+#include "tests/support/test_uids.h"
+#include "tests/support/test_registry.h"
 
 #include <QQmlEngine>
 #include <QtTest>
@@ -425,5 +426,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMyAppState)
+MERVANTA_TEST_MAIN(TestMyAppState)
 #include "tst_my_app_state.moc"

@@ -4,8 +4,9 @@
 #include "app/routing/app_router.h"
 #include "app/routing/route_page.h"
 #include "app/ui/splash_screen_state.h"
-#include "support/await_task.h"
-#include "support/test_uids.h"
+#include "tests/support/await_task.h"
+#include "tests/support/test_uids.h"
+#include "tests/support/test_registry.h"
 
 #include <QtTest>
 
@@ -174,5 +175,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSplashScreen)
+MERVANTA_TEST_GUILESS_MAIN(TestSplashScreen)
 #include "tst_splash_screen.moc"

@@ -1,6 +1,7 @@
 #include "app/utils/file_icons.h"
 #include "app/utils/static_images.h"
 #include "app/utils/svg_icons.h"
+#include "tests/support/test_registry.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -118,5 +119,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(AssetsTest)
+MERVANTA_TEST_MAIN(AssetsTest)
 #include "tst_assets.moc"

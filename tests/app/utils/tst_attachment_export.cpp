@@ -4,12 +4,13 @@
 #include "app/utils/private_staging_folder.h"
 #include "app/utils/refused_attachment_type_error.h"
 
-#include "support/event_recorder.h"
-#include "support/export_fakes.h"
-#include "support/fake_desktop_files.h"
-#include "tests/api/support/await_task.h"
+#include "tests/support/event_recorder.h"
+#include "tests/support/export_fakes.h"
+#include "tests/support/fake_desktop_files.h"
+#include "tests/support/await_task.h"
 
 #include "app_localizations_en.h"
+#include "tests/support/test_registry.h"
 
 #include <QDir>
 #include <QFile>
@@ -511,5 +512,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(AttachmentExportTest)
+MERVANTA_TEST_GUILESS_MAIN(AttachmentExportTest)
 #include "tst_attachment_export.moc"

@@ -1,4 +1,5 @@
 #include "app/utils/contact_aliases.h"
+#include "tests/support/test_registry.h"
 
 #include <QTest>
 
@@ -52,5 +53,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ContactAliasesTest)
+MERVANTA_TEST_GUILESS_MAIN(ContactAliasesTest)
 #include "tst_contact_aliases.moc"

@@ -3,6 +3,7 @@
 
 #include "app_localizations_de.h"
 #include "app_localizations_en.h"
+#include "tests/support/test_registry.h"
 
 #include <QTest>
 
@@ -101,5 +102,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ConversationInfoTest)
+MERVANTA_TEST_GUILESS_MAIN(ConversationInfoTest)
 #include "tst_conversation_info.moc"

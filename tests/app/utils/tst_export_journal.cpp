@@ -3,7 +3,9 @@
 
 #include "app/utils/export_journal.h"
 
-#include "support/event_recorder.h"
+#include "tests/support/event_recorder.h"
+
+#include "tests/support/test_registry.h"
 
 #include <QDir>
 #include <QFile>
@@ -187,5 +189,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ExportJournalTest)
+MERVANTA_TEST_GUILESS_MAIN(ExportJournalTest)
 #include "tst_export_journal.moc"

@@ -9,7 +9,8 @@
 
 #include <sys/stat.h>
 
-#include "tests/api/support/await_task.h"
+#include "tests/support/await_task.h"
+#include "tests/support/test_registry.h"
 
 using namespace mervanta;
 using mervanta::test::awaitTask;
@@ -202,5 +203,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ExportPathsTest)
+MERVANTA_TEST_GUILESS_MAIN(ExportPathsTest)
 #include "tst_export_paths.moc"

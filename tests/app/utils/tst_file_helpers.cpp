@@ -7,8 +7,8 @@
 #include "app/utils/private_staging_folder.h"
 #include "app/utils/refused_attachment_type_error.h"
 
-#include "support/event_recorder.h"
-#include "support/fake_desktop_files.h"
+#include "tests/support/event_recorder.h"
+#include "tests/support/fake_desktop_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,7 +16,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "tests/api/support/await_task.h"
+#include "tests/support/await_task.h"
+#include "tests/support/test_registry.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -244,5 +245,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(FileHelpersTest)
+MERVANTA_TEST_GUILESS_MAIN(FileHelpersTest)
 #include "tst_file_helpers.moc"

@@ -4,6 +4,7 @@
 #include "app/core/manual_clock.h"
 
 #include "app_localizations_en.h"
+#include "tests/support/test_registry.h"
 
 #include <QDateTime>
 #include <QTest>
@@ -163,5 +164,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(FormattersTest)
+MERVANTA_TEST_GUILESS_MAIN(FormattersTest)
 #include "tst_formatters.moc"

@@ -4,6 +4,7 @@
 #include "app_localizations_de.h"
 #include "app_localizations_en.h"
 #include "app_localizations_fa.h"
+#include "tests/support/test_registry.h"
 
 #include <QDateTime>
 #include <QTest>
@@ -92,5 +93,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(MailFormattersTest)
+MERVANTA_TEST_GUILESS_MAIN(MailFormattersTest)
 #include "tst_mail_formatters.moc"

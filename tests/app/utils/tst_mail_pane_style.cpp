@@ -1,5 +1,6 @@
 #include "app/theme/app_themes.h"
 #include "app/utils/mail_pane_style.h"
+#include "tests/support/test_registry.h"
 
 #include <QtTest>
 
@@ -98,5 +99,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(MailPaneStyleTest)
+MERVANTA_TEST_MAIN(MailPaneStyleTest)
 #include "tst_mail_pane_style.moc"

@@ -1,7 +1,8 @@
 #include "app/core/core_service.h"
 #include "app/routing/app_router.h"
 #include "app/utils/permission_attention_scope_state.h"
-#include "support/test_uids.h"
+#include "tests/support/test_uids.h"
+#include "tests/support/test_registry.h"
 
 #include <QGuiApplication>
 #include <QSignalSpy>
@@ -68,5 +69,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(PermissionAttentionTest)
+MERVANTA_TEST_MAIN(PermissionAttentionTest)
 #include "tst_permission_attention.moc"

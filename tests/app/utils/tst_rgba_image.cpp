@@ -1,5 +1,6 @@
 #include "app/utils/rgba_image_provider.h"
 #include "app/utils/rgba_image_source.h"
+#include "tests/support/test_registry.h"
 
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -118,5 +119,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(RgbaImageTest)
+MERVANTA_TEST_MAIN(RgbaImageTest)
 #include "tst_rgba_image.moc"

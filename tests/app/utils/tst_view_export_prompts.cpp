@@ -1,6 +1,7 @@
 #include "app/utils/view_export_prompts.h"
 
-#include "tests/api/support/await_task.h"
+#include "tests/support/await_task.h"
+#include "tests/support/test_registry.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -59,5 +60,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ViewExportPromptsTest)
+MERVANTA_TEST_GUILESS_MAIN(ViewExportPromptsTest)
 #include "tst_view_export_prompts.moc"

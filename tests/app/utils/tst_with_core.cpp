@@ -6,9 +6,10 @@
 #include "app/utils/export_sheet_controller.h"
 
 #include "api/errors/core_error.h"
-#include "support/core_event_log.h"
+#include "tests/support/core_event_log.h"
 
 #include "app_localizations_en.h"
+#include "tests/support/test_registry.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -108,5 +109,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(WithCoreTest)
+MERVANTA_TEST_GUILESS_MAIN(WithCoreTest)
 #include "tst_with_core.moc"

@@ -1,5 +1,6 @@
 #include "app/widgets/modal_manager.h"
 #include "app/widgets/show_action_results.h"
+#include "tests/support/test_registry.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -113,5 +114,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestModalManager)
+MERVANTA_TEST_MAIN(TestModalManager)
 #include "tst_modal_manager.moc"

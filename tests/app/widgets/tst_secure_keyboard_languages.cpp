@@ -4,6 +4,7 @@
 
 #include "app_locale.h"
 #include "app_localizations.h"
+#include "tests/support/test_registry.h"
 
 #include <QtTest>
 
@@ -69,5 +70,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSecureKeyboardLanguages)
+MERVANTA_TEST_GUILESS_MAIN(TestSecureKeyboardLanguages)
 #include "tst_secure_keyboard_languages.moc"

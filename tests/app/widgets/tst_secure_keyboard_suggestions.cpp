@@ -2,6 +2,7 @@
 #include "app/core/theme_service.h"
 #include "app/widgets/secure_keyboard/secure_keyboard_suggestions.h"
 #include "app/widgets/spellcheck/spell_check_word_list.h"
+#include "tests/support/test_registry.h"
 
 #include <QtTest>
 
@@ -151,5 +152,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSecureKeyboardSuggestions)
+MERVANTA_TEST_MAIN(TestSecureKeyboardSuggestions)
 #include "tst_secure_keyboard_suggestions.moc"

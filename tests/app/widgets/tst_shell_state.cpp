@@ -1,8 +1,9 @@
 #include "app/routing/app_router.h"
 #include "app/ui/responsive_shell_state.h"
 #include "app/widgets/dashboard_selection.h"
-#include "support/shell_events.h"
-#include "support/test_uids.h"
+#include "tests/support/shell_events.h"
+#include "tests/support/test_uids.h"
+#include "tests/support/test_registry.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -267,5 +268,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestShellState)
+MERVANTA_TEST_MAIN(TestShellState)
 #include "tst_shell_state.moc"

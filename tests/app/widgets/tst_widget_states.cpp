@@ -3,8 +3,9 @@
 #include "app/widgets/contact_avatar_style.h"
 #include "app/widgets/top_bar_state.h"
 #include "app/widgets/user_list_item_state.h"
-#include "support/shell_events.h"
-#include "support/test_uids.h"
+#include "tests/support/shell_events.h"
+#include "tests/support/test_uids.h"
+#include "tests/support/test_registry.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -220,5 +221,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestWidgetStates)
+MERVANTA_TEST_MAIN(TestWidgetStates)
 #include "tst_widget_states.moc"

@@ -5,8 +5,9 @@
 #include "app/windows/launch_at_login_wrapper.h"
 #include "app/windows/platform_error.h"
 #include "app/windows/xdg_autostart_entry.h"
-#include "support/await_task.h"
-#include "support/core_event_log.h"
+#include "tests/support/await_task.h"
+#include "tests/support/core_event_log.h"
+#include "tests/support/test_registry.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -229,5 +230,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(LaunchAtLoginTest)
+MERVANTA_TEST_GUILESS_MAIN(LaunchAtLoginTest)
 #include "tst_launch_at_login.moc"

@@ -6,7 +6,8 @@
 #include "app/core/method_channel.h"
 #include "app/windows/badge_image.h"
 #include "app/windows/taskbar_badge.h"
-#include "support/await_task.h"
+#include "tests/support/await_task.h"
+#include "tests/support/test_registry.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -231,5 +232,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TaskbarBadgeTest)
+MERVANTA_TEST_MAIN(TaskbarBadgeTest)
 #include "tst_taskbar_badge.moc"

@@ -5,7 +5,8 @@
 #include "app/core/channel_messenger.h"
 #include "app/core/method_channel.h"
 #include "app/windows/windows_notifications.h"
-#include "support/await_task.h"
+#include "tests/support/await_task.h"
+#include "tests/support/test_registry.h"
 
 #include <QUuid>
 #include <QtTest>
@@ -190,5 +191,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(WindowsNotificationsTest)
+MERVANTA_TEST_GUILESS_MAIN(WindowsNotificationsTest)
 #include "tst_windows_notifications.moc"

@@ -5,7 +5,8 @@
 #include "app/windows/ini_registry_store.h"
 #include "app/windows/platform_error.h"
 #include "app/windows/windows_registry.h"
-#include "support/core_event_log.h"
+#include "tests/support/core_event_log.h"
+#include "tests/support/test_registry.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -83,5 +84,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(WindowsRegistryTest)
+MERVANTA_TEST_GUILESS_MAIN(WindowsRegistryTest)
 #include "tst_windows_registry.moc"

@@ -13,8 +13,9 @@
 #include "app/windows/platform_error.h"
 #include "app/windows/updater_launcher.h"
 #include "app/windows/windows_updater.h"
-#include "support/await_task.h"
-#include "support/core_event_log.h"
+#include "tests/support/await_task.h"
+#include "tests/support/core_event_log.h"
+#include "tests/support/test_registry.h"
 
 #include <QFile>
 #include <QTcpServer>
@@ -362,5 +363,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(WindowsUpdaterTest)
+MERVANTA_TEST_GUILESS_MAIN(WindowsUpdaterTest)
 #include "tst_windows_updater.moc"

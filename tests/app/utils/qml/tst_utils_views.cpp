@@ -5,8 +5,9 @@
 #include "app/ui/my_app_state.h"
 #include "app/utils/export_sheet_controller.h"
 #include "app/utils/view_export_prompts.h"
-#include "support/event_recorder.h"
-#include "support/fake_desktop_files.h"
+#include "tests/support/event_recorder.h"
+#include "tests/support/fake_desktop_files.h"
+#include "tests/support/view_test_registry.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -72,11 +73,11 @@ private:
 // Each engine gets the context and root view state that the views read
 // (catalogue, theme, router); warnings fail the tests through the test
 // cases' failOnWarning.
-class Setup : public QObject {
+class UtilsViewsSetup : public QObject {
     Q_OBJECT
 
 public:
-    Setup()
+    UtilsViewsSetup()
     {
         RuntimeFolder::ensureEnvironment();
         QQuickStyle::setStyle(QStringLiteral("Material"));
@@ -93,5 +94,5 @@ public slots:
     }
 };
 
-QUICK_TEST_MAIN_WITH_SETUP(utils_views, Setup)
+MERVANTA_VIEW_TEST_SETUP(utils_views, UtilsViewsSetup)
 #include "tst_utils_views.moc"

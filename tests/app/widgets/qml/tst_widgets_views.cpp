@@ -6,7 +6,8 @@
 #include "app/ui/my_app_state.h"
 #include "app/utils/view_export_prompts.h"
 #include "app/widgets/modal_manager.h"
-#include "support/test_uids.h"
+#include "tests/support/test_uids.h"
+#include "tests/support/view_test_registry.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -75,11 +76,11 @@ private:
 // Each engine gets the context and root view state that the views read
 // (catalogue, theme, router); warnings fail the tests through the test
 // cases' failOnWarning.
-class Setup : public QObject {
+class WidgetsViewsSetup : public QObject {
     Q_OBJECT
 
 public:
-    Setup()
+    WidgetsViewsSetup()
     {
         RuntimeFolder::ensureEnvironment();
         QQuickStyle::setStyle(QStringLiteral("Material"));
@@ -100,5 +101,5 @@ public slots:
     }
 };
 
-QUICK_TEST_MAIN_WITH_SETUP(widgets_views, Setup)
+MERVANTA_VIEW_TEST_SETUP(widgets_views, WidgetsViewsSetup)
 #include "tst_widgets_views.moc"

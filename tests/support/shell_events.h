@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/core_event_log.h"
+#include "tests/support/core_event_log.h"
 
 #include <QStringList>
 

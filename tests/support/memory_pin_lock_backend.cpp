@@ -1,4 +1,4 @@
-#include "memory_pin_lock_backend.h"
+#include "tests/support/memory_pin_lock_backend.h"
 
 #include <QTimer>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "api/startup/messaging_app_init.h"
-#include "support/await_task.h"
-#include "support/test_configuration.h"
+#include "tests/support/await_task.h"
+#include "tests/support/test_configuration.h"
 
 #include <QFile>
 #include <QStringList>

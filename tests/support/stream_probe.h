@@ -1,7 +1,7 @@
 #pragma once
 
 #include "api/async/stream.h"
-#include "support/await_task.h"
+#include "tests/support/await_task.h"
 
 #include <QList>
 

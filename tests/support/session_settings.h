@@ -3,8 +3,8 @@
 #include "api/app/app.h"
 #include "api/messaging/messaging_calls.h"
 #include "api/settings/settings_storage_calls.h"
-#include "support/await_task.h"
-#include "support/local_core.h"
+#include "tests/support/await_task.h"
+#include "tests/support/local_core.h"
 
 #include <QLatin1String>
 

@@ -3,10 +3,10 @@
 #include "api/app/api_endpoint_calls.h"
 #include "api/app/app.h"
 #include "api/startup/messaging_app_init.h"
-#include "support/await_task.h"
-#include "support/local_core.h"
-#include "support/stream_probe.h"
-#include "support/test_configuration.h"
+#include "tests/support/await_task.h"
+#include "tests/support/local_core.h"
+#include "tests/support/stream_probe.h"
+#include "tests/support/test_configuration.h"
 
 #include <QDir>
 #include <QFile>

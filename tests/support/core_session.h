@@ -3,8 +3,8 @@
 #include "api/app/app.h"
 #include "api/async/stream.h"
 #include "api/contacts/uid.h"
-#include "support/await_task.h"
-#include "support/local_accounts.h"
+#include "tests/support/await_task.h"
+#include "tests/support/local_accounts.h"
 
 #include <QUuid>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/wire_codec.h"
+#include "tests/support/wire_codec.h"
 
 #include <QByteArray>
 #include <QUuid>

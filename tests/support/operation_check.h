@@ -12,8 +12,8 @@
 #include "api/errors/panic_error.h"
 #include "api/handles/handle.h"
 #include "api/transport/core_calls.h"
-#include "support/await_task.h"
-#include "support/local_core.h"
+#include "tests/support/await_task.h"
+#include "tests/support/local_core.h"
 
 #include <QByteArray>
 #include <QJsonArray>

@@ -1,0 +1,106 @@
+# One test executable per area: the area's QtTest classes are linked into
+# tst_<area> with the shared main of tests/support, and each class becomes a
+# CTest entry of its own (<area>.<Class>) that runs the executable with the
+# class name, so every class still runs in a fresh process.
+#
+#   mervanta_test_suite(<area>
+#     SOURCES <files>            test sources (each registers its classes)
+#     LIBRARIES <targets>        what the tests link
+#     DEPENDS <targets>          built before the tests run (e.g. messaging)
+#     ENV <VAR=value>...         environment of every entry; @CLASS@ is
+#                                replaced by the class name
+#     TIMEOUT <seconds>          default 120
+#     LABELS <labels>
+#     OWN_ENTRIES <classes>      classes whose CTest entries the caller adds
+#                                itself (e.g. one per environment)
+#     NO_PCH)                    for sources that must not see Qt's macros
+#                                before their own headers (Qt-free code that
+#                                names members `emit` or `signals`)
+#
+# A class registers itself with MERVANTA_TEST_MAIN, MERVANTA_TEST_GUILESS_MAIN
+# or MERVANTA_TEST_APPLESS_MAIN (tests/support/test_registry.h), written at
+# the start of a line.
+function(mervanta_test_suite area)
+  cmake_parse_arguments(T "NO_PCH" "TIMEOUT" "SOURCES;LIBRARIES;DEPENDS;ENV;LABELS;OWN_ENTRIES" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  set(target tst_${area})
+  add_executable(${target} ${T_SOURCES})
+  target_link_libraries(${target} PRIVATE mervanta_test_main ${T_LIBRARIES} Qt6::Test)
+  # Test sources keep helpers of the same name in separate files.
+  set_target_properties(${target} PROPERTIES AUTOMOC ON UNITY_BUILD OFF)
+  mervanta_warnings(${target})
+  if(NOT T_NO_PCH)
+    mervanta_test_pch(${target})
+  endif()
+  if(T_DEPENDS)
+    add_dependencies(${target} ${T_DEPENDS})
+  endif()
+  set(found "")
+  foreach(source IN LISTS T_SOURCES)
+    if(NOT source MATCHES "\\.cpp$")
+      continue()
+    endif()
+    get_filename_component(path "${source}" ABSOLUTE)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${path}")
+    file(STRINGS "${path}" lines REGEX "^MERVANTA_TEST_(GUILESS_|APPLESS_)?MAIN\\(")
+    foreach(line IN LISTS lines)
+      string(REGEX REPLACE "^MERVANTA_TEST_[A-Z_]*MAIN\\(([A-Za-z0-9_]+)\\).*" "\\1" class "${line}")
+      list(APPEND found ${class})
+      if(class IN_LIST T_OWN_ENTRIES)
+        continue()
+      endif()
+      set(env "")
+      foreach(entry IN LISTS T_ENV)
+        string(REPLACE "@CLASS@" "${class}" entry "${entry}")
+        list(APPEND env "${entry}")
+      endforeach()
+      add_test(NAME ${area}.${class} COMMAND ${target} ${class})
+      set_tests_properties(${area}.${class} PROPERTIES TIMEOUT ${T_TIMEOUT})
+      if(env)
+        set_tests_properties(${area}.${class} PROPERTIES ENVIRONMENT "${env}")
+      endif()
+      if(T_LABELS)
+        set_tests_properties(${area}.${class} PROPERTIES LABELS "${T_LABELS}")
+      endif()
+    endforeach()
+  endforeach()
+  if(NOT found)
+    message(FATAL_ERROR "mervanta_test_suite(${area}): no registered test class in its sources")
+  endif()
+endfunction()
+
+# The headers nearly every test includes, precompiled once per test executable.
+function(mervanta_test_pch target)
+  target_precompile_headers(${target} PRIVATE
+    <QtCore> <QtTest> <QCoro/QCoroTask>)
+endfunction()
+
+# The Qt Quick tests of an area: its QML test files in QML_DIR run in the
+# shared runner tst_views with the set-up that SOURCES register under
+# <name> (MERVANTA_VIEW_TEST_SETUP). Any warning fails the run.
+function(mervanta_view_tests name)
+  cmake_parse_arguments(T "" "QML_DIR;TIMEOUT" "SOURCES" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  foreach(source IN LISTS T_SOURCES)
+    get_filename_component(path "${source}" ABSOLUTE)
+    set_property(GLOBAL APPEND PROPERTY MERVANTA_VIEW_TEST_SOURCES "${path}")
+  endforeach()
+  get_filename_component(folder "${T_QML_DIR}" ABSOLUTE)
+  add_test(NAME views.${name} COMMAND tst_views --setup ${name} -input ${folder})
+  set_tests_properties(views.${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${T_TIMEOUT} LABELS app)
+endfunction()
+
+# The shared runner, made once every area has added its set-ups.
+function(mervanta_view_test_runner)
+  get_property(sources GLOBAL PROPERTY MERVANTA_VIEW_TEST_SOURCES)
+  add_executable(tst_views ${CMAKE_SOURCE_DIR}/tests/support/view_test_main.cpp ${sources})
+  target_include_directories(tst_views PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests/app)
+  target_link_libraries(tst_views PRIVATE app Qt6::QuickTest Qt6::Quick)
+  set_target_properties(tst_views PROPERTIES AUTOMOC ON UNITY_BUILD OFF)
+  add_dependencies(tst_views messaging)
+  mervanta_warnings(tst_views)
+endfunction()
