@@ -22,7 +22,7 @@ struct Vowel {
 };
 
 // Every toned or plain vowel, in both cases, to its base, tone and case.
-const QHash<QChar, Vowel>& vowels()
+const QHash<QChar, Vowel>& telexVowels()
 {
     static const QHash<QChar, Vowel> table = [] {
         QHash<QChar, Vowel> map;
@@ -40,7 +40,7 @@ const QHash<QChar, Vowel>& vowels()
 
 bool isVowel(QChar c)
 {
-    return vowels().contains(c);
+    return telexVowels().contains(c);
 }
 
 QChar vowel(QChar base, int tone, bool upper)
@@ -117,7 +117,7 @@ std::optional<SecureKeyboardTelex::Result> tone(Letters letters, const Cluster& 
     static const QString modified = QStringLiteral("ăâêôơư");
     int target = -1;
     for (int i = c.end - 1; i >= c.start; --i) {
-        if (modified.contains(vowels().value(letters[i]).base)) {
+        if (modified.contains(telexVowels().value(letters[i]).base)) {
             target = i;
             break;
         }
@@ -132,13 +132,13 @@ std::optional<SecureKeyboardTelex::Result> tone(Letters letters, const Cluster& 
     }
     bool toned = false;
     for (int i = c.start; i < c.end; ++i)
-        toned = toned || vowels().value(letters[i]).tone != 0;
+        toned = toned || telexVowels().value(letters[i]).tone != 0;
     if (tone == 0 && !toned)
         return std::nullopt;
-    const Vowel aimed = vowels().value(letters[target]);
+    const Vowel aimed = telexVowels().value(letters[target]);
     const bool same = tone != 0 && aimed.tone == tone;
     for (int i = c.start; i < c.end; ++i) {
-        const Vowel v = vowels().value(letters[i]);
+        const Vowel v = telexVowels().value(letters[i]);
         letters[i] = vowel(v.base, 0, v.upper);
     }
     if (!same && tone != 0)
@@ -152,7 +152,7 @@ std::optional<SecureKeyboardTelex::Result> circumflex(Letters letters, const Clu
     const QChar target = lower == u'a' ? u'â' : lower == u'e' ? u'ê' : u'ô';
     int chosen = -1;
     for (int i = c.end - 1; i >= c.start; --i) {
-        const Vowel v = vowels().value(letters[i]);
+        const Vowel v = telexVowels().value(letters[i]);
         if (v.base == lower || (lower == u'a' && v.base == u'ă') || (lower == u'o' && v.base == u'ơ')) {
             chosen = i;
             break;
@@ -165,7 +165,7 @@ std::optional<SecureKeyboardTelex::Result> circumflex(Letters letters, const Clu
     }
     if (chosen < 0)
         return std::nullopt;
-    const Vowel v = vowels().value(letters[chosen]);
+    const Vowel v = telexVowels().value(letters[chosen]);
     letters[chosen] = vowel(target, v.tone, v.upper);
     return SecureKeyboardTelex::Result{int(letters.size()), joined(letters)};
 }
@@ -174,12 +174,12 @@ std::optional<SecureKeyboardTelex::Result> horn(Letters letters, const Cluster& 
 {
     QString bases;
     for (int i = c.start; i < c.end; ++i)
-        bases.append(vowels().value(letters[i]).base);
+        bases.append(telexVowels().value(letters[i]).base);
     const auto hooked = [](QChar b) { return b == u'ă' || b == u'ơ' || b == u'ư'; };
     if (bases.contains(QStringLiteral("ươ")) || std::any_of(bases.cbegin(), bases.cend(), hooked)) {
         // Typed again: every breve and horn goes, and the w is typed itself.
         for (int i = c.start; i < c.end; ++i) {
-            const Vowel v = vowels().value(letters[i]);
+            const Vowel v = telexVowels().value(letters[i]);
             if (hooked(v.base)) {
                 const QChar plain = v.base == u'ă' ? u'a' : v.base == u'ơ' ? u'o' : u'u';
                 letters[i] = vowel(plain, v.tone, v.upper);
@@ -188,7 +188,7 @@ std::optional<SecureKeyboardTelex::Result> horn(Letters letters, const Cluster& 
         return SecureKeyboardTelex::Result{int(letters.size()), joined(letters) + key};
     }
     const auto replace = [&](int i, QChar base) {
-        const Vowel v = vowels().value(letters[i]);
+        const Vowel v = telexVowels().value(letters[i]);
         letters[i] = vowel(base, v.tone, v.upper);
     };
     const int uo = int(bases.indexOf(QStringLiteral("uo")));
@@ -198,7 +198,7 @@ std::optional<SecureKeyboardTelex::Result> horn(Letters letters, const Cluster& 
         return SecureKeyboardTelex::Result{int(letters.size()), joined(letters)};
     }
     for (int i = c.end - 1; i >= c.start; --i) {
-        const QChar b = vowels().value(letters[i]).base;
+        const QChar b = telexVowels().value(letters[i]).base;
         if (b == u'a' || b == u'o' || b == u'u') {
             replace(i, b == u'a' ? u'ă' : b == u'o' ? u'ơ' : u'ư');
             return SecureKeyboardTelex::Result{int(letters.size()), joined(letters)};
