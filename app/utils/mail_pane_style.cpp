@@ -6,15 +6,15 @@ namespace mervanta {
 
 namespace {
 
-QColor withAlpha(QColor color, int alpha)
+QColor paneWithAlpha(QColor color, int alpha)
 {
     color.setAlpha(alpha);
     return color;
 }
 
-QColor withOpacity(const QColor& color, double opacity)
+QColor paneWithOpacity(const QColor& color, double opacity)
 {
-    return withAlpha(color, int(std::lround(opacity * 255)));
+    return paneWithAlpha(color, int(std::lround(opacity * 255)));
 }
 
 // A scheme without these colours uses its surface colour in their place.
@@ -52,25 +52,25 @@ MailText mailText(const AppTheme& theme, double size, std::optional<QColor> colo
 
 QColor mailSecondaryText(const AppTheme& theme)
 {
-    return withAlpha(theme.onSurface, 160);
+    return paneWithAlpha(theme.onSurface, 160);
 }
 
 QColor mailBorder(const AppTheme& theme)
 {
-    return theme.dark ? withAlpha(theme.onSurface, 32) : theme.divider;
+    return theme.dark ? paneWithAlpha(theme.onSurface, 32) : theme.divider;
 }
 
 QColor mailActiveSurface(const AppTheme& theme, bool row)
 {
     if (theme.dark) {
-        return withOpacity(theme.primary, 0.3);
+        return paneWithOpacity(theme.primary, 0.3);
     }
-    return withAlpha(theme.primary, row ? 17 : 26);
+    return paneWithAlpha(theme.primary, row ? 17 : 26);
 }
 
 QColor mailToolSurface(const AppTheme& theme)
 {
-    return theme.dark ? withAlpha(theme.onSurface, 16) : surfaceDim(theme);
+    return theme.dark ? paneWithAlpha(theme.onSurface, 16) : surfaceDim(theme);
 }
 
 QColor mailPaneSurface(const AppTheme& theme)
@@ -85,22 +85,22 @@ QColor mailComposeHeaderSurface(const AppTheme& theme)
 
 QColor mailFolderPaneSurface(const AppTheme& theme)
 {
-    return theme.dark ? surfaceDim(theme) : withAlpha(surfaceContainer(theme), 48);
+    return theme.dark ? surfaceDim(theme) : paneWithAlpha(surfaceContainer(theme), 48);
 }
 
 QColor mailListPaneSurface(const AppTheme& theme)
 {
-    return theme.dark ? withAlpha(theme.surface, 64) : withAlpha(surfaceContainer(theme), 16);
+    return theme.dark ? paneWithAlpha(theme.surface, 64) : paneWithAlpha(surfaceContainer(theme), 16);
 }
 
 QColor mailReadingPaneSurface(const AppTheme& theme)
 {
-    return theme.dark ? withAlpha(theme.surface, 96) : theme.surface;
+    return theme.dark ? paneWithAlpha(theme.surface, 96) : theme.surface;
 }
 
 QColor mailUnreadRowSurface(const AppTheme& theme)
 {
-    return withAlpha(surfaceContainer(theme), 56);
+    return paneWithAlpha(surfaceContainer(theme), 56);
 }
 
 MailMenuStyle mailMenuTheme(const AppTheme& theme)
