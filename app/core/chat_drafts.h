@@ -1,23 +1,31 @@
 #pragma once
 
+#include "api/conversations/conversation_item.h"
+
 #include <QHash>
 #include <QString>
-#include <QUuid>
+
+#include <optional>
 
 namespace mervanta {
 
-// The unsent texts and reply targets of the chats, keyed by conversation.
-// Minimal for now: what the session teardown needs; the chat input
-// completes it.
+// The unsent texts and reply targets of the chats, per conversation (keyed
+// by the conversation's uid text), in memory for the life of the process.
+// The session teardown forgets them all, so none survives a sign-out.
 class ChatDrafts {
 public:
     static ChatDrafts& instance();
 
+    // The draft text, or the empty text when none is stored.
     QString text(const QString& conversation) const { return m_texts.value(conversation); }
-    void setText(const QString& conversation, const QString& text) { m_texts.insert(conversation, text); }
-    QUuid replyTarget(const QString& conversation) const { return m_replyTargets.value(conversation); }
-    void setReplyTarget(const QString& conversation, const QUuid& item) { m_replyTargets.insert(conversation, item); }
-    bool isEmpty() const { return m_texts.isEmpty() && m_replyTargets.isEmpty(); }
+    // Stores a non-empty text; an empty text removes the entry.
+    void setText(const QString& conversation, const QString& text);
+    // The item being answered, as it was when the reply began; never
+    // refreshed from later snapshots.
+    std::optional<ConversationItem> reply(const QString& conversation) const;
+    // Stores the item; nothing removes the entry.
+    void setReply(const QString& conversation, const std::optional<ConversationItem>& item);
+    bool isEmpty() const { return m_texts.isEmpty() && m_replies.isEmpty(); }
 
     // Forgets every draft: both maps are emptied.
     void clearAll();
@@ -26,7 +34,7 @@ private:
     ChatDrafts() = default;
 
     QHash<QString, QString> m_texts;
-    QHash<QString, QUuid> m_replyTargets;
+    QHash<QString, ConversationItem> m_replies;
 };
 
 } // namespace mervanta

@@ -392,7 +392,9 @@ private slots:
         service().setServicesReady(true);
         service().setOnlineState(OnlineState::offlineMode);
         ChatDrafts::instance().setText("c1", "unsent");
-        ChatDrafts::instance().setReplyTarget("c1", QUuid::createUuid());
+        ConversationItem answered;
+        answered.id = QUuid::createUuid();
+        ChatDrafts::instance().setReply("c1", answered);
         events.clear();
         service().teardownMessagingServices();
         QVERIFY(ChatDrafts::instance().isEmpty());

@@ -1,0 +1,112 @@
+#include "app/chats/chat/chat_message_model.h"
+
+#include "app/chats/chat/chat_screen_state.h"
+
+namespace mervanta {
+
+ChatMessageModel::ChatMessageModel(ChatScreenState* state) : QAbstractListModel(state), m_state(state) {}
+
+int ChatMessageModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_count;
+}
+
+QVariant ChatMessageModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_count)
+        return {};
+    const ChatRow& row = m_state->rowAt(index.row());
+    switch (role) {
+    case LoadedRole: return row.kind != ChatRow::Kind::placeholder;
+    case KindRole: return static_cast<int>(row.kind);
+    case MessageIdRole: return row.id;
+    case OutgoingRole: return row.outgoing;
+    case EditedRole: return row.edited;
+    case ForwardedRole: return row.forwarded;
+    case StatusRole: return row.status;
+    case TextRole: return row.text;
+    case TimeTextRole: return row.timeText;
+    case DateHeaderRole: return row.dateHeader;
+    case DateIsTodayRole: return row.dateIsToday;
+    case DateTextRole: return row.dateText;
+    case FirstUnreadRole: return m_state->isDividerRow(index.row());
+    case HighlightedRole: return !row.id.isEmpty() && row.id == m_state->highlightId();
+    case GroupRole: return row.group;
+    case ShowNameRole: return row.showName && !row.outgoing;
+    case ShowAvatarRole: return row.showAvatar && !row.outgoing;
+    case SenderUidRole: return row.senderUid;
+    case SenderNameRole: return m_state->contactName(row.senderUid);
+    case HasReplyRole: return row.hasReply;
+    case ReplyIdRole: return row.replyId;
+    case ReplyOutgoingRole: return row.replyOutgoing;
+    case ReplyAuthorRole: return row.hasReply ? m_state->contactName(row.replyAuthorUid) : QString();
+    case ReplyKindRole: return row.replyKind;
+    case ReplyTextRole: return row.replyText;
+    case FingerprintRole: return row.fingerprint;
+    case ReactionsRole: return row.reactions;
+    case PanelWantedRole: return !row.id.isEmpty() && row.id == m_state->reactionPanelId();
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> ChatMessageModel::roleNames() const
+{
+    return {
+        {LoadedRole, "loaded"},
+        {KindRole, "kind"},
+        {MessageIdRole, "messageId"},
+        {OutgoingRole, "outgoing"},
+        {EditedRole, "edited"},
+        {ForwardedRole, "forwarded"},
+        {StatusRole, "status"},
+        {TextRole, "text"},
+        {TimeTextRole, "timeText"},
+        {DateHeaderRole, "dateHeader"},
+        {DateIsTodayRole, "dateIsToday"},
+        {DateTextRole, "dateText"},
+        {FirstUnreadRole, "firstUnread"},
+        {HighlightedRole, "highlighted"},
+        {GroupRole, "group"},
+        {ShowNameRole, "showName"},
+        {ShowAvatarRole, "showAvatar"},
+        {SenderUidRole, "senderUid"},
+        {SenderNameRole, "senderName"},
+        {HasReplyRole, "hasReply"},
+        {ReplyIdRole, "replyId"},
+        {ReplyOutgoingRole, "replyOutgoing"},
+        {ReplyAuthorRole, "replyAuthor"},
+        {ReplyKindRole, "replyKind"},
+        {ReplyTextRole, "replyText"},
+        {FingerprintRole, "fingerprint"},
+        {ReactionsRole, "reactions"},
+        {PanelWantedRole, "panelWanted"},
+    };
+}
+
+void ChatMessageModel::snapshotChanged(int oldLength, int length, int added)
+{
+    Q_ASSERT(oldLength == m_count);
+    if (added > 0 && oldLength + added == length) {
+        beginInsertRows({}, 0, added - 1);
+        m_count = length;
+        endInsertRows();
+    } else if (length != oldLength) {
+        // Items went away or the window moved: the list starts over.
+        beginResetModel();
+        m_count = length;
+        endResetModel();
+        return;
+    }
+    const int first = added > 0 ? added : 0;
+    if (m_count > first)
+        emit dataChanged(index(first), index(m_count - 1));
+}
+
+void ChatMessageModel::decorationChanged()
+{
+    if (m_count > 0)
+        emit dataChanged(index(0), index(m_count - 1),
+                         {FirstUnreadRole, HighlightedRole, SenderNameRole, ReplyAuthorRole, PanelWantedRole});
+}
+
+} // namespace mervanta

@@ -1,0 +1,113 @@
+#include "app/chats/chat/chat_row.h"
+
+#include "app/chats/chat/chat_text_content.h"
+#include "app/utils/formatters.h"
+#include "app/utils/icu_date_format.h"
+
+#include <QDateTime>
+
+namespace mervanta {
+
+namespace {
+
+bool sameSender(const std::optional<ConversationItem>& neighbour, const Uid& sender)
+{
+    return neighbour && neighbour->sender && *neighbour->sender == sender;
+}
+
+// The one-line preview of a quoted item: its text, a shared contact's name,
+// "video" for a video call, or for an attachment its media kind ("image",
+// "voiceNote", or empty for a plain file).
+QString previewOf(const ConversationItem& item)
+{
+    const auto& value = item.payload.value;
+    if (const auto* text = std::get_if<ConversationPayload::Text>(&value))
+        return ChatTextContent::oneLine(text->contents);
+    if (const auto* card = std::get_if<ConversationPayload::SharedContact>(&value))
+        return card->display;
+    if (const auto* call = std::get_if<ConversationPayload::CallLog>(&value))
+        return call->videoCall ? QStringLiteral("video") : QString();
+    if (const auto* file = std::get_if<ConversationPayload::Attachment>(&value)) {
+        if (!file->media)
+            return QString();
+        return std::holds_alternative<AttachmentMediaInfo::Image>(file->media->value) ? QStringLiteral("image")
+                                                                            : QStringLiteral("voiceNote");
+    }
+    return QString();
+}
+
+} // namespace
+
+ChatRow::Kind ChatRow::kindOf(const ConversationItem& item)
+{
+    switch (item.payload.value.index()) {
+    case 0: return Kind::deleted;
+    case 1: return Kind::text;
+    case 2: return Kind::attachment;
+    case 3: return Kind::sharedContact;
+    case 4: return Kind::keyChanged;
+    case 5: return Kind::groupEvent;
+    default: return Kind::callRecord;
+    }
+}
+
+bool ChatRow::canReplyTo(const ConversationItem& item)
+{
+    const Kind kind = kindOf(item);
+    return kind != Kind::callRecord && kind != Kind::groupEvent && kind != Kind::keyChanged && kind != Kind::deleted;
+}
+
+QDate ChatRow::localDay(MicrosecondTime instant)
+{
+    const qint64 ms = std::chrono::duration_cast<std::chrono::milliseconds>(instant.time_since_epoch()).count();
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime).date();
+}
+
+ChatRow ChatRow::make(const ConversationItem& item, const std::optional<ConversationItem>& older,
+                      const std::optional<ConversationItem>& newer, bool group, const Uid& own,
+                      const Uid& conversation, MicrosecondTime now)
+{
+    ChatRow row;
+    row.kind = kindOf(item);
+    row.id = item.id.toString(QUuid::WithoutBraces);
+    row.outgoing = item.direction == ConversationDirection::outgoing;
+    row.read = item.read;
+    row.edited = item.edited;
+    row.forwarded = item.forwarded;
+    row.status = static_cast<int>(item.status);
+    row.time = item.timestamp;
+    row.timeText = formatTimestamp(item.timestamp);
+
+    const QDate day = localDay(item.timestamp);
+    row.dateHeader = !older || localDay(older->timestamp) != day;
+    if (row.dateHeader) {
+        row.dateIsToday = day == localDay(now);
+        row.dateText = IcuDateFormat::pattern(item.timestamp, QStringLiteral("MMMM dd, yyyy"));
+    }
+
+    const Uid sender = item.sender.value_or(own);
+    row.senderUid = sender.toString();
+    row.group = group;
+    row.showName = group && !sameSender(older, sender);
+    row.showAvatar = group && !sameSender(newer, sender) && row.kind != Kind::groupEvent;
+
+    if (const auto* text = std::get_if<ConversationPayload::Text>(&item.payload.value))
+        row.text = text->contents;
+    if (const auto* key = std::get_if<ConversationPayload::KeyChangedNotification>(&item.payload.value))
+        row.fingerprint = key->fingerprint.value_or(QString()).toUpper();
+
+    if (item.replyTo) {
+        const ConversationItem& quoted = *item.replyTo;
+        row.hasReply = true;
+        row.replyId = quoted.id.toString(QUuid::WithoutBraces);
+        row.replyOutgoing = quoted.direction == ConversationDirection::outgoing;
+        row.replyAuthorUid = quoted.sender.value_or(conversation).toString();
+        row.replyKind = static_cast<int>(kindOf(quoted));
+        row.replyText = previewOf(quoted);
+    }
+    for (const auto& [who, reaction] : item.reactions)
+        row.reactions << reaction;
+    return row;
+}
+
+} // namespace mervanta

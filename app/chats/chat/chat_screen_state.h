@@ -1,0 +1,303 @@
+#pragma once
+
+#include "api/async/stream_subscription.h"
+#include "api/contacts/uid.h"
+#include "api/conversations/conversation_item.h"
+#include "api/handles/handle_types.h"
+#include "app/chats/chat/chat_message_model.h"
+#include "app/chats/chat/chat_row.h"
+#include "app/core/clock.h"
+#include "app/core/log_category.h"
+#include "app/core/ordered_json_map.h"
+#include "app/routing/app_router.h"
+
+#include <QHash>
+#include <QStringList>
+#include <QObject>
+#include <QPointer>
+#include <QQmlParserStatus>
+#include <QUuid>
+#include <QtQml/qqmlregistration.h>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace mervanta {
+
+
+
+// The state of one chat screen: the conversation's latest snapshot and an
+// item cache over it, the list's position as the view reports it, paging of
+// older items, read marks, the scroll-down marker, the unread divider, the
+// jump to a quoted message, reply and edit modes, sending and reactions.
+//
+// The view reports geometry (viewMoved, rowsVisible) and every rendered
+// frame (frameRendered); work that needs laid-out rows waits for the next
+// frame. The view moves the list when asked through the signals.
+class ChatScreenState : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
+    // The route parameter: the conversation's uid text.
+    Q_PROPERTY(QString uid READ uid WRITE setUid NOTIFY uidChanged)
+    Q_PROPERTY(mervanta::AppRouter* router READ router WRITE setRouter NOTIFY routerChanged)
+    Q_PROPERTY(mervanta::ChatMessageModel* messages READ messages CONSTANT)
+    Q_PROPERTY(bool hasContact READ hasContact NOTIFY contactChanged)
+    Q_PROPERTY(QString title READ title NOTIFY contactChanged)
+    Q_PROPERTY(bool showBanner READ showBanner NOTIFY contactChanged)
+    Q_PROPERTY(bool sendAllowed READ sendAllowed NOTIFY contactChanged)
+    Q_PROPERTY(bool isGroup READ isGroup NOTIFY contactChanged)
+    Q_PROPERTY(bool hasConversation READ hasConversation NOTIFY conversationChanged)
+    Q_PROPERTY(int length READ length NOTIFY conversationChanged)
+    Q_PROPERTY(bool showScrollDown READ showScrollDown NOTIFY scrollStateChanged)
+    Q_PROPERTY(bool newMessageMarker READ newMessageMarker NOTIFY scrollStateChanged)
+    Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged)
+    Q_PROPERTY(bool pointerHeld READ pointerHeld WRITE setPointerHeld NOTIFY pointerHeldChanged)
+    Q_PROPERTY(bool editing READ editing NOTIFY editChanged)
+    Q_PROPERTY(QString editingText READ editingText NOTIFY editChanged)
+    Q_PROPERTY(bool replying READ replying NOTIFY replyChanged)
+    Q_PROPERTY(bool replyOutgoing READ replyOutgoing NOTIFY replyChanged)
+    Q_PROPERTY(QString replyAuthor READ replyAuthor NOTIFY replyChanged)
+    Q_PROPERTY(int replyKind READ replyKind NOTIFY replyChanged)
+    Q_PROPERTY(QString replyText READ replyText NOTIFY replyChanged)
+    Q_PROPERTY(int dividerPosition READ dividerPosition NOTIFY dividerChanged)
+    Q_PROPERTY(QString highlightId READ highlightId NOTIFY highlightChanged)
+    Q_PROPERTY(QString reactionPanelId READ reactionPanelId NOTIFY reactionPanelChanged)
+    // Files waiting to be sent, in the order they were added.
+    Q_PROPERTY(QStringList stagedFiles READ stagedFiles NOTIFY stagedFilesChanged)
+
+public:
+    static constexpr double endDistance = 150;
+    static constexpr double loadMoreDistance = 2000;
+    static constexpr int windowCount = 50;
+    static constexpr int jumpRounds = 20;
+    static constexpr std::chrono::milliseconds freezeTime{1000};
+    static constexpr std::chrono::milliseconds highlightTime{1500};
+    static constexpr std::chrono::milliseconds dividerDelay{600};
+    static constexpr std::chrono::milliseconds reopenDelay{1000};
+
+    // Where the screen reads its conversation and contacts.
+    struct Source {
+        ConversationList conversations;
+        ContactList contacts;
+        Uid own;
+    };
+
+    explicit ChatScreenState(QObject* parent = nullptr);
+    ~ChatScreenState() override;
+
+    void classBegin() override {}
+    void componentComplete() override;
+
+    const QString& uid() const { return m_uidText; }
+    void setUid(const QString& uid);
+    AppRouter* router() const { return m_router; }
+    void setRouter(AppRouter* router);
+    ChatMessageModel* messages() const { return m_model; }
+
+    // Opens the streams of the conversation `uid` over `source`. Without a
+    // parsable uid the screen goes to the conversations list instead.
+    void start(const Source& source);
+
+    bool hasContact() const { return m_contact.has_value(); }
+    QString title() const { return m_title; }
+    bool showBanner() const { return m_hasFingerprint; }
+    bool sendAllowed() const { return m_sendAllowed; }
+    bool isGroup() const { return m_group; }
+    bool hasConversation() const { return m_current.has_value(); }
+    int length() const { return m_length; }
+    bool showScrollDown() const { return m_showScrollDown; }
+    bool newMessageMarker() const { return m_marker; }
+    bool active() const { return m_active; }
+    void setActive(bool active);
+    bool pointerHeld() const { return m_pointerHeld; }
+    void setPointerHeld(bool held);
+    bool editing() const { return m_editing.has_value(); }
+    QString editingText() const;
+    bool replying() const { return reply().has_value(); }
+    bool replyOutgoing() const;
+    QString replyAuthor() const;
+    int replyKind() const;
+    QString replyText() const;
+    int dividerPosition() const;
+    const QString& highlightId() const { return m_highlightId; }
+    const QString& reactionPanelId() const { return m_reactionPanelId; }
+    bool loadingMore() const { return m_loadingMore; }
+    const std::optional<ConversationItem>& reactionInfoItem() const { return m_reactionInfoItem; }
+    const std::optional<QString>& reactionInfoId() const { return m_reactionInfoId; }
+
+    // The row at a list index (0: the newest item).
+    const ChatRow& rowAt(int listIndex);
+    bool isDividerRow(int listIndex) const;
+    // The display name of a contact, followed from the core once asked for;
+    // empty until it arrives.
+    QString contactName(const QString& uid);
+    // The item at a position of the latest snapshot, through the cache.
+    std::optional<ConversationItem> itemAt(qint64 position);
+    std::optional<qint64> indexOfMessage(const QString& id);
+
+    // The list's geometry: distance of the viewport's bottom from the newest
+    // end, content left above the viewport, the scroll range and the
+    // viewport's height.
+    Q_INVOKABLE void viewMoved(qreal offset, qreal olderExtent, qreal maxExtent, qreal viewport);
+    // The view has no scroll position (nothing laid out).
+    Q_INVOKABLE void viewCleared();
+    // List indexes from `newest` to `oldest` are (partly) visible.
+    Q_INVOKABLE void rowsVisible(int newest, int oldest);
+    // A frame was rendered: work waiting for it runs now.
+    Q_INVOKABLE void frameRendered();
+
+    Q_INVOKABLE void send(const QString& text);
+    Q_INVOKABLE void startReply(const QString& messageId);
+    Q_INVOKABLE void cancelReply();
+    Q_INVOKABLE void startEdit(const QString& messageId);
+    Q_INVOKABLE void submitEdit(const QString& text);
+    Q_INVOKABLE void cancelEdit();
+    Q_INVOKABLE void scrollToBottom();
+    Q_INVOKABLE void scrollToBottomFinished();
+    Q_INVOKABLE void scrollToMessage(const QString& messageId);
+    Q_INVOKABLE void showReactionsFor(const QString& messageId);
+    Q_INVOKABLE void reactTo(const QString& messageId, const QString& emoji);
+    Q_INVOKABLE void showReactionInfo(const QString& messageId);
+    Q_INVOKABLE void closeReactionInfo();
+    Q_INVOKABLE void openCryptoLevel();
+    // Adds files to the staged files (a file staged again keeps its place
+    // and takes the new compress flag).
+    Q_INVOKABLE void stageFiles(const QStringList& paths, bool compress);
+    QStringList stagedFiles() const { return m_stagedOrder; }
+    bool compressStaged(const QString& path) const { return m_stagedCompress.value(path); }
+    // Back: refused (false) while editing or replying, which ends both;
+    // otherwise the page is popped.
+    Q_INVOKABLE bool leave();
+
+    // Loads older items unless a load runs; waits for the next frame.
+    void requestLoadMore();
+    // Runs `work` after the next rendered frame, while the screen exists.
+    void afterFrame(std::function<void()> work);
+    // The task of the running jump, for tests.
+    QCoro::Task<void> jumpTo(QString messageId);
+
+signals:
+    void uidChanged();
+    void routerChanged();
+    void contactChanged();
+    void conversationChanged();
+    void scrollStateChanged();
+    void activeChanged();
+    void pointerHeldChanged();
+    void editChanged();
+    void replyChanged();
+    void dividerChanged();
+    void highlightChanged();
+    void reactionPanelChanged();
+    void reactionInfoChanged();
+    void stagedFilesChanged();
+    // The view should render a frame soon.
+    void frameWanted();
+    // Move the list to its newest end without animation.
+    void jumpToEndRequested();
+    // Animate to the newest end over 300 ms, then call scrollToBottomFinished.
+    void animateToEndRequested();
+    // Move the list so that the viewport's bottom is `offset` from the end.
+    void scrollToOffsetRequested(qreal offset);
+    // Bring the row at `listIndex` into view: alignment 0 at the bottom
+    // edge, 1 at the top edge.
+    void revealRequested(int listIndex, qreal alignment, bool animated);
+    // Give the input the keyboard focus.
+    void focusInputRequested();
+    // Take the focus away from the input.
+    void clearFocusRequested();
+    // A text could not be sent; `restored` when it went back into the field.
+    void sendFailed(const QString& message, bool restored);
+    // The draft was put back while the input is shown.
+    void draftRestored();
+    void reactionInfoRequested(const QString& messageId);
+
+private:
+    bool atEnd() const { return !m_hasPosition || m_offset < endDistance; }
+    void openConversation();
+    void openContact();
+    void onConversation(Conversation snapshot);
+    void onConversationError(std::exception_ptr failure);
+    void onContact(const Contact& contact);
+    void updateDivider();
+    void positionAtDivider();
+    void markRead(const QUuid& id);
+    void markLatestReadIfAtBottom();
+    void syncReactionInfo();
+    void clearHighlight();
+    std::optional<ConversationItem> reply() const;
+    std::optional<ConversationItem> findItem(const QString& id);
+    QCoro::Task<void> loadOlder();
+    QCoro::Task<void> sendText(Conversation conversation, QString text, std::optional<ConversationItem> replyTo);
+    QCoro::Task<void> edit(Conversation conversation, ConversationItem item, QString text);
+    QCoro::Task<void> react(Conversation conversation, ConversationItem item, std::optional<QString> emoji);
+    void log(const QString& event, LogCategory category, const OrderedJsonMap& details = {});
+
+    QString m_uidText;
+    std::optional<Uid> m_uid;
+    QPointer<AppRouter> m_router;
+    ChatMessageModel* m_model;
+    std::optional<Source> m_source;
+    bool m_completed = false;
+    bool m_started = false;
+
+    StreamSubscription m_conversationSubscription;
+    StreamSubscription m_contactSubscription;
+    bool m_conversationLive = false;
+    std::optional<Conversation> m_current;
+    int m_length = 0;
+    std::optional<Contact> m_contact;
+    QString m_title;
+    bool m_hasFingerprint = false;
+    bool m_sendAllowed = false;
+    bool m_group = false;
+
+    // The item cache of the latest snapshot.
+    QHash<qint64, std::optional<ConversationItem>> m_items;
+    QHash<QString, qint64> m_positions;
+    QHash<int, ChatRow> m_rows;
+    ChatRow m_placeholder;
+
+    std::map<QString, QString> m_names;
+    std::map<QString, StreamSubscription> m_nameSubscriptions;
+
+    std::optional<QUuid> m_newestId;
+    bool m_justSent = false;
+    bool m_pointerHeld = false;
+    bool m_active = true;
+    bool m_loadingMore = false;
+    qint64 m_highestRead = -1;
+    bool m_showScrollDown = false;
+    bool m_marker = false;
+    bool m_animatingToEnd = false;
+    bool m_hasPosition = false;
+    qreal m_offset = 0;
+    qreal m_maxExtent = 0;
+    qreal m_viewport = 0;
+
+    std::optional<ConversationItem> m_editing;
+    QString m_reactionPanelId;
+    std::optional<QString> m_reactionInfoId;
+    std::optional<ConversationItem> m_reactionInfoItem;
+    std::optional<qint64> m_reactionInfoPosition;
+
+    bool m_positioned = false;
+    std::optional<qint64> m_unreadPosition;
+    std::optional<qint64> m_frozenPosition;
+    std::optional<Clock::TimerId> m_freezeTimer;
+    QString m_highlightId;
+    std::optional<Clock::TimerId> m_highlightTimer;
+    std::optional<Clock::TimerId> m_reopenTimer;
+    std::optional<Clock::TimerId> m_dividerTimer;
+
+    std::vector<std::function<void()>> m_afterFrame;
+    QStringList m_stagedOrder;
+    QHash<QString, bool> m_stagedCompress;
+};
+
+} // namespace mervanta

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QColor>
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+namespace mervanta {
+
+// What a text bubble shows of a message: the text trimmed, its links as
+// clickable runs, and a reserve at the end that keeps the last line clear
+// of the footer (padlock, time, tick) drawn over the bubble's bottom end.
+// A peer's text is never read as markup: every run is escaped and only the
+// links become anchors.
+class ChatTextContent {
+public:
+    // No-break spaces reserved after the text: 24 for own messages, 18 for
+    // received ones, 11 more when the message was edited.
+    static int reserveSpaces(bool outgoing, bool edited);
+    // A space followed by reserveSpaces no-break spaces.
+    static QString reserve(bool outgoing, bool edited);
+    // The trimmed text with its reserve as styled text: escaped plain runs,
+    // links as anchors to chatLinkTarget in `linkColor`, line breaks kept.
+    static QString markup(const QString& text, bool outgoing, bool edited, const QColor& linkColor);
+    // The trimmed text with every run of white space made one space, for
+    // one-line quotations.
+    static QString oneLine(const QString& text);
+};
+
+// ChatTextContent for the views.
+class ChatTextSingleton : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(ChatText)
+    QML_SINGLETON
+
+public:
+    using QObject::QObject;
+    Q_INVOKABLE QString markup(const QString& text, bool outgoing, bool edited, const QColor& linkColor) const
+    {
+        return ChatTextContent::markup(text, outgoing, edited, linkColor);
+    }
+    Q_INVOKABLE QString oneLine(const QString& text) const { return ChatTextContent::oneLine(text); }
+};
+
+} // namespace mervanta

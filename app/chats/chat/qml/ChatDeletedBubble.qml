@@ -1,0 +1,54 @@
+import QtQuick
+import QtQuick.Controls
+import Mervanta
+
+// A deleted message: a no-entry sign, "This message was deleted" in
+// italics and the time; no padlock, tick, quotation or forwarded mark.
+Item {
+    id: bubble
+
+    property string timeText: ""
+    property bool outgoing: false
+    property real maxWidth: 300
+
+    readonly property bool dark: EngineContext.appState ? EngineContext.appState.dark : false
+    readonly property var theme: dark ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property ChatBubbleColors colors: ChatBubbleColors {
+        theme: bubble.theme; dark: bubble.dark; outgoing: bubble.outgoing
+    }
+    readonly property color faded: Qt.rgba(colors.text.r, colors.text.g, colors.text.b, 192 / 255)
+
+    implicitWidth: Math.min(maxWidth, line.implicitWidth + 16)
+    implicitHeight: line.implicitHeight + 16
+
+    BubbleShape {
+        anchors.fill: parent
+        outgoing: bubble.outgoing
+        fillColor: bubble.colors.deletedFill
+        borderColor: bubble.colors.border
+    }
+    Row {
+        id: line
+        x: 8; y: 8
+        spacing: 6
+        ChatIcon { name: "block"; size: 14; color: bubble.faded; anchors.verticalCenter: parent.verticalCenter }
+        Label {
+            width: Math.min(implicitWidth, bubble.maxWidth - 16 - 20 - 8 - time.implicitWidth)
+            text: EngineContext.l10n.localizations.messageDeleted
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            font.italic: true
+            font.pixelSize: 15
+            color: bubble.faded
+        }
+        Item { width: 2; height: 1 }
+        Label {
+            id: time
+            text: bubble.timeText
+            textFormat: Text.PlainText
+            font.pixelSize: 12
+            color: bubble.colors.footer
+            anchors.verticalCenter: parent.verticalCenter
+        }
+    }
+}

@@ -1,0 +1,32 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+
+// One of the chat's line icons ("lock", "arrow_downward", "mood", "block",
+// "shortcut", "expand_less", "expand_more", "send"), `size` pixels square,
+// tinted with `color`.
+Item {
+    id: icon
+
+    required property string name
+    property real size: 24
+    property color color: "black"
+
+    implicitWidth: size
+    implicitHeight: size
+
+    Image {
+        id: image
+        anchors.fill: parent
+        source: icon.name !== "" ? "qrc:/chats/icons/" + icon.name + ".svg" : ""
+        sourceSize: Qt.size(Math.ceil(icon.size * 2), Math.ceil(icon.size * 2))
+        smooth: true
+        visible: false
+    }
+
+    ColorOverlay {
+        anchors.fill: image
+        source: image
+        color: icon.color
+        visible: image.status === Image.Ready
+    }
+}

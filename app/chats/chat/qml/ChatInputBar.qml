@@ -1,0 +1,241 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Mervanta
+
+// The composer at the foot of the chat: the quotation of a reply, the
+// attachment and emoji buttons, the text box with its expand toggle, and
+// the send button (the microphone while the text is empty). Enter sends
+// unless Shift is held or the box is expanded; Control+V or Meta+V pastes
+// files, a picture or text. Messages disabled: one line saying so.
+Item {
+    id: bar
+
+    required property ChatScreenState chat
+    readonly property ChatInputState inputState: input
+    readonly property alias field: field
+
+    readonly property var l10n: EngineContext.l10n.localizations
+    readonly property bool dark: EngineContext.appState ? EngineContext.appState.dark : false
+    readonly property var theme: dark ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property var themeService: EngineContext.theme
+    readonly property bool showReply: chat.replying && !chat.editing
+
+    function faded(c, a) { return Qt.rgba(c.r, c.g, c.b, a / 255) }
+
+    implicitHeight: chat.sendAllowed ? panel.implicitHeight : disabledText.implicitHeight + 24
+
+    ChatInputState {
+        id: input
+        conversationUid: bar.chat.uid
+        editingText: bar.chat.editingText
+        editing: bar.chat.editing
+        expanded: bar.themeService ? bar.themeService.isMessagingTextBoxExpanded : false
+        onTextReplaced: (text) => {
+            if (controller.text !== text)
+                controller.text = text
+            controller.setSelection(text.length, text.length)
+        }
+        onInsertRequested: (text) => field.insertAtCaret(text)
+        onSendRequested: (text) => bar.chat.send(text)
+        onEditSubmitted: (text) => bar.chat.submitEdit(text)
+        onAttachmentsPicked: (paths) => bar.chat.stageFiles(paths, false)
+    }
+    TextEditingController {
+        id: controller
+        onValueChanged: input.text = controller.text
+    }
+    Connections {
+        target: bar.chat
+        function onDraftRestored() { input.reloadDraft() }
+        function onFocusInputRequested() { field.forceActiveFocus() }
+        function onClearFocusRequested() { field.focus = false }
+        function onReplyChanged() {
+            if (bar.chat.replying) {
+                input.emojiPanelOpen = false
+                field.forceActiveFocus()
+            }
+        }
+    }
+
+    Label {
+        id: disabledText
+        visible: !bar.chat.sendAllowed
+        anchors.centerIn: parent
+        text: bar.l10n.chatDeactivated
+        textFormat: Text.PlainText
+    }
+
+    Rectangle {
+        id: panel
+        visible: bar.chat.sendAllowed
+        width: parent.width
+        implicitHeight: content.implicitHeight + 8
+        color: bar.theme.surface
+        Rectangle { width: parent.width; height: 1; color: bar.faded(bar.theme.onSurface, 24) }
+
+        ColumnLayout {
+            id: content
+            width: parent.width
+            y: 4
+            spacing: 0
+
+            ReplyCapsule {
+                objectName: "inputReplyCapsule"
+                visible: bar.showReply
+                Layout.fillWidth: true
+                Layout.leftMargin: 8
+                Layout.rightMargin: 8
+                neutral: true
+                quotedOutgoing: bar.chat.replyOutgoing
+                author: bar.chat.replyAuthor
+                kind: bar.chat.replyKind
+                preview: bar.chat.replyText
+                closable: true
+                onClosed: bar.chat.cancelReply()
+            }
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 0
+
+                ColumnLayout {
+                    visible: !input.editing
+                    Layout.alignment: Qt.AlignBottom
+                    Layout.leftMargin: 4
+                    spacing: 8
+                    RoundButton {
+                        objectName: "sideEmojiButton"
+                        visible: input.expanded
+                        implicitWidth: 40; implicitHeight: 40
+                        icon.source: input.emojiPanelOpen ? "qrc:/widgets/icons/keyboard.svg" : "qrc:/chats/icons/mood.svg"
+                        icon.width: 20; icon.height: 20
+                        Accessible.name: bar.l10n.mailInsertEmoji
+                        onClicked: input.toggleEmojiPanel()
+                    }
+                    RoundButton {
+                        objectName: "attachButton"
+                        implicitWidth: 40; implicitHeight: 40
+                        icon.source: "qrc:/widgets/icons/add.svg"
+                        icon.width: 20; icon.height: 20
+                        Accessible.name: bar.l10n.attachment
+                        // The attachment menu comes with the file screens.
+                        onClicked: input.pickAttachments()
+                    }
+                }
+
+                Rectangle {
+                    Layout.fillWidth: true
+                    Layout.margins: 8
+                    implicitHeight: boxRow.implicitHeight + 4
+                    radius: 16
+                    color: "transparent"
+                    border.width: 1
+                    border.color: field.activeFocus ? bar.theme.primary : bar.faded(bar.theme.onSurface, 64)
+
+                    RowLayout {
+                        id: boxRow
+                        anchors.fill: parent
+                        anchors.margins: 2
+                        spacing: 0
+
+                        ToolButton {
+                            objectName: "emojiButton"
+                            visible: !input.expanded
+                            icon.source: input.emojiPanelOpen ? "qrc:/widgets/icons/keyboard.svg" : "qrc:/chats/icons/mood.svg"
+                            icon.width: 20; icon.height: 20
+                            Accessible.name: bar.l10n.mailInsertEmoji
+                            onClicked: input.toggleEmojiPanel()
+                        }
+                        Item { visible: input.expanded; implicitWidth: 12 }
+                        ScrollView {
+                            Layout.fillWidth: true
+                            Layout.minimumHeight: input.expanded ? 100 : 0
+                            Layout.maximumHeight: 216
+                            implicitHeight: Math.min(216, Math.max(input.expanded ? 100 : 0, field.implicitHeight))
+
+                            SpellCheckTextField {
+                                id: field
+                                objectName: "chatInputField"
+                                controller: controller
+                                pasteAction: () => input.paste()
+                                spellcheck: bar.themeService ? bar.themeService.spellCheck : false
+                                autocorrect: spellcheck
+                                minimumLines: input.expanded ? 5 : 1
+                                placeholderText: bar.l10n.typeAMessage
+                                background: null
+                                font.pixelSize: 15
+
+                                function insertAtCaret(text) {
+                                    const start = Math.min(selectionStart, selectionEnd)
+                                    if (start >= 0) {
+                                        remove(selectionStart, selectionEnd)
+                                        insert(start, text)
+                                        cursorPosition = start + text.length
+                                    } else {
+                                        insert(length, text)
+                                        cursorPosition = length
+                                    }
+                                }
+
+                                Keys.onPressed: (event) => {
+                                    if (event.key === Qt.Key_V
+                                            && (event.modifiers & (Qt.ControlModifier | Qt.MetaModifier))) {
+                                        input.paste()
+                                        event.accepted = true
+                                    } else if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+                                        const shift = (event.modifiers & Qt.ShiftModifier) !== 0
+                                        if (input.enterAction(shift) === ChatInputState.Send)
+                                            Qt.callLater(input.sendMessage)
+                                        else
+                                            insertAtCaret("\n")
+                                        event.accepted = true
+                                    }
+                                }
+                            }
+                        }
+                        ToolButton {
+                            objectName: "expandToggle"
+                            visible: input.text === ""
+                            icon.source: input.expanded ? "qrc:/chats/icons/expand_more.svg" : "qrc:/chats/icons/expand_less.svg"
+                            icon.width: 20; icon.height: 20
+                            ToolTip.text: bar.l10n.expandedMessagingTextBox
+                            ToolTip.visible: hovered
+                            Accessible.name: bar.l10n.expandedMessagingTextBox
+                            onClicked: bar.themeService.setIsMessagingTextBoxExpanded(!input.expanded)
+                        }
+                    }
+                }
+
+                RoundButton {
+                    objectName: "sendButton"
+                    visible: input.showSendButton
+                    Layout.alignment: Qt.AlignBottom
+                    Layout.bottomMargin: 8
+                    Layout.rightMargin: 4
+                    implicitWidth: 40; implicitHeight: 40
+                    enabled: input.canSend
+                    icon.source: input.editing ? "qrc:/widgets/icons/check.svg" : "qrc:/chats/icons/send.svg"
+                    icon.width: 20; icon.height: 20
+                    icon.color: bar.faded(bar.theme.onPrimary, input.canSend ? 255 : 96)
+                    background: Rectangle { radius: 20; color: bar.theme.primary }
+                    Accessible.name: bar.l10n.send
+                    onClicked: input.sendMessage()
+                }
+                RoundButton {
+                    objectName: "recordButton"
+                    // The voice-note recorder comes with its own screen part;
+                    // until then the microphone holds its place and does nothing.
+                    visible: !input.showSendButton
+                    Layout.alignment: Qt.AlignBottom
+                    Layout.bottomMargin: 8
+                    Layout.rightMargin: 4
+                    implicitWidth: 40; implicitHeight: 40
+                    icon.source: "qrc:/widgets/icons/mic.svg"
+                    icon.width: 20; icon.height: 20
+                    Accessible.name: bar.l10n.permissionRequestMicTitle
+                }
+            }
+        }
+    }
+}

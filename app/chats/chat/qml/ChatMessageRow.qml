@@ -1,0 +1,211 @@
+import QtQuick
+import QtQuick.Controls
+import Mervanta
+
+// One row of the chat list: the date header, the unread divider, and the
+// message line (in groups the sender's avatar column and name), the bubble
+// of its kind and the reaction strip. A row that is not loaded yet is a
+// 72 px placeholder. The row decides nothing: it calls the chat state.
+Item {
+    id: row
+
+    required property int index
+    required property bool loaded
+    required property int kind
+    required property string messageId
+    required property bool outgoing
+    required property bool edited
+    required property bool forwarded
+    required property int status
+    required property string text
+    required property string timeText
+    required property bool dateHeader
+    required property bool dateIsToday
+    required property string dateText
+    required property bool firstUnread
+    required property bool highlighted
+    required property bool group
+    required property bool showName
+    required property bool showAvatar
+    required property string senderName
+    required property bool hasReply
+    required property string replyId
+    required property bool replyOutgoing
+    required property string replyAuthor
+    required property int replyKind
+    required property string replyText
+    required property string fingerprint
+    required property var reactions
+
+    property ChatScreenState chat: null
+    property real maxBubbleWidth: 300
+
+    readonly property var l10n: EngineContext.l10n.localizations
+    readonly property bool dark: EngineContext.appState ? EngineContext.appState.dark : false
+    readonly property var theme: dark ? AppThemes.darkTheme : AppThemes.lightTheme
+    // Kinds: 0 not loaded, 1 text, 2 deleted, 3 key notice, 4 attachment,
+    // 5 contact card, 6 group event, 7 call record.
+    readonly property bool isKey: kind === 3
+    readonly property string standIn: kind === 4 ? l10n.attachment
+                                    : kind === 5 ? l10n.contact
+                                    : kind === 7 ? l10n.callLC : ""
+
+    objectName: "chatRow"
+    implicitHeight: loaded ? column.implicitHeight : 72
+
+    Rectangle {
+        anchors.fill: parent
+        visible: row.highlighted
+        color: Qt.rgba(row.theme.primaryContainer.r, row.theme.primaryContainer.g, row.theme.primaryContainer.b, 0.5)
+    }
+
+    Column {
+        id: column
+        width: parent.width
+        visible: row.loaded
+
+        Label {
+            objectName: "dateHeader"
+            visible: row.dateHeader
+            width: parent.width
+            topPadding: 8; bottomPadding: 8
+            horizontalAlignment: Text.AlignHCenter
+            text: row.dateIsToday ? row.l10n.today : row.dateText
+            textFormat: Text.PlainText
+            font.pixelSize: 12
+            color: row.theme.surfaceContainer.a > 0 ? row.theme.onSurface : row.theme.onSurface
+        }
+        Item {
+            objectName: "unreadDivider"
+            visible: row.firstUnread
+            width: parent.width
+            height: visible ? unread.implicitHeight + 8 : 0
+            Label {
+                id: unread
+                anchors.centerIn: parent
+                text: "Unread"
+                textFormat: Text.PlainText
+                font.pixelSize: 12
+                color: row.theme.onSecondary
+                leftPadding: 12; rightPadding: 12; topPadding: 6; bottomPadding: 6
+                background: Rectangle {
+                    radius: 12
+                    color: row.theme.secondaryFixed.a > 0 ? row.theme.secondaryFixed : row.theme.secondary
+                }
+            }
+        }
+        ChatKeyNotice {
+            visible: row.isKey
+            width: parent.width
+            fingerprint: row.fingerprint
+            timeText: row.timeText
+        }
+        SwipeToReply {
+            visible: !row.isKey
+            width: parent.width
+            onReply: function() { row.chat.startReply(row.messageId) }
+            excludedBottom: strip.height
+
+            Item {
+                width: parent.width
+                height: line.height + 4 + strip.height
+
+                Item {
+                    id: line
+                    y: 2
+                    x: row.outgoing ? 32 : 12
+                    width: parent.width - 44
+                    height: Math.max(avatarColumn.height, bubbleColumn.implicitHeight)
+
+                    Item {
+                        id: avatarColumn
+                        visible: row.group
+                        width: row.group ? 37 : 0
+                        height: avatar.visible ? 33 : 0
+                        anchors.bottom: parent.bottom
+                        ContactAvatarView {
+                            id: avatar
+                            visible: row.showAvatar
+                            width: 28; height: 28
+                            radius: 14
+                            name: row.senderName
+                        }
+                    }
+                    Column {
+                        id: bubbleColumn
+                        anchors.left: avatarColumn.right
+                        anchors.right: parent.right
+                        anchors.bottom: parent.bottom
+                        Label {
+                            visible: row.showName && row.kind !== 6
+                            anchors.left: parent.left
+                            text: row.senderName
+                            textFormat: Text.PlainText
+                            font.pixelSize: 12
+                            font.bold: true
+                            color: row.theme.primary
+                            bottomPadding: 5
+                        }
+                        Loader {
+                            id: bubbleLoader
+                            anchors.right: row.outgoing ? parent.right : undefined
+                            anchors.left: row.outgoing ? undefined : parent.left
+                            sourceComponent: row.kind === 1 ? textBubble : row.kind === 2 ? deletedBubble : standInBubble
+                        }
+                        Item { width: 1; height: 4 }
+                    }
+                }
+                ReactionSummary {
+                    id: strip
+                    anchors.top: line.bottom
+                    anchors.topMargin: 2
+                    x: row.outgoing ? 32 : 12 + (row.group ? 37 : 0)
+                    width: parent.width - 44 - (row.group ? 37 : 0)
+                    reactions: row.reactions
+                    outgoing: row.outgoing
+                    onClicked: row.chat.showReactionInfo(row.messageId)
+                }
+            }
+        }
+    }
+
+    Component {
+        id: capsule
+        ReplyCapsule {
+            outgoing: row.outgoing
+            quotedOutgoing: row.replyOutgoing
+            author: row.replyAuthor
+            kind: row.replyKind
+            preview: row.replyText
+            clickable: true
+            onClicked: row.chat.scrollToMessage(row.replyId)
+        }
+    }
+    Component {
+        id: textBubble
+        ChatTextBubble {
+            text: row.text
+            status: row.status
+            timeText: row.timeText
+            outgoing: row.outgoing
+            edited: row.edited
+            forwarded: row.forwarded
+            maxWidth: row.maxBubbleWidth
+            replyCapsule: row.hasReply ? capsule : null
+            onTextClicked: row.chat.showReactionsFor(row.messageId)
+        }
+    }
+    Component {
+        id: deletedBubble
+        ChatDeletedBubble { timeText: row.timeText; outgoing: row.outgoing; maxWidth: row.maxBubbleWidth }
+    }
+    Component {
+        id: standInBubble
+        ChatStandInBubble {
+            label: row.standIn
+            timeText: row.timeText
+            outgoing: row.outgoing
+            maxWidth: row.maxBubbleWidth
+        }
+    }
+}

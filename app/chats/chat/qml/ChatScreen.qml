@@ -1,0 +1,196 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Mervanta
+
+// The chat with one contact or group: the protection banner, the messages
+// newest at the bottom (rows are made only near the viewport), the
+// scroll-down button and the input bar. All decisions are the state's; the
+// page reports the list's geometry and each rendered frame, and moves the
+// list when the state asks.
+AdaptiveScaffold {
+    id: page
+
+    required property RoutePage route
+    readonly property ChatScreenState chatState: chat
+    readonly property alias list: list
+    readonly property alias inputBar: inputBar
+
+    objectName: "chatScreen"
+    title: chat.title
+    showBack: true
+    backHandler: function() { chat.leave() }
+
+    ChatScreenState {
+        id: chat
+        objectName: "chatScreenState"
+        uid: page.route.parameters.uid || ""
+        router: EngineContext.router
+        // Covered by another page: not active.
+        active: page.StackView.view === null || page.StackView.status === StackView.Active
+
+        onFrameWanted: if (page.Window.window) page.Window.window.update()
+        onJumpToEndRequested: list.toEnd()
+        onAnimateToEndRequested: list.animateToEnd()
+        onScrollToOffsetRequested: (offset) => list.toOffset(offset)
+        onRevealRequested: (index, alignment, animated) => list.reveal(index, alignment, animated)
+        onSendFailed: (message, restored) => {
+            failure.detail = message
+            failure.open()
+        }
+    }
+
+    Connections {
+        target: page.Window.window
+        function onFrameSwapped() {
+            list.reportVisible()
+            chat.frameRendered()
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+        visible: chat.hasContact
+
+        CryptoBanner {
+            objectName: "cryptoBanner"
+            visible: chat.showBanner
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: 4
+            Layout.bottomMargin: 4
+            onClicked: chat.openCryptoLevel()
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            ListView {
+                id: list
+                objectName: "chatList"
+                anchors.fill: parent
+                clip: true
+                visible: chat.hasConversation
+                verticalLayoutDirection: ListView.BottomToTop
+                cacheBuffer: 600
+                reuseItems: true
+                boundsBehavior: Flickable.DragAndOvershootBounds
+                model: chat.messages
+
+                readonly property real endY: originY + contentHeight - height
+                readonly property real offset: endY - contentY
+
+                function report() {
+                    if (count === 0) {
+                        chat.viewCleared()
+                        return
+                    }
+                    chat.viewMoved(Math.max(0, offset), contentY - originY, Math.max(0, contentHeight - height), height)
+                }
+                function reportVisible() {
+                    if (count === 0)
+                        return
+                    let newest = -1
+                    for (let dy = 1; dy < 40 && newest < 0; dy += 4)
+                        newest = indexAt(width / 2, contentY + height - dy)
+                    let oldest = indexAt(width / 2, contentY + 1)
+                    if (newest >= 0)
+                        chat.rowsVisible(newest, oldest < 0 ? newest : oldest)
+                }
+                function toEnd() {
+                    scroller.stop()
+                    positionViewAtBeginning()
+                }
+                function toOffset(value) {
+                    scroller.stop()
+                    contentY = endY - value
+                }
+                function animateToEnd() {
+                    scroller.stop()
+                    scroller.to = endY
+                    scroller.duration = 300
+                    scroller.atEnd = true
+                    scroller.start()
+                }
+                function reveal(index, alignment, animated) {
+                    scroller.stop()
+                    positionViewAtIndex(index, ListView.Center)
+                    const item = itemAtIndex(index)
+                    if (!item)
+                        return
+                    const bottomY = item.y + item.height - height
+                    const target = (1 - alignment) * bottomY + alignment * item.y
+                    if (!animated) {
+                        contentY = target
+                        return
+                    }
+                    scroller.to = target
+                    scroller.duration = 200
+                    scroller.atEnd = false
+                    scroller.start()
+                }
+
+                onContentYChanged: report()
+                onContentHeightChanged: report()
+                onHeightChanged: report()
+                onCountChanged: report()
+
+                NumberAnimation {
+                    id: scroller
+                    property bool atEnd: false
+                    target: list
+                    property: "contentY"
+                    easing.type: Easing.OutCubic
+                    onFinished: {
+                        if (atEnd) {
+                            list.positionViewAtBeginning()
+                            chat.scrollToBottomFinished()
+                        }
+                    }
+                }
+
+                PointHandler {
+                    onActiveChanged: chat.pointerHeld = active
+                }
+
+                delegate: ChatMessageRow {
+                    width: list.width
+                    chat: chat
+                    maxBubbleWidth: Math.max(120, (page.Window.window ? page.Window.window.width : page.width) / 2)
+                }
+            }
+
+            ScrollDownButton {
+                objectName: "scrollDownButton"
+                visible: chat.showScrollDown
+                marker: chat.newMessageMarker
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                anchors.margins: 20
+                onClicked: chat.scrollToBottom()
+            }
+        }
+
+        ChatInputBar {
+            id: inputBar
+            Layout.fillWidth: true
+            chat: chat
+        }
+    }
+
+    Dialog {
+        id: failure
+        property string detail: ""
+        objectName: "sendFailureSheet"
+        anchors.centerIn: parent
+        modal: true
+        standardButtons: Dialog.Ok
+        Label {
+            text: EngineContext.l10n.localizations.errorMessage(failure.detail)
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            width: Math.min(360, page.width - 64)
+        }
+    }
+}

@@ -1,0 +1,51 @@
+import QtQuick
+import QtQuick.Controls
+import Mervanta
+
+// One line that stands for a message this screen does not draw yet (files,
+// contact cards, calls, group events).
+Item {
+    id: bubble
+
+    property string label: ""
+    property string timeText: ""
+    property bool outgoing: false
+    property real maxWidth: 300
+
+    readonly property bool dark: EngineContext.appState ? EngineContext.appState.dark : false
+    readonly property var theme: dark ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property ChatBubbleColors colors: ChatBubbleColors {
+        theme: bubble.theme; dark: bubble.dark; outgoing: bubble.outgoing
+    }
+
+    implicitWidth: Math.min(maxWidth, line.implicitWidth + 16)
+    implicitHeight: line.implicitHeight + 16
+
+    BubbleShape {
+        anchors.fill: parent
+        outgoing: bubble.outgoing
+        fillColor: bubble.colors.deletedFill
+        borderColor: bubble.colors.border
+    }
+    Row {
+        id: line
+        x: 8; y: 8
+        spacing: 8
+        Label {
+            width: Math.min(implicitWidth, bubble.maxWidth - 24 - time.implicitWidth)
+            text: bubble.label
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            font.pixelSize: 15
+            color: bubble.colors.text
+        }
+        Label {
+            id: time
+            text: bubble.timeText
+            textFormat: Text.PlainText
+            font.pixelSize: 12
+            color: bubble.colors.footer
+            anchors.verticalCenter: parent.verticalCenter
+        }
+    }
+}

@@ -1,0 +1,138 @@
+import QtQuick
+import QtQuick.Controls
+import Mervanta
+
+// A text message: the quotation it answers, the forwarded mark, the text
+// with its links (at most 10 lines until "Read more ..." is clicked) and the
+// footer of the edited mark, padlock, time and, for own messages, the
+// delivery tick.
+Item {
+    id: bubble
+
+    property string text: ""
+    property int status: 0
+    property string timeText: ""
+    property bool outgoing: false
+    property bool edited: false
+    property bool forwarded: false
+    property real maxWidth: 300
+    property Component replyCapsule: null
+    property bool expanded: false
+    signal textClicked()
+
+    readonly property var l10n: EngineContext.l10n.localizations
+    readonly property bool dark: EngineContext.appState ? EngineContext.appState.dark : false
+    readonly property var theme: dark ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property ChatBubbleColors colors: ChatBubbleColors {
+        theme: bubble.theme; dark: bubble.dark; outgoing: bubble.outgoing
+    }
+    readonly property var statusNames: ["pending", "sent", "delivered", "cryptoError", "badContents", "expired",
+                                        "attachmentUnavailable"]
+    // The content shown: escaped text, links as anchors, the footer reserve.
+    readonly property string markup: ChatText.markup(text, outgoing, edited, colors.link)
+    readonly property bool longText: body.truncated
+    readonly property real innerMax: maxWidth - 16
+
+    implicitWidth: Math.min(maxWidth, Math.max(body.implicitWidth, capsuleLoader.implicitWidth,
+                                               forwardedLabel.visible ? forwardedLabel.implicitWidth : 0,
+                                               readMore.visible ? readMore.implicitWidth : 0) + 16)
+    implicitHeight: column.implicitHeight + 16
+
+    BubbleShape {
+        anchors.fill: parent
+        outgoing: bubble.outgoing
+        fillColor: bubble.colors.fill
+        borderColor: bubble.colors.border
+    }
+
+    Column {
+        id: column
+        x: 8; y: 8
+        width: bubble.width - 16
+        spacing: 0
+
+        Loader {
+            id: capsuleLoader
+            width: parent.width
+            active: bubble.replyCapsule !== null
+            visible: active
+            sourceComponent: bubble.replyCapsule
+        }
+        Item { width: 1; height: 6; visible: capsuleLoader.active }
+        ForwardedLabel {
+            id: forwardedLabel
+            visible: bubble.forwarded
+            outgoing: bubble.outgoing
+            color: bubble.colors.footer
+        }
+        Text {
+            id: body
+            objectName: "messageText"
+            width: Math.min(implicitWidth, bubble.innerMax)
+            text: bubble.markup
+            textFormat: Text.StyledText
+            wrapMode: Text.Wrap
+            maximumLineCount: bubble.expanded ? 100000 : 10
+            color: bubble.colors.text
+            font.pixelSize: 15
+            onLinkActivated: (link) => Qt.openUrlExternally(link)
+
+            HoverHandler {
+                cursorShape: body.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.ArrowCursor
+            }
+            TapHandler {
+                onTapped: if (body.hoveredLink === "") bubble.textClicked()
+            }
+        }
+        Item { width: 1; height: 4; visible: readMore.visible }
+        Label {
+            id: readMore
+            objectName: "readMore"
+            visible: !bubble.expanded && bubble.longText
+            text: bubble.l10n.readMore
+            textFormat: Text.PlainText
+            font.pixelSize: 14
+            font.bold: true
+            font.underline: true
+            color: !bubble.dark && bubble.outgoing ? Qt.rgba(0, 0, 0, 0.5) : Qt.rgba(1, 1, 1, 0.5)
+            Accessible.role: Accessible.Button
+            Accessible.name: text
+            Accessible.onPressAction: bubble.expanded = true
+            MouseArea {
+                anchors.fill: parent
+                cursorShape: Qt.PointingHandCursor
+                onClicked: bubble.expanded = true
+            }
+        }
+    }
+
+    Row {
+        id: footer
+        anchors.right: parent.right
+        anchors.rightMargin: 8
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 9
+        spacing: 4
+        Label {
+            visible: bubble.edited
+            text: bubble.l10n.edited
+            textFormat: Text.PlainText
+            font.italic: true
+            font.pixelSize: 12
+            color: bubble.colors.footer
+            rightPadding: 2
+        }
+        ChatIcon { name: "lock"; size: 12; color: bubble.colors.footer; anchors.verticalCenter: parent.verticalCenter }
+        Label {
+            text: bubble.timeText
+            textFormat: Text.PlainText
+            font.pixelSize: 12
+            color: bubble.colors.footer
+        }
+        CustomCheckBox {
+            visible: bubble.outgoing
+            status: bubble.statusNames[bubble.status] || "pending"
+            anchors.verticalCenter: parent.verticalCenter
+        }
+    }
+}
