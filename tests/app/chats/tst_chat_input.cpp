@@ -9,6 +9,8 @@
 #include <qcoro/qcorotimer.h>
 #include <QMimeData>
 #include <QSignalSpy>
+#include "tests/support/test_registry.h"
+
 #include <QtTest>
 
 using namespace mervanta;
@@ -190,5 +192,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ChatInputTest)
+MERVANTA_TEST_MAIN(ChatInputTest)
 #include "tst_chat_input.moc"

@@ -3,9 +3,11 @@
 // the avatar on the last.
 
 #include "app/chats/chat/chat_row.h"
-#include "support/local_accounts.h"
+#include "tests/support/local_accounts.h"
 
 #include <QDateTime>
+#include "tests/support/test_registry.h"
+
 #include <QtTest>
 
 using namespace mervanta;
@@ -140,5 +142,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ChatRowsTest)
+MERVANTA_TEST_GUILESS_MAIN(ChatRowsTest)
 #include "tst_chat_rows.moc"

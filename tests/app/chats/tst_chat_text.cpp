@@ -3,6 +3,8 @@
 #include "app/chats/chat/chat_text_content.h"
 #include "app/chats/chat/chat_url_matcher.h"
 
+#include "tests/support/test_registry.h"
+
 #include <QtTest>
 
 using namespace mervanta;
@@ -104,5 +106,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ChatTextTest)
+MERVANTA_TEST_GUILESS_MAIN(ChatTextTest)
 #include "tst_chat_text.moc"
