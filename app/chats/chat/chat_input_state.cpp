@@ -128,7 +128,7 @@ void ChatInputState::sendMessage()
 
 ChatInputState::EnterAction ChatInputState::enterAction(bool shift) const
 {
-    return shift || m_expanded ? EnterAction::newLine : EnterAction::send;
+    return shift || m_expanded ? EnterAction::NewLine : EnterAction::Send;
 }
 
 void ChatInputState::reloadDraft()

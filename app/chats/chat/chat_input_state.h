@@ -36,7 +36,7 @@ class ChatInputState : public QObject {
     Q_PROPERTY(bool emojiPanelOpen READ emojiPanelOpen WRITE setEmojiPanelOpen NOTIFY emojiPanelOpenChanged)
 
 public:
-    enum class EnterAction { send, newLine };
+    enum class EnterAction { Send, NewLine };
     Q_ENUM(EnterAction)
 
     // Where pasting reads from; the system clipboard unless replaced.

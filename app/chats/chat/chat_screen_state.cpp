@@ -33,7 +33,18 @@ bool isIncomingUnread(const ConversationItem& item)
     return item.direction == ConversationDirection::incoming && !item.read;
 }
 
+std::optional<ChatScreenState::Source>& sourceForTest()
+{
+    static std::optional<ChatScreenState::Source> source;
+    return source;
+}
+
 } // namespace
+
+void ChatScreenState::setSourceForTest(std::optional<Source> source)
+{
+    sourceForTest() = std::move(source);
+}
 
 ChatScreenState::ChatScreenState(QObject* parent) : QObject(parent), m_model(new ChatMessageModel(this)) {}
 
@@ -52,6 +63,10 @@ void ChatScreenState::componentComplete()
     if (m_started)
         return;
     const MessagingSession* session = CoreService::instance().session();
+    if (!session && sourceForTest()) {
+        start(*sourceForTest());
+        return;
+    }
     if (!session) {
         // No session to read from: nothing to show.
         return;
@@ -95,10 +110,17 @@ void ChatScreenState::openContact()
 {
     QPointer<ChatScreenState> self(this);
     m_contactSubscription = ContactListCalls::getByUid(m_source->contacts, *m_uid)
-                                .listen([self](Contact contact) {
-                                    if (self)
-                                        self->onContact(contact);
-                                });
+                                .listen(
+                                    [self](Contact contact) {
+                                        if (self)
+                                            self->onContact(contact);
+                                    },
+                                    [self](std::exception_ptr failure) {
+                                        // Without a contact the page shows only its background.
+                                        if (self)
+                                            self->log(QStringLiteral("contact_stream_failed"), LogCategory::error,
+                                                      {{QStringLiteral("error"), failureText(failure)}});
+                                    });
 }
 
 void ChatScreenState::openConversation()

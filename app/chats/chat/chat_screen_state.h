@@ -99,6 +99,13 @@ public:
     void setRouter(AppRouter* router);
     ChatMessageModel* messages() const { return m_model; }
 
+    // Where screens read when the session service has no session (tools that
+    // run the screen over their own core handles); nothing: the session's.
+    static void setSourceForTest(std::optional<Source> source);
+    // Sizes of the item cache and the row cache of the latest snapshot.
+    int cachedItemCount() const { return int(m_items.size()); }
+    int cachedRowCount() const { return int(m_rows.size()); }
+
     // Opens the streams of the conversation `uid` over `source`. Without a
     // parsable uid the screen goes to the conversations list instead.
     void start(const Source& source);

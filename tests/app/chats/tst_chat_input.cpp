@@ -36,7 +36,7 @@ private slots:
         input.setText(QStringLiteral("   \n "));
         QVERIFY(input.showSendButton());
         QVERIFY(!input.canSend());
-        QCOMPARE(input.enterAction(false), ChatInputState::EnterAction::send);
+        QCOMPARE(input.enterAction(false), ChatInputState::EnterAction::Send);
         input.sendMessage();
         QCOMPARE(sent.count(), 0);
         QCOMPARE(input.text(), QStringLiteral("   \n "));
@@ -54,10 +54,10 @@ private slots:
         QTest::addColumn<bool>("expanded");
         QTest::addColumn<bool>("shift");
         QTest::addColumn<ChatInputState::EnterAction>("action");
-        QTest::newRow("collapsed") << false << false << ChatInputState::EnterAction::send;
-        QTest::newRow("collapsed, shift") << false << true << ChatInputState::EnterAction::newLine;
-        QTest::newRow("expanded") << true << false << ChatInputState::EnterAction::newLine;
-        QTest::newRow("expanded, shift") << true << true << ChatInputState::EnterAction::newLine;
+        QTest::newRow("collapsed") << false << false << ChatInputState::EnterAction::Send;
+        QTest::newRow("collapsed, shift") << false << true << ChatInputState::EnterAction::NewLine;
+        QTest::newRow("expanded") << true << false << ChatInputState::EnterAction::NewLine;
+        QTest::newRow("expanded, shift") << true << true << ChatInputState::EnterAction::NewLine;
     }
 
     void enterRules()

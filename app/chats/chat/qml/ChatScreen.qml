@@ -156,7 +156,7 @@ AdaptiveScaffold {
 
                 delegate: ChatMessageRow {
                     width: list.width
-                    chat: chat
+                    chat: page.chatState
                     maxBubbleWidth: Math.max(120, (page.Window.window ? page.Window.window.width : page.width) / 2)
                 }
             }
@@ -175,7 +175,7 @@ AdaptiveScaffold {
         ChatInputBar {
             id: inputBar
             Layout.fillWidth: true
-            chat: chat
+            chat: page.chatState
         }
     }
 

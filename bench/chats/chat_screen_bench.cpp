@@ -1,0 +1,190 @@
+// Opening a conversation of 100,000 items in the chat screen, offscreen with
+// the software renderer (Ann's conversation with Ben, filled on her side).
+// Prints:
+//  - page creation to the first rendered frame that shows rows, p50 and
+//    p95 over several openings;
+//  - live delegates and cached items after opening and after scrolling
+//    2,000 rows toward older messages;
+//  - the time of each scroll frame (set the position, render), p50 and p95.
+// CHAT_BENCH_ITEMS, CHAT_BENCH_OPENINGS and CHAT_BENCH_ROWS set other sizes.
+
+#include "api/app/app.h"
+#include "api/contacts/contact_list_calls.h"
+#include "api/contacts/user_contact_calls.h"
+#include "api/conversations/conversation_list_calls.h"
+#include "api/messaging/messaging_calls.h"
+#include "api/transport/core_calls.h"
+#include "app/chats/chat/chat_screen_state.h"
+#include "app/core/core_service.h"
+#include "app/platform/fake_window_manager.h"
+#include "app/platform/runtime_folder.h"
+#include "app/routing/app_navigator.h"
+#include "app/routing/app_router.h"
+#include "app/routing/route_page.h"
+#include "app/ui/engine_context.h"
+#include "tests/support/local_accounts.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace mervanta;
+using mervanta::test::LocalAccounts;
+
+namespace {
+
+int envInt(const char* name, int fallback)
+{
+    bool ok = false;
+    const int value = qEnvironmentVariableIntValue(name, &ok);
+    return ok && value > 0 ? value : fallback;
+}
+
+double percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t at = std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5));
+    return values[at];
+}
+
+Uid ownUid(const Messaging& messaging)
+{
+    return UserContactCalls::uid(test::awaitTask(MessagingCalls::userContact(messaging).first()));
+}
+
+// Renders one frame of the window and gives its time in milliseconds.
+double renderFrame(QQuickWindow& window)
+{
+    bool swapped = false;
+    const QMetaObject::Connection connection =
+        QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&swapped] { swapped = true; });
+    QElapsedTimer timer;
+    timer.start();
+    window.update();
+    while (!swapped && timer.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QObject::disconnect(connection);
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+int liveDelegates(QQuickItem* list)
+{
+    QQuickItem* content = list->property("contentItem").value<QQuickItem*>();
+    int count = 0;
+    for (QQuickItem* child : content->childItems()) {
+        if (child->objectName() == QLatin1String("chatRow") && child->isVisible())
+            ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QGuiApplication app(argc, argv);
+    RuntimeFolder::ensureEnvironment();
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    const int items = envInt("CHAT_BENCH_ITEMS", 100000);
+    const int openings = envInt("CHAT_BENCH_OPENINGS", 15);
+    const int rows = envInt("CHAT_BENCH_ROWS", 2000);
+
+    LocalAccounts accounts;
+    accounts.start();
+    accounts.useProfile("ben");
+    App::open(LocalAccounts::signUp("ben", "Ben-Pass"));
+    const Uid ben = ownUid(*App::messaging());
+    accounts.useProfile("ann");
+    App::open(LocalAccounts::signUp("ann", "Ann-Pass"));
+    const Messaging ann = *App::messaging();
+    const Uid annUid = ownUid(ann);
+    LocalAccounts::itemsOf(ContactListCalls::addContact(MessagingCalls::writeOnlyContactList(ann), ben, {"ben"}));
+    const ConversationList writeOnly = MessagingCalls::writeOnlyConversationList(ann);
+    const Conversation handle = test::awaitTask(ConversationListCalls::writeOnlyByUid(writeOnly, ben).first());
+    CoreCalls::sync<Unit>(fn::Test_fillConversation, handle, int64_t(items));
+    ChatScreenState::setSourceForTest(
+        ChatScreenState::Source{writeOnly, MessagingCalls::writeOnlyContactList(ann), annUid});
+
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    CoreService::instance().resetForTest();
+    auto* windowManager = new FakeWindowManager(&engine);
+    new EngineContext(&engine, windowManager, &engine);
+
+    AppRouter router;
+    QQuickWindow window;
+    window.resize(1280, 800);
+    window.show();
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Mervanta/chats/chat/qml/ChatScreen.qml")));
+    if (!component.isReady()) {
+        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+        return 1;
+    }
+
+    std::vector<double> opens;
+    QQuickItem* page = nullptr;
+    for (int i = 0; i < openings; ++i) {
+        delete page;
+        renderFrame(window);
+        // The route the router makes for the conversation's address.
+        router.go(QStringLiteral("/conversations"));
+        router.push(QStringLiteral("/conversations/") + ben.toString());
+        RoutePage* route = router.branchNavigator(0)->pages().last();
+        QElapsedTimer timer;
+        timer.start();
+        page = qobject_cast<QQuickItem*>(component.createWithInitialProperties({{"route", QVariant::fromValue(route)}}));
+        page->setParentItem(window.contentItem());
+        page->setSize(window.size());
+        QQuickItem* list = page->property("list").value<QQuickItem*>();
+        while (timer.elapsed() < 10000) {
+            renderFrame(window);
+            if (list->property("count").toInt() > 0 && liveDelegates(list) > 0)
+                break;
+        }
+        opens.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    QQuickItem* list = page->property("list").value<QQuickItem*>();
+    auto* state = page->property("chatState").value<ChatScreenState*>();
+    std::printf("items %d, openings %d\n", items, openings);
+    std::printf("open to first rendered page: p50 %.1f ms, p95 %.1f ms\n", percentile(opens, 0.5),
+                percentile(opens, 0.95));
+    std::printf("after opening: live delegates %d, cached items %d, cached rows %d\n", liveDelegates(list),
+                state->cachedItemCount(), state->cachedRowCount());
+
+    // Scroll toward older messages, one step a frame, until `rows` rows passed.
+    std::vector<double> frames;
+    const double step = 120;
+    QElapsedTimer total;
+    total.start();
+    int maxDelegates = 0;
+    while (total.elapsed() < 120000) {
+        int index = -1;
+        QMetaObject::invokeMethod(list, "indexAt", Q_RETURN_ARG(int, index), Q_ARG(double, list->width() / 2),
+                                  Q_ARG(double, list->property("contentY").toReal() + 1));
+        if (index >= rows)
+            break;
+        list->setProperty("contentY", list->property("contentY").toReal() - step);
+        frames.push_back(renderFrame(window));
+        maxDelegates = std::max(maxDelegates, liveDelegates(list));
+    }
+    std::printf("scroll frames %zu: p50 %.2f ms, p95 %.2f ms\n", frames.size(), percentile(frames, 0.5),
+                percentile(frames, 0.95));
+    std::printf("after scrolling %d rows: live delegates %d (most %d), cached items %d, cached rows %d\n", rows,
+                liveDelegates(list), maxDelegates, state->cachedItemCount(), state->cachedRowCount());
+    delete page;
+    ChatScreenState::setSourceForTest(std::nullopt);
+    return 0;
+}

@@ -1,0 +1,109 @@
+// The set-up of the chat's view tests: the local core library with Ann
+// signed in and a conversation with Ben, whose screen the views show.
+
+#include "api/app/app.h"
+#include "api/contacts/contact_list_calls.h"
+#include "api/contacts/user_contact_calls.h"
+#include "api/conversations/conversation_calls.h"
+#include "api/conversations/conversation_list_calls.h"
+#include "api/messaging/messaging_calls.h"
+#include "app/chats/chat/chat_screen_state.h"
+#include "app/core/core_service.h"
+#include "app/platform/fake_window_manager.h"
+#include "app/platform/runtime_folder.h"
+#include "app/ui/engine_context.h"
+#include "app/ui/my_app_state.h"
+#include "tests/support/local_accounts.h"
+#include "tests/support/view_test_registry.h"
+
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickStyle>
+#include <QtQuickTest>
+
+using namespace mervanta;
+using mervanta::test::LocalAccounts;
+
+namespace {
+
+Uid ownUid(const Messaging& messaging)
+{
+    return UserContactCalls::uid(test::awaitTask(MessagingCalls::userContact(messaging).first()));
+}
+
+} // namespace
+
+// What the view tests may do: Ben writes to Ann.
+class ChatViewsHost : public QObject {
+    Q_OBJECT
+
+public:
+    ChatViewsHost(Messaging ben, Uid ann, Uid benUid, QObject* parent)
+        : QObject(parent), m_ben(std::move(ben)), m_ann(ann), m_benUid(benUid)
+    {
+    }
+
+    Q_INVOKABLE QString benUid() const { return m_benUid.toString(); }
+    Q_INVOKABLE void benSends(const QString& text)
+    {
+        const Conversation conversation = test::awaitTask(
+            ConversationListCalls::writeOnlyByUid(MessagingCalls::writeOnlyConversationList(m_ben), m_ann).first());
+        LocalAccounts::itemsOf(ConversationCalls::sendText(conversation, text, std::nullopt));
+    }
+
+private:
+    Messaging m_ben;
+    Uid m_ann;
+    Uid m_benUid;
+};
+
+class ChatViewsSetup : public QObject {
+    Q_OBJECT
+
+public:
+    ChatViewsSetup()
+    {
+        RuntimeFolder::ensureEnvironment();
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+    }
+    ~ChatViewsSetup() override { ChatScreenState::setSourceForTest(std::nullopt); }
+
+public slots:
+    void qmlEngineAvailable(QQmlEngine* engine)
+    {
+        engine->addImportPath(QStringLiteral("qrc:/"));
+        if (!m_ben) {
+            m_accounts.start();
+            m_accounts.useProfile("ben");
+            App::open(LocalAccounts::signUp("ben", "Ben-Pass"));
+            m_ben = App::messaging();
+            m_benUid = ownUid(*m_ben);
+            m_accounts.useProfile("ann");
+            App::open(LocalAccounts::signUp("ann", "Ann-Pass"));
+            const Messaging ann = *App::messaging();
+            m_annUid = ownUid(ann);
+            LocalAccounts::itemsOf(
+                ContactListCalls::addContact(MessagingCalls::writeOnlyContactList(ann), m_benUid, {"ben"}));
+            ChatScreenState::setSourceForTest(ChatScreenState::Source{
+                MessagingCalls::writeOnlyConversationList(ann), MessagingCalls::writeOnlyContactList(ann), m_annUid});
+        }
+        CoreService::instance().resetForTest();
+        auto* context = new EngineContext(engine, new FakeWindowManager(engine), engine);
+        context->uidText = [](const QString& text) -> std::optional<QString> {
+            const std::optional<Uid> uid = Uid::parse(text);
+            return uid ? std::optional<QString>(uid->toString()) : std::nullopt;
+        };
+        context->setAppState(new MyAppState(*context, context));
+        engine->rootContext()->setContextProperty(QStringLiteral("chatHost"),
+                                                  new ChatViewsHost(*m_ben, m_annUid, m_benUid, engine));
+    }
+
+private:
+    LocalAccounts m_accounts;
+    std::optional<Messaging> m_ben;
+    Uid m_benUid;
+    Uid m_annUid;
+};
+
+MERVANTA_VIEW_TEST_SETUP(chat_views, ChatViewsSetup)
+#include "tst_chat_views_setup.moc"

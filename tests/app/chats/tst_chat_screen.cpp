@@ -1,0 +1,381 @@
+// The chat screen's state over the local core library: Ann's screen on her
+// conversation with Ben, Ben writing from his own profile in the same
+// process. The view's part (geometry, rendered frames) is played by the
+// test; time moves with a manual clock.
+
+#include "api/app/app.h"
+#include "api/contacts/contact_list_calls.h"
+#include "api/contacts/user_contact_calls.h"
+#include "api/conversations/conversation_calls.h"
+#include "api/conversations/conversation_list_calls.h"
+#include "api/messaging/messaging_calls.h"
+#include "api/transport/core_calls.h"
+#include "app/chats/chat/chat_screen_state.h"
+#include "app/core/chat_drafts.h"
+#include "app/core/manual_clock.h"
+#include "app/routing/app_router.h"
+#include "tests/support/local_accounts.h"
+
+#include <QSignalSpy>
+#include "tests/support/test_registry.h"
+
+#include <QtTest>
+
+using namespace mervanta;
+using mervanta::test::LocalAccounts;
+using mervanta::test::LocalCore;
+
+namespace {
+
+Messaging openSession()
+{
+    const std::optional<Messaging> messaging = App::messaging();
+    if (!messaging)
+        throw std::runtime_error("no session");
+    return *messaging;
+}
+
+Uid ownUid(const Messaging& messaging)
+{
+    return UserContactCalls::uid(test::awaitTask(MessagingCalls::userContact(messaging).first()));
+}
+
+void run(Stream<Done> command)
+{
+    QCOMPARE(LocalAccounts::itemsOf(std::move(command)).size(), 1);
+}
+
+QString textOf(const std::optional<ConversationItem>& item)
+{
+    const auto* text = item ? std::get_if<ConversationPayload::Text>(&item->payload.value) : nullptr;
+    return text ? text->contents : QString();
+}
+
+// How many calls of the function went to the core since the last reset.
+int dispatchCount(int function)
+{
+    int count = 0;
+    for (const auto& event : LocalCore::trace()) {
+        const QJsonObject object = event.toObject();
+        if (object.value("name").toString().startsWith(QLatin1String("dispatch_call"))
+            && object.value("args").toArray().at(0).toInt() == function)
+            ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+class ChatScreenTest : public QObject {
+    Q_OBJECT
+
+private:
+    LocalAccounts m_accounts;
+    std::optional<Messaging> m_ann;
+    std::optional<Messaging> m_ben;
+    Uid m_annUid;
+    Uid m_benUid;
+    ManualClock m_clock;
+
+    Conversation conversationOf(const Messaging& messaging, const Uid& peer)
+    {
+        return test::awaitTask(
+            ConversationListCalls::writeOnlyByUid(MessagingCalls::writeOnlyConversationList(messaging), peer).first());
+    }
+    void benSends(const QString& text) { run(ConversationCalls::sendText(conversationOf(*m_ben, m_annUid), text, std::nullopt)); }
+    void annSends(const QString& text) { run(ConversationCalls::sendText(conversationOf(*m_ann, m_benUid), text, std::nullopt)); }
+
+    std::unique_ptr<ChatScreenState> openScreen(const QString& uid)
+    {
+        auto screen = std::make_unique<ChatScreenState>();
+        screen->setUid(uid);
+        screen->start({MessagingCalls::writeOnlyConversationList(*m_ann), MessagingCalls::writeOnlyContactList(*m_ann),
+                       m_annUid});
+        return screen;
+    }
+    std::unique_ptr<ChatScreenState> openBen()
+    {
+        std::unique_ptr<ChatScreenState> screen = openScreen(m_benUid.toString());
+        if (!test::spinUntil([&] { return screen->hasConversation() && screen->hasContact(); }))
+            throw std::runtime_error("the chat never opened");
+        return screen;
+    }
+    static std::optional<ConversationItem> newest(ChatScreenState& screen) { return screen.itemAt(screen.length() - 1); }
+    // Ben's text arrives on Ann's screen.
+    static bool arrives(ChatScreenState& screen, const QString& text)
+    {
+        return test::spinUntil([&] { return textOf(newest(screen)) == text; });
+    }
+    // Waits a little and tells whether the newest item stayed unread.
+    static bool staysUnread(ChatScreenState& screen)
+    {
+        QTest::qWait(300);
+        const std::optional<ConversationItem> item = newest(screen);
+        return item && !item->read;
+    }
+    // Runs a task to its end, moving the manual clock while it waits.
+    void finish(QCoro::Task<void> task)
+    {
+        const bool done = test::spinUntil([&] {
+            m_clock.advance(std::chrono::milliseconds(10));
+            return task.isReady();
+        }, 20000);
+        QVERIFY(done);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_accounts.isValid());
+        m_accounts.start();
+        m_accounts.useProfile("ann");
+        App::open(LocalAccounts::signUp("ann", "Ann-Pass"));
+        m_ann = openSession();
+        m_accounts.useProfile("ben");
+        App::open(LocalAccounts::signUp("ben", "Ben-Pass"));
+        m_ben = openSession();
+        m_annUid = ownUid(*m_ann);
+        m_benUid = ownUid(*m_ben);
+        run(ContactListCalls::addContact(MessagingCalls::writeOnlyContactList(*m_ann), m_benUid, {"ben"}));
+        Clock::install(&m_clock);
+    }
+
+    void cleanupTestCase() { Clock::install(nullptr); }
+
+    void openingWithUnreadShowsTheDividerAndMarksAllRead()
+    {
+        // Oldest first: read from Ben, unread from Ben, Ann's own, unread from Ben.
+        benSends(QStringLiteral("r1"));
+        {
+            std::unique_ptr<ChatScreenState> first = openBen();
+            QVERIFY(arrives(*first, QStringLiteral("r1")));
+            const Stream<Done> unheard = ConversationCalls::setLastReadForward(conversationOf(*m_ann, m_benUid),
+                                                                               newest(*first)->id);
+            QVERIFY(test::spinUntil([&] { return newest(*first)->read; }));
+        }
+        benSends(QStringLiteral("u1"));
+        {
+            // Ann has it before she writes, so the order is as given.
+            std::unique_ptr<ChatScreenState> probe = openBen();
+            QVERIFY(arrives(*probe, QStringLiteral("u1")));
+        }
+        annSends(QStringLiteral("o1"));
+        benSends(QStringLiteral("u2"));
+
+        std::unique_ptr<ChatScreenState> screen = openBen();
+        QVERIFY(arrives(*screen, QStringLiteral("u2")));
+        QCOMPARE(screen->length(), 4);
+        QCOMPARE(screen->dividerPosition(), 1);
+        QVERIFY(screen->messages()->data(screen->messages()->index(2), ChatMessageModel::FirstUnreadRole).toBool());
+        QVERIFY(!newest(*screen)->read);
+
+        // Everything is marked read after the first frame ...
+        screen->frameRendered();
+        QVERIFY(test::spinUntil([&] { return newest(*screen)->read && screen->itemAt(1)->read; }));
+        // ... while the divider stays a second.
+        QCOMPARE(screen->dividerPosition(), 1);
+        m_clock.advance(std::chrono::milliseconds(999));
+        QCOMPARE(screen->dividerPosition(), 1);
+        m_clock.advance(std::chrono::milliseconds(1));
+        QCOMPARE(screen->dividerPosition(), -1);
+    }
+
+    void newMessagesMarkedReadOnlyAtTheEndOfTheVisibleChat()
+    {
+        std::unique_ptr<ChatScreenState> screen = openBen();
+        screen->frameRendered();
+
+        // Away from the end: the red dot, nothing marked.
+        screen->viewMoved(150, 5000, 3000, 500);
+        QVERIFY(screen->showScrollDown());
+        benSends(QStringLiteral("away"));
+        QVERIFY(arrives(*screen, QStringLiteral("away")));
+        QVERIFY(!screen->newMessageMarker());
+        screen->frameRendered();
+        QVERIFY(screen->newMessageMarker());
+        QVERIFY(staysUnread(*screen));
+        screen->viewMoved(149, 5000, 3000, 500);
+        QVERIFY(!screen->newMessageMarker());
+        QVERIFY(!screen->showScrollDown());
+
+        // At the end of the visible chat: marked after the frame.
+        screen->viewMoved(0, 5000, 3000, 500);
+        benSends(QStringLiteral("at the end"));
+        QVERIFY(arrives(*screen, QStringLiteral("at the end")));
+        QVERIFY(staysUnread(*screen));
+        screen->frameRendered();
+        QVERIFY(test::spinUntil([&] { return newest(*screen)->read; }));
+
+        // Under another page: marked once the chat shows again at its end.
+        screen->setActive(false);
+        benSends(QStringLiteral("covered"));
+        QVERIFY(arrives(*screen, QStringLiteral("covered")));
+        screen->frameRendered();
+        QVERIFY(!screen->newMessageMarker());
+        QVERIFY(staysUnread(*screen));
+        screen->setActive(true);
+        QVERIFY(test::spinUntil([&] { return newest(*screen)->read; }));
+    }
+
+    void replyAndEditModesHoldTheBack()
+    {
+        std::unique_ptr<ChatScreenState> screen = openBen();
+        const QString ownId = [&] {
+            for (qint64 p = screen->length() - 1; p >= 0; --p) {
+                const std::optional<ConversationItem> item = screen->itemAt(p);
+                if (item && item->direction == ConversationDirection::outgoing)
+                    return item->id.toString(QUuid::WithoutBraces);
+            }
+            return QString();
+        }();
+        QVERIFY(!ownId.isEmpty());
+        const QString newestId = newest(*screen)->id.toString(QUuid::WithoutBraces);
+        screen->startReply(newestId);
+        QVERIFY(screen->replying());
+        screen->startEdit(ownId);
+        QVERIFY(screen->editing());
+        QCOMPARE(screen->editingText(), QStringLiteral("o1"));
+        // The reply survives leaving the chat: it is the conversation's draft.
+        QCOMPARE(ChatDrafts::instance().reply(m_benUid.toString())->id.toString(QUuid::WithoutBraces), newestId);
+        QVERIFY(!screen->leave());
+        QVERIFY(!screen->editing());
+        QVERIFY(!screen->replying());
+        QVERIFY(screen->leave());
+    }
+
+    void olderItemsLoadOnceAtATime()
+    {
+        CoreCalls::sync<Unit>(fn::Test_fillConversation, conversationOf(*m_ann, m_benUid), int64_t(120));
+        std::unique_ptr<ChatScreenState> screen = openBen();
+        QVERIFY(test::spinUntil([&] { return screen->length() > 120; }));
+        LocalCore::reset();
+
+        // An unloaded row is a placeholder and asks for older items.
+        ChatMessageModel& model = *screen->messages();
+        QVERIFY(model.data(model.index(10), ChatMessageModel::LoadedRole).toBool());
+        QVERIFY(!model.data(model.index(60), ChatMessageModel::LoadedRole).toBool());
+        QVERIFY(screen->loadingMore());
+        // More asking while one request waits changes nothing.
+        screen->viewMoved(0, 1999, 4000, 500);
+        screen->viewMoved(10, 1500, 4000, 500);
+        QVERIFY(!model.data(model.index(61), ChatMessageModel::LoadedRole).toBool());
+        QCOMPARE(dispatchCount(fn::Conversation_loadMore.id), 0);
+        screen->frameRendered();
+        screen->frameRendered();
+        QVERIFY(test::spinUntil([&] { return !screen->loadingMore(); }));
+        QCOMPARE(dispatchCount(fn::Conversation_loadMore.id), 1);
+        QVERIFY(test::spinUntil([&] { return model.data(model.index(60), ChatMessageModel::LoadedRole).toBool(); }));
+
+        // Enough older content above the viewport: nothing more is asked.
+        QVERIFY(test::spinUntil([&] {
+            screen->frameRendered();
+            return !screen->loadingMore();
+        }));
+        LocalCore::reset();
+        screen->viewMoved(10, 2000, 4000, 500);
+        screen->frameRendered();
+        QVERIFY(!screen->loadingMore());
+        QTest::qWait(100);
+        QCOMPARE(dispatchCount(fn::Conversation_loadMore.id), 0);
+    }
+
+    void quotedMessageOlderThanTheLoadedOnesIsFound()
+    {
+        benSends(QStringLiteral("needle"));
+        QString needle;
+        {
+            std::unique_ptr<ChatScreenState> probe = openBen();
+            QVERIFY(arrives(*probe, QStringLiteral("needle")));
+            needle = newest(*probe)->id.toString(QUuid::WithoutBraces);
+        }
+        CoreCalls::sync<Unit>(fn::Test_fillConversation, conversationOf(*m_ann, m_benUid), int64_t(200));
+        std::unique_ptr<ChatScreenState> screen = openBen();
+        QVERIFY(test::spinUntil([&] { return textOf(newest(*screen)).startsWith(QLatin1String("message")); }));
+        QVERIFY(!screen->indexOfMessage(needle));
+        screen->viewMoved(0, 10000, 20000, 500);
+        QSignalSpy moved(screen.get(), &ChatScreenState::scrollToOffsetRequested);
+        QSignalSpy revealed(screen.get(), &ChatScreenState::revealRequested);
+
+        finish(screen->jumpTo(needle));
+        const std::optional<qint64> position = screen->indexOfMessage(needle);
+        QVERIFY(position);
+        QCOMPARE(screen->highlightId(), needle);
+        QCOMPARE(moved.count(), 1);
+        screen->frameRendered();
+        QCOMPARE(revealed.count(), 1);
+        QCOMPARE(revealed.at(0).at(0).toInt(), int(screen->length() - 1 - *position));
+        QCOMPARE(revealed.at(0).at(1).toReal(), 0.5);
+        QVERIFY(revealed.at(0).at(2).toBool());
+        // Highlighted for 1.5 s.
+        m_clock.advance(std::chrono::milliseconds(1400));
+        QCOMPARE(screen->highlightId(), needle);
+        m_clock.advance(std::chrono::milliseconds(100));
+        QCOMPARE(screen->highlightId(), QString());
+
+        // Not found within 20 rounds: nothing moves.
+        LocalCore::reset();
+        finish(screen->jumpTo(QUuid::createUuid().toString(QUuid::WithoutBraces)));
+        QCOMPARE(dispatchCount(fn::Conversation_loadMore.id), ChatScreenState::jumpRounds);
+        QCOMPARE(moved.count(), 1);
+        QCOMPARE(screen->highlightId(), QString());
+    }
+
+    void brokenStreamIsReopenedAfterASecond()
+    {
+        // Nobody with this identifier: the conversation stream ends with an error.
+        LocalCore::reset();
+        const Uid nobody(QUuid::fromString(QStringLiteral("{00000000-0000-4000-8000-0000000000ee}")));
+        std::unique_ptr<ChatScreenState> screen = openScreen(nobody.toString());
+        QVERIFY(test::spinUntil([&] { return dispatchCount(fn::ConversationList_getByUid.id) == 1; }));
+        QTest::qWait(100);
+        QVERIFY(!screen->hasConversation());
+        QCOMPARE(dispatchCount(fn::ConversationList_getByUid.id), 1);
+        m_clock.advance(std::chrono::milliseconds(999));
+        QCOMPARE(dispatchCount(fn::ConversationList_getByUid.id), 1);
+        m_clock.advance(std::chrono::milliseconds(1));
+        QVERIFY(test::spinUntil([&] { return dispatchCount(fn::ConversationList_getByUid.id) == 2; }));
+    }
+
+    void addressWithoutAConversationGoesToTheList()
+    {
+        AppRouter router;
+        router.go(QStringLiteral("/conversations"));
+        router.push(QStringLiteral("/settings/about"));
+        auto screen = std::make_unique<ChatScreenState>();
+        screen->setRouter(&router);
+        screen->setUid(QStringLiteral("not-a-uid"));
+        QTest::ignoreMessage(QtWarningMsg, "chat: \"not-a-uid\" is no conversation");
+        screen->start({MessagingCalls::writeOnlyConversationList(*m_ann), MessagingCalls::writeOnlyContactList(*m_ann),
+                       m_annUid});
+        QCOMPARE(router.location(), QStringLiteral("/conversations"));
+        QVERIFY(!screen->hasConversation());
+    }
+
+    // Last: signs Ann in elsewhere, after which her session may not send.
+    void failedSendPutsTheTextBack()
+    {
+        std::unique_ptr<ChatScreenState> screen = openBen();
+        m_accounts.useProfile("ann-elsewhere");
+        App::open(LocalAccounts::signIn("ann", "Ann-Pass"));
+        ChatDrafts::instance().clearAll();
+        QSignalSpy failed(screen.get(), &ChatScreenState::sendFailed);
+        QSignalSpy restored(screen.get(), &ChatScreenState::draftRestored);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("chat: a text could not be sent"));
+        screen->send(QStringLiteral("lost?"));
+        QVERIFY(failed.wait(5000));
+        QVERIFY(failed.at(0).at(1).toBool());
+        QCOMPARE(restored.count(), 1);
+        QCOMPARE(ChatDrafts::instance().text(m_benUid.toString()), QStringLiteral("lost?"));
+
+        // Typed again meanwhile: the field's text stays, nothing is overwritten.
+        ChatDrafts::instance().setText(m_benUid.toString(), QStringLiteral("newer"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("chat: a text could not be sent"));
+        screen->send(QStringLiteral("second"));
+        QVERIFY(failed.wait(5000));
+        QVERIFY(!failed.at(1).at(1).toBool());
+        QCOMPARE(ChatDrafts::instance().text(m_benUid.toString()), QStringLiteral("newer"));
+    }
+};
+
+MERVANTA_TEST_MAIN(ChatScreenTest)
+#include "tst_chat_screen.moc"
