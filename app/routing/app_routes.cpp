@@ -76,7 +76,8 @@ QList<RouteDefinition> buildTable()
         top("/confirm-video", Extra::requiredValue, {}, "ConfirmMediaExtra"),
         top("/confirm-video/:contactUid", Extra::requiredValue, {}, "ConfirmMediaExtra"),
         top("/sharing", Extra::requiredValue, {}, "SharingExtra"),
-        top("/select-participants", Extra::requiredValue, {}, "SelectParticipantsExtra"),
+        top("/select-participants", Extra::requiredValue, {}, "SelectParticipantsExtra",
+            QStringLiteral("contacts/qml/SelectParticipants.qml")),
         top("/crypto-level"),
         top("/crypto-level/tls"),
         top("/crypto-level/encryption"),
@@ -91,15 +92,20 @@ QList<RouteDefinition> buildTable()
     const int chat = add(t, 0, conversations, ":uid");
     t[chat].page = QStringLiteral("chats/chat/qml/ChatScreen.qml");
     const int profile = add(t, 0, chat, "profile");
+    t[profile].page = QStringLiteral("contacts/qml/ProfilePage.qml");
     add(t, 0, profile, "picture", Extra::optional);
     addMediaViewers(t, 0, chat, false);
 
     // Branch 1: contacts.
     const int contacts = add(t, 1, -1, "/contacts");
-    add(t, 1, contacts, "add");
-    add(t, 1, contacts, "add-qr-code");
+    t[contacts].page = QStringLiteral("contacts/qml/ContactsPage.qml");
+    const int addContact = add(t, 1, contacts, "add");
+    t[addContact].page = QStringLiteral("contacts/qml/AddContact.qml");
+    const int addContactQr = add(t, 1, contacts, "add-qr-code");
+    t[addContactQr].page = QStringLiteral("contacts/qml/AddContactQr.qml");
     add(t, 1, contacts, "group/create");
-    add(t, 1, contacts, "group/select-participants", Extra::requiredValue, "SelectParticipantsExtra");
+    const int picker = add(t, 1, contacts, "group/select-participants", Extra::requiredValue, "SelectParticipantsExtra");
+    t[picker].page = QStringLiteral("contacts/qml/SelectParticipants.qml");
 
     // Branch 2: settings.
     const int settings = add(t, 2, -1, "/settings");

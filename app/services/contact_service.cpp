@@ -46,7 +46,7 @@ QCoro::Task<bool> ContactService::isExistingContact(Uid uid)
 }
 
 QCoro::Task<AddContactResult> ContactService::resolveAndAddContact(QString alias, const AppLocalizations& localizations,
-                                                                   QString screen)
+                                                                   QString screen, std::optional<Uid> expected)
 {
     const std::shared_ptr<ServiceCore> core = m_core;
     alias = alias.trimmed();
@@ -61,6 +61,8 @@ QCoro::Task<AddContactResult> ContactService::resolveAndAddContact(QString alias
     if (const auto* found = std::get_if<ResolveResult::Found>(&answer->value)) {
         if (found->uid == core->userUid())
             co_return failure(localizations.youCannotAddYourself());
+        if (expected && found->uid != *expected)
+            co_return failure(localizations.contactNotFound());
         // Awaited outside the condition: g++ 12 mishandles a co_await inside
         // one (the awaited task's frame leaks, or resuming it crashes).
         const bool known = co_await existingContact(core, found->uid);

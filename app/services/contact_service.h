@@ -7,6 +7,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <memory>
+#include <optional>
 
 namespace mervanta {
 
@@ -22,8 +23,11 @@ public:
     // the user or already a contact. Texts of failures come from
     // `localizations`, which must outlive the call; `screen` is logged. A
     // resolver that ends without an answer fails with "No element".
+    // With `expected` (the uid a scanned contact card names), the alias must
+    // resolve to that uid: a card can carry anyone's alias, so another answer
+    // adds nothing and fails as not found.
     QCoro::Task<AddContactResult> resolveAndAddContact(QString alias, const AppLocalizations& localizations,
-                                                       QString screen);
+                                                       QString screen, std::optional<Uid> expected = std::nullopt);
     // Whether a contact (not a group) of the user has this identifier.
     QCoro::Task<bool> isExistingContact(Uid uid);
     // Asks, in `view`'s picker, for the conversations to share the contacts

@@ -170,6 +170,23 @@ private slots:
                  QStringList{"DEBUG UI.contact: contact_added|add_contact|{\"alias\":\"new\"}"});
     }
 
+    // A scanned card's alias must name the card's own uid: a card that
+    // carries someone else's alias adds nobody.
+    void cardAliasMustNameTheCardsUid()
+    {
+        const AddContactResult foreign = awaitTask(ContactService(m_core).resolveAndAddContact(
+            QStringLiteral("new"), english, QStringLiteral("add_contact"), FakeServiceCore::uidOf(7)));
+        QCOMPARE(failureText(foreign), english.contactNotFound());
+        QCOMPARE(m_core->log, QStringList{"resolve new"});
+        QCOMPARE(CoreEventLog::events(), QStringList());
+
+        m_core->log.clear();
+        const AddContactResult own = awaitTask(ContactService(m_core).resolveAndAddContact(
+            QStringLiteral("new"), english, QStringLiteral("add_contact"), FakeServiceCore::uidOf(5)));
+        QCOMPARE(own.success()->uid, FakeServiceCore::uidOf(5));
+        QCOMPARE(m_core->log, (QStringList{"resolve new", "contacts", "addContact u5 new"}));
+    }
+
     // Answers other than a found user depend on being online.
     void failures_data()
     {

@@ -1,0 +1,33 @@
+#pragma once
+
+// What a contact row shows and searches: the getters of one contact
+// snapshot, read once when it arrives.
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace mervanta {
+
+struct ContactSummary {
+    QString uid; // text form
+    QString display;
+    std::optional<QString> nickname;
+    QStringList aliases;
+    QString mainAlias;
+    bool isGroup = false;
+
+    // The nickname, else the display name.
+    QString title() const { return nickname ? *nickname : display; }
+
+    friend bool operator==(const ContactSummary&, const ContactSummary&) = default;
+};
+
+// Whether a contact matches the dashboard's search text: an empty text
+// matches all; otherwise the lower-cased text must be contained in the
+// lower-cased display name, nickname or one of the aliases. Nothing is
+// trimmed: a trailing blank must match a blank.
+bool contactMatchesSearch(const ContactSummary& contact, const QString& search);
+
+} // namespace mervanta

@@ -1,0 +1,44 @@
+import QtQuick
+import QtQuick.Controls
+import QtMultimedia
+import Mervanta
+
+// The QR scanner: the camera's picture covering the page; a valid card of
+// someone else opens the confirmation, and nothing else is read while it
+// is open.
+AdaptiveScaffold {
+    id: page
+
+    required property RoutePage route
+    readonly property var l10n: EngineContext.l10n.localizations
+
+    objectName: "addContactQr"
+    title: l10n.qrCodeScan
+    showBack: true
+
+    AddContactQrState {
+        id: scanner
+        videoSink: output.videoSink
+        onConfirm: card => {
+            confirmation.card = card
+            confirmation.open()
+        }
+    }
+
+    CaptureSession {
+        camera: Camera { active: true }
+        videoOutput: output
+    }
+
+    VideoOutput {
+        id: output
+        anchors.fill: parent
+        fillMode: VideoOutput.PreserveAspectCrop
+    }
+
+    AddContactQrConfirmationDialog {
+        id: confirmation
+        blurSource: output
+        onClosed: scanner.dialogClosed()
+    }
+}

@@ -1,0 +1,73 @@
+import QtQuick
+import QtQuick.Controls
+import Qt5Compat.GraphicalEffects
+import Mervanta
+
+// The user's own contact card as a QR code, over a blurred window; a tap
+// beside the card closes it. "Generating QR Code..." until the user has
+// an alias.
+Popup {
+    id: dialog
+
+    // The window content to blur behind the dialog.
+    property Item blurSource: null
+    readonly property var l10n: EngineContext.l10n.localizations
+    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
+                                 ? AppThemes.darkTheme : AppThemes.lightTheme
+
+    objectName: "contactCardQrDialog"
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    modal: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    padding: 24
+
+    ContactCardQrState {
+        id: cardState
+    }
+
+    onOpened: cardState.start()
+
+    Overlay.modal: Item {
+        GaussianBlur {
+            anchors.fill: parent
+            source: dialog.blurSource
+            radius: 8
+            samples: 17
+            deviation: 3
+            visible: dialog.blurSource !== null
+        }
+    }
+
+    contentItem: Column {
+        spacing: 16
+
+        Label {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: dialog.l10n.qrCodeShare
+            font.pixelSize: 20
+            color: dialog.theme.onSurface
+        }
+
+        Row {
+            objectName: "qrGenerating"
+            visible: cardState.generating
+            spacing: 10
+            BusyIndicator { width: 24; height: 24; running: parent.visible }
+            Label {
+                anchors.verticalCenter: parent.verticalCenter
+                text: dialog.l10n.qrCodeGenerating
+                color: dialog.theme.onSurface
+            }
+        }
+
+        QrCodeItem {
+            objectName: "contactCardQr"
+            visible: !cardState.generating
+            width: 240
+            height: 240
+            text: cardState.payload
+            color: dialog.theme.onSurface
+        }
+    }
+}

@@ -1,0 +1,138 @@
+import QtQuick
+import QtQuick.Controls
+import Mervanta
+
+// The list of contacts, favourites and groups (and, when picking, chats):
+// the search bar, the tab bar and the list of the selected tab. Browsing
+// mode without `participants`; picking mode ticks rows in that list.
+Item {
+    id: dashboard
+
+    property ParticipantList participants: null
+    // SelectionType: 0 groups, 1 contact, 2 forward, 3 share.
+    property int selectionType: 1
+    property bool hideGroups: false
+    property string openConversationUid: ""
+    readonly property alias dashboardState: dashboardState
+    readonly property var l10n: EngineContext.l10n.localizations
+    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
+                                 ? AppThemes.darkTheme : AppThemes.lightTheme
+
+    objectName: "contactDashboard"
+
+    ContactDashboardState {
+        id: dashboardState
+        participants: dashboard.participants
+        selectionType: dashboard.selectionType
+        hideGroups: dashboard.hideGroups
+        openConversationUid: dashboard.openConversationUid
+        onNavigate: location => EngineContext.router.go(location)
+        onContactFilterChanged: contactList.follow(contactFilter)
+        onPublishSelection: DashboardSelection.show(dashboard, selectionBar, () => dashboardState.cancelMultiSelect())
+        onHideSelection: DashboardSelection.hide(dashboard)
+    }
+
+    ContactListModel {
+        id: contactList
+    }
+
+    Component.onCompleted: contactList.follow(dashboardState.contactFilter)
+    Component.onDestruction: DashboardSelection.hide(dashboard)
+
+    Component {
+        id: selectionBar
+
+        DashboardSelectionBar {
+            onCancelled: dashboardState.cancelMultiSelect()
+            actions: [
+                DashboardSelectionAction {
+                    svgIcon: "share"
+                    label: dashboard.l10n.share
+                    enabled: dashboardState.shareAllowed
+                    onTriggered: dashboardState.takeSelectionForShare()
+                },
+                DashboardSelectionAction {
+                    svgIcon: "delete"
+                    label: dashboard.l10n.delete
+                    colour: "#E53935"
+                    onTriggered: {
+                        dashboardState.takeSelectionForDelete()
+                        dashboardState.cancelMultiSelect()
+                    }
+                }
+            ]
+        }
+    }
+
+    DashboardSearchBar {
+        id: searchBar
+        objectName: "contactSearch"
+        anchors { left: parent.left; right: parent.right; top: parent.top }
+        hint: dashboard.l10n.search
+        onTextEdited: text => dashboardState.searchText = text
+    }
+
+    TabBar {
+        id: tabBar
+        objectName: "contactTabs"
+
+        // Each tab counts its label's width plus 24 pixels; the tabs stretch
+        // over the width when they fit, else the bar scrolls.
+        readonly property var labelWidths: dashboardState.tabWidths(dashboardState.tabs.map(kind => dashboard.l10n[kind]),
+                                                                    Qt.application.font)
+        readonly property bool fits: labelWidths.reduce((sum, w) => sum + w, 0) <= dashboard.width
+
+        anchors { left: parent.left; right: parent.right; top: searchBar.bottom }
+        currentIndex: dashboardState.tabIndex
+        onCurrentIndexChanged: dashboardState.selectTab(currentIndex)
+
+        Repeater {
+            model: dashboardState.tabs
+
+            TabButton {
+                id: tab
+                required property string modelData
+                required property int index
+                objectName: "contactTab_" + modelData
+                text: dashboard.l10n[modelData]
+                width: tabBar.fits ? dashboard.width / Math.max(1, dashboardState.tabs.length)
+                                   : tabBar.labelWidths[index]
+                opacity: tabBar.currentIndex === index ? 1 : 0.6
+                Accessible.name: text
+
+                // Files dragged over a tab select it; a drop does nothing.
+                DropArea {
+                    anchors.fill: parent
+                    keys: ["text/uri-list"]
+                    onEntered: dashboardState.selectTab(tab.index)
+                }
+            }
+        }
+    }
+
+    Item {
+        id: placeholder
+        visible: !contactList.loaded
+        width: 10
+        height: 10
+        anchors { top: tabBar.bottom; left: parent.left }
+    }
+
+    ListView {
+        id: list
+        objectName: "contactList"
+        anchors { left: parent.left; right: parent.right; top: tabBar.bottom; bottom: parent.bottom }
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        visible: contactList.loaded && dashboardState.currentTab !== "conversations"
+        model: visible ? contactList : null
+
+        delegate: ContactListRow {
+            required property int rowIndex
+            width: ListView.view.width
+            list: contactList
+            index: rowIndex
+            dashboard: dashboardState
+        }
+    }
+}

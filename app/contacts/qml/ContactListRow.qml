@@ -1,0 +1,78 @@
+import QtQuick
+import QtQuick.Controls
+import Mervanta
+
+// One contact row: check box when picking, avatar, title (nickname or
+// display name) and main alias. Reads its contact when it is built; a
+// 56-pixel box until it arrives; nothing when it does not match the search.
+ItemDelegate {
+    id: row
+
+    property alias list: rowState.list
+    property alias index: rowState.index
+    property alias dashboard: rowState.dashboard
+    readonly property alias rowState: rowState
+    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
+                                 ? AppThemes.darkTheme : AppThemes.lightTheme
+
+    objectName: "contactRow_" + rowState.uid
+    height: rowState.rowHeight < 0 ? implicitHeight : rowState.rowHeight
+    implicitHeight: 64
+    visible: height > 0 && rowState.loaded
+    highlighted: rowState.highlighted
+    Accessible.name: rowState.title
+
+    ContactRowState {
+        id: rowState
+    }
+
+    onClicked: rowState.tap()
+
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        onTapped: rowState.secondaryClick()
+    }
+
+    contentItem: Row {
+        spacing: 12
+        leftPadding: 8
+
+        ContactListCheckBox {
+            anchors.verticalCenter: parent.verticalCenter
+            visible: rowState.dashboard !== null && rowState.dashboard.picking
+            value: rowState.ticked
+            changeHandler: value => rowState.setSelected(value)
+            Accessible.name: rowState.title
+        }
+
+        ContactAvatarView {
+            anchors.verticalCenter: parent.verticalCenter
+            name: rowState.title
+            radius: 20
+            isGroup: rowState.isGroup
+        }
+
+        Column {
+            anchors.verticalCenter: parent.verticalCenter
+            width: row.width - 120
+
+            Label {
+                width: parent.width
+                text: rowState.title
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                color: row.theme.onSurface
+            }
+            Label {
+                width: parent.width
+                text: rowState.subtitle
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                opacity: 0.7
+                color: row.theme.onSurface
+            }
+        }
+    }
+}

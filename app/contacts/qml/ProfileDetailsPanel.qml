@@ -1,0 +1,69 @@
+import QtQuick
+import QtQuick.Controls
+import Mervanta
+
+// A framed section of a profile page: an accent bar along the start edge,
+// the title in capitals and, when both a label and a handler are given, one
+// text button in the title row; then the rows (its children).
+Rectangle {
+    id: panel
+
+    property string title: ""
+    property color accent: theme.primary
+    property string actionLabel: ""
+    property var actionHandler: null
+    default property alias rows: rowColumn.data
+    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
+                                 ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property var titleStyle: AppThemes.getStyle("linkButtonMediumMedium")
+
+    implicitHeight: content.implicitHeight + 24
+    radius: 12
+    color: theme.surfaceContainer.a > 0 ? theme.surfaceContainer : theme.surface
+    border.color: Qt.rgba(accent.r, accent.g, accent.b, 0.3)
+
+    Rectangle {
+        width: 4
+        radius: 2
+        color: panel.accent
+        anchors { top: parent.top; bottom: parent.bottom; left: parent.left; margins: 6 }
+    }
+
+    Column {
+        id: content
+        anchors { left: parent.left; right: parent.right; top: parent.top; leftMargin: 20; rightMargin: 12; topMargin: 12 }
+        spacing: 8
+
+        Row {
+            width: parent.width
+
+            Label {
+                objectName: "panelTitle"
+                width: parent.width - (button.visible ? button.width : 0)
+                text: panel.title.toUpperCase()
+                font.bold: true
+                font.pixelSize: panel.titleStyle.fontSize || 14
+                color: panel.accent
+                textFormat: Text.PlainText
+            }
+            Label {
+                id: button
+                objectName: "panelButton"
+                visible: panel.actionLabel !== "" && typeof panel.actionHandler === "function"
+                text: panel.actionLabel
+                color: panel.accent
+                Accessible.role: Accessible.Button
+                Accessible.name: text
+                Accessible.onPressAction: panel.actionHandler()
+                HoverHandler { cursorShape: Qt.PointingHandCursor }
+                TapHandler { onTapped: panel.actionHandler() }
+            }
+        }
+
+        Column {
+            id: rowColumn
+            width: parent.width
+            spacing: 4
+        }
+    }
+}

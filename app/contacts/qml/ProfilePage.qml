@@ -1,0 +1,31 @@
+import QtQuick
+import QtQuick.Controls
+import Mervanta
+
+// The profile route's page: follows the partner's contact and shows the
+// contact profile (or, for a group, the group profile's title over the same
+// header); empty, without a top bar, until the first snapshot.
+AdaptiveScaffold {
+    id: page
+
+    required property RoutePage route
+    readonly property var l10n: EngineContext.l10n.localizations
+
+    objectName: "profilePage"
+    showTopBar: pageState.loaded
+    showBack: true
+    title: pageState.isGroup ? l10n.groupProfile : l10n.contactProfile
+
+    ProfilePageState {
+        id: pageState
+        uid: page.route.parameters.uid || ""
+    }
+
+    Loader {
+        anchors.fill: parent
+        active: pageState.loaded
+        sourceComponent: ContactProfile {
+            pageState: pageState
+        }
+    }
+}

@@ -1,0 +1,57 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Mervanta
+
+// The contact picker: the dashboard in picking mode over the caller's list,
+// the mode's title and a round Done button at the bottom end corner.
+AdaptiveScaffold {
+    id: page
+
+    required property RoutePage route
+    readonly property SelectParticipantsExtra extra: route.extra
+    readonly property var l10n: EngineContext.l10n.localizations
+    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
+                                 ? AppThemes.darkTheme : AppThemes.lightTheme
+
+    objectName: "selectParticipants"
+    title: l10n[pickerState.titleKey]
+    showBack: true
+
+    SelectParticipantsState {
+        id: pickerState
+        participants: page.extra ? page.extra.participants : null
+        selectionType: page.extra ? page.extra.selectionType : 1
+    }
+
+    ContactDashboard {
+        anchors.fill: parent
+        participants: page.extra ? page.extra.participants : null
+        selectionType: page.extra ? page.extra.selectionType : 1
+        hideGroups: page.extra ? page.extra.hideGroups : false
+    }
+
+    RoundButton {
+        objectName: "selectParticipantsDone"
+        anchors { right: parent.right; bottom: parent.bottom; margins: 16 }
+        width: 56
+        height: 56
+        Material.background: page.theme.primary
+        Accessible.name: page.l10n.confirm
+        ToolTip.text: page.l10n.confirm
+        ToolTip.visible: hovered
+        onClicked: {
+            const changed = pickerState.done()
+            const extra = page.extra
+            EngineContext.router.pop()
+            if (extra)
+                extra.finished(changed)
+        }
+
+        WidgetIcon {
+            anchors.centerIn: parent
+            name: "check"
+            color: page.theme.onPrimary
+        }
+    }
+}

@@ -1,0 +1,41 @@
+import QtQuick
+import QtQuick.Controls
+import Mervanta
+
+// The user's own round avatar: the picture, or a filled circle with the
+// letter of the initials, display name or main alias. Takes no space until
+// the user contact is known.
+Item {
+    id: avatar
+
+    property real radius: 24
+    property var initials: undefined
+    property url picture: ""
+    readonly property alias avatarState: avatarState
+    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
+                                 ? AppThemes.darkTheme : AppThemes.lightTheme
+
+    objectName: "userAvatar"
+    implicitWidth: avatarState.loaded ? radius * 2 : 0
+    implicitHeight: implicitWidth
+
+    UserAvatarState {
+        id: avatarState
+        initials: avatar.initials
+        Component.onCompleted: start()
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        radius: width / 2
+        color: avatar.theme.primary
+        visible: avatarState.loaded
+
+        Label {
+            anchors.centerIn: parent
+            text: avatarState.letter
+            font.pixelSize: avatar.radius * 0.72
+            color: avatar.theme.onPrimary
+        }
+    }
+}

@@ -1,0 +1,125 @@
+#include "app/contacts/states/profile_page_state.h"
+
+#include "api/async/detached_task.h"
+#include "api/contacts/contact_calls.h"
+#include "api/contacts/contact_list_calls.h"
+#include "api/contacts/contact_type.h"
+#include "api/contacts/uid.h"
+#include "api/errors/state_error.h"
+#include "api/conversations/conversation_calls.h"
+#include "api/conversations/conversation_list_calls.h"
+#include "app/contacts/states/contact_profile_state.h"
+#include "app/contacts/states/profile_info_state.h"
+#include "app/core/core_service.h"
+#include "app/core/log_service.h"
+#include "app/services/binding_service_core.h"
+#include "app/services/group_service.h"
+
+#include <QPointer>
+
+namespace mervanta {
+
+namespace {
+
+class CoreHeaderCommands : public ProfileHeaderCommands {
+public:
+    explicit CoreHeaderCommands(Contact contact) : m_contact(std::move(contact)) {}
+
+    QCoro::Task<void> setNickname(QString nickname) override
+    {
+        const Contact contact = m_contact;
+        co_await ContactCalls::setNickname(contact, nickname).first();
+    }
+    QCoro::Task<void> setFavorite(bool favorite) override
+    {
+        const Contact contact = m_contact;
+        co_await ContactCalls::setFavorite(contact, favorite).first();
+    }
+    Stream<GroupResult> renameGroup(QString name) override
+    {
+        return GroupService(BindingServiceCore::ofCoreService()).editGroupName(ContactCalls::uid(m_contact), name);
+    }
+
+private:
+    Contact m_contact;
+};
+
+} // namespace
+
+ProfilePageState::ProfilePageState(QObject* parent) : QObject(parent) {}
+
+ProfilePageState::~ProfilePageState() = default;
+
+void ProfilePageState::setUid(const QString& uid)
+{
+    if (uid == m_uid)
+        return;
+    m_uid = uid;
+    emit uidChanged();
+    m_stream.cancel();
+    const MessagingSession* session = CoreService::instance().session();
+    const std::optional<Uid> parsed = session ? Uid::parse(uid) : std::nullopt;
+    if (!parsed)
+        return;
+    QPointer<ProfilePageState> self(this);
+    // No snapshot (unknown uid, a failing stream): the page stays empty.
+    m_stream = ContactListCalls::getByUid(session->contactList(), *parsed)
+                   .listen(
+                       [self](Contact contact) {
+                           if (!self)
+                               return;
+                           self->m_contact = std::move(contact);
+                           emit self->contactChanged();
+                       },
+                       [](std::exception_ptr) {});
+}
+
+bool ProfilePageState::isGroup() const
+{
+    return m_contact && ContactCalls::contactType(*m_contact) == ContactType::group;
+}
+
+void ProfilePageState::setUpHeader(ProfileInfoState* header) const
+{
+    if (!header || !m_contact)
+        return;
+    const Contact& contact = *m_contact;
+    header->setContact(isGroup(), ContactCalls::display(contact), ContactCalls::nickname(contact),
+                       ContactCalls::mainAlias(contact), ContactCalls::favorite(contact),
+                       std::make_shared<CoreHeaderCommands>(contact));
+}
+
+void ProfilePageState::showIn(ContactProfileState* profile) const
+{
+    if (!profile || !m_contact)
+        return;
+    const Contact& contact = *m_contact;
+    profile->setContact(ContactCalls::display(contact), ContactCalls::aliases(contact),
+                        ContactCalls::fingerprint(contact), ContactCalls::muted(contact));
+    const Uid uid = ContactCalls::uid(contact);
+    profile->setClearConversation([uid]() -> QCoro::Task<void> {
+        const MessagingSession* session = CoreService::instance().session();
+        if (!session)
+            throw StateError(QStringLiteral("No session is open"));
+        const ConversationList list = session->conversationList();
+        const Conversation conversation = co_await ConversationListCalls::writeOnlyByUid(list, uid).first();
+        co_await ConversationCalls::clear(conversation).first();
+    });
+}
+
+void ProfilePageState::setMuted(bool muted)
+{
+    if (!m_contact)
+        return;
+    LogService::instance().logEvent(QStringLiteral("mute_notifications_toggled"), LogCategory::settings,
+                                    QStringLiteral("contact_profile"), {{QStringLiteral("muted"), muted}});
+    const Contact contact = *m_contact;
+    QPointer<ProfilePageState> self(this);
+    DetachedTask::start([](Contact contact, bool muted, QPointer<ProfilePageState> self) -> QCoro::Task<void> {
+        co_await ContactCalls::setMuted(contact, muted).first();
+        if (self)
+            emit self->mutedSet(muted);
+    }(contact, muted, self));
+}
+
+} // namespace mervanta

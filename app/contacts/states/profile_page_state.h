@@ -1,0 +1,56 @@
+#pragma once
+
+// The profile route's host: follows the partner's contact (by the route's
+// uid, on the session's write-only contact list) and hands each snapshot
+// to the header and the profile body. An unparsable uid never reaches
+// this page: the router refuses the route.
+
+#include "api/async/stream_subscription.h"
+#include "api/handles/handle_types.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+namespace mervanta {
+
+class ContactProfileState;
+class ProfileInfoState;
+
+class ProfilePageState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString uid READ uid WRITE setUid NOTIFY uidChanged)
+    Q_PROPERTY(bool loaded READ loaded NOTIFY contactChanged)
+    Q_PROPERTY(bool isGroup READ isGroup NOTIFY contactChanged)
+
+public:
+    explicit ProfilePageState(QObject* parent = nullptr);
+    ~ProfilePageState() override;
+
+    QString uid() const { return m_uid; }
+    void setUid(const QString& uid);
+    bool loaded() const { return m_contact.has_value(); }
+    bool isGroup() const;
+
+    // The header is made once, from the first snapshot.
+    Q_INVOKABLE void setUpHeader(mervanta::ProfileInfoState* header) const;
+    // The body reads every snapshot.
+    Q_INVOKABLE void showIn(mervanta::ContactProfileState* profile) const;
+    // The mute switch: sends the command and waits for its first item.
+    Q_INVOKABLE void setMuted(bool muted);
+
+signals:
+    void uidChanged();
+    void contactChanged();
+    void mutedSet(bool muted);
+
+private:
+    QString m_uid;
+    std::optional<Contact> m_contact;
+    StreamSubscription m_stream;
+};
+
+} // namespace mervanta

@@ -1,0 +1,244 @@
+// The profile header (actions by kind, editing, nickname and group rename
+// with its outcomes), the user's avatar letter and thumbnail reference,
+// and the contact profile's rows, badge and clearing.
+
+#include "api/async/stream_state.h"
+#include "api/errors/state_error.h"
+#include "app/contacts/states/contact_profile_state.h"
+#include "app/contacts/states/profile_info_state.h"
+#include "app/contacts/states/user_avatar_state.h"
+#include "tests/support/core_event_log.h"
+#include "tests/support/test_registry.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace mervanta;
+using mervanta::test::CoreEventLog;
+using OptionalText = std::optional<QString>;
+Q_DECLARE_METATYPE(OptionalText)
+
+namespace {
+
+class FakeHeaderCommands : public ProfileHeaderCommands {
+public:
+    QStringList sent;
+    QList<GroupResult> renameResults{GroupResult::pending, GroupResult::success};
+
+    QCoro::Task<void> setNickname(QString nickname) override
+    {
+        sent << "nickname " + nickname;
+        co_return;
+    }
+    QCoro::Task<void> setFavorite(bool favorite) override
+    {
+        sent << QString("favorite %1").arg(favorite);
+        co_return;
+    }
+    Stream<GroupResult> renameGroup(QString name) override
+    {
+        sent << "rename " + name;
+        auto state = StreamState<GroupResult>::create();
+        for (GroupResult result : renameResults)
+            state->addItem(result);
+        state->close();
+        return Stream<GroupResult>(state);
+    }
+};
+
+} // namespace
+
+class ProfileStatesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { CoreEventLog::start(); }
+
+    void headerActions_data()
+    {
+        QTest::addColumn<bool>("group");
+        QTest::addColumn<bool>("inactive");
+        QTest::addColumn<bool>("edit");
+        QTest::addColumn<bool>("share");
+        QTest::addColumn<bool>("call");
+        QTest::newRow("person") << false << false << true << true << true;
+        QTest::newRow("active group") << true << false << true << false << true;
+        QTest::newRow("inactive group: no edit, no call, never share") << true << true << false << false << false;
+    }
+    void headerActions()
+    {
+        QFETCH(bool, group);
+        QFETCH(bool, inactive);
+        QFETCH(bool, edit);
+        QFETCH(bool, share);
+        QFETCH(bool, call);
+        ProfileInfoState header;
+        header.setContact(group, "Team", std::nullopt, "team", false, std::make_shared<FakeHeaderCommands>());
+        header.setInactive(inactive);
+        QCOMPARE(header.canEdit(), edit);
+        QCOMPARE(header.showShare(), share);
+        QCOMPARE(header.showCall(), call);
+        header.startEdit();
+        QCOMPARE(header.editing(), edit); // Favourite and Chat are always shown
+    }
+
+    void savingAnUnchangedNameSendsNothing()
+    {
+        auto commands = std::make_shared<FakeHeaderCommands>();
+        for (bool group : {false, true}) {
+            ProfileInfoState header;
+            header.setContact(group, "Ann", QString("Annie"), "ann", false, commands);
+            QCOMPARE(header.savedName(), QString("Annie"));
+            header.startEdit();
+            header.saveEdit();
+            QTRY_VERIFY(!header.editing());
+        }
+        QCOMPARE(commands->sent, QStringList());
+    }
+
+    void nicknameEditing()
+    {
+        auto commands = std::make_shared<FakeHeaderCommands>();
+        ProfileInfoState header;
+        header.setContact(false, "Ann", std::nullopt, "ann", false, commands);
+        QSignalSpy copies(&header, &ProfileInfoState::copyRequested);
+        header.copyAliasFromField();
+        header.startEdit();
+        header.copyAliasFromField(); // not while editing
+        QCOMPARE(copies.count(), 1);
+        header.setText("Typed");
+        header.cancelEdit();
+        QCOMPARE(header.text(), QString("Ann"));
+        header.startEdit();
+        header.setText("");
+        header.saveEdit();
+        QTRY_VERIFY(!header.editing());
+        QCOMPARE(commands->sent, QStringList{"nickname "}); // the empty nickname is sent
+        QCOMPARE(header.savedName(), QString());
+    }
+
+    // A rename that does not succeed brings back the old name.
+    void groupRename_data()
+    {
+        QTest::addColumn<QList<GroupResult>>("results");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("lastSheet");
+        QTest::newRow("success") << QList<GroupResult>{GroupResult::pending, GroupResult::success} << "New"
+                                 << "groupNameChangeSuccess";
+        QTest::newRow("not a member") << QList<GroupResult>{GroupResult::pending, GroupResult::notAMember} << "Old"
+                                      << "groupNameChangeError";
+        QTest::newRow("ends while pending") << QList<GroupResult>{GroupResult::pending} << "Old"
+                                            << "groupNameChangeError";
+    }
+    void groupRename()
+    {
+        QFETCH(QList<GroupResult>, results);
+        QFETCH(QString, name);
+        QFETCH(QString, lastSheet);
+        auto commands = std::make_shared<FakeHeaderCommands>();
+        commands->renameResults = results;
+        ProfileInfoState header;
+        header.setContact(true, "Old", std::nullopt, "grp", false, commands);
+        QSignalSpy sheets(&header, &ProfileInfoState::sheet);
+        header.startEdit();
+        header.setText("New");
+        header.saveEdit();
+        QTRY_VERIFY(!sheets.isEmpty() && sheets.last().at(1).toString() == lastSheet);
+        QCOMPARE(commands->sent, QStringList{"rename New"});
+        QCOMPARE(header.savedName(), name);
+        QCOMPARE(header.text(), name);
+    }
+
+    void favoriteFlipsAfterTheCommand()
+    {
+        auto commands = std::make_shared<FakeHeaderCommands>();
+        ProfileInfoState header;
+        header.setContact(false, "Ann", std::nullopt, "ann", true, commands);
+        header.toggleFavorite();
+        QTRY_VERIFY(!header.favorite());
+        QCOMPARE(commands->sent, QStringList{"favorite 0"});
+    }
+
+    void avatarLetter_data()
+    {
+        QTest::addColumn<OptionalText>("initials");
+        QTest::addColumn<OptionalText>("display");
+        QTest::addColumn<QString>("alias");
+        QTest::addColumn<QString>("letter");
+        QTest::newRow("initials JD") << OptionalText("JD") << OptionalText("Ann") << "ann" << "J";
+        QTest::newRow("display name") << OptionalText() << OptionalText("ann Lee") << "zed" << "A";
+        QTest::newRow("main alias") << OptionalText() << OptionalText() << "zed" << "Z";
+        QTest::newRow("empty label") << OptionalText("") << OptionalText("Ann") << "ann" << "?";
+        QTest::newRow("nothing at all") << OptionalText() << OptionalText() << "" << "?";
+    }
+    void avatarLetter()
+    {
+        QFETCH(OptionalText, initials);
+        QFETCH(OptionalText, display);
+        QFETCH(QString, alias);
+        QFETCH(QString, letter);
+        QCOMPARE(userAvatarLetter(initials, display, alias), letter);
+    }
+
+    void avatarHoldsOneThumbnail()
+    {
+        QStringList calls;
+        {
+            UserAvatarState avatar;
+            avatar.setThumbnails({[&calls](const QString& uid) { calls << "acquire " + uid; },
+                                  [&calls](const QString& uid) { calls << "release " + uid; }});
+            QVERIFY(!avatar.loaded());
+            avatar.onUserContact("u1", QString("Ann"), "ann");
+            avatar.onUserContact("u1", QString("Annie"), "ann"); // same uid: kept
+            QCOMPARE(avatar.letter(), QString("A"));
+            QCOMPARE(calls, QStringList{"acquire u1"});
+            avatar.onUserContact("u2", std::nullopt, "bob");
+            QCOMPARE(avatar.letter(), QString("B"));
+        }
+        QCOMPARE(calls, (QStringList{"acquire u1", "release u1", "acquire u2", "release u2"}));
+    }
+
+    void contactProfileRows()
+    {
+        ContactProfileState profile;
+        profile.setContact("Num", {"12345"}, std::nullopt, false);
+        QCOMPARE(profile.username(), QString()); // digits only are no user name
+        QCOMPARE(profile.email(), QString());
+        QVERIFY(!profile.keysAvailable());
+        QCOMPARE(profile.badgeKey(), QString("cryptoLevelNiap"));
+        QCOMPARE(profile.badgeColor(Qt::blue), QColor::fromRgba(0xFF81807F));
+        QSignalSpy navigated(&profile, &ContactProfileState::navigate);
+        profile.openCryptoLevel(); // the grey badge is still clickable
+        QCOMPARE(navigated.count(), 1);
+
+        profile.setContact("Bea", {"bea@x.org", "bea"}, QString("AB:CD"), true);
+        QCOMPARE(profile.username(), QString("bea"));
+        QCOMPARE(profile.email(), QString("bea@x.org"));
+        QCOMPARE(profile.badgeKey(), QString("cryptoLevelCnsa"));
+        QCOMPARE(profile.badgeColor(Qt::blue), QColor(Qt::blue));
+        QCOMPARE(profilePanelTitle("Members"), QString("MEMBERS"));
+    }
+
+    // "Conversation cleared" only once the core has cleared it.
+    void clearingWaitsForTheResult()
+    {
+        ContactProfileState profile;
+        QSignalSpy cleared(&profile, &ContactProfileState::cleared);
+        QSignalSpy failed(&profile, &ContactProfileState::clearFailed);
+        profile.setClearConversation([]() -> QCoro::Task<void> {
+            throw StateError(QStringLiteral("No element"));
+            co_return;
+        });
+        profile.clearConversation();
+        QTRY_COMPARE(failed.count(), 1);
+        QVERIFY(failed.first().at(0).toString().contains("No element"));
+        QCOMPARE(cleared.count(), 0);
+
+        profile.setClearConversation([]() -> QCoro::Task<void> { co_return; });
+        profile.clearConversation();
+        QTRY_COMPARE(cleared.count(), 1);
+    }
+};
+
+MERVANTA_TEST_MAIN(ProfileStatesTest)
+#include "tst_profile_states.moc"
