@@ -2,6 +2,8 @@
 
 #include "api/async/detached_task.h"
 #include "app/core/chat_drafts.h"
+#include "app/core/core_service.h"
+#include "app/core/theme_service.h"
 #include "app/core/log_service.h"
 #include "app/services/attachment_staging.h"
 
@@ -163,6 +165,11 @@ QStringList ChatInputState::localFiles(const QMimeData& data)
 void ChatInputState::toggleEmojiPanel()
 {
     logAction(m_emojiPanelOpen ? QStringLiteral("emoji_keyboard_close") : QStringLiteral("emoji_keyboard_open"));
+}
+
+void ChatInputState::toggleExpanded()
+{
+    DetachedTask::start(CoreService::instance().themeService().setIsMessagingTextBoxExpanded(!m_expanded));
 }
 
 void ChatInputState::pickAttachments()

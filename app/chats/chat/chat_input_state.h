@@ -77,6 +77,8 @@ public:
     // The emoji and attachment buttons: logged; their panels come with the
     // file screens.
     Q_INVOKABLE void toggleEmojiPanel();
+    // Stores the opposite of the expanded preference, for every chat.
+    Q_INVOKABLE void toggleExpanded();
     Q_INVOKABLE void pickAttachments();
     bool pasting() const { return m_pasting; }
     QCoro::Task<void> pasteTask();

@@ -771,6 +771,30 @@ void ChatScreenState::showReactionsFor(const QString& messageId)
     emit reactionPanelChanged();
 }
 
+void ChatScreenState::textTapped(const QString& messageId)
+{
+    log(QStringLiteral("message_tapped"), LogCategory::messageEvent);
+    showReactionsFor(messageId);
+}
+
+void ChatScreenState::messageDoubleTapped(const QString& messageId)
+{
+    const std::optional<ConversationItem> item = findItem(messageId);
+    if (!item)
+        return;
+    const ChatRow::Kind kind = ChatRow::kindOf(*item);
+    if (kind != ChatRow::Kind::text && kind != ChatRow::Kind::attachment && kind != ChatRow::Kind::sharedContact)
+        return;
+    log(QStringLiteral("message_double_tapped"), LogCategory::messageEvent);
+    showReactionsFor(messageId);
+}
+
+void ChatScreenState::messageLongPressed(const QString& messageId)
+{
+    Q_UNUSED(messageId);
+    log(QStringLiteral("message_long_pressed"), LogCategory::messageEvent);
+}
+
 void ChatScreenState::reactTo(const QString& messageId, const QString& emoji)
 {
     const std::optional<ConversationItem> item = findItem(messageId);

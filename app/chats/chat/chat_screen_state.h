@@ -168,6 +168,12 @@ public:
     Q_INVOKABLE void scrollToBottomFinished();
     Q_INVOKABLE void scrollToMessage(const QString& messageId);
     Q_INVOKABLE void showReactionsFor(const QString& messageId);
+    // Gestures on a row: a click on a text bubble and a double click open
+    // the quick reactions (text, files and contact cards, outside
+    // selection); a long press or secondary click is logged.
+    Q_INVOKABLE void textTapped(const QString& messageId);
+    Q_INVOKABLE void messageDoubleTapped(const QString& messageId);
+    Q_INVOKABLE void messageLongPressed(const QString& messageId);
     Q_INVOKABLE void reactTo(const QString& messageId, const QString& emoji);
     Q_INVOKABLE void showReactionInfo(const QString& messageId);
     Q_INVOKABLE void closeReactionInfo();

@@ -241,6 +241,19 @@ private slots:
         QVERIFY(!screen->editing());
         QVERIFY(!screen->replying());
         QVERIFY(screen->leave());
+
+        // A double click toggles the quick reactions of a text; reacting closes them.
+        screen->messageDoubleTapped(newestId);
+        QCOMPARE(screen->reactionPanelId(), newestId);
+        QVERIFY(screen->messages()->data(screen->messages()->index(0), ChatMessageModel::PanelWantedRole).toBool());
+        screen->messageDoubleTapped(newestId);
+        QCOMPARE(screen->reactionPanelId(), QString());
+        screen->textTapped(newestId);
+        QCOMPARE(screen->reactionPanelId(), newestId);
+        screen->reactTo(newestId, QStringLiteral("+1"));
+        QCOMPARE(screen->reactionPanelId(), QString());
+        QVERIFY(test::spinUntil([&] { return !newest(*screen)->reactions.isEmpty(); }));
+        QCOMPARE(newest(*screen)->reactions.first().second, QStringLiteral("+1"));
     }
 
     void olderItemsLoadOnceAtATime()

@@ -202,7 +202,7 @@ Item {
                             ToolTip.text: bar.l10n.expandedMessagingTextBox
                             ToolTip.visible: hovered
                             Accessible.name: bar.l10n.expandedMessagingTextBox
-                            onClicked: bar.themeService.setIsMessagingTextBoxExpanded(!input.expanded)
+                            onClicked: input.toggleExpanded()
                         }
                     }
                 }

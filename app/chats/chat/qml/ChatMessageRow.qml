@@ -53,6 +53,17 @@ Item {
     objectName: "chatRow"
     implicitHeight: loaded ? column.implicitHeight : 72
 
+    TapHandler {
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
+        enabled: row.loaded
+        onDoubleTapped: row.chat.messageDoubleTapped(row.messageId)
+        onLongPressed: row.chat.messageLongPressed(row.messageId)
+        onTapped: (eventPoint, button) => {
+            if (button === Qt.RightButton)
+                row.chat.messageLongPressed(row.messageId)
+        }
+    }
+
     Rectangle {
         anchors.fill: parent
         visible: row.highlighted
@@ -192,7 +203,7 @@ Item {
             forwarded: row.forwarded
             maxWidth: row.maxBubbleWidth
             replyCapsule: row.hasReply ? capsule : null
-            onTextClicked: row.chat.showReactionsFor(row.messageId)
+            onTextClicked: row.chat.textTapped(row.messageId)
         }
     }
     Component {
