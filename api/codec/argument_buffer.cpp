@@ -6,6 +6,13 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SANITIZE_ADDRESS__) && __has_include(<sanitizer/lsan_interface.h>)
+#include <sanitizer/lsan_interface.h>
+#define MERVANTA_LSAN_IGNORE(pointer) __lsan_ignore_object(pointer)
+#else
+#define MERVANTA_LSAN_IGNORE(pointer) ((void)(pointer))
+#endif
+
 namespace mervanta {
 
 ArgumentBuffer::ArgumentBuffer(const ByteVectorAllocator& allocator) : m_allocator(allocator)
@@ -22,6 +29,11 @@ ArgumentBuffer::~ArgumentBuffer()
     if (m_handedOver) {
         return;
     }
+    // The core library's exports can create and grow a vector but not free
+    // one that was never handed over, so the few bytes of a call that failed
+    // before dispatching stay allocated. Leak checks are told that this is
+    // deliberate.
+    MERVANTA_LSAN_IGNORE(m_data);
     for (auto it = m_undo.rbegin(); it != m_undo.rend(); ++it) {
         try {
             (*it)();
