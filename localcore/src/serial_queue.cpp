@@ -21,7 +21,43 @@ void SerialQueue::post(std::function<void()> job)
         }
     }
     if (schedule)
-        m_pool.post([self = shared_from_this()] { self->drain(); });
+        this->schedule();
+}
+
+void SerialQueue::schedule()
+{
+    // The pool drops the queued turn when it shuts down (and refuses one
+    // queued after). The jobs waiting here then never run, and since they
+    // may hold this queue themselves (a stream's job keeps its queue for the
+    // items it posts later), they would keep each other allocated for good:
+    // a turn that is dropped without running lets them go instead.
+    struct Turn {
+        std::shared_ptr<SerialQueue> queue;
+        bool ran = false;
+        ~Turn()
+        {
+            if (!ran && queue)
+                queue->abandon();
+        }
+    };
+    auto turn = std::make_shared<Turn>();
+    turn->queue = shared_from_this();
+    m_pool.post([turn] {
+        turn->ran = true;
+        turn->queue->drain();
+    });
+}
+
+void SerialQueue::abandon()
+{
+    std::deque<std::function<void()>> dropped;
+    {
+        std::lock_guard lock(m_mutex);
+        dropped.swap(m_jobs);
+        m_scheduled = false;
+    }
+    // The jobs are destroyed here, outside the lock: their captures may
+    // release what posts to this queue.
 }
 
 void SerialQueue::drain()
@@ -42,7 +78,7 @@ void SerialQueue::drain()
         } catch (...) {
         }
     }
-    m_pool.post([self = shared_from_this()] { self->drain(); });
+    schedule();
 }
 
 } // namespace localcore

@@ -19,7 +19,9 @@ public:
     void post(std::function<void()> job);
 
 private:
+    void schedule();
     void drain();
+    void abandon();
 
     WorkerPool& m_pool;
     std::mutex m_mutex;

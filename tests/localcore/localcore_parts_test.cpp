@@ -68,6 +68,8 @@ private slots:
     void faultSwitchesCountDown();
     void serialQueueRunsInOrderOneAtATime();
     void workerPoolShutdownDetachesBlockedWorker();
+    void serialQueueLetsGoOfJobsThePoolDropped_data();
+    void serialQueueLetsGoOfJobsThePoolDropped();
     void functionTableHoldsTheSharedList();
 };
 
@@ -442,6 +444,44 @@ void LocalcorePartsTest::workerPoolShutdownDetachesBlockedWorker()
     cv.notify_all();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     QVERIFY(!ran);
+}
+
+// A job that holds its own queue (as a stream's job does) and never runs
+// because the pool shut down is let go, and the queue with it.
+void LocalcorePartsTest::serialQueueLetsGoOfJobsThePoolDropped_data()
+{
+    QTest::addColumn<bool>("queuedBeforeShutdown");
+    QTest::newRow("turn waiting behind a busy worker") << true;
+    QTest::newRow("posted after shutdown") << false;
+}
+
+void LocalcorePartsTest::serialQueueLetsGoOfJobsThePoolDropped()
+{
+    QFETCH(bool, queuedBeforeShutdown);
+    WorkerPool pool(1);
+    std::atomic<bool> ran = false;
+    std::weak_ptr<SerialQueue> watched;
+    auto postSelfHoldingJob = [&] {
+        auto queue = std::make_shared<SerialQueue>(pool);
+        watched = queue;
+        queue->post([&ran, queue] { ran = true; });
+    };
+    if (queuedBeforeShutdown) {
+        std::atomic<bool> started = false;
+        pool.post([&started] {
+            started = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        });
+        while (!started)
+            std::this_thread::yield();
+        postSelfHoldingJob();
+        pool.shutdown(std::chrono::milliseconds(5000));
+    } else {
+        pool.shutdown(std::chrono::milliseconds(5000));
+        postSelfHoldingJob();
+    }
+    QVERIFY(!ran);
+    QVERIFY(watched.expired());
 }
 
 // The core answers exactly the functions of the list the bindings call, each
