@@ -11,6 +11,15 @@
 
 #include <memory>
 
+// A wait of `ms` milliseconds stretched by MERVANTA_TEST_TIMEOUT_SCALE, which
+// sanitized runs set: their programs start and draw several times slower.
+inline int scaledWait(int ms)
+{
+    bool ok = false;
+    const int scale = qEnvironmentVariableIntValue("MERVANTA_TEST_TIMEOUT_SCALE", &ok);
+    return ok && scale > 1 ? ms * scale : ms;
+}
+
 // A temporary root for the runs of one test: profile folders, the service
 // folder and a private runtime folder that keeps its sockets apart.
 class HostTestRoot {
@@ -75,11 +84,13 @@ public:
         return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
     // The first event line containing `text`, waiting for it up to `ms`.
+    // (stretched by scaledWait).
     QString waitForEvent(const QString& text, int ms = 20000)
     {
+        const int limit = scaledWait(ms);
         QElapsedTimer timer;
         timer.start();
-        while (timer.elapsed() < ms) {
+        while (timer.elapsed() < limit) {
             for (const QString& line : events()) {
                 if (line.contains(text))
                     return line;

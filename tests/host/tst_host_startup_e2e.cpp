@@ -79,14 +79,14 @@ private slots:
         const QString terms = app.waitForEvent(QStringLiteral("screen_push|/licensing|"));
         QVERIFY2(!terms.isEmpty(), app.output().constData());
         const qint64 shownFor = timeOf(splash).msecsTo(timeOf(terms));
-        QVERIFY2(shownFor >= 1000 && shownFor < 5000, qPrintable(QString::number(shownFor)));
+        QVERIFY2(shownFor >= 1000 && shownFor < scaledWait(5000), qPrintable(QString::number(shownFor)));
         QCOMPARE(app.process().state(), QProcess::Running);
 
         // The window shows the terms page: its picture, not one flat colour.
         const QString shot = root.path(QStringLiteral("screen.png"));
         const QString grabber = QStandardPaths::findExecutable(QStringLiteral("import"));
         if (!grabber.isEmpty()) {
-            QTest::qWait(500);
+            QTest::qWait(scaledWait(500));
             QCOMPARE(QProcess::execute(grabber, {QStringLiteral("-display"), display, QStringLiteral("-window"),
                                                  QStringLiteral("root"), shot}),
                      0);
@@ -189,7 +189,7 @@ private slots:
         QString conversations;
         QElapsedTimer waited;
         waited.start();
-        while (conversations.isEmpty() && waited.elapsed() < 20000) {
+        while (conversations.isEmpty() && waited.elapsed() < scaledWait(20000)) {
             const QStringList lines = again.events().mid(before);
             for (const QString& line : lines) {
                 QVERIFY2(!line.contains(QStringLiteral("/licensing")), qPrintable(line));
@@ -282,13 +282,13 @@ private:
             failure = posix + QStringLiteral(": no terms page: ") + QString::fromLocal8Bit(app.output());
             return -1;
         }
-        QTest::qWait(1500);
+        QTest::qWait(scaledWait(1500));
         const QImage before = grabWindow();
         if (!typeKeys({QStringLiteral("space")})) {
             failure = posix + QStringLiteral(": the box could not be ticked");
             return -1;
         }
-        QTest::qWait(1000);
+        QTest::qWait(scaledWait(1000));
         const QImage after = grabWindow();
         if (before.isNull() || before.size() != after.size()) {
             failure = posix + QStringLiteral(": no window to grab");
@@ -334,7 +334,7 @@ private:
     // its first control itself.
     bool typeKeys(const QStringList& keys)
     {
-        QTest::qWait(1500);
+        QTest::qWait(scaledWait(1500));
         if (!xdo(env, {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
                        QStringLiteral("--name"), QStringLiteral("^Mervanta$"), QStringLiteral("windowfocus"),
                        QStringLiteral("--sync")}))
