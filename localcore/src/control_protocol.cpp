@@ -1,5 +1,6 @@
 #include "control_protocol.h"
 
+#include "conversation_control.h"
 #include "core.h"
 #include "json_value.h"
 #include "native_message.h"
@@ -140,6 +141,8 @@ JsonValue ControlProtocol::dispatch(const JsonValue& request)
         return ok();
     }
     if (std::optional<JsonValue> answer = ServiceControl::handle(m_core.serviceHub(), name, request))
+        return std::move(*answer);
+    if (std::optional<JsonValue> answer = ConversationControl::handle(m_core.serviceHub(), name, request))
         return std::move(*answer);
     if (std::optional<JsonValue> answer = MediaControl::handle(m_core, name, request))
         return std::move(*answer);

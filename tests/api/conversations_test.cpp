@@ -461,6 +461,69 @@ private slots:
         QVERIFY(!card.email.has_value());
     }
 
+    void controlAppendsEventLinesAndStatuses()
+    {
+        // The test control puts items into one profile's conversation only:
+        // a key change with a crypto error, a group event, a missed call.
+        const QString annProfile = m_accounts.profileDir("ann");
+        const QString ben = m_benUid.toString();
+        const int64_t benLength = ConversationCalls::length(m_benSide->conversation());
+        const QJsonObject keyChange = LocalCore::control(
+            {{"cmd", "append_item"}, {"profile", annProfile}, {"conversation", ben},
+             {"payload", QJsonObject{{"kind", "keyChanged"}, {"fingerprint", "ab12"}}}, {"status", "cryptoError"}});
+        const QUuid keyId(keyChange.value("id").toString());
+        QVERIFY2(!keyId.isNull(), qPrintable(QJsonDocument(keyChange).toJson()));
+        const ConversationItem key = m_annSide->itemWhere(keyId, [](const ConversationItem&) { return true; });
+        QCOMPARE(key.status, MessageStatus::cryptoError);
+        QCOMPARE(key.direction, ConversationDirection::incoming);
+        QVERIFY(!key.sender.has_value());
+        QCOMPARE(std::get<ConversationPayload::KeyChangedNotification>(key.payload.value).fingerprint,
+                 std::optional<QString>("ab12"));
+
+        const QJsonObject joined = LocalCore::control(
+            {{"cmd", "append_item"}, {"profile", annProfile}, {"conversation", ben},
+             {"payload", QJsonObject{{"kind", "groupEvent"}, {"event", "memberJoined"}, {"member", ben}, {"permission", 0}}}});
+        const ConversationItem event =
+            m_annSide->itemWhere(QUuid(joined.value("id").toString()), [](const ConversationItem&) { return true; });
+        const auto notification = std::get<ConversationPayload::GroupEvent>(event.payload.value).notification;
+        const auto* member = std::get_if<GroupNotification::MemberJoined>(&notification.value);
+        QVERIFY(member);
+        QCOMPARE(member->member, m_benUid);
+        QCOMPARE(member->permission, GroupPermission::admin);
+
+        const QJsonObject missed = LocalCore::control(
+            {{"cmd", "append_item"}, {"profile", annProfile}, {"conversation", ben},
+             {"payload", QJsonObject{{"kind", "callLog"}, {"video", true}, {"endReason", 0}}}});
+        const ConversationList list = m_annSide->listWhere([&](const ConversationList& l) {
+            const auto e = entryOf(l, m_benUid);
+            return e && e->lastItem.id == QUuid(missed.value("id").toString());
+        });
+        QCOMPARE(entryOf(list, m_benUid)->missedCallCount, int64_t(1));
+
+        // Malformed requests are refused with a reason and append nothing.
+        const QList<QJsonObject> refused{
+            {{"cmd", "append_item"}, {"profile", annProfile}, {"conversation", ben}, {"payload", QJsonObject{{"kind", "poll"}}}},
+            {{"cmd", "append_item"}, {"profile", annProfile}, {"conversation", ben},
+             {"payload", QJsonObject{{"kind", "groupEvent"}, {"event", "memberLeft"}}}},
+            {{"cmd", "append_item"}, {"profile", annProfile}, {"conversation", ben},
+             {"payload", QJsonObject{{"kind", "text"}, {"text", "x"}}}, {"status", "lost"}},
+            {{"cmd", "append_item"}, {"profile", annProfile}, {"conversation", "00000000-0000-4000-8000-000000000009"},
+             {"payload", QJsonObject{{"kind", "text"}, {"text", "x"}}}},
+            {{"cmd", "append_item"}, {"profile", m_accounts.profileDir("nobody")}, {"conversation", ben},
+             {"payload", QJsonObject{{"kind", "text"}, {"text", "x"}}}},
+        };
+        const int64_t annLength = ConversationCalls::length(m_annSide->conversation());
+        for (const QJsonObject& request : refused) {
+            const QJsonObject answer = LocalCore::control(request);
+            QVERIFY2(!answer.value("error").toString().isEmpty(), qPrintable(QJsonDocument(request).toJson()));
+            QVERIFY(!answer.contains("ok"));
+        }
+        LocalCore::waitIdle();
+        QCOMPARE(ConversationCalls::length(m_annSide->conversation()), annLength);
+        // Nothing reached Ben.
+        QCOMPARE(ConversationCalls::length(m_benSide->conversation()), benLength);
+    }
+
     void deliveryBetweenProcesses()
     {
         // Cleo's application runs in another process on the same service: her
