@@ -2,6 +2,18 @@
 # its rows, bubbles and input bar (chat/). Part of the `app` library and its
 # QML module; included by app/CMakeLists.txt once `app` exists.
 
+# The conversations dashboard: list model, row cache and view state.
+target_sources(app PRIVATE
+  chats/dashboard/conversation_list_model.cpp chats/dashboard/conversation_list_model.h
+  chats/dashboard/conversation_row.cpp chats/dashboard/conversation_row.h
+  chats/dashboard/conversations_dashboard_state.cpp chats/dashboard/conversations_dashboard_state.h)
+target_include_directories(app PRIVATE chats/dashboard)
+qt_target_qml_sources(app
+  QML_FILES
+    chats/dashboard/qml/ConversationListItem.qml
+    chats/dashboard/qml/ConversationsDashboard.qml
+    chats/dashboard/qml/NotificationPill.qml)
+
 # The chat screen.
 target_sources(app PRIVATE
   chats/chat/chat_input_state.cpp chats/chat/chat_input_state.h
@@ -37,5 +49,5 @@ qt_add_resources(app chats_icons PREFIX "/chats/icons" BASE chats/chat/icons FIL
   chats/chat/icons/expand_more.svg chats/chat/icons/lock.svg chats/chat/icons/mood.svg chats/chat/icons/send.svg
   chats/chat/icons/shortcut.svg)
 
-# Pasted pictures are staged through the session services.
+# Pasted pictures are staged and contacts shared through the session services.
 target_link_libraries(app PRIVATE app_services)

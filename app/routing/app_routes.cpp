@@ -89,6 +89,7 @@ QList<RouteDefinition> buildTable()
 
     // Branch 0: conversations.
     const int conversations = add(t, 0, -1, "/conversations");
+    t[conversations].page = QStringLiteral("chats/dashboard/qml/ConversationsDashboard.qml");
     const int chat = add(t, 0, conversations, ":uid");
     t[chat].page = QStringLiteral("chats/chat/qml/ChatScreen.qml");
     const int profile = add(t, 0, chat, "profile");

@@ -26,7 +26,7 @@ Item {
 
     // The pages of the other parts that the shell places: the three lists
     // of the side panel and the own profile of the wide settings root.
-    property Component conversationsList: listPlaceholder
+    property Component conversationsList: conversationsDashboard
     property Component contactsList: listPlaceholder
     property Component settingsList: listPlaceholder
     property Component ownProfilePage: listPlaceholder
@@ -44,6 +44,13 @@ Item {
         function onCurrentBranchChanged() {
             if (shell.visited.indexOf(shell.router.currentBranch) < 0)
                 shell.visited = shell.visited.concat([shell.router.currentBranch])
+        }
+    }
+
+    Component {
+        id: conversationsDashboard
+        ConversationsDashboard {
+            openUid: shell.shellState.openConversationId
         }
     }
 

@@ -2,6 +2,7 @@
 # and its QML module: included by app/CMakeLists.txt once the library and
 # its module exist.
 target_sources(app PRIVATE
+  ui/page_storage.cpp ui/page_storage.h
   ui/responsive_shell_state.cpp ui/responsive_shell_state.h
   widgets/action_result_state.h
   widgets/contact_avatar_style.cpp widgets/contact_avatar_style.h

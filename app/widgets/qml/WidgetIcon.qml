@@ -4,7 +4,8 @@ import Qt5Compat.GraphicalEffects
 // One of the shared widgets' own line icons ("arrow_back", "close", "add",
 // "search", "more_vert", "check", "info", "phone", "person", "key", "copy",
 // "mark_chat_read", "group_add", "person_add", "share", "edit", "delete",
-// "arrow_forward", "cleaning", "spellcheck", "find_replace", and the
+// "arrow_forward", "cleaning", "spellcheck", "find_replace", "visibility_off",
+// "volume_off", "chat_bubble", "call_missed", and the
 // permission icons "mic", "notifications", "battery_saver", "camera",
 // "photo_library", "bluetooth"), `size` pixels
 // square, tinted with `color`.

@@ -1,0 +1,154 @@
+import QtQuick
+import QtQuick.Layouts
+import Mervanta
+
+// One row of the conversations dashboard: the avatar (a check mark while
+// selected), the title and the preview of the last item, the time, the muted
+// mark and the pill of unread messages and missed calls. Everything comes
+// from the list's roles and the row's ConversationRow; clicks go to the
+// dashboard's state. A row the search or the deleted set exclude takes no
+// height; one whose contact has not arrived is an empty 56-pixel row.
+Item {
+    id: item
+
+    required property int index
+    required property string uid
+    required property ConversationRow row
+    required property bool shown
+    required property bool placeholder
+    required property string preview
+    required property string time
+    required property string unreadText
+    required property string missedText
+    required property bool selected
+    required property bool open
+    required property ConversationsDashboardState dashboardState
+
+    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
+                                 ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property bool dark: EngineContext.appState ? EngineContext.appState.dark : false
+    readonly property bool filled: item.shown && !item.placeholder && item.row !== null
+    readonly property bool muted: item.row !== null && item.row.muted
+    readonly property bool counted: item.unreadText !== "" || item.missedText !== ""
+    readonly property var titleStyle: AppThemes.getStyle("linkButtonMediumStrong")
+    readonly property var subtitleStyle: AppThemes.getStyle("linkButtonSmallRegular")
+    readonly property var timeStyle: AppThemes.getStyle("navBarText")
+
+    objectName: "conversationRow_" + uid
+    visible: shown
+    implicitHeight: !shown ? 0 : placeholder ? 56 : Math.max(72, content.implicitHeight + 16)
+    height: implicitHeight
+
+    Accessible.role: Accessible.Button
+    Accessible.name: item.filled ? item.row.title : ""
+    Accessible.ignored: !item.filled
+    Accessible.onPressAction: item.dashboardState.tap(item.index)
+
+    SpringLoadArea {
+        anchors.fill: parent
+        visible: item.filled
+        contactUid: item.uid
+        contactName: item.row ? item.row.display : ""
+
+        Rectangle {
+            objectName: "rowHighlight"
+            anchors.fill: parent
+            visible: item.selected || item.open
+            color: item.theme.primary
+            opacity: item.dark ? 0.3 : 0.7
+        }
+
+        RowLayout {
+            id: content
+            anchors.fill: parent
+            anchors.leftMargin: 16
+            anchors.rightMargin: 16
+            spacing: 12
+
+            Item {
+                Layout.preferredWidth: 48
+                Layout.preferredHeight: 48
+                SelectedAvatar {
+                    anchors.fill: parent
+                    visible: item.selected
+                }
+                ContactAvatar {
+                    anchors.fill: parent
+                    visible: !item.selected
+                    contact: item.row
+                }
+            }
+
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 2
+                Text {
+                    objectName: "rowTitle"
+                    Layout.fillWidth: true
+                    text: item.row ? item.row.title : ""
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    color: item.theme.onSurface
+                    font.family: item.titleStyle ? item.titleStyle.renderFamily : font.family
+                    font.weight: item.titleStyle ? item.titleStyle.renderWeight : Font.Bold
+                    font.pixelSize: item.titleStyle ? item.titleStyle.pixelSize : 16
+                }
+                Text {
+                    objectName: "rowPreview"
+                    Layout.fillWidth: true
+                    text: item.preview
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    lineHeight: 1.2
+                    color: item.theme.onSurfaceVariant
+                    font.family: item.subtitleStyle ? item.subtitleStyle.renderFamily : font.family
+                    font.pixelSize: item.subtitleStyle ? item.subtitleStyle.pixelSize : 14
+                }
+            }
+
+            ColumnLayout {
+                Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
+                spacing: 6
+                Text {
+                    objectName: "rowTime"
+                    Layout.alignment: Qt.AlignRight
+                    text: item.time
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    color: item.theme.onSurfaceVariant
+                    font.family: item.timeStyle ? item.timeStyle.renderFamily : font.family
+                    font.pixelSize: item.timeStyle ? item.timeStyle.pixelSize : 10
+                }
+                Row {
+                    Layout.alignment: Qt.AlignRight
+                    visible: item.muted || item.counted
+                    spacing: item.muted && item.counted ? 4 : 0
+                    WidgetIcon {
+                        objectName: "mutedIcon"
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: item.muted
+                        name: "volume_off"
+                        size: 14
+                        color: item.theme.onSurfaceVariant
+                    }
+                    NotificationPill {
+                        unreadText: item.unreadText
+                        missedText: item.missedText
+                    }
+                }
+            }
+        }
+
+        TapHandler {
+            acceptedButtons: Qt.LeftButton
+            onTapped: item.dashboardState.tap(item.index)
+        }
+        TapHandler {
+            acceptedButtons: Qt.RightButton
+            onTapped: item.dashboardState.secondaryTap(item.index)
+        }
+    }
+}

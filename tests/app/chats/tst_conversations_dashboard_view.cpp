@@ -1,0 +1,225 @@
+// The conversations dashboard's views over the real local core in a window:
+// rows with their titles, previews and pills, the search, the selection bar
+// the dashboard publishes, the right-click selection and the kept offset.
+// Any warning the views print fails the run.
+
+#include "api/app/app.h"
+#include "api/contacts/contact_list_calls.h"
+#include "api/messaging/messaging_calls.h"
+#include "app/chats/dashboard/conversations_dashboard_state.h"
+#include "app/core/core_service.h"
+#include "app/platform/fake_window_manager.h"
+#include "app/platform/runtime_folder.h"
+#include "app/ui/engine_context.h"
+#include "app/ui/page_storage.h"
+#include "app/widgets/dashboard_selection.h"
+#include "tests/support/core_session.h"
+#include "tests/support/local_accounts.h"
+#include "tests/support/test_registry.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QtTest>
+
+#include <cstdio>
+#include <cstdlib>
+
+using namespace mervanta;
+using mervanta::test::LocalAccounts;
+using mervanta::test::LocalCore;
+using mervanta::test::spinUntil;
+
+namespace {
+
+void failOnWarnings(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(message));
+    if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg) {
+        std::fprintf(stderr, "FAIL!  : a warning was printed; the views must print none\n");
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+}
+
+QQuickItem* findNamed(QQuickItem* root, const QString& name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem* child : root->childItems()) {
+        if (QQuickItem* found = findNamed(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// Texts of the visible items named `name` under `root`.
+QStringList visibleTexts(QQuickItem* root, const QString& name)
+{
+    QStringList texts;
+    if (!root || !root->isVisible())
+        return texts;
+    if (root->objectName() == name)
+        texts << root->property("text").toString();
+    for (QQuickItem* child : root->childItems())
+        texts << visibleTexts(child, name);
+    return texts;
+}
+
+} // namespace
+
+class ConversationsDashboardViewTest : public QObject {
+    Q_OBJECT
+
+public:
+    ConversationsDashboardViewTest() { RuntimeFolder::ensureEnvironment(); }
+
+private:
+    LocalAccounts m_accounts;
+    QQmlEngine* m_engine = nullptr;
+    std::unique_ptr<QQuickWindow> m_window;
+    QHash<QString, Uid> m_peers;
+
+    QString append(const QString& name, const QJsonObject& payload, bool read)
+    {
+        const QJsonObject answer = LocalCore::control({{"cmd", "append_item"},
+                                                       {"conversation", m_peers.value(name).toString()},
+                                                       {"payload", payload},
+                                                       {"read", read}});
+        return answer.value("id").toString();
+    }
+
+    QQuickItem* makeDashboard(qreal height = 600)
+    {
+        QQmlComponent component(m_engine, QUrl("qrc:/Mervanta/chats/dashboard/qml/ConversationsDashboard.qml"));
+        QObject* object = component.create();
+        if (!object) {
+            qDebug().noquote() << component.errorString();
+            return nullptr;
+        }
+        auto* item = qobject_cast<QQuickItem*>(object);
+        item->setParentItem(m_window->contentItem());
+        item->setSize(QSizeF(360, height));
+        return item;
+    }
+
+    static ConversationsDashboardState* stateOf(QQuickItem* dashboard)
+    {
+        return dashboard->property("dashboardState").value<ConversationsDashboardState*>();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_accounts.isValid());
+        m_accounts.start();
+        for (const QString name : {"anna", "bert"}) {
+            m_accounts.useProfile(name);
+            m_peers.insert(name, test::accountUid(LocalAccounts::signUp(name, "Pass-word1")));
+        }
+        m_accounts.useProfile("viewer");
+        App::open(LocalAccounts::signUp("viewer", "Pass-word1"));
+        const Messaging me = test::currentSession();
+        for (auto it = m_peers.begin(); it != m_peers.end(); ++it)
+            LocalAccounts::itemsOf(ContactListCalls::addContact(MessagingCalls::writeOnlyContactList(me), it.value(), {it.key()}));
+        append("anna", {{"kind", "text"}, {"text", "<b>not bold</b>"}}, false);
+        for (int i = 0; i < 120; ++i)
+            append("bert", {{"kind", "text"}, {"text", QStringLiteral("n%1").arg(i)}}, false);
+        append("bert", {{"kind", "callLog"}, {"endReason", 0}}, false);
+
+        qInstallMessageHandler(failOnWarnings);
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+        m_engine = new QQmlEngine(this);
+        m_engine->addImportPath(QStringLiteral("qrc:/"));
+        auto* windows = new FakeWindowManager(m_engine);
+        new EngineContext(m_engine, windows, m_engine);
+        m_window = std::make_unique<QQuickWindow>();
+        m_window->resize(360, 600);
+        m_window->show();
+    }
+
+    void cleanupTestCase()
+    {
+        m_window.reset();
+        delete m_engine;
+    }
+
+    void rowsShowTitlesPreviewsAndPills()
+    {
+        std::unique_ptr<QQuickItem> dashboard(makeDashboard());
+        QVERIFY(dashboard);
+        QVERIFY(spinUntil([&] { return visibleTexts(dashboard.get(), "rowTitle").size() == 2; }));
+        QVERIFY(spinUntil([&] {
+            return visibleTexts(dashboard.get(), "rowTitle") == QStringList({"bert User", "anna User"});
+        }));
+        // Peer text is shown as written, never as markup.
+        QVERIFY(visibleTexts(dashboard.get(), "rowPreview").contains("<b>not bold</b>"));
+        QCOMPARE(visibleTexts(dashboard.get(), "unreadCount"), (QStringList{"120", "1"}));
+        QCOMPARE(visibleTexts(dashboard.get(), "missedCount"), QStringList{"1"});
+
+        // The search hides rows without changing the count.
+        ConversationsDashboardState* state = stateOf(dashboard.get());
+        state->setSearchText("ANN");
+        QVERIFY(spinUntil([&] { return visibleTexts(dashboard.get(), "rowTitle") == QStringList{"anna User"}; }));
+        state->setSearchText("");
+        QVERIFY(spinUntil([&] { return visibleTexts(dashboard.get(), "rowTitle").size() == 2; }));
+    }
+
+    void selectionBarOffersTheActionsThatApply()
+    {
+        std::unique_ptr<QQuickItem> dashboard(makeDashboard());
+        ConversationsDashboardState* state = stateOf(dashboard.get());
+        QVERIFY(spinUntil([&] { return visibleTexts(dashboard.get(), "rowTitle").size() == 2; }));
+        // A right click on anna's row starts the selection.
+        QQuickItem* row = findNamed(dashboard.get(), "conversationRow_" + m_peers.value("anna").toString());
+        QVERIFY(row);
+        const QPointF centre = row->mapToScene(QPointF(row->width() / 2, row->height() / 2));
+        QTest::mouseClick(m_window.get(), Qt::RightButton, {}, centre.toPoint());
+        QVERIFY(spinUntil([&] { return state->selecting(); }));
+        QVERIFY(DashboardSelection::instance().published());
+        QVERIFY(spinUntil([&] { return findNamed(row, "selectedAvatar")->isVisible(); }));
+
+        // The shell makes the bar from the published component.
+        QQmlComponent* builder = DashboardSelection::instance().slot()->builder();
+        QVERIFY(builder);
+        std::unique_ptr<QObject> bar(builder->create(qmlContext(dashboard.get())));
+        QVERIFY(bar);
+        auto* barItem = qobject_cast<QQuickItem*>(bar.get());
+        barItem->setParentItem(m_window->contentItem());
+        barItem->setWidth(360);
+        const QStringList labels = visibleTexts(barItem, "selectionLabel");
+        QCOMPARE(labels, (QStringList{"Read", "Share", "Hide", "Delete", "Cancel"}));
+        // Cancel ends the selection.
+        QQuickItem* cancel = findNamed(barItem, "selectionButton_Cancel");
+        QVERIFY(cancel);
+        const QPointF cancelCentre = cancel->mapToScene(QPointF(cancel->width() / 2, cancel->height() / 2));
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, cancelCentre.toPoint());
+        QVERIFY(spinUntil([&] { return !state->selecting(); }));
+        QVERIFY(!DashboardSelection::instance().published());
+    }
+
+    void offsetSurvivesTheDashboardMadeAnew()
+    {
+        // 150 pixels: the search bar and room for less than two rows.
+        PageStorage* storage = m_engine->singletonInstance<PageStorage*>(qmlTypeId("Mervanta", 1, 0, "PageStorage"));
+        QVERIFY(storage);
+        {
+            std::unique_ptr<QQuickItem> dashboard(makeDashboard(150));
+            auto* list = findNamed(dashboard.get(), "conversationsList");
+            QVERIFY(spinUntil([&] { return list->property("contentHeight").toDouble() > list->height(); }));
+            QCOMPARE(list->property("contentY").toDouble(), 0.0);
+            list->setProperty("contentY", 30.0);
+            QCOMPARE(storage->offset("conversations_list"), 30.0);
+        }
+        std::unique_ptr<QQuickItem> dashboard(makeDashboard(150));
+        auto* list = findNamed(dashboard.get(), "conversationsList");
+        QVERIFY(spinUntil([&] { return list->property("contentY").toDouble() == 30.0; }));
+    }
+};
+
+MERVANTA_TEST_MAIN(ConversationsDashboardViewTest)
+#include "tst_conversations_dashboard_view.moc"
