@@ -55,10 +55,7 @@ Item {
                     svgIcon: "delete"
                     label: dashboard.l10n.delete
                     colour: "#E53935"
-                    onTriggered: {
-                        dashboardState.takeSelectionForDelete()
-                        dashboardState.cancelMultiSelect()
-                    }
+                    onTriggered: dashboardState.deleteSelected()
                 }
             ]
         }

@@ -1,9 +1,16 @@
 #include "app/contacts/states/contact_dashboard_state.h"
 
+#include "api/async/detached_task.h"
+#include "api/contacts/contact_calls.h"
 #include "api/contacts/contact_filter.h"
+#include "api/contacts/contact_list_calls.h"
+#include "api/contacts/uid.h"
+#include "api/errors/state_error.h"
+#include "app/core/core_service.h"
 #include "app/core/log_service.h"
 
 #include <QFontMetricsF>
+#include <QPointer>
 
 namespace mervanta {
 
@@ -19,10 +26,21 @@ void logDashboardEvent(const QString& event, const OrderedJsonMap& details = {})
     LogService::instance().logEvent(event, LogCategory::contact, QStringLiteral("contact"), details);
 }
 
+QCoro::Task<void> deleteSessionContact(QString uidText)
+{
+    const MessagingSession* session = CoreService::instance().session();
+    const std::optional<Uid> uid = session ? Uid::parse(uidText) : std::nullopt;
+    if (!uid)
+        throw StateError(QStringLiteral("No session is open"));
+    const ContactList list = session->contactList();
+    const Contact contact = co_await ContactListCalls::getByUid(list, *uid).first();
+    co_await ContactCalls::remove(contact).first();
+}
+
 } // namespace
 
 ContactDashboardState::ContactDashboardState(QObject* parent)
-    : QObject(parent), m_contactFilter(int(ContactFilter::contact))
+    : QObject(parent), m_contactFilter(int(ContactFilter::contact)), m_deleteContact(deleteSessionContact)
 {
 }
 
@@ -207,6 +225,23 @@ QStringList ContactDashboardState::takeSelectionForDelete()
     if (!selected.isEmpty())
         logDashboardEvent(QStringLiteral("contact_cleared"), {{QStringLiteral("count"), int(selected.size())}});
     return selected;
+}
+
+void ContactDashboardState::deleteSelected()
+{
+    const QStringList uids = takeSelectionForDelete();
+    if (!uids.isEmpty())
+        DetachedTask::start(runDelete(uids));
+}
+
+QCoro::Task<void> ContactDashboardState::runDelete(QStringList uids)
+{
+    QPointer<ContactDashboardState> self(this);
+    const auto remove = m_deleteContact;
+    for (const QString& uid : uids)
+        co_await remove(uid);
+    if (self)
+        self->cancelMultiSelect();
 }
 
 QStringList ContactDashboardState::takeSelectionForShare()

@@ -13,6 +13,9 @@
 #include <QPointer>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
+#include <qcoro/qcorotask.h>
+
+#include <functional>
 
 namespace mervanta {
 
@@ -87,9 +90,15 @@ public:
     bool multiSelectActive() const { return m_multiSelectActive; }
     QStringList selectedUids() const { return m_selectedUids; }
     bool shareAllowed() const;
-    // Delete in the selection bar: logs the count; the view deletes them
-    // one after another and then cancels.
-    Q_INVOKABLE QStringList takeSelectionForDelete();
+    // Delete in the selection bar: logs the count, deletes the selected
+    // contacts one after another (each after the previous one's answer),
+    // then ends the selection. A failing deletion stops there: the ones
+    // before it stay deleted, the selection stays, the failure goes to the
+    // global error handling.
+    Q_INVOKABLE void deleteSelected();
+    // Deleting one contact by uid text (the core's by default; tests).
+    void setDeleteContact(std::function<QCoro::Task<void>(QString uid)> remove) { m_deleteContact = std::move(remove); }
+    QStringList takeSelectionForDelete();
     // Share in the selection bar: cancels and hands over the selection.
     Q_INVOKABLE QStringList takeSelectionForShare();
 
@@ -107,6 +116,7 @@ signals:
     void hideSelection();
 
 private:
+    QCoro::Task<void> runDelete(QStringList uids);
     void setMultiSelected(const QString& uid, bool isGroup, bool selected);
 
     QPointer<ParticipantList> m_participants;
@@ -119,6 +129,7 @@ private:
     bool m_multiSelectActive = false;
     QStringList m_selectedUids;
     QStringList m_selectedGroups;
+    std::function<QCoro::Task<void>(QString uid)> m_deleteContact;
 };
 
 } // namespace mervanta

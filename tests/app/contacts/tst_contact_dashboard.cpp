@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <memory>
+#include <stdexcept>
 
 using namespace mervanta;
 using mervanta::test::CoreEventLog;
@@ -262,6 +263,34 @@ private slots:
         QVERIFY(!dashboard.multiSelectActive());
         QCOMPARE(CoreEventLog::events().filter("contact_cleared"),
                  QStringList{"DEBUG UI.contact: contact_cleared|contact|{\"count\":2}"});
+    }
+
+    // Delete sends one deletion after another and then ends the selection;
+    // a failing one stops there and keeps the selection.
+    void deletingTheSelection()
+    {
+        ContactDashboardState dashboard;
+        QStringList deleted;
+        dashboard.setDeleteContact([&deleted](QString uid) -> QCoro::Task<void> {
+            if (uid == "bad")
+                throw std::runtime_error("refused");
+            deleted << uid;
+            co_return;
+        });
+        dashboard.startMultiSelect("u1", false);
+        dashboard.setContactSelected("u2", false, true);
+        dashboard.deleteSelected();
+        QTRY_VERIFY(!dashboard.multiSelectActive());
+        QCOMPARE(deleted, (QStringList{"u1", "u2"}));
+
+        deleted.clear();
+        dashboard.startMultiSelect("u3", false);
+        dashboard.setContactSelected("bad", false, true);
+        dashboard.setContactSelected("u4", false, true);
+        dashboard.deleteSelected();
+        QTest::qWait(50);
+        QCOMPARE(deleted, QStringList{"u3"});
+        QCOMPARE(dashboard.selectedUids(), (QStringList{"u3", "bad", "u4"}));
     }
 
     void pickingIgnoresSecondaryClicks()
