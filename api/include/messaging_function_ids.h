@@ -214,6 +214,7 @@
     X(Test, makeHandle, 60004, Sync)        \
     X(Test, takeHandle, 60005, Sync)        \
     X(Test, streamCounter, 60006, Stream)   \
-    X(Test, fillConversation, 60020, Sync)
+    X(Test, fillConversation, 60020, Sync)  \
+    X(Test, addDirectoryContacts, 60021, Sync)
 
 #endif /* MESSAGING_FUNCTION_IDS_H */

@@ -182,6 +182,25 @@ void ContactBook::update(Session& session, const Uuid& uid, const char* assignme
     publish(session, uid);
 }
 
+void ContactBook::addDirectoryUsers(Session& session, int64_t count)
+{
+    const std::string prefix = "bench" + Uuid::random().toString().substr(0, 8) + "u";
+    const std::vector<Uuid> uids = session.service().addDirectoryUsers(prefix, count);
+    {
+        std::lock_guard lock(session.mutex());
+        session.db().transaction([&] {
+            for (size_t i = 0; i < uids.size(); ++i) {
+                session.db()
+                    .prepare("INSERT OR IGNORE INTO contacts(uid, kind, aliases) VALUES (?1, 0, ?2)")
+                    .bind(1, uids[i].toString())
+                    .bind(2, encodeAliases({prefix + std::to_string(i)}))
+                    .run();
+            }
+        });
+    }
+    session.feed().publish("contacts");
+}
+
 void ContactBook::publish(Session& session, const Uuid& uid)
 {
     session.feed().publish("contacts");

@@ -32,6 +32,9 @@ public:
     // remembers the aliases). Fails for the user's own identifier and for
     // identifiers the directory does not know.
     static void add(Session& session, const Uuid& uid, const std::vector<std::string>& aliases);
+    // Benchmarks: `count` new directory users, added as contacts under their
+    // user names in one transaction.
+    static void addDirectoryUsers(Session& session, int64_t count);
     static void remove(Session& session, const Uuid& uid);
     // An empty or blank nickname clears it.
     static void setNickname(Session& session, const Uuid& uid, const std::optional<std::string>& nickname);

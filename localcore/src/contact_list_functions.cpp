@@ -1,6 +1,7 @@
 #include "contact_list_functions.h"
 
 #include "call.h"
+#include "call_error.h"
 #include "command_stream.h"
 #include "contact_book.h"
 #include "core.h"
@@ -47,6 +48,7 @@ void ContactListFunctions::registerIn(FunctionTable& table)
         {fn::ContactList_getByUid, &ContactListFunctions::getByUid},
         {fn::ContactList_length, &ContactListFunctions::length},
         {fn::ContactList_thumbnailByUid, &ContactListFunctions::thumbnailByUid},
+        {fn::Test_addDirectoryContacts, &ContactListFunctions::addDirectoryContacts},
     });
 }
 
@@ -62,6 +64,17 @@ void ContactListFunctions::addContact(Call& call)
         session->requireOpen();
         ContactBook::add(*session, uid, aliases);
     });
+}
+
+void ContactListFunctions::addDirectoryContacts(Call& call)
+{
+    const std::shared_ptr<ContactListSnapshot> list = ContactListObject::readState(call);
+    const int64_t count = call.args().readI64();
+    if (count < 0)
+        throw CallError::coreError("the number of contacts to add is negative");
+    list->session->requireOpen();
+    ContactBook::addDirectoryUsers(*list->session, count);
+    // The answer is unit: no bytes.
 }
 
 void ContactListFunctions::get(Call& call)

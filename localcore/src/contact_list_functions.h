@@ -18,6 +18,8 @@ private:
     static void getByUid(Call& call);
     static void length(Call& call);
     static void thumbnailByUid(Call& call);
+    // Test function: adds a number of new directory users as contacts.
+    static void addDirectoryContacts(Call& call);
 };
 
 } // namespace localcore

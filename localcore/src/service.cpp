@@ -179,6 +179,27 @@ Service::SigninResult Service::signinWithToken(const std::string& email, const s
     return createAccount(alias.substr(0, alias.find('@')), "User", std::nullopt, alias, std::nullopt);
 }
 
+std::vector<Uuid> Service::addDirectoryUsers(const std::string& prefix, int64_t count)
+{
+    std::vector<Uuid> uids;
+    std::lock_guard lock(m_mutex);
+    m_db->transaction([&] {
+        for (int64_t i = 0; i < count; ++i) {
+            const Uuid uid = Uuid::random();
+            m_db->prepare("INSERT INTO accounts(uid, first_name, last_name, username, email, password_hash, created_at) "
+                          "VALUES (?1, ?2, ?3, ?4, NULL, NULL, ?5)")
+                .bind(1, uid.toString())
+                .bind(2, "Person " + std::to_string(i))
+                .bind(3, std::string())
+                .bind(4, prefix + std::to_string(i))
+                .bind(5, nowMicros())
+                .run();
+            uids.push_back(uid);
+        }
+    });
+    return uids;
+}
+
 Service::SigninResult Service::createAccount(const std::string& firstName, const std::string& lastName,
                                              const std::optional<std::string>& username,
                                              const std::optional<std::string>& email,

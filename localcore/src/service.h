@@ -91,6 +91,11 @@ public:
     // Ends the session when it is still the account's current one.
     void endSession(const Uuid& account, const std::string& session);
 
+    // Benchmarks: `count` directory users "Person <i>" with the user names
+    // "<prefix><i>", without passwords, made in one transaction; their uids
+    // in order.
+    std::vector<Uuid> addDirectoryUsers(const std::string& prefix, int64_t count);
+
     // True when another connection changed the database since the last call.
     bool changedElsewhere();
 

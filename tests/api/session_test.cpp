@@ -19,6 +19,7 @@
 #include "api/messaging/user_aliases_calls.h"
 #include "api/settings/setting_key.h"
 #include "api/settings/settings_storage_calls.h"
+#include "api/transport/core_calls.h"
 #include "tests/support/local_accounts.h"
 #include "tests/support/test_registry.h"
 
@@ -261,6 +262,40 @@ private slots:
         QCOMPARE(ContactListCalls::length(firstOf(MessagingCalls::contactList(session(), ContactFilter::favorites))), 0);
         // Commands on someone who is no contact fail.
         QVERIFY_THROWS_EXCEPTION(CoreError, itemsOf(ContactCalls::setFavorite(live.items().last(), true)));
+    }
+
+    // The benchmarks' function: N new directory users become contacts at
+    // once, each found by its user name; a negative number is refused.
+    void directoryUsersAddedAsContacts()
+    {
+        useProfile("ann");
+        StreamProbe<ContactList> live(MessagingCalls::contactList(session(), ContactFilter::contact));
+        QVERIFY(live.waitItems(1));
+        const int64_t before = ContactListCalls::length(live.items().last());
+        const ContactList writeOnly = MessagingCalls::writeOnlyContactList(session());
+
+        CoreCalls::sync<Unit>(fn::Test_addDirectoryContacts, writeOnly, int64_t(25));
+        QVERIFY(test::spinUntil([&] { return ContactListCalls::length(live.items().last()) == before + 25; }));
+        // Every snapshot held all of them or none: one transaction.
+        for (const ContactList& snapshot : live.items())
+            QVERIFY(ContactListCalls::length(snapshot) == before || ContactListCalls::length(snapshot) == before + 25);
+        const ContactList after = live.items().last();
+        const Contact first = firstOf(ContactListCalls::get(after, before));
+        const Contact last = firstOf(ContactListCalls::get(after, before + 24));
+        QCOMPARE(ContactCalls::display(first), QStringLiteral("Person 0"));
+        QCOMPARE(ContactCalls::display(last), QStringLiteral("Person 24"));
+        QVERIFY(ContactCalls::mainAlias(last).startsWith(QLatin1String("bench")));
+        QVERIFY(ContactCalls::mainAlias(last).endsWith(QLatin1String("u24")));
+        QCOMPARE(resolve(ContactCalls::mainAlias(last)), std::optional<Uid>(ContactCalls::uid(last)));
+
+        // A second call makes other users (no user name is taken twice).
+        CoreCalls::sync<Unit>(fn::Test_addDirectoryContacts, writeOnly, int64_t(2));
+        QVERIFY(test::spinUntil([&] { return ContactListCalls::length(live.items().last()) == before + 27; }));
+
+        QVERIFY_THROWS_EXCEPTION(std::exception, CoreCalls::sync<Unit>(fn::Test_addDirectoryContacts, writeOnly,
+                                                                       int64_t(-1)));
+        QCOMPARE(ContactListCalls::length(firstOf(MessagingCalls::contactList(session(), ContactFilter::contact))),
+                 before + 27);
     }
 
     void contactOfAUserWhoIsNoContact()
