@@ -1,0 +1,272 @@
+// The Contacts tab of a user with 10,000 contacts, in the real dashboard view
+// over the local core, offscreen with the software renderer. Prints:
+//  - opening the tab to the first rendered frame that shows rows with their
+//    contacts, p50 and p95 over several openings;
+//  - how many contact streams (ContactList.get, one per built row) and row
+//    delegates are open then: only the rows on screen should have one;
+//  - typing a search into the open tab, one keystroke at a time, each to the
+//    next rendered frame (p50 and the slowest), and how many row streams
+//    are open afterwards.
+// The search runs in a child process that is stopped after a time limit, so
+// a list that builds its hidden rows cannot hang the benchmark; it then
+// reports "not measured".
+// CONTACT_BENCH_CONTACTS, CONTACT_BENCH_OPENINGS and
+// CONTACT_BENCH_SEARCH_LIMIT_S set other sizes.
+
+#include "api/app/app.h"
+#include "api/contacts/contact_filter.h"
+#include "api/contacts/contact_list_calls.h"
+#include "api/messaging/messaging_calls.h"
+#include "api/transport/core_calls.h"
+#include "app/contacts/states/contact_row_state.h"
+#include "app/core/core_service.h"
+#include "app/platform/fake_window_manager.h"
+#include "app/platform/runtime_folder.h"
+#include "app/ui/engine_context.h"
+#include "tests/support/core_session.h"
+#include "tests/support/local_accounts.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+using namespace mervanta;
+using mervanta::test::LocalAccounts;
+
+namespace {
+
+const QString kSearchText = QStringLiteral("Person 12");
+
+int envInt(const char* name, int fallback)
+{
+    bool ok = false;
+    const int value = qEnvironmentVariableIntValue(name, &ok);
+    return ok && value > 0 ? value : fallback;
+}
+
+double percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t at = std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5));
+    return values[at];
+}
+
+// Renders one frame of the window and gives its time in milliseconds.
+double renderFrame(QQuickWindow& window)
+{
+    bool swapped = false;
+    const QMetaObject::Connection connection =
+        QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&swapped] { swapped = true; });
+    QElapsedTimer timer;
+    timer.start();
+    window.update();
+    while (!swapped && timer.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QObject::disconnect(connection);
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// The row delegates the list holds, and those showing their contact.
+struct Rows {
+    int delegates = 0;
+    int shown = 0;
+};
+
+Rows rowsOf(QQuickItem* list)
+{
+    Rows rows;
+    const auto* content = list->property("contentItem").value<QQuickItem*>();
+    for (const QQuickItem* child : content->childItems()) {
+        if (!child->objectName().startsWith(QLatin1String("contactRow_")))
+            continue;
+        ++rows.delegates;
+        if (child->isVisible() && child->height() > 0)
+            ++rows.shown;
+    }
+    return rows;
+}
+
+// The signed-in user "ann" with `contacts` contacts, and a view engine.
+struct Fixture {
+    LocalAccounts accounts;
+    std::unique_ptr<QQmlEngine> engine;
+    std::unique_ptr<QQmlComponent> dashboard;
+
+    bool setUp(int contacts)
+    {
+        accounts.start();
+        accounts.useProfile(QStringLiteral("ann"));
+        App::open(LocalAccounts::signUp(QStringLiteral("ann"), QStringLiteral("Ann-Pass")));
+        const Messaging messaging = test::currentSession();
+        CoreCalls::sync<Unit>(fn::Test_addDirectoryContacts, MessagingCalls::writeOnlyContactList(messaging),
+                              int64_t(contacts));
+        const ContactList list = test::firstOf(MessagingCalls::contactList(messaging, ContactFilter::contact));
+        if (ContactListCalls::length(list) != contacts) {
+            std::fprintf(stderr, "the contact list has %lld rows, not %d\n",
+                         static_cast<long long>(ContactListCalls::length(list)), contacts);
+            return false;
+        }
+        RuntimeFolder::ensureEnvironment();
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+        engine = std::make_unique<QQmlEngine>();
+        engine->addImportPath(QStringLiteral("qrc:/"));
+        CoreService::instance().resetForTest();
+        new EngineContext(engine.get(), new FakeWindowManager(engine.get()), engine.get());
+        dashboard = std::make_unique<QQmlComponent>(
+            engine.get(), QUrl(QStringLiteral("qrc:/Mervanta/contacts/qml/ContactDashboard.qml")));
+        if (!dashboard->isReady()) {
+            std::fprintf(stderr, "%s\n", qPrintable(dashboard->errorString()));
+            return false;
+        }
+        return true;
+    }
+};
+
+// Opens the tab in `window`; gives the dashboard and the time to the first
+// frame showing rows with their contacts (negative when none came in 10 s).
+QQuickItem* openTab(Fixture& f, QQuickWindow& window, int contacts, double* openedMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    auto* dashboard = qobject_cast<QQuickItem*>(f.dashboard->create());
+    dashboard->setParentItem(window.contentItem());
+    dashboard->setSize(window.size());
+    QQuickItem* list = dashboard->findChild<QQuickItem*>(QStringLiteral("contactList"));
+    *openedMs = -1;
+    while (timer.elapsed() < 10000) {
+        renderFrame(window);
+        if (list->property("count").toInt() == contacts && rowsOf(list).shown > 0) {
+            *openedMs = double(timer.nsecsElapsed()) / 1e6;
+            break;
+        }
+    }
+    return dashboard;
+}
+
+int measureOpenings(Fixture& f, int contacts, int openings)
+{
+    QQuickWindow window;
+    window.resize(400, 800);
+    window.show();
+    renderFrame(window);
+    std::vector<double> opens;
+    int streams = 0;
+    Rows rows;
+    for (int i = 0; i < openings; ++i) {
+        double opened = 0;
+        QQuickItem* dashboard = openTab(f, window, contacts, &opened);
+        if (opened < 0) {
+            std::fprintf(stderr, "the tab showed no rows within 10 s\n");
+            return 1;
+        }
+        opens.push_back(opened);
+        streams = ContactRowState::openRowStreams();
+        rows = rowsOf(dashboard->findChild<QQuickItem*>(QStringLiteral("contactList")));
+        delete dashboard;
+    }
+    std::printf("contacts %d, openings %d\n", contacts, openings);
+    std::printf("open to first frame with rows: p50 %.1f ms, p95 %.1f ms\n", percentile(opens, 0.5),
+                percentile(opens, 0.95));
+    std::printf("at the first frame: %d contact row streams open, %d row delegates, %d rows shown\n", streams,
+                rows.delegates, rows.shown);
+    return 0;
+}
+
+// Types the search into an open tab, one keystroke a frame.
+int measureSearch(Fixture& f, int contacts)
+{
+    QQuickWindow window;
+    window.resize(400, 800);
+    window.show();
+    double opened = 0;
+    QQuickItem* dashboard = openTab(f, window, contacts, &opened);
+    if (opened < 0)
+        return 1;
+    QQuickItem* list = dashboard->findChild<QQuickItem*>(QStringLiteral("contactList"));
+    auto* state = dashboard->property("dashboardState").value<QObject*>();
+    std::vector<double> keystrokes;
+    for (qsizetype typed = 1; typed <= kSearchText.size(); ++typed) {
+        QElapsedTimer timer;
+        timer.start();
+        state->setProperty("searchText", kSearchText.left(typed));
+        renderFrame(window);
+        keystrokes.push_back(double(timer.nsecsElapsed()) / 1e6);
+        std::printf("keystroke %lld: %.2f ms, %d row streams open\n", static_cast<long long>(typed),
+                    keystrokes.back(), ContactRowState::openRowStreams());
+        std::fflush(stdout);
+    }
+    // Until the matching rows have arrived.
+    QElapsedTimer settle;
+    settle.start();
+    while (rowsOf(list).shown == 0 && settle.elapsed() < 10000)
+        renderFrame(window);
+    std::printf("search keystroke to next frame: p50 %.2f ms, slowest %.2f ms; settled after %lld ms with %d rows "
+                "shown, %d row delegates, %d row streams open\n",
+                percentile(keystrokes, 0.5), *std::max_element(keystrokes.begin(), keystrokes.end()),
+                static_cast<long long>(settle.elapsed()), rowsOf(list).shown, rowsOf(list).delegates,
+                ContactRowState::openRowStreams());
+    delete dashboard;
+    return 0;
+}
+
+// Runs the search case in a child process, stopped after `limitS` seconds.
+void runSearchChild(const QString& program, int limitS)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(program, {QStringLiteral("--search")});
+    QElapsedTimer timer;
+    timer.start();
+    QByteArray output;
+    while (!child.waitForFinished(200) && timer.elapsed() < qint64(limitS) * 1000)
+        output += child.readAllStandardOutput();
+    output += child.readAllStandardOutput();
+    if (child.state() != QProcess::NotRunning) {
+        child.kill();
+        child.waitForFinished(5000);
+        output += child.readAllStandardOutput();
+        std::fputs(output.constData(), stdout);
+        std::printf("search keystroke: not measured (the search did not finish within %d s)\n", limitS);
+        return;
+    }
+    std::fputs(output.constData(), stdout);
+    if (child.exitCode() != 0)
+        std::printf("search keystroke: not measured (the search run failed)\n");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QGuiApplication app(argc, argv);
+    const int contacts = envInt("CONTACT_BENCH_CONTACTS", 10000);
+    const bool searchChild = app.arguments().contains(QStringLiteral("--search"));
+    int result = 0;
+    {
+        Fixture f;
+        if (!f.setUp(contacts))
+            return 1;
+        result = searchChild ? measureSearch(f, contacts)
+                             : measureOpenings(f, contacts, envInt("CONTACT_BENCH_OPENINGS", 10));
+        f.dashboard.reset();
+        f.engine.reset();
+    }
+    if (!searchChild && result == 0)
+        runSearchChild(app.applicationFilePath(), envInt("CONTACT_BENCH_SEARCH_LIMIT_S", 60));
+    return result;
+}
