@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/async/stream_subscription.h"
+#include "api/handles/handle_types.h"
 
 #include <QObject>
 
@@ -11,8 +12,9 @@
 namespace mervanta {
 
 // Calls. Minimal for now: the in-call flag that the root view and the splash
-// follow, and the session's phone-state subscription that the session
-// service starts and tears down; the call model completes it.
+// follow, the session's phone-state subscription that the session service
+// starts and tears down (keeping the latest snapshot, the target of call
+// commands), and placing a call; the call model completes it.
 class CallingService : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isInCall READ isInCall NOTIFY isInCallChanged)
@@ -37,6 +39,14 @@ public:
     void teardown();
 
     bool isFollowingPhone() const { return m_phone.has_value(); }
+    // Whether a phone snapshot has arrived since the subscription began.
+    bool hasPhoneState() const { return m_latestPhone.has_value(); }
+
+    // Calls the contact: logs "call_initiated" with its display name, then
+    // asks the latest phone snapshot to call (a synchronous core call; the
+    // call's progress arrives on the phone stream). Fails with a StateError
+    // before the first phone snapshot. Callers do not wait for it.
+    QCoro::Task<void> callPeer(Contact contact);
 
 signals:
     void isInCallChanged();
@@ -44,6 +54,7 @@ signals:
 private:
     bool m_inCall = false;
     std::optional<StreamSubscription> m_phone;
+    std::optional<PhoneState> m_latestPhone;
 };
 
 } // namespace mervanta
