@@ -17,9 +17,13 @@ struct ContactSummary {
     QStringList aliases;
     QString mainAlias;
     bool isGroup = false;
+    // A row of the picker's Chats tab: the preview of the conversation's
+    // last item, shown in place of the main alias.
+    std::optional<QString> conversationPreview;
 
     // The nickname, else the display name.
     QString title() const { return nickname ? *nickname : display; }
+    QString subtitle() const { return conversationPreview ? *conversationPreview : mainAlias; }
 
     friend bool operator==(const ContactSummary&, const ContactSummary&) = default;
 };

@@ -3,6 +3,8 @@
 #include "app/contacts/engine/signed_in_messaging.h"
 #include "api/contacts/contact_filter.h"
 #include "api/messaging/messaging_calls.h"
+#include "app/core/core_service.h"
+#include "app/onboarding/onboarding_catalogue.h"
 
 #include <QPointer>
 
@@ -25,6 +27,26 @@ void ContactListModel::follow(int filter)
                        [self](ContactList snapshot) {
                            if (self)
                                self->setSnapshot(coreContactRows(snapshot));
+                       },
+                       [](std::exception_ptr) {});
+}
+
+void ContactListModel::followConversations()
+{
+    m_stream.cancel();
+    const std::optional<Messaging> messaging = signedInMessaging();
+    const MessagingSession* session = CoreService::instance().session();
+    if (!messaging || !session)
+        return;
+    QPointer<ContactListModel> self(this);
+    const ContactList contacts = session->contactList();
+    const std::shared_ptr<const AppLocalizations> texts = onboardingCatalogue(this);
+    // No stream error is caught: the list keeps what it showed.
+    m_stream = MessagingCalls::conversationList(*messaging)
+                   .listen(
+                       [self, contacts, texts](ConversationList snapshot) {
+                           if (self)
+                               self->setSnapshot(coreConversationRows(snapshot, contacts, texts));
                        },
                        [](std::exception_ptr) {});
 }

@@ -30,6 +30,9 @@ public:
     // index (the snapshots of Messaging.contactList); nothing without a
     // session. A new filter drops the earlier stream.
     Q_INVOKABLE void follow(int filter);
+    // Follows the session's conversation list instead (the picker's Chats
+    // tab): a row per conversation, showing its peer.
+    Q_INVOKABLE void followConversations();
 
     // A new snapshot: every row is built again on it.
     void setSnapshot(std::shared_ptr<ContactRowSource> snapshot);

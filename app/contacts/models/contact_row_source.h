@@ -15,6 +15,8 @@
 
 namespace mervanta {
 
+class AppLocalizations;
+
 class ContactRowSource {
 public:
     virtual ~ContactRowSource() = default;
@@ -27,5 +29,11 @@ public:
 
 // The rows of a core contact-list snapshot (ContactList.get per row).
 std::shared_ptr<ContactRowSource> coreContactRows(const ContactList& snapshot);
+// The rows of a conversation-list snapshot (the picker's Chats tab): each
+// row reads its entry (ConversationList.get) and follows the peer's contact
+// on `contacts` (ContactList.getByUid), with the preview of the
+// conversation's last item in `texts`.
+std::shared_ptr<ContactRowSource> coreConversationRows(const ConversationList& snapshot, const ContactList& contacts,
+                                                       std::shared_ptr<const AppLocalizations> texts);
 
 } // namespace mervanta

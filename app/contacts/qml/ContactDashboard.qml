@@ -36,7 +36,18 @@ Item {
         id: contactList
     }
 
-    Component.onCompleted: contactList.follow(dashboardState.contactFilter)
+    // The picker's Chats tab: the conversations, each row showing its peer.
+    ContactListModel {
+        id: chatList
+    }
+
+    readonly property ContactListModel shownList: dashboardState.currentTab === "conversations" ? chatList : contactList
+
+    Component.onCompleted: {
+        if (dashboardState.picking)
+            chatList.followConversations()
+        contactList.follow(dashboardState.contactFilter)
+    }
     Component.onDestruction: DashboardSelection.hide(dashboard)
 
     Component {
@@ -49,7 +60,7 @@ Item {
                     svgIcon: "share"
                     label: dashboard.l10n.share
                     enabled: dashboardState.shareAllowed
-                    onTriggered: dashboardState.takeSelectionForShare()
+                    onTriggered: dashboardState.shareSelected(EngineContext.router)
                 },
                 DashboardSelectionAction {
                     svgIcon: "delete"
@@ -109,7 +120,7 @@ Item {
 
     Item {
         id: placeholder
-        visible: !contactList.loaded
+        visible: !dashboard.shownList.loaded
         width: 10
         height: 10
         anchors { top: tabBar.bottom; left: parent.left }
@@ -121,13 +132,13 @@ Item {
         anchors { left: parent.left; right: parent.right; top: tabBar.bottom; bottom: parent.bottom }
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        visible: contactList.loaded && dashboardState.currentTab !== "conversations"
-        model: visible ? contactList : null
+        visible: dashboard.shownList.loaded
+        model: visible ? dashboard.shownList : null
 
         delegate: ContactListRow {
             required property int rowIndex
             width: ListView.view.width
-            list: contactList
+            list: ListView.view ? ListView.view.model : null
             index: rowIndex
             dashboard: dashboardState
         }

@@ -53,6 +53,8 @@ Flickable {
             width: parent.width
             headerState: headerState
             uid: profile.pageState.uid
+            onShareRequested: profile.pageState.share(EngineContext.router)
+            onCallRequested: profile.pageState.call()
         }
 
         ProfileDetailsPanel {

@@ -6,8 +6,12 @@
 #include "api/contacts/contact_list_calls.h"
 #include "api/contacts/uid.h"
 #include "api/errors/state_error.h"
+#include "app/contacts/states/picker_share_view.h"
 #include "app/core/core_service.h"
 #include "app/core/log_service.h"
+#include "app/routing/app_router.h"
+#include "app/services/binding_service_core.h"
+#include "app/services/contact_service.h"
 
 #include <QFontMetricsF>
 #include <QPointer>
@@ -37,10 +41,27 @@ QCoro::Task<void> deleteSessionContact(QString uidText)
     co_await ContactCalls::remove(contact).first();
 }
 
+QCoro::Task<void> shareSessionContacts(QStringList uids, std::shared_ptr<ContactShareView> view)
+{
+    const MessagingSession* session = CoreService::instance().session();
+    if (!session)
+        throw StateError(QStringLiteral("No session is open"));
+    const ContactList list = session->contactList();
+    QList<Contact> contacts;
+    for (const QString& text : uids) {
+        if (const std::optional<Uid> uid = Uid::parse(text))
+            contacts.append(co_await ContactListCalls::getByUid(list, *uid).first());
+    }
+    co_await ContactService(BindingServiceCore::ofCoreService()).shareContacts(std::move(view), std::move(contacts));
+}
+
 } // namespace
 
 ContactDashboardState::ContactDashboardState(QObject* parent)
-    : QObject(parent), m_contactFilter(int(ContactFilter::contact)), m_deleteContact(deleteSessionContact)
+    : QObject(parent)
+    , m_contactFilter(int(ContactFilter::contact))
+    , m_deleteContact(deleteSessionContact)
+    , m_shareContacts(shareSessionContacts)
 {
 }
 
@@ -249,6 +270,15 @@ QStringList ContactDashboardState::takeSelectionForShare()
     const QStringList selected = m_selectedUids;
     cancelMultiSelect();
     return selected;
+}
+
+void ContactDashboardState::shareSelected(AppRouter* router)
+{
+    if (m_selectedUids.isEmpty())
+        return;
+    const QStringList uids = takeSelectionForShare();
+    auto view = std::make_shared<PickerShareView>(QPointer<QObject>(this), QPointer<AppRouter>(router));
+    DetachedTask::start(m_shareContacts(uids, std::move(view)));
 }
 
 } // namespace mervanta

@@ -16,8 +16,12 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 
 namespace mervanta {
+
+class AppRouter;
+class ContactShareView;
 
 class ContactDashboardState : public QObject {
     Q_OBJECT
@@ -99,8 +103,14 @@ public:
     // Deleting one contact by uid text (the core's by default; tests).
     void setDeleteContact(std::function<QCoro::Task<void>(QString uid)> remove) { m_deleteContact = std::move(remove); }
     QStringList takeSelectionForDelete();
-    // Share in the selection bar: cancels and hands over the selection.
-    Q_INVOKABLE QStringList takeSelectionForShare();
+    // Share in the selection bar: cancels the selection, then shares the
+    // selected contacts (ContactService.shareContacts: the contact picker
+    // chooses the conversations that receive them).
+    Q_INVOKABLE void shareSelected(mervanta::AppRouter* router);
+    // Sharing contacts by uid text (the contact service's by default; tests).
+    using ShareContacts = std::function<QCoro::Task<void>(QStringList uids, std::shared_ptr<ContactShareView> view)>;
+    void setShareContacts(ShareContacts share) { m_shareContacts = std::move(share); }
+    QStringList takeSelectionForShare();
 
 signals:
     void modeChanged();
@@ -130,6 +140,7 @@ private:
     QStringList m_selectedUids;
     QStringList m_selectedGroups;
     std::function<QCoro::Task<void>(QString uid)> m_deleteContact;
+    ShareContacts m_shareContacts;
 };
 
 } // namespace mervanta

@@ -97,6 +97,9 @@ int ContactRowState::rowHeight() const
     const bool searching = m_dashboard && !m_dashboard->searchText().isEmpty();
     if (!m_contact)
         return searching ? 0 : placeholderHeight;
+    // The Chats tab leaves out group conversations when groups are hidden.
+    if (m_contact->conversationPreview && m_contact->isGroup && m_dashboard && m_dashboard->hideGroups())
+        return 0;
     if (m_dashboard && !m_dashboard->matches(*m_contact))
         return 0;
     return -1;

@@ -57,7 +57,7 @@ public:
     QString uid() const { return m_contact ? m_contact->uid : QString(); }
     QString displayName() const { return m_contact ? m_contact->display : QString(); }
     QString title() const { return m_contact ? m_contact->title() : QString(); }
-    QString subtitle() const { return m_contact ? m_contact->mainAlias : QString(); }
+    QString subtitle() const { return m_contact ? m_contact->subtitle() : QString(); }
     bool isGroup() const { return m_contact && m_contact->isGroup; }
     int rowHeight() const;
     bool ticked() const;

@@ -9,10 +9,13 @@
 #include "api/conversations/conversation_calls.h"
 #include "api/conversations/conversation_list_calls.h"
 #include "app/contacts/states/contact_profile_state.h"
+#include "app/contacts/states/picker_share_view.h"
 #include "app/contacts/states/profile_info_state.h"
 #include "app/core/core_service.h"
 #include "app/core/log_service.h"
+#include "app/routing/app_router.h"
 #include "app/services/binding_service_core.h"
+#include "app/services/contact_service.h"
 #include "app/services/group_service.h"
 
 #include <QPointer>
@@ -120,6 +123,24 @@ void ProfilePageState::setMuted(bool muted)
         if (self)
             emit self->mutedSet(muted);
     }(contact, muted, self));
+}
+
+} // namespace mervanta
+
+namespace mervanta {
+
+void ProfilePageState::call() const
+{
+    if (m_contact)
+        DetachedTask::start(CoreService::instance().callingService().callPeer(*m_contact));
+}
+
+void ProfilePageState::share(AppRouter* router)
+{
+    if (!m_contact)
+        return;
+    auto view = std::make_shared<PickerShareView>(QPointer<QObject>(this), QPointer<AppRouter>(router));
+    DetachedTask::start(ContactService(BindingServiceCore::ofCoreService()).shareContact(std::move(view), *m_contact));
 }
 
 } // namespace mervanta

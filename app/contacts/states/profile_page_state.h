@@ -16,6 +16,7 @@
 
 namespace mervanta {
 
+class AppRouter;
 class ContactProfileState;
 class ProfileInfoState;
 
@@ -41,6 +42,12 @@ public:
     Q_INVOKABLE void showIn(mervanta::ContactProfileState* profile) const;
     // The mute switch: sends the command and waits for its first item.
     Q_INVOKABLE void setMuted(bool muted);
+    // The header's Call: calls the contact through the calling service,
+    // without waiting (a failure reaches the global error handling).
+    Q_INVOKABLE void call() const;
+    // The header's Share: the contact picker chooses the conversations that
+    // receive the contact (ContactService.shareContact).
+    Q_INVOKABLE void share(mervanta::AppRouter* router);
 
 signals:
     void uidChanged();

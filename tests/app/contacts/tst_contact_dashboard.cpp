@@ -5,7 +5,14 @@
 #include "app/contacts/models/contact_list_model.h"
 #include "app/contacts/states/contact_dashboard_state.h"
 #include "app/contacts/states/contact_row_state.h"
+#include "app/contacts/states/picker_share_view.h"
+#include "app/contacts/states/select_participants_extra.h"
 #include "app/contacts/states/select_participants_state.h"
+#include "app/routing/app_navigator.h"
+#include "app/routing/app_router.h"
+#include "app/routing/route_page.h"
+#include "api/async/detached_task.h"
+#include "tests/support/test_uids.h"
 #include "fake_contact_rows.h"
 #include "tests/support/core_event_log.h"
 #include "tests/support/test_registry.h"
@@ -291,6 +298,102 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(deleted, QStringList{"u3"});
         QCOMPARE(dashboard.selectedUids(), (QStringList{"u3", "bad", "u4"}));
+    }
+
+    // The picker's Chats tab: each row shows its peer with the preview of
+    // the last item; group conversations go while groups are hidden, and a
+    // row is ticked through the same list as in the contact tabs.
+    void chatRows()
+    {
+        QList<ContactSummary> chats{person("u1", "Dan"), person("g1", "Team", std::nullopt, {}, true)};
+        chats[0].conversationPreview = QString("See you");
+        chats[1].conversationPreview = QString("You: done");
+        ParticipantList caller;
+        ContactDashboardState dashboard;
+        dashboard.setParticipants(&caller);
+        ContactListModel model;
+        model.setSnapshot(std::make_shared<FakeContactRows>(chats));
+        ContactRowState dan;
+        ContactRowState team;
+        for (auto [row, index] : {std::pair{&dan, 0}, std::pair{&team, 1}}) {
+            row->setDashboard(&dashboard);
+            row->setList(&model);
+            row->setIndex(index);
+        }
+        QTRY_VERIFY(team.loaded());
+        QCOMPARE(dan.subtitle(), QString("See you"));
+        QCOMPARE(team.rowHeight(), -1);
+        dashboard.setHideGroups(true);
+        QCOMPARE(team.rowHeight(), 0);
+        QCOMPARE(dan.rowHeight(), -1);
+        dan.tap();
+        QVERIFY(dan.ticked());
+        QCOMPARE(caller.uids(), QStringList{"u1"});
+        dashboard.setSearchText("x");
+        QCOMPARE(dan.rowHeight(), 0);
+    }
+
+    // Share in the selection bar ends the selection first, then hands the
+    // selected contacts, in order, to the sharing step.
+    void sharingTheSelection()
+    {
+        ContactDashboardState dashboard;
+        QStringList shared;
+        bool selectingWhenShared = true;
+        bool viewShown = false;
+        dashboard.setShareContacts([&](QStringList uids, std::shared_ptr<ContactShareView> view) -> QCoro::Task<void> {
+            selectingWhenShared = dashboard.multiSelectActive();
+            viewShown = view->isShown();
+            shared = uids;
+            co_return;
+        });
+        dashboard.startMultiSelect("u2", false);
+        dashboard.setContactSelected("u1", false, true);
+        QSignalSpy hidden(&dashboard, &ContactDashboardState::hideSelection);
+        dashboard.shareSelected(nullptr);
+        QTRY_COMPARE(shared, (QStringList{"u2", "u1"}));
+        QVERIFY(!selectingWhenShared);
+        QVERIFY(viewShown);
+        QCOMPARE(hidden.count(), 1);
+    }
+
+    // Sharing pushes the picker in mode contact with groups shown and an
+    // empty list; Done answers the ticked uids, leaving another way nothing.
+    void shareViewWaitsForThePicker()
+    {
+        AppRouter router;
+        router.go("/contacts");
+        QObject screen;
+        PickerShareView view(&screen, &router);
+        QVERIFY(view.isShown());
+        std::optional<std::optional<ContactShareView::Selection>> answer;
+        const auto ask = [](PickerShareView& v, auto& out) -> QCoro::Task<void> { out = co_await v.selectParticipants(); };
+
+        DetachedTask::start(ask(view, answer));
+        RoutePage* page = router.branchNavigator(1)->topPage();
+        QCOMPARE(page->location(), QString("/contacts/group/select-participants"));
+        QVERIFY(page->error().isEmpty());
+        auto* extra = qobject_cast<SelectParticipantsExtra*>(page->extra().value<QObject*>());
+        QVERIFY(extra);
+        QCOMPARE(extra->selectionType(), 1);
+        QVERIFY(!extra->hideGroups());
+        QCOMPARE(extra->participants()->count(), 0);
+        const QString uid = test::kUidA;
+        extra->participants()->setSelected(uid, true);
+        router.pop();
+        emit extra->finished(true);
+        QTRY_VERIFY(answer.has_value());
+        QVERIFY(answer->has_value());
+        QVERIFY((*answer)->changed);
+        QCOMPARE((*answer)->uids.size(), 1);
+        QCOMPARE((*answer)->uids.first().toString(), uid);
+
+        answer.reset();
+        DetachedTask::start(ask(view, answer));
+        QVERIFY(router.branchNavigator(1)->topPage()->location().endsWith("select-participants"));
+        router.pop();
+        QTRY_VERIFY(answer.has_value());
+        QVERIFY(!answer->has_value());
     }
 
     void pickingIgnoresSecondaryClicks()
