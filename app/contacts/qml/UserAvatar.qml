@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Qt5Compat.GraphicalEffects
 import Mervanta
 
 // The user's own round avatar: the picture, or a filled circle with the
@@ -10,7 +11,6 @@ Item {
 
     property real radius: 24
     property var initials: undefined
-    property url picture: ""
     readonly property alias avatarState: avatarState
     readonly property var theme: EngineContext.appState && EngineContext.appState.dark
                                  ? AppThemes.darkTheme : AppThemes.lightTheme
@@ -25,11 +25,27 @@ Item {
         Component.onCompleted: start()
     }
 
+    Image {
+        objectName: "userAvatarPicture"
+        anchors.fill: parent
+        visible: avatarState.loaded && avatarState.picture.toString() !== ""
+        source: avatarState.picture
+        fillMode: Image.PreserveAspectCrop
+        layer.enabled: visible
+        layer.effect: OpacityMask {
+            maskSource: Rectangle {
+                width: avatar.width
+                height: avatar.height
+                radius: width / 2
+            }
+        }
+    }
+
     Rectangle {
         anchors.fill: parent
         radius: width / 2
         color: avatar.theme.primary
-        visible: avatarState.loaded
+        visible: avatarState.loaded && avatarState.picture.toString() === ""
 
         Label {
             anchors.centerIn: parent

@@ -5,6 +5,7 @@
 #include "api/contacts/user_contact_calls.h"
 #include "api/messaging/messaging_calls.h"
 #include "app/core/core_service.h"
+#include "app/core/thumbnail_notifier.h"
 
 #include <QPointer>
 
@@ -25,6 +26,7 @@ UserAvatarState::UserAvatarState(QObject* parent) : QObject(parent) {}
 
 UserAvatarState::~UserAvatarState()
 {
+    disconnect(m_thumbnailConnection);
     if (!m_heldUid.isEmpty() && m_thumbnails.release)
         m_thumbnails.release(m_heldUid);
 }
@@ -34,9 +36,10 @@ void UserAvatarState::start()
     const std::optional<Messaging> messaging = signedInMessaging();
     if (!messaging)
         return;
-    m_thumbnails = {[](const QString& uid) {
+    m_thumbnails = {[](const QString& uid) -> std::shared_ptr<ThumbnailNotifier> {
                         if (const std::optional<Uid> parsed = Uid::parse(uid))
-                            CoreService::instance().acquireThumbnail(*parsed);
+                            return CoreService::instance().acquireThumbnail(*parsed);
+                        return nullptr;
                     },
                     [](const QString& uid) {
                         if (const std::optional<Uid> parsed = Uid::parse(uid))
@@ -71,17 +74,38 @@ QString UserAvatarState::letter() const
 void UserAvatarState::onUserContact(const QString& uid, const std::optional<QString>& displayName,
                                     const QString& mainAlias)
 {
-    if (uid != m_heldUid) {
-        if (!m_heldUid.isEmpty() && m_thumbnails.release)
-            m_thumbnails.release(m_heldUid);
-        m_heldUid = uid;
-        if (m_thumbnails.acquire)
-            m_thumbnails.acquire(uid);
-    }
+    if (uid != m_heldUid)
+        hold(uid);
     m_displayName = displayName;
     m_mainAlias = mainAlias;
     m_loaded = true;
     emit letterChanged();
+}
+
+} // namespace mervanta
+
+namespace mervanta {
+
+// Gives back the held uid's thumbnail and takes the new uid's: one
+// reference at a time.
+void UserAvatarState::hold(const QString& uid)
+{
+    disconnect(m_thumbnailConnection);
+    if (!m_heldUid.isEmpty() && m_thumbnails.release)
+        m_thumbnails.release(m_heldUid);
+    m_heldUid = uid;
+    m_thumbnail = m_thumbnails.acquire ? m_thumbnails.acquire(uid) : nullptr;
+    if (m_thumbnail)
+        m_thumbnailConnection = connect(m_thumbnail.get(), &ThumbnailNotifier::imageChanged, this,
+                                        &UserAvatarState::pictureChanged);
+    emit pictureChanged();
+}
+
+QUrl UserAvatarState::picture() const
+{
+    if (!m_thumbnail || !m_thumbnail->image())
+        return {};
+    return m_thumbnail->image()->source();
 }
 
 } // namespace mervanta

@@ -7,13 +7,17 @@
 #include "api/async/stream_subscription.h"
 
 #include <QObject>
+#include <QUrl>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace mervanta {
+
+class ThumbnailNotifier;
 
 // The letter of a label: its first character upper-cased, "?" when empty.
 // The label is the initials when given, else the display name when the
@@ -30,11 +34,15 @@ class UserAvatarState : public QObject {
     // False until the first user contact: the avatar takes no space.
     Q_PROPERTY(bool loaded READ loaded NOTIFY letterChanged)
     Q_PROPERTY(QString heldUid READ heldUid NOTIFY letterChanged)
+    // The held thumbnail's picture ("image://rgba/..."), empty while there
+    // is none: the avatar shows the letter then.
+    Q_PROPERTY(QUrl picture READ picture NOTIFY pictureChanged)
 
 public:
-    // Taking and giving back a uid's thumbnail reference.
+    // Taking a uid's thumbnail reference (its observable picture) and
+    // giving it back.
     struct Thumbnails {
-        std::function<void(const QString& uid)> acquire;
+        std::function<std::shared_ptr<ThumbnailNotifier>(const QString& uid)> acquire;
         std::function<void(const QString& uid)> release;
     };
 
@@ -51,20 +59,26 @@ public:
     QString letter() const;
     bool loaded() const { return m_loaded; }
     QString heldUid() const { return m_heldUid; }
+    QUrl picture() const;
 
     // Each user contact of the session.
     void onUserContact(const QString& uid, const std::optional<QString>& displayName, const QString& mainAlias);
 
 signals:
     void letterChanged();
+    void pictureChanged();
 
 private:
+    void hold(const QString& uid);
+
     std::optional<QString> m_initials;
     std::optional<QString> m_displayName;
     QString m_mainAlias;
     bool m_loaded = false;
     QString m_heldUid;
     Thumbnails m_thumbnails;
+    std::shared_ptr<ThumbnailNotifier> m_thumbnail;
+    QMetaObject::Connection m_thumbnailConnection;
     StreamSubscription m_userContact;
 };
 

@@ -7,6 +7,7 @@
 #include "app/contacts/states/contact_profile_state.h"
 #include "app/contacts/states/profile_info_state.h"
 #include "app/contacts/states/user_avatar_state.h"
+#include "app/core/thumbnail_notifier.h"
 #include "tests/support/core_event_log.h"
 #include "tests/support/test_registry.h"
 
@@ -180,20 +181,39 @@ private slots:
         QCOMPARE(userAvatarLetter(initials, display, alias), letter);
     }
 
+    // One thumbnail reference at a time, and its picture shown once it
+    // arrives (the letter until then).
     void avatarHoldsOneThumbnail()
     {
         QStringList calls;
+        QHash<QString, std::shared_ptr<ThumbnailNotifier>> thumbnails;
         {
             UserAvatarState avatar;
-            avatar.setThumbnails({[&calls](const QString& uid) { calls << "acquire " + uid; },
+            avatar.setThumbnails({[&](const QString& uid) {
+                                      calls << "acquire " + uid;
+                                      return thumbnails[uid] = std::make_shared<ThumbnailNotifier>();
+                                  },
                                   [&calls](const QString& uid) { calls << "release " + uid; }});
+            QSignalSpy pictures(&avatar, &UserAvatarState::pictureChanged);
             QVERIFY(!avatar.loaded());
             avatar.onUserContact("u1", QString("Ann"), "ann");
             avatar.onUserContact("u1", QString("Annie"), "ann"); // same uid: kept
             QCOMPARE(avatar.letter(), QString("A"));
             QCOMPARE(calls, QStringList{"acquire u1"});
+            QVERIFY(avatar.picture().isEmpty());
+
+            const RgbaImageProvider image(QByteArray(4, char(0xFF)), 1, 1);
+            const int before = int(pictures.count());
+            thumbnails["u1"]->setImage(image);
+            QCOMPARE(pictures.count(), before + 1);
+            QCOMPARE(avatar.picture(), image.source());
+
             avatar.onUserContact("u2", std::nullopt, "bob");
             QCOMPARE(avatar.letter(), QString("B"));
+            // The new uid's thumbnail has no picture yet; the old one's no longer counts.
+            QVERIFY(avatar.picture().isEmpty());
+            thumbnails["u1"]->setImage(image);
+            QVERIFY(avatar.picture().isEmpty());
         }
         QCOMPARE(calls, (QStringList{"acquire u1", "release u1", "acquire u2", "release u2"}));
     }
