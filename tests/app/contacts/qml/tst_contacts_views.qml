@@ -32,6 +32,17 @@ Item {
         id: cardComponent
         ContactCardQrDialog {}
     }
+    Component {
+        id: fileDragComponent
+        Item {
+            width: 4
+            height: 4
+            Drag.keys: ["text/uri-list"]
+            Drag.mimeData: ({"text/uri-list": "file:///tmp/notes.txt"})
+            Drag.hotSpot.x: 2
+            Drag.hotSpot.y: 2
+        }
+    }
 
     TestCase {
         name: "ContactsViews"
@@ -74,6 +85,35 @@ Item {
             mouseClick(favorites)
             compare(browsing.dashboardState.currentTab, "favorites")
             compare(browsing.dashboardState.contactFilter, 1)
+        }
+
+        // Files dragged over a tab choose it, also after a tap chose another,
+        // and the bar's underline moves with it; a drop changes nothing.
+        function test_fileDragOverTabSelectsIt() {
+            const browsing = createTemporaryObject(dashboardComponent, root)
+            const favorites = findChild(browsing, "contactTab_favorites")
+            const groups = findChild(browsing, "contactTab_groups")
+            tryVerify(() => groups.width > 0)
+            waitForRendering(browsing)
+            mouseClick(favorites)
+            compare(browsing.dashboardState.currentTab, "favorites")
+
+            const dragged = createTemporaryObject(fileDragComponent, root)
+            const at = groups.mapToItem(root, groups.width / 2, groups.height / 2)
+            dragged.x = at.x - 2
+            dragged.y = at.y - 2
+            dragged.Drag.active = true
+            dragged.x += 1
+            tryCompare(browsing.dashboardState, "currentTab", "groups")
+            const bar = findChild(browsing, "contactTabs")
+            compare(bar.currentIndex, 2)
+            compare(browsing.dashboardState.contactFilter, 4)
+            // The underline slides under the dragged-over tab.
+            const underline = bar.contentItem.highlightItem
+            tryVerify(() => Math.abs(underline.x - groups.x) < 1 && Math.abs(underline.width - groups.width) < 1)
+            dragged.Drag.drop()
+            compare(browsing.dashboardState.currentTab, "groups")
+            compare(bar.currentIndex, 2)
         }
 
         function test_panelTitleInCapitals() {
