@@ -11,6 +11,7 @@ target_sources(app PRIVATE
   contacts/models/contact_list_model.cpp contacts/models/contact_list_model.h
   contacts/models/contact_row_source.cpp contacts/models/contact_row_source.h
   contacts/states/add_contact_qr_confirmation_state.cpp contacts/states/add_contact_qr_confirmation_state.h
+  contacts/states/add_contact_screen_state.cpp contacts/states/add_contact_screen_state.h
   contacts/states/add_contact_qr_state.cpp contacts/states/add_contact_qr_state.h
   contacts/states/add_contact_state.cpp contacts/states/add_contact_state.h
   contacts/states/contact_card_qr_state.cpp contacts/states/contact_card_qr_state.h

@@ -12,25 +12,6 @@
 
 namespace mervanta {
 
-class AddContactQrConfirmationState::View : public AddContactView {
-public:
-    explicit View(AddContactQrConfirmationState* state) : m_state(state) {}
-    bool isShown() const override { return m_state != nullptr; }
-    void showFailure(const QString& message) override
-    {
-        if (m_state)
-            emit m_state->failure(message);
-    }
-    void replaceRoute(const QString& location) override
-    {
-        if (m_state)
-            emit m_state->replaceRoute(location);
-    }
-
-private:
-    QPointer<AddContactQrConfirmationState> m_state;
-};
-
 namespace {
 
 QCoro::Task<AddContactResult> addSessionCardContact(QString alias, QString cardUid,
@@ -46,7 +27,7 @@ QCoro::Task<AddContactResult> addSessionCardContact(QString alias, QString cardU
 } // namespace
 
 AddContactQrConfirmationState::AddContactQrConfirmationState(QObject* parent)
-    : QObject(parent), m_add(addSessionCardContact), m_view(std::make_shared<View>(this))
+    : AddContactScreenState(parent), m_add(addSessionCardContact)
 {
 }
 
@@ -97,38 +78,23 @@ QVariantList AddContactQrConfirmationState::rows() const
     return rows;
 }
 
-void AddContactQrConfirmationState::setBusy(bool busy)
-{
-    if (busy == m_busy)
-        return;
-    m_busy = busy;
-    emit busyChanged();
-}
-
 void AddContactQrConfirmationState::add()
 {
-    if (m_busy)
-        return;
-    DetachedTask::start(run());
+    if (!busy())
+        DetachedTask::start(run());
 }
 
 QCoro::Task<void> AddContactQrConfirmationState::run()
 {
     QPointer<AddContactQrConfirmationState> self(this);
-    const std::shared_ptr<View> view = m_view;
-    const std::shared_ptr<const AppLocalizations> texts = onboardingCatalogue(this);
     const AddCardContact add = m_add;
     const QString cardUid = m_uid;
     const ResolveAndAddContact resolve = [add, cardUid](QString alias, const AppLocalizations& localizations,
                                                         QString screen) {
         return add(std::move(alias), cardUid, localizations, std::move(screen));
     };
-    setBusy(true);
-    const bool added = co_await addContact(view, *texts, resolve, alias());
-    if (!self)
-        co_return;
-    self->setBusy(false);
-    if (added)
+    const std::optional<bool> found = co_await runAddContact(resolve, alias());
+    if (self && found.value_or(false))
         emit self->closeRequested();
 }
 

@@ -6,8 +6,8 @@
 // contact is added only when the alias resolves to the card's own uid;
 // otherwise the failure sheet says "Contact not found." and nothing is added.
 
+#include "app/contacts/states/add_contact_screen_state.h"
 #include "app/services/add_contact_result.h"
-#include "app/utils/add_contact_view.h"
 
 #include <QObject>
 #include <QVariantList>
@@ -15,13 +15,12 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
-#include <memory>
 
 namespace mervanta {
 
 class AppLocalizations;
 
-class AddContactQrConfirmationState : public QObject {
+class AddContactQrConfirmationState : public AddContactScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString uid READ uid WRITE setUid NOTIFY cardChanged)
@@ -32,7 +31,6 @@ class AddContactQrConfirmationState : public QObject {
     Q_PROPERTY(QString avatarLabel READ avatarLabel NOTIFY cardChanged)
     // One row per non-empty field: {field: "name"|"username"|"email", value}.
     Q_PROPERTY(QVariantList rows READ rows NOTIFY cardChanged)
-    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
 
 public:
     // Resolves the alias and adds its user only when it is `cardUid`.
@@ -53,7 +51,6 @@ public:
     QString alias() const { return m_username.isEmpty() ? m_email : m_username; }
     QString avatarLabel() const { return m_name.trimmed().isEmpty() ? alias() : m_name; }
     QVariantList rows() const;
-    bool busy() const { return m_busy; }
 
     void setAddCardContact(AddCardContact add) { m_add = std::move(add); }
 
@@ -62,23 +59,16 @@ public:
 
 signals:
     void cardChanged();
-    void busyChanged();
-    void failure(const QString& message);
-    void replaceRoute(const QString& location);
     void closeRequested();
 
 private:
-    class View;
     QCoro::Task<void> run();
-    void setBusy(bool busy);
 
     QString m_uid;
     QString m_name;
     QString m_username;
     QString m_email;
-    bool m_busy = false;
     AddCardContact m_add;
-    std::shared_ptr<View> m_view;
 };
 
 } // namespace mervanta

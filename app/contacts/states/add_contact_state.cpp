@@ -6,28 +6,7 @@
 #include "app/services/contact_service.h"
 #include "app_localizations.h"
 
-#include <QPointer>
-
 namespace mervanta {
-
-class AddContactState::View : public AddContactView {
-public:
-    explicit View(AddContactState* state) : m_state(state) {}
-    bool isShown() const override { return m_state != nullptr; }
-    void showFailure(const QString& message) override
-    {
-        if (m_state)
-            emit m_state->failure(message);
-    }
-    void replaceRoute(const QString& location) override
-    {
-        if (m_state)
-            emit m_state->replaceRoute(location);
-    }
-
-private:
-    QPointer<AddContactState> m_state;
-};
 
 ResolveAndAddContact sessionResolveAndAddContact()
 {
@@ -38,7 +17,7 @@ ResolveAndAddContact sessionResolveAndAddContact()
 }
 
 AddContactState::AddContactState(QObject* parent)
-    : QObject(parent), m_resolve(sessionResolveAndAddContact()), m_view(std::make_shared<View>(this))
+    : AddContactScreenState(parent), m_resolve(sessionResolveAndAddContact())
 {
 }
 
@@ -52,17 +31,9 @@ void AddContactState::setText(const QString& text)
     emit textChanged();
 }
 
-void AddContactState::setBusy(bool busy)
-{
-    if (busy == m_busy)
-        return;
-    m_busy = busy;
-    emit busyChanged();
-}
-
 void AddContactState::submit()
 {
-    if (m_busy)
+    if (busy())
         return;
     const QString error = m_text.trimmed().isEmpty() ? onboardingCatalogue(this)->fieldEmptyError() : QString();
     if (error != m_fieldError) {
@@ -71,19 +42,7 @@ void AddContactState::submit()
     }
     if (!error.isEmpty())
         return;
-    DetachedTask::start(run(m_text));
-}
-
-QCoro::Task<void> AddContactState::run(QString alias)
-{
-    QPointer<AddContactState> self(this);
-    const std::shared_ptr<View> view = m_view;
-    const std::shared_ptr<const AppLocalizations> texts = onboardingCatalogue(this);
-    const ResolveAndAddContact resolve = m_resolve;
-    setBusy(true);
-    co_await addContact(view, *texts, resolve, alias);
-    if (self)
-        self->setBusy(false);
+    DetachedTask::start(runAddContact(m_resolve, m_text));
 }
 
 } // namespace mervanta

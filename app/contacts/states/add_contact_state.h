@@ -4,20 +4,18 @@
 // add-contact step (resolve, add when new, open the profile) and reports
 // failures in the failure sheet, keeping the typed text.
 
+#include "app/contacts/states/add_contact_screen_state.h"
 #include "app/utils/add_contact.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
-#include <memory>
-
 namespace mervanta {
 
-class AddContactState : public QObject {
+class AddContactState : public AddContactScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
-    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     // The field's validation text, empty while valid.
     Q_PROPERTY(QString fieldError READ fieldError NOTIFY fieldErrorChanged)
 
@@ -27,7 +25,6 @@ public:
 
     QString text() const { return m_text; }
     void setText(const QString& text);
-    bool busy() const { return m_busy; }
     QString fieldError() const { return m_fieldError; }
 
     // Replaces the contact service's step (tests).
@@ -38,21 +35,12 @@ public:
 
 signals:
     void textChanged();
-    void busyChanged();
     void fieldErrorChanged();
-    void failure(const QString& message);
-    void replaceRoute(const QString& location);
 
 private:
-    class View;
-    QCoro::Task<void> run(QString alias);
-    void setBusy(bool busy);
-
     QString m_text;
-    bool m_busy = false;
     QString m_fieldError;
     ResolveAndAddContact m_resolve;
-    std::shared_ptr<View> m_view;
 };
 
 // The service's resolve-and-add over the session CoreService holds.
