@@ -27,7 +27,7 @@ Item {
     // The pages of the other parts that the shell places: the three lists
     // of the side panel and the own profile of the wide settings root.
     property Component conversationsList: conversationsDashboard
-    property Component contactsList: listPlaceholder
+    property Component contactsList: contactsDashboard
     property Component settingsList: listPlaceholder
     property Component ownProfilePage: listPlaceholder
 
@@ -51,6 +51,13 @@ Item {
         id: conversationsDashboard
         ConversationsDashboard {
             openUid: shell.shellState.openConversationId
+        }
+    }
+
+    Component {
+        id: contactsDashboard
+        ContactDashboard {
+            openConversationUid: shell.shellState.openConversationId
         }
     }
 

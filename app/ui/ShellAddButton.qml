@@ -48,6 +48,10 @@ AbstractButton {
         parent: Overlay.overlay
         modal: true
         width: parent ? parent.width : 0
+        // Without an explicit height the popup keeps the height it had
+        // before its rows were laid out (the padding alone) and shows an
+        // empty strip.
+        height: implicitHeight
         x: 0
         y: parent ? parent.height - height : 0
         padding: 8

@@ -246,6 +246,9 @@ Item {
             // it first showed until a tab is chosen.
             shell.shellState.selectTab(data.branch)
             const layout = findChild(shell, data.width >= 800 ? "sidePanel" : "narrowLayout")
+            // The contacts branch lists the contacts (in the wide side panel too).
+            if (data.branch === 1)
+                tryVerify(() => findChild(layout, "contactDashboard") !== null)
             // The overflow menu and the add button's sheet, where the branch has them.
             tryCompare(findChild(layout, "topBarOverflow"), "visible", data.menu)
             tryCompare(findChild(layout, "shellAddButton"), "visible", data.add)
@@ -264,6 +267,8 @@ Item {
                 const sheet = findChild(add, "shellAddSheet")
                 sheet.open()
                 tryCompare(sheet, "opened", true)
+                // The sheet is as tall as its two rows, not an empty strip.
+                verify(sheet.height >= 2 * 40, "the add sheet is " + sheet.height + " pixels high")
                 verifyNamed(shell, data.tag + " add sheet", data.minimum + 2)
                 sheet.close()
                 tryCompare(sheet, "visible", false)
