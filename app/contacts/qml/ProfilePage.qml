@@ -16,6 +16,8 @@ AdaptiveScaffold {
     showBack: true
     title: pageState.isGroup ? l10n.groupProfile : l10n.contactProfile
 
+    readonly property ProfilePageState hostState: pageState
+
     ProfilePageState {
         id: pageState
         uid: page.route.parameters.uid || ""
@@ -24,8 +26,10 @@ AdaptiveScaffold {
     Loader {
         anchors.fill: parent
         active: pageState.loaded
+        // Inside the profile `pageState` names its own property: the page's
+        // state is reached through the page.
         sourceComponent: ContactProfile {
-            pageState: pageState
+            pageState: page.hostState
         }
     }
 }
