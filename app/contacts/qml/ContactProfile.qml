@@ -22,6 +22,7 @@ Flickable {
 
     ContactProfileState {
         id: profileState
+        primaryColour: profile.theme.primary
         onCleared: ModalManager.showActionResults(profile.l10n.clearSuccessful, "success")
         onClearFailed: error => ModalManager.showActionResults(profile.l10n.errorMessage(error), "failure")
         onNavigate: location => EngineContext.router.push(location)
@@ -106,7 +107,7 @@ Flickable {
                 label: profile.l10n.cryptoLevel
                 trailing: ProfileCryptoLevelBadge {
                     keysAvailable: profileState.keysAvailable
-                    colour: profileState.badgeColor(profile.theme.primary)
+                    colour: profileState.badgeColour
                     onTapped: profileState.openCryptoLevel()
                 }
             }

@@ -19,7 +19,9 @@ Rectangle {
 
     implicitHeight: content.implicitHeight + 24
     radius: 12
-    color: theme.surfaceContainer.a > 0 ? theme.surfaceContainer : theme.surface
+    // A frame on the page's surface: the grey container colour hid the grey
+    // protection badge and dimmed the rows' text.
+    color: theme.surface
     border.color: Qt.rgba(accent.r, accent.g, accent.b, 0.3)
 
     Rectangle {

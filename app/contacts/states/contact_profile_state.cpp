@@ -35,6 +35,14 @@ QColor ContactProfileState::badgeColor(const QColor& primary) const
     return keysAvailable() ? primary : QColor::fromRgba(badgeGrey);
 }
 
+void ContactProfileState::setPrimaryColour(const QColor& colour)
+{
+    if (colour == m_primaryColour)
+        return;
+    m_primaryColour = colour;
+    emit contactChanged();
+}
+
 void ContactProfileState::copyToClipboard(const QString& text) const
 {
     QGuiApplication::clipboard()->setText(text);

@@ -33,6 +33,10 @@ class ContactProfileState : public QObject {
     // it carries the shield icon.
     Q_PROPERTY(QString badgeKey READ badgeKey NOTIFY contactChanged)
     Q_PROPERTY(bool badgeIcon READ keysAvailable NOTIFY contactChanged)
+    // The theme's primary colour, which the badge takes when keys are
+    // available; `badgeColour` follows both it and the contact.
+    Q_PROPERTY(QColor primaryColour READ primaryColour WRITE setPrimaryColour NOTIFY contactChanged)
+    Q_PROPERTY(QColor badgeColour READ badgeColour NOTIFY contactChanged)
 
 public:
     static constexpr quint32 badgeGrey = 0xFF81807F;
@@ -53,7 +57,10 @@ public:
         return keysAvailable() ? QStringLiteral("cryptoLevelCnsa") : QStringLiteral("cryptoLevelNiap");
     }
     // The badge colour: the theme's primary with keys, else grey.
-    Q_INVOKABLE QColor badgeColor(const QColor& primary) const;
+    QColor badgeColor(const QColor& primary) const;
+    QColor primaryColour() const { return m_primaryColour; }
+    void setPrimaryColour(const QColor& colour);
+    QColor badgeColour() const { return badgeColor(m_primaryColour); }
 
     // Clears the conversation (waiting for the command's first item).
     void setClearConversation(std::function<QCoro::Task<void>()> clear) { m_clear = std::move(clear); }
@@ -79,6 +86,7 @@ private:
     QString m_email;
     std::optional<QString> m_fingerprint;
     bool m_muted = false;
+    QColor m_primaryColour;
     std::function<QCoro::Task<void>()> m_clear;
 };
 

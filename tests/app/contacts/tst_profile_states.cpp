@@ -231,7 +231,13 @@ private slots:
         profile.openCryptoLevel(); // the grey badge is still clickable
         QCOMPARE(navigated.count(), 1);
 
+        // The badge's colour follows the contact that arrives later.
+        profile.setPrimaryColour(Qt::blue);
+        QCOMPARE(profile.badgeColour(), QColor::fromRgba(0xFF81807F));
+        QSignalSpy changed(&profile, &ContactProfileState::contactChanged);
         profile.setContact("Bea", {"bea@x.org", "bea"}, QString("AB:CD"), true);
+        QVERIFY(changed.count() > 0);
+        QCOMPARE(profile.badgeColour(), QColor(Qt::blue));
         QCOMPARE(profile.username(), QString("bea"));
         QCOMPARE(profile.email(), QString("bea@x.org"));
         QCOMPARE(profile.badgeKey(), QString("cryptoLevelCnsa"));

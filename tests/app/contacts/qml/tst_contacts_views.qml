@@ -143,6 +143,9 @@ Item {
             const keyed = createTemporaryObject(badgeComponent, root, {keysAvailable: true, colour: "blue"})
             verify(findChild(keyed, "cryptoLevelShield").visible)
             compare(keyed.Accessible.name, l10n.cryptoLevelCnsa)
+            // The panel it sits on is not of the badge's grey, which hid it.
+            const panel = createTemporaryObject(panelComponent, root, {title: "Security"})
+            verify(!Qt.colorEqual(panel.color, "#81807F"), "the panel is " + panel.color)
         }
 
         function test_qrCodeDraws() {
