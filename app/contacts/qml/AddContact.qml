@@ -15,6 +15,9 @@ AdaptiveScaffold {
     objectName: "addContact"
     title: l10n.addContact
     showBack: true
+    // The field takes the focus once the page is shown (the stack's push
+    // gives the page the focus after the page is made).
+    StackView.onActivated: aliasField.forceActiveFocus()
 
     AddContactState {
         id: addState
@@ -49,7 +52,6 @@ AdaptiveScaffold {
                     Accessible.name: page.l10n.emailOrAlias
                     focus: true
                     onAccepted: addState.submit()
-                    Component.onCompleted: forceActiveFocus()
                 }
                 Label {
                     objectName: "addContactError"
