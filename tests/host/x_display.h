@@ -1,0 +1,93 @@
+#pragma once
+
+// A private X server for end-to-end tests, and one program's window on it
+// driven with xdotool and grabbed with ImageMagick's import.
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QPoint>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <optional>
+
+// A private X server (Xvfb).
+class XServer {
+public:
+    bool start(int from)
+    {
+        const QString server = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (server.isEmpty())
+            return false;
+        for (int n = from; n < from + 60 && name.isEmpty(); ++n) {
+            if (!QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) &&
+                !QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
+                name = QStringLiteral(":%1").arg(n);
+        }
+        if (name.isEmpty())
+            return false;
+        process.start(server, {name, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1400x800x24"),
+                               QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        if (!process.waitForStarted())
+            return false;
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFile::exists(QStringLiteral("/tmp/.X11-unix/X") + name.mid(1)) && waited.elapsed() < 10000)
+            QThread::msleep(50);
+        return QFile::exists(QStringLiteral("/tmp/.X11-unix/X") + name.mid(1));
+    }
+    ~XServer()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.terminate();
+            process.waitForFinished(5000);
+        }
+    }
+
+    QString name;
+    QProcess process;
+};
+
+// One program's window on a display of its own.
+struct Window {
+    QProcessEnvironment env;
+    QString id;
+
+    // What xdotool printed; nothing when it failed.
+    std::optional<QString> tool(const QStringList& arguments) const
+    {
+        QProcess xdotool;
+        xdotool.setProcessEnvironment(env);
+        xdotool.start(QStringLiteral("xdotool"), arguments);
+        if (!xdotool.waitForFinished(10000) || xdotool.exitStatus() != QProcess::NormalExit || xdotool.exitCode() != 0)
+            return std::nullopt;
+        return QString::fromUtf8(xdotool.readAllStandardOutput()).trimmed();
+    }
+    // Finds the window and gives it the input focus: there is no window
+    // manager to give it, and keys and clicks into fields need it.
+    bool find(const QString& title = QStringLiteral("^Mervanta$"))
+    {
+        id = tool({"search", "--sync", "--onlyvisible", "--name", title}).value_or(QString()).section('\n', 0, 0);
+        return !id.isEmpty() && tool({"windowfocus", "--sync", id}).has_value();
+    }
+    bool click(QPoint at) const
+    {
+        return tool({"mousemove", "--window", id, QString::number(at.x()), QString::number(at.y()), "click", "1"})
+            .has_value();
+    }
+    bool type(const QString& text) const { return tool({"type", "--delay", "30", text}).has_value(); }
+    bool key(const QString& name) const { return tool({"key", name}).has_value(); }
+    QImage grab(const QString& file) const
+    {
+        QProcess import;
+        import.setProcessEnvironment(env);
+        import.start(QStringLiteral("import"), {"-window", id, file});
+        if (!import.waitForFinished(10000) || import.exitCode() != 0)
+            return {};
+        return QImage(file);
+    }
+};
+
