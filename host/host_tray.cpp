@@ -2,7 +2,7 @@
 
 #include "api/async/detached_task.h"
 #include "app/platform/quick_window_manager.h"
-#include "app/windows/windows_notifications.h"
+#include "app/platform/windows_notifications.h"
 
 #include <QGuiApplication>
 #include <QMenu>

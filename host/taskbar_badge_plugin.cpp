@@ -5,7 +5,7 @@
 
 #include "app/core/channel_call_error.h"
 #include "app/core/missing_plugin_error.h"
-#include "app/windows/taskbar_badge.h"
+#include "app/platform/taskbar_badge.h"
 
 #include <limits>
 

@@ -13,8 +13,6 @@
 #include "app/core/mail_formatting_marks.h"
 #include "app/core/method_channel.h"
 #include "app/core/package_info.h"
-#include "app/windows/launch_at_login_wrapper.h"
-#include "app/windows/taskbar_badge.h"
 #include "core/build_settings.h"
 
 #include <QDebug>
@@ -140,7 +138,8 @@ QCoro::Task<void> CoreService::initializeMessagingServices()
         throw;
     }
 
-    DetachedTask::start(LaunchAtLoginWrapper::instance().syncLaunchAtStartup(m_theme.getLaunchAtStartup()));
+    if (const auto& sync = m_theme.integrations().syncLaunchAtStartup)
+        DetachedTask::start(sync(m_theme.getLaunchAtStartup()));
 
     MailFormattingMarks& marks = MailFormattingMarks::instance();
     marks.setValue(m_theme.emailShowFormatting());
@@ -227,8 +226,7 @@ QCoro::Task<void> CoreService::showAuthErrorThenSignIn()
 
 void CoreService::updateBadge()
 {
-    if (m_badge)
-        DetachedTask::start(m_badge->update(m_chatUnreadCount + m_mailUnreadCount));
+    emit unreadTotalChanged(m_chatUnreadCount + m_mailUnreadCount);
 }
 
 void CoreService::saveFormattingMarks()
@@ -247,8 +245,7 @@ void CoreService::teardownMessagingServices()
     m_session.reset();
     setChatUnreadCount(0);
     setMailUnreadCount(0);
-    if (m_badge)
-        DetachedTask::start(m_badge->update(0));
+    emit unreadTotalChanged(0);
     setOnlineState(OnlineState::connecting);
     setServicesReady(false);
 }
@@ -396,11 +393,6 @@ void CoreService::releaseThumbnail(const Uid& uid)
     }
 }
 
-void CoreService::attachTaskbarBadge(ChannelMessenger& messenger)
-{
-    m_badge = std::make_unique<TaskbarBadge>(MethodChannel(QString::fromLatin1(TaskbarBadge::channelName), messenger));
-}
-
 void CoreService::setServicesReady(bool ready)
 {
     if (ready == m_servicesReady)
@@ -479,7 +471,6 @@ void CoreService::resetForTest()
     m_deviceFacts = nullptr;
     m_sessionCalls = SessionCalls::bindings();
     m_navigation = {};
-    m_badge.reset();
     m_deviceInformation = {};
     m_appVersion.clear();
     setServicesReady(false);

@@ -28,7 +28,6 @@ namespace mervanta {
 
 class AudioPlaybackController;
 class ChannelMessenger;
-class TaskbarBadge;
 
 // Version sent to the core library when the package information cannot be read.
 inline constexpr const char* kFallbackAppVersion = "5.0.139";
@@ -190,8 +189,6 @@ public:
 
     // The unread count on the taskbar button goes over the channel of this
     // messenger (the main window's); until then it goes nowhere.
-    void attachTaskbarBadge(ChannelMessenger& messenger);
-    TaskbarBadge* taskbarBadge() const { return m_badge.get(); }
     void setNavigation(Navigation navigation) { m_navigation = std::move(navigation); }
     // The root view shows the authentication-error dialog on
     // authErrorDialogRequested and calls this when the user closed it.
@@ -214,6 +211,10 @@ signals:
     void onlineStateChanged();
     void recordingVoiceNoteChanged();
     void chatUnreadCountChanged();
+    // The unread total of chats and mail for the taskbar badge: announced
+    // when the conversation list's unread total changes, and 0 when the
+    // session ends.
+    void unreadTotalChanged(int total);
     void mailUnreadCountChanged();
     void authErrorDialogRequested();
     void authErrorDialogClosed();
@@ -254,7 +255,6 @@ private:
     int m_chatUnreadCount = 0;
     std::unique_ptr<AudioPlaybackController> m_audioPlaybackController;
     QString m_appVersion;
-    std::unique_ptr<TaskbarBadge> m_badge;
 };
 
 } // namespace mervanta

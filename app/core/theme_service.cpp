@@ -6,9 +6,6 @@
 #include "api/settings/settings_storage_calls.h"
 #include "app/core/log_service.h"
 #include "app/core/theme_service_rows.h"
-#include "app/utils/directory_helpers.h"
-#include "app/windows/launch_at_login_wrapper.h"
-#include "app/windows/windows_updater.h"
 
 #include <QCoreApplication>
 #include <QStandardPaths>
@@ -22,17 +19,6 @@ namespace mervanta {
 using namespace theme_rows;
 
 namespace {
-
-// Registers the program to start at login for every option but `disabled`,
-// which removes the registration.
-QCoro::Task<void> applyLaunchAtLogin(LaunchAtStartupOption option)
-{
-    LaunchAtLoginWrapper& launch = LaunchAtLoginWrapper::instance();
-    if (option == LaunchAtStartupOption::disabled)
-        co_await launch.disable();
-    else
-        co_await launch.enable();
-}
 
 QString kindName(SettingKind kind)
 {
@@ -151,13 +137,6 @@ const QList<const char*>& ThemeService::keyNames()
 
 ThemeService::ThemeService(QObject* parent)
     : QObject(parent)
-    , m_integrations{&applyLaunchAtLogin,
-                     [this] {
-                         WindowsUpdater updater(WindowsUpdater::platformEnvironment(
-                             QCoreApplication::applicationVersion(), [this] { return m_autoUpdateAutoCheckOnBoot; }));
-                         updater.updateRegistry();
-                     },
-                     &ensureDirectoryExists}
 {
 }
 

@@ -14,7 +14,7 @@
 #include "app/core/setting_kind.h"
 #include "app/core/theme_mode.h"
 #include "app/core/timeout_options.h"
-#include "app/widgets/spellcheck/text_replacement.h"
+#include "app/input/engine/text_replacement.h"
 
 #include <QHash>
 #include <QList>
@@ -81,11 +81,15 @@ class ThemeService : public QObject {
 
 public:
     // What the setters reach beyond the store: launch at login, the
-    // updater's start entry and the export folder. The platform's forms by
-    // default; tests put their own in place.
+    // updater's start entry and the export folder. None until the program's
+    // start-up puts the platform's forms in place (tests put their own);
+    // a missing one is skipped.
     struct Integrations {
         // Turns launch at login on or off for the option.
         std::function<QCoro::Task<void>(LaunchAtStartupOption)> applyLaunchAtStartup;
+        // Brings the login registration in line with the loaded option
+        // once a session's preferences are loaded.
+        std::function<QCoro::Task<void>(LaunchAtStartupOption)> syncLaunchAtStartup;
         // Writes or removes the updater's start entry after the preference
         // "check at every start" changed.
         std::function<void()> updateUpdaterRegistry;
@@ -102,6 +106,7 @@ public:
     ~ThemeService() override;
 
     void setIntegrations(Integrations integrations);
+    const Integrations& integrations() const { return m_integrations; }
     // The language file's folder; the platform's application support folder
     // unless set.
     void setLanguageFileFolder(const QString& folder) { m_languageFolder = folder; }
@@ -334,6 +339,10 @@ public:
     void resetForTest();
 
 signals:
+    // The keyboard languages changed: the stored choice was loaded or set,
+    // or the session ended (then no selected and no allowed languages). The
+    // secure keyboard follows them.
+    void secureKeyboardLanguagesChanged(const std::optional<QString>& selected, const QStringList& allowed);
     void pinChanged();
     void killCodeChanged();
     void minimizeToTrayChanged();
@@ -395,7 +404,7 @@ private:
     QCoro::Task<void> setAutoDownload(int row, AutoDownloadSettings value);
     // Stores a size only when it differs from the one held.
     QCoro::Task<void> setStoredSize(int row, std::optional<int>& field, std::optional<int> size);
-    void pushKeyboardLanguages() const;
+    void pushKeyboardLanguages();
 
     void setLaunchAtStartupValue(const QString& text);
     void setAutoUpdateAutoCheckValue(bool on);

@@ -5,7 +5,6 @@
 #include "api/settings/settings_storage_calls.h"
 #include "app/core/secret_hash.h"
 #include "app/core/theme_service_rows.h"
-#include "app/widgets/secure_keyboard/secure_keyboard_controller.h"
 
 #include <QPointer>
 
@@ -191,7 +190,7 @@ void ThemeService::cancelSubscriptions()
 void ThemeService::teardown()
 {
     cancelSubscriptions();
-    SecureKeyboardController::instance().resetForOnboarding();
+    emit secureKeyboardLanguagesChanged(std::nullopt, {});
     m_storage.reset();
 }
 

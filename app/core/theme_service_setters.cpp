@@ -2,8 +2,7 @@
 
 #include "app/core/secret_hash.h"
 #include "app/core/theme_service_rows.h"
-#include "app/widgets/secure_keyboard/secure_keyboard_controller.h"
-#include "app/widgets/secure_keyboard/secure_keyboard_layout.h"
+#include "app/input/engine/secure_keyboard_layout.h"
 
 #include <QPointer>
 
@@ -236,16 +235,19 @@ QCoro::Task<void> ThemeService::setSecureKeyboard(bool flag)
     return setAndStore(kSecureKeyboard, m_secureKeyboard, flag, flag, SettingKind::boolean, "secureKeyboard");
 }
 
-void ThemeService::pushKeyboardLanguages() const
+void ThemeService::pushKeyboardLanguages()
 {
-    SecureKeyboardController::instance().setLanguages(m_secureKeyboardSelectedLanguage, m_secureKeyboardAllowedLanguages);
+    emit secureKeyboardLanguagesChanged(m_secureKeyboardSelectedLanguage, m_secureKeyboardAllowedLanguages);
 }
 
 QCoro::Task<void> ThemeService::setSecureKeyboardSelectedLanguage(std::optional<QString> language, QString appLanguage)
 {
     logChange(QStringLiteral("secureKeyboardSelectedLanguage"), optionalText(language),
               optionalText(m_secureKeyboardSelectedLanguage));
-    const QString previous = SecureKeyboardController::languageFor(appLanguage);
+    // The keyboard's language follows these preferences, so the one in use
+    // before the change is the resolved stored choice.
+    const QString previous =
+        SecureKeyboardLayout::resolve(m_secureKeyboardSelectedLanguage ? *m_secureKeyboardSelectedLanguage : appLanguage);
     m_secureKeyboardSelectedLanguage = language;
     const QString next = SecureKeyboardLayout::resolve(language ? *language : appLanguage);
     bool grew = false;

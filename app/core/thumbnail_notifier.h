@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/utils/rgba_image_provider.h"
+#include "app/core/rgba_image_provider.h"
 
 #include <QObject>
 #include <QVariant>

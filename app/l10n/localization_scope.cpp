@@ -3,7 +3,20 @@
 #include "app_localizations.h"
 #include "qml_app_localizations.h"
 
+#include <QHash>
+#include <QPointer>
+
 namespace mervanta {
+
+namespace {
+
+QHash<const QObject *, QPointer<LocalizationScope>> &engineScopes()
+{
+    static QHash<const QObject *, QPointer<LocalizationScope>> scopes;
+    return scopes;
+}
+
+} // namespace
 
 LocalizationScope::LocalizationScope(const AppLocale &locale, QObject *parent)
     : QObject(parent)
@@ -41,6 +54,19 @@ std::shared_ptr<const AppLocalizations> LocalizationScope::sharedCatalogue() con
 QString LocalizationScope::localeName() const
 {
     return m_localizations->localeName();
+}
+
+LocalizationScope *LocalizationScope::ofEngine(const QObject *engine)
+{
+    return engineScopes().value(engine);
+}
+
+void LocalizationScope::setForEngine(const QObject *engine, LocalizationScope *scope)
+{
+    if (scope)
+        engineScopes().insert(engine, scope);
+    else
+        engineScopes().remove(engine);
 }
 
 } // namespace mervanta

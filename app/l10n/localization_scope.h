@@ -40,6 +40,12 @@ public:
     std::shared_ptr<const AppLocalizations> sharedCatalogue() const;
     QString localeName() const;
 
+    // The scope whose catalogue the views of `engine` read; none for an
+    // engine nobody gave one. Whoever owns an engine's scope sets it (and
+    // sets none before the engine goes).
+    static LocalizationScope *ofEngine(const QObject *engine);
+    static void setForEngine(const QObject *engine, LocalizationScope *scope);
+
 signals:
     void localizationsChanged();
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/onboarding/alias_availability_checker.h"
-#include "app/onboarding/onboarding_page_state.h"
+#include "app/widgets/onboarding_page_state.h"
 
 namespace mervanta {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/onboarding/onboarding_page_state.h"
+#include "app/widgets/onboarding_page_state.h"
 
 namespace mervanta {
 

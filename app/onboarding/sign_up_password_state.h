@@ -3,7 +3,7 @@
 #include "api/app/onboard_process_signin_data.h"
 #include "api/app/signup_params.h"
 #include "api/async/stream_subscription.h"
-#include "app/onboarding/onboarding_page_state.h"
+#include "app/widgets/onboarding_page_state.h"
 
 namespace mervanta {
 

@@ -5,7 +5,7 @@
 #include "api/messaging/aliases.h"
 #include "api/messaging/set_alias_result.h"
 #include "app/onboarding/alias_availability_checker.h"
-#include "app/onboarding/onboarding_page_state.h"
+#include "app/widgets/onboarding_page_state.h"
 
 #include <optional>
 

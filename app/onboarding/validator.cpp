@@ -1,6 +1,6 @@
 #include "app/onboarding/validator.h"
 
-#include "app/onboarding/onboarding_catalogue.h"
+#include "app/widgets/onboarding_catalogue.h"
 #include "app_localizations.h"
 
 #include <QRegularExpression>

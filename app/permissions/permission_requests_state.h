@@ -1,7 +1,7 @@
 #pragma once
 
 #include "api/async/completer.h"
-#include "app/onboarding/onboarding_page_state.h"
+#include "app/widgets/onboarding_page_state.h"
 #include "app/permissions/device_permission.h"
 #include "app/permissions/permission_pages.h"
 

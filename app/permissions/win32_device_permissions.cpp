@@ -2,7 +2,7 @@
 
 #include "app/permissions/win32_device_permissions.h"
 
-#include "app/windows/win32_registry.h"
+#include "app/platform/win32_registry.h"
 
 #include <windows.h>
 #include <shellapi.h>

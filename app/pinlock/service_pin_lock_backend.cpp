@@ -5,7 +5,7 @@
 #include "app/core/core_service.h"
 #include "app/core/setting_kind.h"
 #include "app/core/theme_service.h"
-#include "app/services/stream_first.h"
+#include "api/async/stream_first.h"
 
 #include <exception>
 

@@ -114,7 +114,7 @@ QList<RouteDefinition> buildTable()
     add(t, 2, ownProfile, "picture");
     add(t, 2, settings, "mail");
     const int secureKeyboard = add(t, 2, settings, "secure-keyboard");
-    t[secureKeyboard].page = QStringLiteral("widgets/secure_keyboard/qml/SecureKeyboardSettings.qml");
+    t[secureKeyboard].page = QStringLiteral("input/qml/SecureKeyboardSettings.qml");
     const int preferences = add(t, 2, settings, "preferences");
     add(t, 2, preferences, "auto-download");
     const int autoCorrect = add(t, 2, preferences, "auto-correct");

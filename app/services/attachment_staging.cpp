@@ -5,7 +5,7 @@
 #include "api/attachments/attachment_list_calls.h"
 #include "app/core/clock.h"
 #include "app/services/staging_folders.h"
-#include "app/services/stream_first.h"
+#include "api/async/stream_first.h"
 #include "app/utils/export_paths.h"
 #include "app/utils/file_system_error.h"
 

@@ -2,7 +2,7 @@
 
 #include "api/errors/state_error.h"
 #include "app/core/log_service.h"
-#include "app/services/stream_first.h"
+#include "api/async/stream_first.h"
 #include "app_localizations.h"
 
 namespace mervanta {

@@ -8,16 +8,18 @@
 #include "app/routing/app_router.h"
 #include "app/screens/mail/mail_compose_window.h"
 #include "app/core/log_service.h"
-#include "app/windows/launch_at_login_wrapper.h"
-#include "app/windows/registry_store.h"
-#include "app/windows/updater_launcher.h"
-#include "app/windows/version_document_fetcher.h"
-#include "app/windows/windows_registry.h"
+#include "app/platform/launch_at_login_wrapper.h"
+#include "app/platform/registry_store.h"
+#include "app/platform/updater_launcher.h"
+#include "app/platform/version_document_fetcher.h"
+#include "app/platform/windows_registry.h"
 #include "app/ui/engine_context.h"
 #include "app/ui/my_app_state.h"
 #include "app/utils/export_journal.h"
-#include "app/widgets/secure_keyboard/secure_keyboard_binding.h"
-#include "app/widgets/spellcheck/spell_check_word_list.h"
+#include "app/input/states/secure_keyboard_binding.h"
+#include "app/input/engine/spell_check_word_list.h"
+#include "app/platform/theme_integrations.h"
+#include "app/platform/unread_badge.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -35,6 +37,8 @@ DefaultStartupSteps::DefaultStartupSteps(EngineContext& context)
     : m_context(context)
 {
 }
+
+DefaultStartupSteps::~DefaultStartupSteps() = default;
 
 QCoro::Task<void> DefaultStartupSteps::runMailComposeWindow(QString argument)
 {
@@ -79,7 +83,12 @@ QCoro::Task<void> DefaultStartupSteps::coreServiceInit()
 void DefaultStartupSteps::connectSessionToViews()
 {
     CoreService& core = CoreService::instance();
-    core.attachTaskbarBadge(m_context.messenger());
+    // The platform's facilities behind the session's services: launch at
+    // login, the updater's start entry and the export folder for the
+    // preferences; the unread total on the taskbar badge.
+    ThemeService& preferences = core.themeService();
+    preferences.setIntegrations(platformThemeIntegrations(preferences));
+    m_badge = std::make_unique<UnreadBadge>(core, m_context.messenger());
     core.setNavigation({[this] { return m_context.router()->isOnOnboardingRoute(); },
                         [this] { return m_context.appState() != nullptr && m_context.contentParent() != nullptr; },
                         [this](const QString& path) { m_context.router()->go(path); },

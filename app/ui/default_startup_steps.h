@@ -1,18 +1,20 @@
 #pragma once
 
 #include "app/ui/startup_steps.h"
-#include "app/windows/windows_updater.h"
+#include "app/platform/windows_updater.h"
 
 #include <memory>
 
 namespace mervanta {
 
 class EngineContext;
+class UnreadBadge;
 
 // The start-up steps of the main window's engine, on the real facilities.
 class DefaultStartupSteps : public StartupSteps {
 public:
     explicit DefaultStartupSteps(EngineContext& context);
+    ~DefaultStartupSteps() override;
 
     QCoro::Task<void> runMailComposeWindow(QString argument) override;
     void installSecureKeyboardBinding() override;
@@ -43,6 +45,7 @@ private:
 
     EngineContext& m_context;
     std::unique_ptr<WindowsUpdater> m_updater;
+    std::unique_ptr<UnreadBadge> m_badge;
 };
 
 } // namespace mervanta

@@ -4,7 +4,7 @@
 #include "app/core/core_service.h"
 #include "app/platform/crash_reporting.h"
 #include "app/routing/app_router.h"
-#include "app/windows/windows_notifications.h"
+#include "app/platform/windows_notifications.h"
 #include "app/ui/my_app_state.h"
 #include "app/ui/session_export_source.h"
 #include "app/ui/theme_export_preferences.h"
@@ -52,6 +52,7 @@ EngineContext::EngineContext(QQmlEngine* engine, WindowManager* windowManager, Q
 {
     m_router->setUidCheck([this](const QString& text) { return isUid(text); });
     contexts().insert(engine, this);
+    LocalizationScope::setForEngine(engine, m_l10n);
     // Thumbnails and pictures reach the views as "image://rgba/..." URLs.
     if (engine)
         RgbaImageSource::install(*engine);
@@ -63,6 +64,7 @@ EngineContext::~EngineContext()
     // refers to the router and the channels: both go before them.
     m_exports.reset();
     delete m_appState.data();
+    LocalizationScope::setForEngine(m_engine, nullptr);
     contexts().remove(m_engine);
 }
 

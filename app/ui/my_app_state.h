@@ -2,7 +2,7 @@
 
 #include "app/core/clock.h"
 #include "app/core/method_channel.h"
-#include "app/windows/windows_notifications.h"
+#include "app/platform/windows_notifications.h"
 
 #include <QDateTime>
 #include <QList>

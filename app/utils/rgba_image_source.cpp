@@ -1,6 +1,6 @@
 #include "rgba_image_source.h"
 
-#include "rgba_image_provider.h"
+#include "app/core/rgba_image_provider.h"
 
 #include <QQmlEngine>
 

@@ -1,6 +1,6 @@
 // Registering the English word list (done on the GUI thread during start-up)
 // and answering a correction request, which scans the whole list.
-#include "app/widgets/spellcheck/spelling_suggestions.h"
+#include "app/input/engine/spelling_suggestions.h"
 
 #include <benchmark/benchmark.h>
 

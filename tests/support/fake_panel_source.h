@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/widgets/secure_keyboard/secure_keyboard_panel_source.h"
+#include "app/input/states/secure_keyboard_panel_source.h"
 
 #include <QMap>
 

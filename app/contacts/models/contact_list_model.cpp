@@ -4,7 +4,7 @@
 #include "api/contacts/contact_filter.h"
 #include "api/messaging/messaging_calls.h"
 #include "app/core/core_service.h"
-#include "app/onboarding/onboarding_catalogue.h"
+#include "app/widgets/onboarding_catalogue.h"
 
 #include <QPointer>
 

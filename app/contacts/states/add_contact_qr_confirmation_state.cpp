@@ -2,10 +2,10 @@
 
 #include "api/async/detached_task.h"
 #include "api/contacts/uid.h"
-#include "app/onboarding/onboarding_catalogue.h"
+#include "app/widgets/onboarding_catalogue.h"
 #include "app/services/binding_service_core.h"
 #include "app/services/contact_service.h"
-#include "app/utils/add_contact.h"
+#include "app/services/add_contact.h"
 #include "app_localizations.h"
 
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "app/contacts/states/add_contact_screen_state.h"
 
-#include "app/onboarding/onboarding_catalogue.h"
+#include "app/widgets/onboarding_catalogue.h"
 #include "app_localizations.h"
 
 #include <QPointer>

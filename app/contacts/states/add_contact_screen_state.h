@@ -5,7 +5,7 @@
 // with the busy mark around it, failures announced for the failure sheet
 // and the profile's route announced for the view to go to.
 
-#include "app/utils/add_contact.h"
+#include "app/services/add_contact.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>

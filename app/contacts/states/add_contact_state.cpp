@@ -1,7 +1,7 @@
 #include "app/contacts/states/add_contact_state.h"
 
 #include "api/async/detached_task.h"
-#include "app/onboarding/onboarding_catalogue.h"
+#include "app/widgets/onboarding_catalogue.h"
 #include "app/services/binding_service_core.h"
 #include "app/services/contact_service.h"
 #include "app_localizations.h"

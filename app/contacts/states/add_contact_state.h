@@ -5,7 +5,7 @@
 // failures in the failure sheet, keeping the typed text.
 
 #include "app/contacts/states/add_contact_screen_state.h"
-#include "app/utils/add_contact.h"
+#include "app/services/add_contact.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>

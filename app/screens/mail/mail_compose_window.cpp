@@ -1,6 +1,6 @@
 #include "app/screens/mail/mail_compose_window.h"
 
-#include "app/widgets/spellcheck/spell_check_word_list.h"
+#include "app/input/engine/spell_check_word_list.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/widgets/spellcheck/text_replacement.h"
+#include "app/input/engine/text_replacement.h"
 
 #include <QObject>
 #include <QPointer>

@@ -17,9 +17,11 @@
 #include "app/core/core_service.h"
 #include "app/core/mail_formatting_marks.h"
 #include "app/core/messaging_session.h"
-#include "app/windows/fake_launch_at_login.h"
-#include "app/windows/launch_at_login_wrapper.h"
-#include "app/windows/taskbar_badge.h"
+#include "app/platform/fake_launch_at_login.h"
+#include "app/platform/launch_at_login_wrapper.h"
+#include "app/platform/taskbar_badge.h"
+#include "app/platform/theme_integrations.h"
+#include "app/platform/unread_badge.h"
 #include "tests/support/local_accounts.h"
 #include "tests/support/test_registry.h"
 
@@ -146,6 +148,7 @@ class CoreServiceTest : public QObject {
     LocalAccounts accounts;
     QTemporaryDir languageFolder;
     ChannelMessenger messenger;
+    std::unique_ptr<UnreadBadge> badge;
     QStringList events; // what the observers saw, in order
     std::shared_ptr<PlayedCore> core;
     int dialogs = 0;
@@ -223,7 +226,8 @@ private slots:
         service().themeService().setLanguageFileFolder(languageFolder.path());
         core = std::make_shared<PlayedCore>();
         service().setSessionCalls(core->sessionCalls(core));
-        service().attachTaskbarBadge(messenger);
+        badge = std::make_unique<UnreadBadge>(service(), messenger);
+        service().themeService().setIntegrations(platformThemeIntegrations(service().themeService()));
         dialogs = 0;
         routes.clear();
         onboarding = false;

@@ -10,9 +10,10 @@
 #include "api/settings/settings_storage_calls.h"
 #include "app/core/secret_hash.h"
 #include "app/core/theme_service.h"
-#include "app/widgets/secure_keyboard/secure_keyboard_controller.h"
-#include "app/windows/fake_launch_at_login.h"
-#include "app/windows/launch_at_login_wrapper.h"
+#include "app/input/states/secure_keyboard_controller.h"
+#include "app/platform/fake_launch_at_login.h"
+#include "app/platform/launch_at_login_wrapper.h"
+#include "app/platform/theme_integrations.h"
 #include "tests/support/await_task.h"
 #include "tests/support/local_accounts.h"
 #include "tests/support/local_core.h"
@@ -126,6 +127,8 @@ private:
     std::unique_ptr<ThemeService> loaded()
     {
         auto theme = std::make_unique<ThemeService>();
+        theme->setIntegrations(platformThemeIntegrations(*theme));
+        SecureKeyboardController::instance().follow(*theme);
         theme->setLanguageFileFolder(m_languageFolder.path());
         awaitTask(theme->loadThemeFromSecureStorage(sessionStore()));
         return theme;
@@ -213,6 +216,7 @@ private slots:
         };
 
         ThemeService theme;
+        theme.setIntegrations(platformThemeIntegrations(theme));
         theme.setLanguageFileFolder(m_languageFolder.path());
         struct Seen {
             QByteArray signal;

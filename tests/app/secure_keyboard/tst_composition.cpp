@@ -1,5 +1,5 @@
-#include "app/widgets/secure_keyboard/secure_keyboard_hangul.h"
-#include "app/widgets/secure_keyboard/secure_keyboard_telex.h"
+#include "app/input/engine/secure_keyboard_hangul.h"
+#include "app/input/engine/secure_keyboard_telex.h"
 #include "tests/support/test_registry.h"
 
 #include <QTest>

@@ -1,5 +1,5 @@
 #include "app/core/manual_clock.h"
-#include "app/widgets/secure_keyboard/secure_keyboard_controller.h"
+#include "app/input/states/secure_keyboard_controller.h"
 #include "tests/support/code_points.h"
 #include "tests/support/test_registry.h"
 

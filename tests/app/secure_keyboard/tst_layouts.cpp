@@ -1,4 +1,4 @@
-#include "app/widgets/secure_keyboard/secure_keyboard_layout.h"
+#include "app/input/engine/secure_keyboard_layout.h"
 #include "tests/support/code_points.h"
 #include "tests/support/test_registry.h"
 

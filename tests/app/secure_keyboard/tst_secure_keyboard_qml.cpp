@@ -1,6 +1,6 @@
 // The keyboard controller as the keyboard's views reach it from QML.
 
-#include "app/widgets/secure_keyboard/secure_keyboard_controller.h"
+#include "app/input/states/secure_keyboard_controller.h"
 #include "tests/support/test_registry.h"
 
 #include <QQmlComponent>

@@ -1,4 +1,4 @@
-#include "app/widgets/secure_keyboard/secure_keyboard_swipe.h"
+#include "app/input/states/secure_keyboard_swipe.h"
 #include "tests/support/test_registry.h"
 
 #include <QLineF>

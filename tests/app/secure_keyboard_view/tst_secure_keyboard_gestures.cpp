@@ -1,5 +1,5 @@
 #include "app/core/manual_clock.h"
-#include "app/widgets/secure_keyboard/secure_keyboard_gestures.h"
+#include "app/input/states/secure_keyboard_gestures.h"
 #include "tests/support/test_registry.h"
 
 #include <QtTest>

@@ -1,6 +1,6 @@
-#include "app/widgets/secure_keyboard/secure_keyboard_controller.h"
-#include "app/widgets/secure_keyboard/secure_keyboard_host_state.h"
-#include "app/widgets/secure_keyboard/secure_keyboard_metrics.h"
+#include "app/input/states/secure_keyboard_controller.h"
+#include "app/input/states/secure_keyboard_host_state.h"
+#include "app/input/states/secure_keyboard_metrics.h"
 #include "tests/support/test_registry.h"
 
 #include <QtTest>

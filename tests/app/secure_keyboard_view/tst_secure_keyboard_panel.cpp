@@ -1,6 +1,6 @@
 #include "app/core/manual_clock.h"
 #include "app/l10n/localization_scope.h"
-#include "app/widgets/secure_keyboard/secure_keyboard_state.h"
+#include "app/input/states/secure_keyboard_state.h"
 #include "tests/support/fake_panel_source.h"
 #include "tests/support/test_registry.h"
 

@@ -1,4 +1,4 @@
-#include "app/widgets/secure_keyboard/secure_keyboard_rows.h"
+#include "app/input/states/secure_keyboard_rows.h"
 #include "tests/support/test_registry.h"
 
 #include <QtTest>

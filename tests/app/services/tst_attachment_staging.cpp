@@ -7,7 +7,7 @@
 #include "app/core/manual_clock.h"
 #include "app/services/attachment_staging.h"
 #include "app/services/staging_folders.h"
-#include "app/services/stream_first.h"
+#include "api/async/stream_first.h"
 #include "app/utils/file_system_error.h"
 #include "tests/support/await_task.h"
 #include "tests/support/test_registry.h"

@@ -5,7 +5,7 @@
 
 #include "app/core/core_service.h"
 #include "app/core/theme_service.h"
-#include "app/widgets/spellcheck/spell_check_field_state.h"
+#include "app/input/states/spell_check_field_state.h"
 #include "tests/support/await_task.h"
 #include "tests/support/test_registry.h"
 

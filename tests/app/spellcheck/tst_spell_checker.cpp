@@ -1,5 +1,5 @@
-#include "app/widgets/spellcheck/spell_checker.h"
-#include "app/widgets/spellcheck/spelling_suggestions.h"
+#include "app/input/engine/spell_checker.h"
+#include "app/input/engine/spelling_suggestions.h"
 #include "tests/support/test_registry.h"
 
 #include <QSignalSpy>

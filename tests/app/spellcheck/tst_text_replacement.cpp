@@ -3,9 +3,10 @@
 // corrections, the stored list form, and automatic capitalisation.
 
 #include "app/core/theme_service.h"
-#include "app/widgets/spellcheck/auto_capitalize_formatter.h"
-#include "app/widgets/spellcheck/text_replacement.h"
-#include "app/widgets/spellcheck/text_replacement_formatter.h"
+#include "app/input/engine/auto_capitalize_formatter.h"
+#include "app/input/engine/text_replacement.h"
+#include "app/input/states/text_replacement_session.h"
+#include "app/input/states/text_replacement_formatter.h"
 #include "tests/support/test_registry.h"
 
 #include <QSignalSpy>
@@ -146,9 +147,9 @@ private slots:
     {
         Preferences preferences({{"teh", "the"}}, false);
         QCOMPARE(typeInto(TextReplacementFormatter(preferences.theme), "teh|", " "), QStringLiteral("teh |"));
-        QVERIFY(!TextReplacement::replacementFor(preferences.theme, QStringLiteral("teh")));
+        QVERIFY(!TextReplacementSession::replacementFor(preferences.theme, QStringLiteral("teh")));
         QSignalSpy changed(&preferences.theme, &ThemeService::textReplacementsChanged);
-        TextReplacement::record(preferences.theme, QStringLiteral("wrod"), QStringLiteral("word"));
+        TextReplacementSession::record(preferences.theme, QStringLiteral("wrod"), QStringLiteral("word"));
         QCoreApplication::processEvents();
         QCOMPARE(changed.count(), 0);
     }
@@ -156,11 +157,11 @@ private slots:
     void recordingCorrections()
     {
         Preferences preferences({{"teh", "the"}, {"adn", "and"}});
-        TextReplacement::record(preferences.theme, QStringLiteral("Teh"), QStringLiteral("Ten"));
-        TextReplacement::record(preferences.theme, QStringLiteral("Wrod"), QStringLiteral("Word"));
+        TextReplacementSession::record(preferences.theme, QStringLiteral("Teh"), QStringLiteral("Ten"));
+        TextReplacementSession::record(preferences.theme, QStringLiteral("Wrod"), QStringLiteral("Word"));
         // A change of letter case alone is not a correction to remember.
-        TextReplacement::record(preferences.theme, QStringLiteral("iphone"), QStringLiteral("iPhone"));
-        TextReplacement::record(preferences.theme, QStringLiteral("adn"), QStringLiteral("and"));
+        TextReplacementSession::record(preferences.theme, QStringLiteral("iphone"), QStringLiteral("iPhone"));
+        TextReplacementSession::record(preferences.theme, QStringLiteral("adn"), QStringLiteral("and"));
         QCOMPARE(preferences.theme.textReplacements(),
                  (TextReplacementTable{{"adn", "and"}, {"teh", "ten"}, {"wrod", "word"}}));
     }

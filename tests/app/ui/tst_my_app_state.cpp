@@ -11,7 +11,7 @@
 #include "app/routing/route_page.h"
 #include "app/ui/engine_context.h"
 #include "app/ui/my_app_state.h"
-#include "app/windows/windows_notifications.h"
+#include "app/platform/windows_notifications.h"
 #include "app_localizations.h"
 #include "localization_scope.h"
 #include "tests/support/shell_events.h"

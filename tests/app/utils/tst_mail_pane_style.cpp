@@ -1,5 +1,5 @@
 #include "app/theme/app_themes.h"
-#include "app/utils/mail_pane_style.h"
+#include "app/mail/mail_pane_style.h"
 #include "tests/support/test_registry.h"
 
 #include <QtTest>

@@ -1,4 +1,4 @@
-#include "app/utils/rgba_image_provider.h"
+#include "app/core/rgba_image_provider.h"
 #include "app/utils/rgba_image_source.h"
 #include "tests/support/test_registry.h"
 

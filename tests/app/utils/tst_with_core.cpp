@@ -1,7 +1,7 @@
 // The utilities that need the core library running: identifiers' text in
 // routes and events written through the event log.
 
-#include "app/utils/add_contact.h"
+#include "app/services/add_contact.h"
 #include "app/utils/directory_helpers.h"
 #include "app/utils/export_sheet_controller.h"
 

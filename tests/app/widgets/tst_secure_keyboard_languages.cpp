@@ -1,6 +1,6 @@
-#include "app/widgets/secure_keyboard/secure_keyboard_languages.h"
-#include "app/widgets/secure_keyboard/secure_keyboard_layout.h"
-#include "app/widgets/secure_keyboard/secure_keyboard_word_tiers.h"
+#include "app/input/states/secure_keyboard_languages.h"
+#include "app/input/engine/secure_keyboard_layout.h"
+#include "app/input/engine/secure_keyboard_word_tiers.h"
 
 #include "app_locale.h"
 #include "app_localizations.h"

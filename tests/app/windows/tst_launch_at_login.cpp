@@ -1,10 +1,10 @@
 // Launch at login: the XDG autostart entry (its command, what counts as
 // enabled, removal) and keeping the entry in step with the preference.
 
-#include "app/windows/fake_launch_at_login.h"
-#include "app/windows/launch_at_login_wrapper.h"
-#include "app/windows/platform_error.h"
-#include "app/windows/xdg_autostart_entry.h"
+#include "app/platform/fake_launch_at_login.h"
+#include "app/platform/launch_at_login_wrapper.h"
+#include "app/platform/platform_error.h"
+#include "app/platform/xdg_autostart_entry.h"
 #include "tests/support/await_task.h"
 #include "tests/support/core_event_log.h"
 #include "tests/support/test_registry.h"

@@ -4,8 +4,8 @@
 #include "api/async/completer.h"
 #include "app/core/channel_messenger.h"
 #include "app/core/method_channel.h"
-#include "app/windows/badge_image.h"
-#include "app/windows/taskbar_badge.h"
+#include "app/platform/badge_image.h"
+#include "app/platform/taskbar_badge.h"
 #include "tests/support/await_task.h"
 #include "tests/support/test_registry.h"
 

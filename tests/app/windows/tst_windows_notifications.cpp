@@ -4,7 +4,7 @@
 #include "api/async/uncaught_error_hook.h"
 #include "app/core/channel_messenger.h"
 #include "app/core/method_channel.h"
-#include "app/windows/windows_notifications.h"
+#include "app/platform/windows_notifications.h"
 #include "tests/support/await_task.h"
 #include "tests/support/test_registry.h"
 

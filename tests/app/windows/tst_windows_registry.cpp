@@ -1,10 +1,10 @@
 // The updater's start entry in the registry: the settings file that stands
 // in for the registry on Linux, and the failure events.
 
-#include "app/windows/fake_registry_store.h"
-#include "app/windows/ini_registry_store.h"
-#include "app/windows/platform_error.h"
-#include "app/windows/windows_registry.h"
+#include "app/platform/fake_registry_store.h"
+#include "app/platform/ini_registry_store.h"
+#include "app/platform/platform_error.h"
+#include "app/platform/windows_registry.h"
 #include "tests/support/core_event_log.h"
 #include "tests/support/test_registry.h"
 

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "app/input/engine/text_input_formatter.h"
+
+namespace mervanta {
+
+class ThemeService;
+
+// Applies the user's replacement table while typing: when one boundary
+// character (white space or . , ! ? ; : ) ] } ") is typed, replacing any
+// selection, the word that it ends is replaced by its replacement
+// (TextReplacementSession::replacementFor) and the caret stays after the boundary
+// character. Pastes, several characters in one edit and deletions are left
+// as they are.
+class TextReplacementFormatter : public TextInputFormatter {
+public:
+    // With the session's preferences, or with `preferences`.
+    TextReplacementFormatter() = default;
+    explicit TextReplacementFormatter(const ThemeService& preferences)
+        : m_preferences(&preferences)
+    {
+    }
+
+    TextEditingValue formatEditUpdate(const TextEditingValue& oldValue,
+                                      const TextEditingValue& newValue) const override;
+
+private:
+    const ThemeService* m_preferences = nullptr;
+};
+
+} // namespace mervanta
