@@ -21,6 +21,16 @@ Item {
         ProfileDetailsPanel { width: 300 }
     }
     Component {
+        id: profileComponent
+        Item {
+            width: 800
+            height: 600
+            readonly property alias profile: body
+            ProfilePageState { id: host }
+            ContactProfile { id: body; anchors.fill: parent; pageState: host }
+        }
+    }
+    Component {
         id: badgeComponent
         ProfileCryptoLevelBadge {}
     }
@@ -146,6 +156,19 @@ Item {
             // The panel it sits on is not of the badge's grey, which hid it.
             const panel = createTemporaryObject(panelComponent, root, {title: "Security"})
             verify(!Qt.colorEqual(panel.color, "#81807F"), "the panel is " + panel.color)
+        }
+
+        // A contact without a fingerprint: "No Keys Available" and the grey
+        // NIAP badge without the shield (its taps: test_greyBadgeWithoutKeys).
+        function test_profileWithoutKeys() {
+            const page = createTemporaryObject(profileComponent, root)
+            waitForRendering(page)
+            compare(findChild(page, "fingerprintRow").value, l10n.noFingerprint)
+            const badge = findChild(page, "cryptoLevelBadge")
+            verify(badge.visible && badge.width > 0)
+            compare(badge.Accessible.name, l10n.cryptoLevelNiap)
+            verify(!findChild(badge, "cryptoLevelShield").visible)
+            verify(Qt.colorEqual(badge.colour, "#81807F"))
         }
 
         function test_qrCodeDraws() {
