@@ -29,7 +29,10 @@ public:
     QString profile(const QString& name) const { return m_root.filePath(QStringLiteral("profiles/") + name); }
     QString service() const { return m_root.filePath(QStringLiteral("service")); }
 
-    // The system's environment on `platform`, with the private runtime folder.
+    // The system's environment on `platform`, with the private runtime folder
+    // and a cache folder of its own: the graphical effects build their
+    // shaders into the cache, and a cache shared with programs running at
+    // the same time can be torn (the effects then draw nothing).
     QProcessEnvironment environment(const QString& platform) const
     {
         const QString runtime = m_root.filePath(QStringLiteral("runtime"));
@@ -38,6 +41,7 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), m_root.filePath(QStringLiteral("cache")));
         return env;
     }
 

@@ -117,9 +117,6 @@ class TestHostContactsE2e : public QObject {
     {
         QProcessEnvironment env = root.environment(QStringLiteral("xcb"));
         env.insert(QStringLiteral("DISPLAY"), display.name);
-        // A cache of its own: the effects' shaders are built into it, and a
-        // cache shared with programs running at the same time can be torn.
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), root.path(QStringLiteral("cache")));
         return env;
     }
 
