@@ -31,6 +31,23 @@ QPoint addContactRow(const QSize& window)
 {
     return {160, window.height() - 8 - 24};
 }
+// Whether the add-contact page's alias field (in the main pane, its
+// underline about 140 pixels down) shows the focus: an underline of the
+// primary colour across most of the pane.
+bool focusedField(const QImage& image)
+{
+    for (int y = 120; y < 170 && y < image.height(); ++y) {
+        int primary = 0;
+        for (int x = 340; x < image.width() - 80; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 200 && c.green() > 60 && c.green() < 150 && c.blue() < 90)
+                ++primary;
+        }
+        if (primary > (image.width() - 420) / 2)
+            return true;
+    }
+    return false;
+}
 // The contact list's first row in the side panel, below the 56-pixel top
 // bar, the 52-pixel search bar and the 48-pixel tabs.
 const QPoint kFirstContact(160, 56 + 52 + 48 + 32);
@@ -164,7 +181,8 @@ private slots:
         }
         QVERIFY2(output.contains("shown\n"), output.constData());
         Window window{env, {}};
-        QVERIFY(window.find(QStringLiteral("^Mervanta card$")));
+        // The window maps a moment after it is made.
+        QTRY_VERIFY_WITH_TIMEOUT(window.find(QStringLiteral("^Mervanta card$")), scaledWait(10000));
 
         const QString expected =
             QStringLiteral("secure-contact://uid=%1&name=Ann Example&username=e2e_ann").arg(annUid);
@@ -193,7 +211,7 @@ private slots:
         annApp.start();
         QVERIFY2(!annApp.waitForEvent(QStringLiteral("screen_push|/conversations|")).isEmpty(), annApp.output().constData());
         Window ann{env, {}};
-        QVERIFY(ann.find());
+        QTRY_VERIFY_WITH_TIMEOUT(ann.find(), scaledWait(10000));
         QTest::qWait(500);
         const QImage start = ann.grab(shot("ann-start"));
         QVERIFY(!start.isNull());
@@ -206,27 +224,30 @@ private slots:
         QTest::qWait(300);
         ann.grab(shot("ann-contacts"));
         QVERIFY(ann.click(addButton(size)));
-        QTest::qWait(1500);
-        ann.grab(shot("ann-add-sheet"));
+        // The sheet rises at the foot of the window, white over the dimmed window.
+        const auto sheetShown = [&] {
+            const QImage sheet = ann.grab(shot("ann-add-sheet"));
+            return !sheet.isNull() && sheet.pixelColor(sheet.width() / 2, sheet.height() - 30).lightness() > 240;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(sheetShown(), scaledWait(5000));
+        QTest::qWait(300);
         QVERIFY(ann.click(addContactRow(size)));
         QVERIFY2(!annApp.waitForEvent(QStringLiteral("screen_push|add|")).isEmpty(), qPrintable(annApp.events().join('\n')));
         QTest::qWait(500);
         ann.grab(shot("ann-add-contact"));
 
-        // The field has the focus: Ben's user name and Enter.
+        // The field has the focus, its underline in the primary colour: Ben's
+        // user name and Enter.
+        QTRY_VERIFY_WITH_TIMEOUT(focusedField(ann.grab(shot("ann-add-contact"))), scaledWait(5000));
         QVERIFY(ann.type(QStringLiteral("e2e_ben")));
         QVERIFY(ann.key(QStringLiteral("Return")));
         QVERIFY2(!annApp.waitForEvent(QStringLiteral("contact_added|add_contact|{\"alias\":\"e2e_ben\"}")).isEmpty(),
                  qPrintable(annApp.events().join('\n')));
         QVERIFY(!annApp.waitForEvent(QStringLiteral("screen_push|profile|")).isEmpty());
-        QTest::qWait(800);
-        const QImage profile = ann.grab(shot("ann-ben-profile"));
-        QVERIFY(!profile.isNull());
-
         // His profile has the "Mervanta ID" row: its copy icon puts his user
         // name on the clipboard.
-        const std::optional<QPoint> copy = firstCopyIcon(profile);
-        QVERIFY2(copy.has_value(), "no copy icon on the profile");
+        std::optional<QPoint> copy;
+        QTRY_VERIFY_WITH_TIMEOUT((copy = firstCopyIcon(ann.grab(shot("ann-ben-profile")))).has_value(), scaledWait(10000));
         QVERIFY(ann.click(*copy));
         QTRY_COMPARE_WITH_TIMEOUT(clipboardOf(env), QStringLiteral("e2e_ben"), scaledWait(5000));
 
