@@ -20,7 +20,8 @@ namespace mervanta {
 
 class AppLocalizations;
 
-class AddContactQrConfirmationState : public AddContactScreenState {
+class AddContactQrConfirmationState : public mervanta::AddContactScreenState {
+    // (The base is named in full so the QML type registration finds it.)
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString uid READ uid WRITE setUid NOTIFY cardChanged)

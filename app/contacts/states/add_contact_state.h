@@ -12,7 +12,8 @@
 
 namespace mervanta {
 
-class AddContactState : public AddContactScreenState {
+class AddContactState : public mervanta::AddContactScreenState {
+    // (The base is named in full so the QML type registration finds it.)
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
