@@ -134,8 +134,10 @@ public slots:
         context->setAppState(state);
         state->start();
         auto* host = new TestHost(*context);
+        host->setParent(engine);
         engine->rootContext()->setContextProperty(QStringLiteral("testHost"), host);
         SecureKeyboardState::setDefaultSource(&host->keyboard);
+        QObject::connect(host, &QObject::destroyed, [] { SecureKeyboardState::setDefaultSource(nullptr); });
         // The PIN lock pages keep their secrets in memory here.
         auto* pinBackend = new test::MemoryPinLockBackend;
         pinBackend->setParent(engine);
