@@ -5,6 +5,7 @@
 # The conversations dashboard: list model, row cache and view state.
 target_sources(app PRIVATE
   chats/dashboard/conversation_list_model.cpp chats/dashboard/conversation_list_model.h
+  chats/dashboard/conversation_list_source.cpp chats/dashboard/conversation_list_source.h
   chats/dashboard/conversation_row.cpp chats/dashboard/conversation_row.h
   chats/dashboard/conversations_dashboard_state.cpp chats/dashboard/conversations_dashboard_state.h)
 target_include_directories(app PRIVATE chats/dashboard)

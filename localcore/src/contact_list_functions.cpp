@@ -14,11 +14,15 @@ namespace localcore {
 namespace {
 
 
-// The rows of the list: its snapshot, or every contact now for the
-// write-only list.
-std::vector<Uuid> rowsOf(const ContactListSnapshot& list)
+// The rows of the list: borrowed from its snapshot (never copied, so
+// reading one row does not cost the whole list), or every contact now (into
+// `now`) for the write-only list.
+const std::vector<Uuid>& rowsOf(const ContactListSnapshot& list, std::vector<Uuid>& now)
 {
-    return list.rows ? *list.rows : ContactBook::rows(*list.session, 0);
+    if (list.rows)
+        return *list.rows;
+    now = ContactBook::rows(*list.session, 0);
+    return now;
 }
 
 // A live contact: a new handle now and at every change of the contact (in
@@ -81,7 +85,8 @@ void ContactListFunctions::get(Call& call)
 {
     const std::shared_ptr<ContactListSnapshot> list = ContactListObject::readState(call);
     const int64_t index = call.args().readI64();
-    const std::vector<Uuid> rows = rowsOf(*list);
+    std::vector<Uuid> now;
+    const std::vector<Uuid>& rows = rowsOf(*list, now);
     if (index < 0 || index >= static_cast<int64_t>(rows.size())) {
         call.sink()->postError("no contact at row " + std::to_string(index));
         return;
@@ -99,7 +104,8 @@ void ContactListFunctions::length(Call& call)
 {
     const std::shared_ptr<ContactListSnapshot> list = ContactListObject::readState(call);
     list->session->requireOpen();
-    call.result().writeI64(static_cast<int64_t>(rowsOf(*list).size()));
+    std::vector<Uuid> now;
+    call.result().writeI64(static_cast<int64_t>(rowsOf(*list, now).size()));
 }
 
 void ContactListFunctions::thumbnailByUid(Call& call)

@@ -13,9 +13,16 @@ namespace {
 // The window of items a conversation opened for commands holds.
 constexpr int64_t kWriteOnlyWindow = 50;
 
-std::vector<ConversationStore::ListRow> rowsOf(const ConversationListSnapshot& list)
+// The rows of the list: borrowed from its snapshot, or every conversation
+// now (into `now`) for the write-only list. A snapshot's rows are never
+// copied, so reading one entry does not cost the whole list.
+const std::vector<ConversationStore::ListRow>& rowsOf(const ConversationListSnapshot& list,
+                                                      std::vector<ConversationStore::ListRow>& now)
 {
-    return list.rows ? *list.rows : list.store->listRows();
+    if (list.rows)
+        return *list.rows;
+    now = list.store->listRows();
+    return now;
 }
 
 // A live conversation: a new snapshot now and at every change of it. The
@@ -95,7 +102,8 @@ void ConversationListFunctions::get(Call& call)
 {
     const std::shared_ptr<ConversationListSnapshot> list = ConversationListObject::readState(call);
     const int64_t index = call.args().readI64();
-    const std::vector<ConversationStore::ListRow> rows = rowsOf(*list);
+    std::vector<ConversationStore::ListRow> now;
+    const std::vector<ConversationStore::ListRow>& rows = rowsOf(*list, now);
     const bool present = index >= 0 && index < static_cast<int64_t>(rows.size());
     call.result().writeOptionPresent(present);
     if (present)
@@ -113,14 +121,16 @@ void ConversationListFunctions::getByUid(Call& call)
 void ConversationListFunctions::length(Call& call)
 {
     const std::shared_ptr<ConversationListSnapshot> list = ConversationListObject::readState(call);
-    call.result().writeI64(static_cast<int64_t>(rowsOf(*list).size()));
+    std::vector<ConversationStore::ListRow> now;
+    call.result().writeI64(static_cast<int64_t>(rowsOf(*list, now).size()));
 }
 
 void ConversationListFunctions::unreadTotal(Call& call)
 {
     const std::shared_ptr<ConversationListSnapshot> list = ConversationListObject::readState(call);
     int64_t total = 0;
-    for (const ConversationStore::ListRow& row : rowsOf(*list))
+    std::vector<ConversationStore::ListRow> now;
+    for (const ConversationStore::ListRow& row : rowsOf(*list, now))
         total += row.unread + row.missedCalls;
     call.result().writeI64(total);
 }

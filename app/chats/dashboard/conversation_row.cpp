@@ -32,7 +32,7 @@ ConversationRow::ConversationRow(Uid uid, QString uidText, Stream<Contact> conta
 
 ConversationRow::~ConversationRow() = default;
 
-void ConversationRow::takeContact(Contact contact)
+std::optional<ConversationRow::ContactFacts> ConversationRow::factsOf(const Contact& contact)
 {
     ContactFacts facts;
     try {
@@ -44,12 +44,30 @@ void ConversationRow::takeContact(Contact contact)
         facts.sendMessageAllowed = ContactCalls::sendMessageAllowed(contact);
         facts.fingerprint = ContactCalls::fingerprint(contact).value_or(QString());
     } catch (...) {
-        // A contact whose facts cannot be read (the session ended under it)
-        // is not taken: the row keeps the contact it had.
-        return;
+        return std::nullopt;
     }
-    m_facts = std::move(facts);
+    return facts;
+}
+
+void ConversationRow::takeContact(Contact contact)
+{
+    std::optional<ContactFacts> facts = factsOf(contact);
+    // A contact whose facts cannot be read is not taken: the row keeps the
+    // contact it had.
+    if (!facts)
+        return;
+    m_facts = std::move(*facts);
+    m_hasFacts = true;
     m_contact = std::move(contact);
+    emit contactChanged();
+}
+
+void ConversationRow::seedFacts(ContactFacts facts)
+{
+    if (m_contact)
+        return;
+    m_facts = std::move(facts);
+    m_hasFacts = true;
     emit contactChanged();
 }
 
@@ -57,7 +75,7 @@ bool ConversationRow::matchesSearch(const QString& search) const
 {
     if (search.isEmpty())
         return true;
-    return m_contact.has_value() && factsMatch(m_facts, search);
+    return m_hasFacts && factsMatch(m_facts, search);
 }
 
 bool ConversationRow::factsMatch(const ContactFacts& facts, const QString& search)

@@ -27,6 +27,9 @@ class ConversationRow : public QObject {
     QML_UNCREATABLE("Made by the conversations dashboard")
     Q_PROPERTY(QString uid READ uid CONSTANT)
     Q_PROPERTY(bool hasContact READ hasContact NOTIFY contactChanged)
+    // The contact's facts are known: from the contact, or read for a search
+    // before the row was made.
+    Q_PROPERTY(bool hasFacts READ hasFacts NOTIFY contactChanged)
     Q_PROPERTY(bool hasConversation READ hasConversation NOTIFY conversationChanged)
     // The nickname when the contact has one, else its display name.
     Q_PROPERTY(QString title READ title NOTIFY contactChanged)
@@ -56,6 +59,7 @@ public:
     const Uid& uidValue() const { return m_uid; }
     const QString& uid() const { return m_uidText; }
     bool hasContact() const { return m_contact.has_value(); }
+    bool hasFacts() const { return m_hasFacts; }
     bool hasConversation() const { return m_conversation.has_value(); }
     const std::optional<Contact>& contact() const { return m_contact; }
     const std::optional<Conversation>& conversation() const { return m_conversation; }
@@ -68,10 +72,17 @@ public:
     bool sendMessageAllowed() const { return m_facts.sendMessageAllowed; }
     const QString& fingerprint() const { return m_facts.fingerprint; }
 
+    // Facts read before the row was made, shown until the contact arrives;
+    // nothing once it has.
+    void seedFacts(ContactFacts facts);
+    // A contact's facts; nothing when they cannot be read (the session
+    // ended under it).
+    static std::optional<ContactFacts> factsOf(const Contact& contact);
+
     // Whether the contact matches a search text: every contact matches an
     // empty one; otherwise the text, lower-cased but not trimmed, is found
     // in the lower-cased display name, nickname or one of the aliases. A
-    // row without a contact matches nothing but the empty text.
+    // row without facts matches nothing but the empty text.
     bool matchesSearch(const QString& search) const;
     static bool factsMatch(const ContactFacts& facts, const QString& search);
 
@@ -87,6 +98,7 @@ private:
     std::optional<Contact> m_contact;
     std::optional<Conversation> m_conversation;
     ContactFacts m_facts;
+    bool m_hasFacts = false;
     StreamSubscription m_contactSubscription;
     StreamSubscription m_conversationSubscription;
 };

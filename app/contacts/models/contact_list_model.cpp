@@ -12,7 +12,19 @@
 
 namespace mervanta {
 
-ContactListModel::ContactListModel(QObject* parent) : QAbstractListModel(parent) {}
+ContactListModel::ContactListModel(QObject* parent) : QAbstractListModel(parent)
+{
+    m_shownRows = new ShownRowsModel(this, ShownRole, this);
+}
+
+ContactListModel::~ContactListModel()
+{
+    // The shown rows' view goes first, so it reads nothing while this model
+    // goes.
+    delete m_shownRows;
+    m_shownRows = nullptr;
+    stopReads();
+}
 
 void ContactListModel::follow(int filter)
 {
@@ -54,11 +66,128 @@ void ContactListModel::followConversations()
 void ContactListModel::setSnapshot(std::shared_ptr<ContactRowSource> snapshot)
 {
     beginResetModel();
+    stopReads();
+    m_read.clear();
+    m_readsStarted = 0;
     m_snapshot = std::move(snapshot);
     const int64_t length = m_snapshot ? m_snapshot->length() : 0;
     m_count = int(std::clamp<int64_t>(length, 0, std::numeric_limits<int>::max()));
     endResetModel();
     emit snapshotChanged();
+}
+
+void ContactListModel::setSearchText(const QString& text)
+{
+    if (text == m_search)
+        return;
+    m_search = text;
+    // Without a search nothing needs reading; what was read stays.
+    if (m_search.isEmpty())
+        stopReads();
+    if (m_count > 0)
+        emit dataChanged(index(0), index(m_count - 1), {ShownRole});
+    emit searchTextChanged();
+}
+
+std::optional<ContactSummary> ContactListModel::readContact(int index) const
+{
+    const auto found = m_read.constFind(index);
+    if (found == m_read.constEnd())
+        return std::nullopt;
+    return *found;
+}
+
+bool ContactListModel::isShown(int index) const
+{
+    if (index < 0 || index >= m_count)
+        return false;
+    if (m_search.isEmpty())
+        return true;
+    const auto found = m_read.constFind(index);
+    if (found == m_read.constEnd()) {
+        queueRead(index);
+        return false;
+    }
+    return contactMatchesSearch(*found, m_search);
+}
+
+void ContactListModel::queueRead(int index) const
+{
+    if (m_queued.contains(index) || m_reading.count(index))
+        return;
+    m_queued.insert(index);
+    m_readQueue.append(index);
+    if (!m_readsScheduled) {
+        // Started from the event loop: the view may be reading this model now.
+        m_readsScheduled = true;
+        QMetaObject::invokeMethod(const_cast<ContactListModel*>(this), &ContactListModel::startReads,
+                                  Qt::QueuedConnection);
+    }
+}
+
+void ContactListModel::startReads()
+{
+    m_readsScheduled = false;
+    if (m_search.isEmpty() || !m_snapshot)
+        return;
+    QPointer<ContactListModel> self(this);
+    const std::shared_ptr<ContactRowSource> snapshot = m_snapshot;
+    while (int(m_reading.size()) < concurrentReads && !m_readQueue.isEmpty()) {
+        const int index = m_readQueue.takeFirst();
+        m_queued.remove(index);
+        if (m_read.contains(index))
+            continue;
+        ++m_readsStarted;
+        // A row that cannot be read never answers and stays hidden while
+        // searching; its reading goes with the snapshot or the search.
+        m_reading.emplace(index, snapshot->watch(index, [self, snapshot, index](ContactSummary contact) {
+            if (self && self->m_snapshot == snapshot)
+                self->takeContact(index, std::move(contact));
+        }));
+    }
+}
+
+void ContactListModel::takeContact(int index, ContactSummary contact)
+{
+    const auto reading = m_reading.find(index);
+    if (reading == m_reading.end())
+        return;
+    // Let go of the stream once this answer has returned.
+    m_answered.push_back(std::move(reading->second));
+    m_reading.erase(reading);
+    m_read.insert(index, std::move(contact));
+    m_readChanged.append(index);
+    if (!m_flushScheduled) {
+        m_flushScheduled = true;
+        QMetaObject::invokeMethod(this, &ContactListModel::flushReads, Qt::QueuedConnection);
+    }
+}
+
+void ContactListModel::flushReads()
+{
+    m_flushScheduled = false;
+    m_answered.clear();
+    QList<int> changed = std::exchange(m_readChanged, {});
+    std::sort(changed.begin(), changed.end());
+    // One change per run of neighbouring rows.
+    for (qsizetype i = 0; i < changed.size();) {
+        qsizetype j = i;
+        while (j + 1 < changed.size() && changed[j + 1] == changed[j] + 1)
+            ++j;
+        if (changed[j] < m_count)
+            emit dataChanged(index(changed[i]), index(std::min(changed[j], m_count - 1)), {ShownRole});
+        i = j + 1;
+    }
+    startReads();
+}
+
+void ContactListModel::stopReads()
+{
+    m_readQueue.clear();
+    m_queued.clear();
+    m_reading.clear();
+    m_answered.clear();
+    m_readChanged.clear();
 }
 
 int ContactListModel::rowCount(const QModelIndex& parent) const
@@ -68,14 +197,18 @@ int ContactListModel::rowCount(const QModelIndex& parent) const
 
 QVariant ContactListModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_count || role != RowIndexRole)
+    if (!index.isValid() || index.row() >= m_count)
         return {};
-    return index.row();
+    switch (role) {
+    case RowIndexRole: return index.row();
+    case ShownRole: return isShown(index.row());
+    default: return {};
+    }
 }
 
 QHash<int, QByteArray> ContactListModel::roleNames() const
 {
-    return {{RowIndexRole, "rowIndex"}};
+    return {{RowIndexRole, "rowIndex"}, {ShownRole, "shown"}};
 }
 
 } // namespace mervanta

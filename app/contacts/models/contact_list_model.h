@@ -4,13 +4,29 @@
 // is long and nothing more. Each row's contact is read by the row itself
 // (ContactRowState) when the view builds it, so a list of 10,000 contacts
 // opens a contact stream only for the rows on screen.
+//
+// A row whose contact does not match the search text is not `shown`; the
+// view lays out `shownRows`, which holds only the shown rows, so a search
+// over a long list builds no more delegates than the screen holds.
+// Matching needs every row's contact, so a search reads the contacts the
+// snapshot has not had read yet, once each (a stream opened, its first
+// contact kept, the stream let go), a few at a time in row order; a row is
+// hidden while searching until its contact is known. What was read is kept
+// for the snapshot's life and handed to rows built later.
 
 #include "app/contacts/models/contact_row_source.h"
+#include "app/widgets/shown_rows_model.h"
 
 #include <QAbstractListModel>
+#include <QHash>
+#include <QList>
+#include <QSet>
 #include <QtQml/qqmlregistration.h>
 
+#include <map>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace mervanta {
 
@@ -20,11 +36,23 @@ class ContactListModel : public QAbstractListModel {
     // False until the first snapshot: the view shows an empty box instead.
     Q_PROPERTY(bool loaded READ loaded NOTIFY snapshotChanged)
     Q_PROPERTY(int count READ count NOTIFY snapshotChanged)
+    // The dashboard's search text, as typed.
+    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
+    Q_PROPERTY(mervanta::ShownRowsModel* shownRows READ shownRows CONSTANT)
 
 public:
-    enum Role { RowIndexRole = Qt::UserRole + 1 };
+    enum Role {
+        // The row's index in the snapshot.
+        RowIndexRole = Qt::UserRole + 1,
+        // Matches the search text (every row while it is empty).
+        ShownRole,
+    };
+
+    // How many contacts a search reads at once.
+    static constexpr int concurrentReads = 64;
 
     explicit ContactListModel(QObject* parent = nullptr);
+    ~ContactListModel() override;
 
     // Follows the signed-in session's contact list for a ContactFilter
     // index (the snapshots of Messaging.contactList); nothing without a
@@ -39,6 +67,19 @@ public:
     const std::shared_ptr<ContactRowSource>& snapshot() const { return m_snapshot; }
     bool loaded() const { return m_snapshot != nullptr; }
     int count() const { return m_count; }
+    const QString& searchText() const { return m_search; }
+    void setSearchText(const QString& text);
+    ShownRowsModel* shownRows() const { return m_shownRows; }
+
+    // The contact a search read at a row of this snapshot, if any.
+    std::optional<ContactSummary> readContact(int index) const;
+    bool isShown(int index) const;
+    // Contacts read for the search so far on this snapshot, and reads running.
+    int readsStarted() const { return m_readsStarted; }
+    int readsRunning() const { return int(m_reading.size()); }
+    // Some row waits to be read, is being read, or its answer is not taken
+    // yet.
+    bool reading() const { return !m_readQueue.isEmpty() || !m_reading.empty() || m_readsScheduled || m_flushScheduled; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -46,11 +87,32 @@ public:
 
 signals:
     void snapshotChanged();
+    void searchTextChanged();
 
 private:
+    void queueRead(int index) const;
+    void startReads();
+    void takeContact(int index, ContactSummary contact);
+    void flushReads();
+    void stopReads();
+
     std::shared_ptr<ContactRowSource> m_snapshot;
     int m_count = 0;
+    QString m_search;
     StreamSubscription m_stream;
+    ShownRowsModel* m_shownRows = nullptr;
+
+    // The search's readings of this snapshot: the contacts read by row, the
+    // rows waiting in order, the readings running and those answered.
+    QHash<int, ContactSummary> m_read;
+    mutable QList<int> m_readQueue;
+    mutable QSet<int> m_queued;
+    std::map<int, StreamSubscription> m_reading;
+    std::vector<StreamSubscription> m_answered;
+    QList<int> m_readChanged;
+    mutable bool m_readsScheduled = false;
+    bool m_flushScheduled = false;
+    int m_readsStarted = 0;
 };
 
 } // namespace mervanta

@@ -34,11 +34,13 @@ Item {
 
     ContactListModel {
         id: contactList
+        searchText: dashboardState.searchText
     }
 
     // The picker's Chats tab: the conversations, each row showing its peer.
     ContactListModel {
         id: chatList
+        searchText: dashboardState.searchText
     }
 
     readonly property ContactListModel shownList: dashboardState.currentTab === "conversations" ? chatList : contactList
@@ -133,12 +135,13 @@ Item {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         visible: dashboard.shownList.loaded
-        model: visible ? dashboard.shownList : null
+        // Only the rows that match the search.
+        model: visible ? dashboard.shownList.shownRows : null
 
         delegate: ContactListRow {
             required property int rowIndex
             width: ListView.view.width
-            list: ListView.view ? ListView.view.model : null
+            list: dashboard.shownList
             index: rowIndex
             dashboard: dashboardState
         }

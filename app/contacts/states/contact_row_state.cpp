@@ -76,6 +76,9 @@ void ContactRowState::subscribe()
     const bool had = m_contact.has_value();
     m_contact.reset();
     if (m_list && m_list->snapshot() && m_index >= 0 && m_index < m_list->count()) {
+        // What a search read shows at once (the row has its size before its
+        // own stream answers); the stream then keeps it current.
+        m_contact = m_list->readContact(m_index);
         m_open = true;
         ++g_openContactRowStreams;
         m_subscription = m_list->snapshot()->watch(m_index, [guard = QPointer(this)](ContactSummary contact) {
@@ -86,7 +89,7 @@ void ContactRowState::subscribe()
             emit guard->shapeChanged();
         });
     }
-    if (had) {
+    if (had || m_contact) {
         emit contactChanged();
         emit shapeChanged();
     }

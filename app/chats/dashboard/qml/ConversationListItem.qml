@@ -6,12 +6,14 @@ import Mervanta
 // selected), the title and the preview of the last item, the time, the muted
 // mark and the pill of unread messages and missed calls. Everything comes
 // from the list's roles and the row's ConversationRow; clicks go to the
-// dashboard's state. A row the search or the deleted set exclude takes no
-// height; one whose contact has not arrived is an empty 56-pixel row.
+// dashboard's state, which knows the row by its index in the whole list
+// (`sourceRow`): the view lays out only the shown rows. A row the search or
+// the deleted set exclude takes no height; one whose contact has not
+// arrived is an empty 56-pixel row.
 Item {
     id: item
 
-    required property int index
+    required property int sourceRow
     required property string uid
     required property ConversationRow row
     required property bool shown
@@ -42,7 +44,7 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.name: item.filled ? item.row.title : ""
     Accessible.ignored: !item.filled
-    Accessible.onPressAction: item.dashboardState.tap(item.index)
+    Accessible.onPressAction: item.dashboardState.tap(item.sourceRow)
 
     SpringLoadArea {
         anchors.fill: parent
@@ -144,11 +146,11 @@ Item {
 
         TapHandler {
             acceptedButtons: Qt.LeftButton
-            onTapped: item.dashboardState.tap(item.index)
+            onTapped: item.dashboardState.tap(item.sourceRow)
         }
         TapHandler {
             acceptedButtons: Qt.RightButton
-            onTapped: item.dashboardState.secondaryTap(item.index)
+            onTapped: item.dashboardState.secondaryTap(item.sourceRow)
         }
     }
 }

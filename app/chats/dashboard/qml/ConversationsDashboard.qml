@@ -63,7 +63,8 @@ Item {
             clip: true
             visible: dashboard.dashboardState.hasSnapshot
             boundsBehavior: Flickable.StopAtBounds
-            model: dashboard.dashboardState.model
+            // Only the rows the search and the deleted set let through.
+            model: dashboard.dashboardState.model.shownRows
             delegate: ConversationListItem {
                 width: ListView.view.width
                 dashboardState: dashboard.dashboardState

@@ -1,0 +1,163 @@
+// The contact list's search over long lists: each row's contact is read
+// once per snapshot while searching, a few at a time; the view's model holds
+// only the matching rows; and in a window a search over 10,000 contacts
+// builds about a screenful of rows, not the hidden ones.
+
+#include "app/contacts/models/contact_list_model.h"
+#include "app/contacts/states/contact_dashboard_state.h"
+#include "app/contacts/states/contact_row_state.h"
+#include "app/platform/fake_window_manager.h"
+#include "app/platform/runtime_folder.h"
+#include "app/ui/engine_context.h"
+#include "app/ui/my_app_state.h"
+#include "fake_contact_rows.h"
+#include "tests/support/test_registry.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QtTest>
+
+using namespace mervanta;
+using mervanta::test::FakeContactRows;
+using mervanta::test::person;
+
+namespace {
+
+QList<ContactSummary> people(int count)
+{
+    QList<ContactSummary> many;
+    many.reserve(count);
+    for (int i = 0; i < count; ++i)
+        many << person(QString("u%1").arg(i), QString("Person %1").arg(i), std::nullopt, {QString("person%1").arg(i)});
+    return many;
+}
+
+QStringList shownUids(const ContactListModel& model, const QList<ContactSummary>& rows)
+{
+    QStringList uids;
+    for (int row = 0; row < model.shownRows()->rowCount(); ++row)
+        uids << rows.at(model.shownRows()->sourceRow(row)).uid;
+    return uids;
+}
+
+bool readsDone(const ContactListModel& model)
+{
+    return QTest::qWaitFor([&] { return !model.reading(); }, 20000);
+}
+
+// Row delegates of the contact list now built.
+int builtRows(QQuickItem* list)
+{
+    int built = 0;
+    const auto* content = list->property("contentItem").value<QQuickItem*>();
+    for (const QQuickItem* child : content->childItems()) {
+        if (child->objectName().startsWith(QStringLiteral("contactRow_")))
+            ++built;
+    }
+    return built;
+}
+
+} // namespace
+
+class ContactListSearchTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void matchingRows_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("empty") << "" << QStringList{"u1", "u2", "u3", "u4"};
+        QTest::newRow("AN: display, nickname, alias") << "AN" << QStringList{"u1", "u2", "u3"};
+        QTest::newRow("AN with a trailing blank") << "AN " << QStringList{};
+    }
+    void matchingRows()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, shown);
+        const QList<ContactSummary> rows{person("u1", "Dan"), person("u2", "Bob", QString("Annie")),
+                                         person("u3", "Carl", std::nullopt, {"annabel"}),
+                                         person("u4", "Eve", std::nullopt, {"eve@example.org"})};
+        ContactListModel model;
+        model.setSnapshot(std::make_shared<FakeContactRows>(rows));
+        model.setSearchText(text);
+        QVERIFY(readsDone(model));
+        QCOMPARE(shownUids(model, rows), shown);
+        QCOMPARE(model.rowCount(), 4);
+    }
+
+    // Each row is read once per snapshot, a few at a time; what was read is
+    // handed to a row built later, which has its size at once.
+    void aSearchReadsEachRowOnce()
+    {
+        const QList<ContactSummary> rows = people(10000);
+        auto source = std::make_shared<FakeContactRows>(rows);
+        ContactListModel model;
+        model.setSnapshot(source);
+        model.setSearchText("PERSON 12");
+        QCOMPARE(model.shownRows()->count(), 0);
+        int most = 0;
+        QVERIFY(QTest::qWaitFor([&] {
+            most = std::max(most, model.readsRunning());
+            return source->watched == 10000 && model.readsRunning() == 0;
+        }, 20000));
+        QVERIFY(most <= ContactListModel::concurrentReads);
+        QVERIFY(readsDone(model));
+        QCOMPARE(model.shownRows()->count(), 111); // 12, 120-129, 1200-1299
+        model.setSearchText("PERSON 123");
+        QCOMPARE(model.shownRows()->count(), 11);
+        model.setSearchText(QString());
+        QCOMPARE(model.shownRows()->count(), 10000);
+        QCOMPARE(source->watched, 10000);
+
+        ContactDashboardState dashboard;
+        dashboard.setSearchText("PERSON 123");
+        ContactRowState row;
+        row.setDashboard(&dashboard);
+        row.setList(&model);
+        row.setIndex(1234);
+        QVERIFY(row.loaded());
+        QCOMPARE(row.rowHeight(), -1);
+    }
+
+    void aSearchInTheWindowBuildsAScreenfulOfRows()
+    {
+        RuntimeFolder::ensureEnvironment();
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        auto* context = new EngineContext(&engine, new FakeWindowManager(&engine), &engine);
+        context->setAppState(new MyAppState(*context, context));
+        QQuickWindow window;
+        window.resize(400, 800);
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Mervanta/contacts/qml/ContactDashboard.qml")));
+        std::unique_ptr<QQuickItem> dashboard(qobject_cast<QQuickItem*>(component.create()));
+        QVERIFY2(dashboard, qPrintable(component.errorString()));
+        dashboard->setParentItem(window.contentItem());
+        dashboard->setSize(QSizeF(400, 800));
+        auto source = std::make_shared<FakeContactRows>(people(10000));
+        auto* model = dashboard->findChild<ContactListModel*>();
+        QVERIFY(model);
+        model->setSnapshot(source);
+        window.show();
+        auto* list = dashboard->findChild<QQuickItem*>("contactList");
+        QVERIFY(list);
+        QTRY_VERIFY(builtRows(list) > 0);
+        QVERIFY2(builtRows(list) < 60, qPrintable(QString::number(builtRows(list))));
+
+        auto* state = dashboard->property("dashboardState").value<ContactDashboardState*>();
+        state->setSearchText("Person 1");
+        // Every row read once, besides the built rows' own streams.
+        QTRY_VERIFY(source->watched >= 10000);
+        QVERIFY(readsDone(*model));
+        QTRY_COMPARE(list->property("count").toInt(), 1111);
+        QVERIFY2(builtRows(list) < 60, qPrintable(QString::number(builtRows(list))));
+        QVERIFY2(ContactRowState::openRowStreams() < 60, qPrintable(QString::number(ContactRowState::openRowStreams())));
+    }
+};
+
+MERVANTA_TEST_MAIN(ContactListSearchTest)
+#include "tst_contact_list_search.moc"
