@@ -872,6 +872,16 @@ void ChatScreenState::openCryptoLevel()
         m_router->push(QStringLiteral("/crypto-level"));
 }
 
+void ChatScreenState::openSenderProfile(const QString& senderUid)
+{
+    if (!m_router || senderUid.isEmpty())
+        return;
+    if (m_source && senderUid == m_source->own.toString())
+        m_router->push(QStringLiteral("/settings/profile"));
+    else
+        m_router->push(QStringLiteral("/conversations/") + senderUid + QStringLiteral("/profile"));
+}
+
 void ChatScreenState::stageFiles(const QStringList& paths, bool compress)
 {
     for (const QString& path : paths) {

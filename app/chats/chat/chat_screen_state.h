@@ -178,6 +178,17 @@ public:
     Q_INVOKABLE void showReactionInfo(const QString& messageId);
     Q_INVOKABLE void closeReactionInfo();
     Q_INVOKABLE void openCryptoLevel();
+    // A click on a sender's avatar: the user's own profile for the user's
+    // own uid text, else that contact's profile below its chat (pushed).
+    Q_INVOKABLE void openSenderProfile(const QString& senderUid);
+    // Whether a row's quick-reaction panel stands above the row instead of
+    // below it: when less than 52 px of the list (2 px of gap and the
+    // panel's 50) remain below the row's bottom edge. Both edges in window
+    // coordinates.
+    Q_INVOKABLE static bool reactionPanelAbove(qreal rowBottom, qreal listBottom)
+    {
+        return rowBottom + 2 + 50 > listBottom;
+    }
     // Adds files to the staged files (a file staged again keeps its place
     // and takes the new compress flag).
     Q_INVOKABLE void stageFiles(const QStringList& paths, bool compress);

@@ -8,6 +8,11 @@ namespace mervanta {
 
 namespace {
 
+// A no-break space in styled text. Written as the entity: styled text
+// collapses a run of white space, no-break spaces (U+00A0) included, into
+// one space, so only the entity keeps its width.
+const QLatin1String kNoBreakSpace("&nbsp;");
+
 // Escapes a plain run for styled text; line breaks become <br>, and runs of
 // spaces keep their width.
 QString escapedRun(QStringView run)
@@ -15,8 +20,9 @@ QString escapedRun(QStringView run)
     QString out = run.toString().toHtmlEscaped();
     out.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     out.replace(QLatin1Char('\n'), QLatin1String("<br>"));
-    out.replace(QLatin1String("  "), QStringLiteral(" \u00A0"));
-    out.replace(QLatin1Char('\t'), QStringLiteral("\u00A0\u00A0\u00A0\u00A0"));
+    out.replace(QChar(0x00A0), kNoBreakSpace);
+    out.replace(QLatin1String("  "), QLatin1String(" ") + kNoBreakSpace);
+    out.replace(QLatin1Char('\t'), QString(kNoBreakSpace).repeated(4));
     return out;
 }
 
@@ -45,7 +51,7 @@ QString ChatTextContent::markup(const QString& text, bool outgoing, bool edited,
         at = link.end;
     }
     out += escapedRun(QStringView(trimmed).mid(at));
-    out += reserve(outgoing, edited);
+    out += QLatin1Char(' ') + QString(kNoBreakSpace).repeated(reserveSpaces(outgoing, edited));
     return out;
 }
 

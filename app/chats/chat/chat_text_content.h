@@ -20,7 +20,9 @@ public:
     // A space followed by reserveSpaces no-break spaces.
     static QString reserve(bool outgoing, bool edited);
     // The trimmed text with its reserve as styled text: escaped plain runs,
-    // links as anchors to chatLinkTarget in `linkColor`, line breaks kept.
+    // links as anchors to chatLinkTarget in `linkColor`, line breaks kept,
+    // no-break spaces (the reserve's too) as entities so they keep their
+    // width.
     static QString markup(const QString& text, bool outgoing, bool edited, const QColor& linkColor);
     // The trimmed text with every run of white space made one space, for
     // one-line quotations.

@@ -364,6 +364,38 @@ private slots:
         QVERIFY(!screen->hasConversation());
     }
 
+    // A click on a sender's avatar opens that contact's profile below its
+    // chat, or the user's own profile.
+    void avatarOpensTheSendersProfile()
+    {
+        AppRouter router;
+        router.go(QStringLiteral("/conversations/") + m_benUid.toString());
+        std::unique_ptr<ChatScreenState> screen = openBen();
+        screen->setRouter(&router);
+        screen->openSenderProfile(m_benUid.toString());
+        QCOMPARE(router.location(), QStringLiteral("/conversations/") + m_benUid.toString() + QStringLiteral("/profile"));
+        screen->openSenderProfile(m_annUid.toString());
+        QCOMPARE(router.location(), QStringLiteral("/settings/profile"));
+    }
+
+    void reactionPanelStandsAboveWithLittleRoomBelow_data()
+    {
+        QTest::addColumn<qreal>("rowBottom");
+        QTest::addColumn<qreal>("listBottom");
+        QTest::addColumn<bool>("above");
+        QTest::newRow("52 px below") << 100.0 << 152.0 << false;
+        QTest::newRow("51 px below") << 100.0 << 151.0 << true;
+        QTest::newRow("on the edge") << 600.0 << 600.0 << true;
+        QTest::newRow("far above") << 100.0 << 600.0 << false;
+    }
+    void reactionPanelStandsAboveWithLittleRoomBelow()
+    {
+        QFETCH(qreal, rowBottom);
+        QFETCH(qreal, listBottom);
+        QFETCH(bool, above);
+        QCOMPARE(ChatScreenState::reactionPanelAbove(rowBottom, listBottom), above);
+    }
+
     // Last: signs Ann in elsewhere, after which her session may not send.
     void failedSendPutsTheTextBack()
     {

@@ -83,8 +83,12 @@ private slots:
         QFETCH(bool, outgoing);
         QFETCH(bool, edited);
         QFETCH(int, spaces);
+        QCOMPARE(ChatTextContent::reserve(outgoing, edited), QStringLiteral(" ") + QString(spaces, QChar(0x00A0)));
+        // Styled text keeps the width of a no-break space only as an entity.
         const QString markup = ChatTextContent::markup(QStringLiteral("  hi \n"), outgoing, edited, Qt::red);
-        QCOMPARE(markup, QStringLiteral("hi ") + QString(spaces, QChar(0x00A0)));
+        QCOMPARE(markup, QStringLiteral("hi ") + QStringLiteral("&nbsp;").repeated(spaces));
+        QCOMPARE(ChatTextContent::markup(QStringLiteral("a  b\tc\u00A0d"), outgoing, false, Qt::red).section(' ', 0, 1),
+                 QStringLiteral("a &nbsp;b&nbsp;&nbsp;&nbsp;&nbsp;c&nbsp;d"));
     }
 
     void peerTextIsNeverMarkup()

@@ -125,6 +125,7 @@ Item {
                 }
 
                 Rectangle {
+                    objectName: "inputBox"
                     Layout.fillWidth: true
                     Layout.margins: 8
                     implicitHeight: boxRow.implicitHeight + 4
@@ -132,6 +133,17 @@ Item {
                     color: "transparent"
                     border.width: 1
                     border.color: field.activeFocus ? bar.theme.primary : bar.faded(bar.theme.onSurface, 64)
+
+                    // A press anywhere in the box that its buttons and the
+                    // field leave free (its edge, the room above and below
+                    // the field) puts the caret in the field.
+                    MouseArea {
+                        anchors.fill: parent
+                        cursorShape: Qt.IBeamCursor
+                        // The field itself is the control a reader names.
+                        Accessible.ignored: true
+                        onPressed: field.forceActiveFocus()
+                    }
 
                     RowLayout {
                         id: boxRow

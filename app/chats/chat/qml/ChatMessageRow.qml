@@ -27,6 +27,7 @@ Item {
     required property bool group
     required property bool showName
     required property bool showAvatar
+    required property string senderUid
     required property string senderName
     required property bool hasReply
     required property string replyId
@@ -36,6 +37,7 @@ Item {
     required property string replyText
     required property string fingerprint
     required property var reactions
+    required property bool panelWanted
 
     property ChatScreenState chat: null
     property real maxBubbleWidth: 300
@@ -50,8 +52,22 @@ Item {
                                     : kind === 5 ? l10n.contact
                                     : kind === 7 ? l10n.callLC : ""
 
+    // The quick-reaction panel stands at texts, attachments and contact
+    // cards only.
+    readonly property bool wantsPanel: panelWanted && (kind === 1 || kind === 4 || kind === 5)
+
     objectName: "chatRow"
     implicitHeight: loaded ? column.implicitHeight : 72
+
+    function placePanel() {
+        const list = row.ListView.view
+        if (!row.wantsPanel || !list || !row.chat || row.height <= 0)
+            return
+        panelHost.flipAbove = row.chat.reactionPanelAbove(row.mapToItem(null, 0, row.height).y,
+                                                          list.mapToItem(null, 0, list.height).y)
+    }
+    onWantsPanelChanged: placePanel()
+    onHeightChanged: placePanel()
 
     TapHandler {
         acceptedButtons: Qt.LeftButton | Qt.RightButton
@@ -136,10 +152,21 @@ Item {
                         anchors.bottom: parent.bottom
                         ContactAvatarView {
                             id: avatar
+                            objectName: "senderAvatar"
                             visible: row.showAvatar
                             width: 28; height: 28
                             radius: 14
                             name: row.senderName
+
+                            // Opens the sender's profile.
+                            MouseArea {
+                                anchors.fill: parent
+                                cursorShape: Qt.PointingHandCursor
+                                Accessible.role: Accessible.Button
+                                Accessible.name: row.senderName
+                                Accessible.onPressAction: row.chat.openSenderProfile(row.senderUid)
+                                onClicked: row.chat.openSenderProfile(row.senderUid)
+                            }
                         }
                     }
                     Column {
@@ -178,6 +205,24 @@ Item {
                 }
             }
         }
+    }
+
+    // Where the quick-reaction panel stands while it is wanted: under the
+    // row (its top 2 px below the row), or over it when the list has too
+    // little room below; 12 px in from the row's end for own messages (the
+    // start in right-to-left text) and from its start otherwise. The panel
+    // itself comes with the reaction views.
+    Item {
+        id: panelHost
+        objectName: "reactionPanelHost"
+        property bool flipAbove: false
+        readonly property bool rightSide: row.outgoing !== (Qt.application.layoutDirection === Qt.RightToLeft)
+        visible: row.wantsPanel
+        z: 1
+        width: childrenRect.width
+        height: childrenRect.height
+        x: rightSide ? row.width - width - 12 : 12
+        y: flipAbove ? -height - 2 : row.height + 2
     }
 
     Component {

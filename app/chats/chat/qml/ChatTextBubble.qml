@@ -108,6 +108,7 @@ Item {
 
     Row {
         id: footer
+        objectName: "bubbleFooter"
         anchors.right: parent.right
         anchors.rightMargin: 8
         anchors.bottom: parent.bottom

@@ -13,7 +13,7 @@ AbstractButton {
 
     implicitWidth: 35
     implicitHeight: 35
-    Accessible.name: EngineContext.l10n.localizations.messages
+    Accessible.name: EngineContext.l10n.localizations.scrollToNewestMessage
 
     background: Rectangle {
         radius: width / 2

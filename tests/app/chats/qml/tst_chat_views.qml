@@ -35,6 +35,7 @@ Item {
             group: false
             showName: false
             showAvatar: false
+            senderUid: "ben-uid"
             senderName: "Ben"
             hasReply: false
             replyId: ""
@@ -44,6 +45,7 @@ Item {
             replyText: ""
             fingerprint: ""
             reactions: []
+            panelWanted: false
         }
     }
 
@@ -76,8 +78,9 @@ Item {
             tryVerify(() => state.hasContact && state.length >= 2, 5000)
             compare(state.title, "ben User")
             const list = screen.list
-            tryVerify(() => list.count >= 2 && list.itemAtIndex(0) !== null, 5000)
-            compare(list.itemAtIndex(0).text, "see www.example.com")
+            // Other tests may have written before: the newest row is Ben's last.
+            tryVerify(() => list.count >= 2 && list.itemAtIndex(0) !== null
+                      && list.itemAtIndex(0).text === "see www.example.com", 5000)
 
             // Spaces only: the send button shows but cannot send.
             const field = findChild(screen, "chatInputField")
@@ -103,6 +106,128 @@ Item {
             tryVerify(() => list.itemAtIndex(0) !== null && list.itemAtIndex(0).text === "hi" && list.itemAtIndex(0).outgoing, 5000)
         }
 
+        // A press on the input box outside the field (its edge, the room
+        // above the field) puts the caret in the field.
+        function test_pressOnTheInputBoxFocusesTheField() {
+            const screen = openChat()
+            const field = findChild(screen, "chatInputField")
+            const box = findChild(screen, "inputBox")
+            tryVerify(() => box.visible && box.height > 0)
+            field.focus = false
+            verify(!field.activeFocus)
+            const fieldTop = field.mapToItem(box, 0, 0).y
+            verify(fieldTop > 1, "the field starts " + fieldTop + " px into the box")
+            mouseClick(box, field.mapToItem(box, field.width / 2, 0).x, 1)
+            tryVerify(() => field.activeFocus)
+
+            // The scroll-down button shows only an arrow; readers get a name.
+            compare(findChild(screen, "scrollDownButton").Accessible.name, "Go to newest message")
+        }
+
+        // A send the core refuses shows the failure sheet and puts the text
+        // back into the emptied field.
+        function test_failedSendShowsTheSheetAndRestoresTheText() {
+            const screen = openChat()
+            const field = findChild(screen, "chatInputField")
+            tryVerify(() => screen.chatState.hasConversation, 5000)
+            field.forceActiveFocus()
+            keyClick(Qt.Key_N)
+            keyClick(Qt.Key_O)
+            chatHost.failNextSend()
+            ignoreWarning(/chat: a text could not be sent/)
+            keyClick(Qt.Key_Return)
+            const sheet = findChild(screen, "sendFailureSheet")
+            tryVerify(() => sheet.opened, 5000)
+            tryCompare(field, "text", "no")
+            sheet.close()
+            tryCompare(sheet, "visible", false)
+            field.clear()
+        }
+
+        // A quoted message already loaded is centred within 200 ms of the
+        // tap: the reveal comes with the first frame after the tap and
+        // animates for 200 ms.
+        function test_quotedMessageCentredWithin200ms() {
+            for (let i = 0; i < 30; ++i)
+                chatHost.benSends("quoted " + i)
+            const screen = openChat()
+            const state = screen.chatState
+            const list = screen.list
+            tryVerify(() => list.count >= 30 && list.itemAtIndex(0) !== null
+                      && list.itemAtIndex(0).text === "quoted 29", 5000)
+            // The row of "quoted 2", far above the end: its id, then back to the end.
+            list.positionViewAtEnd()
+            let target = null
+            tryVerify(() => {
+                for (let i = 0; i < list.count && !target; ++i) {
+                    const row = list.itemAtIndex(i)
+                    if (row && row.text === "quoted 2")
+                        target = row
+                }
+                return target !== null
+            }, 5000)
+            const id = target.messageId
+            list.positionViewAtBeginning()
+            waitForRendering(list)
+            verify(Math.abs(list.contentY + list.height / 2 - (target.y + target.height / 2)) > list.height / 2)
+
+            let asked = -1
+            let lastMove = -1
+            const onReveal = () => { asked = Date.now() }
+            const onMove = () => { if (asked >= 0) lastMove = Date.now() }
+            state.revealRequested.connect(onReveal)
+            list.contentYChanged.connect(onMove)
+            const tapped = Date.now()
+            state.scrollToMessage(id)
+            tryVerify(() => state.highlightId === id)
+            tryVerify(() => asked >= 0, 1000)
+            tryVerify(() => {
+                const row = list.itemAtIndex(list.indexAt(list.width / 2, list.contentY + list.height / 2))
+                return row !== null && row.messageId === id && lastMove >= 0 && Date.now() - lastMove > 100
+            }, 3000, "centre row " + (list.itemAtIndex(list.indexAt(list.width / 2, list.contentY + list.height / 2)) || {}).text
+                     + ", asked " + asked + ", last move " + lastMove + ", target row index " + target.index)
+            state.revealRequested.disconnect(onReveal)
+            list.contentYChanged.disconnect(onMove)
+            const row = list.itemAtIndex(list.indexAt(list.width / 2, list.contentY + list.height / 2))
+            verify(Math.abs(row.y + row.height / 2 - (list.contentY + list.height / 2)) <= 1,
+                   "the row's centre is " + (row.y + row.height / 2 - list.contentY) + " of " + list.height)
+            // Asked for at the next frame; the last move one animation (200 ms)
+            // and a frame after it.
+            verify(asked - tapped <= 100, "reveal asked " + (asked - tapped) + " ms after the tap")
+            verify(lastMove - asked <= 200 + 50, "centred " + (lastMove - asked) + " ms after the reveal")
+        }
+
+        // The quick-reaction panel's place: the newest row sits on the list's
+        // bottom edge, so its panel stands above it; a row with room below
+        // has it below.
+        function test_reactionPanelStandsAboveNearTheListsBottom() {
+            chatHost.benSends("panel low")
+            const screen = openChat()
+            const state = screen.chatState
+            const list = screen.list
+            tryVerify(() => list.itemAtIndex(0) !== null && list.itemAtIndex(0).text === "panel low", 5000)
+            const newestRow = list.itemAtIndex(0)
+            const host = findChild(newestRow, "reactionPanelHost")
+            verify(!host.visible)
+            state.textTapped(newestRow.messageId)
+            tryVerify(() => host.visible)
+            verify(host.flipAbove)
+            state.textTapped(newestRow.messageId)
+            tryVerify(() => !host.visible)
+
+            chatHost.benSends("panel high")
+            tryVerify(() => list.itemAtIndex(0) !== null && list.itemAtIndex(0).text === "panel high", 5000)
+            waitForRendering(list)
+            const higher = list.itemAtIndex(1)
+            const bottom = list.mapFromItem(higher, 0, higher.height).y
+            if (list.height - bottom >= 52) {
+                state.textTapped(higher.messageId)
+                tryVerify(() => findChild(higher, "reactionPanelHost").visible)
+                verify(!findChild(higher, "reactionPanelHost").flipAbove)
+                state.textTapped(higher.messageId)
+            }
+        }
+
         function lines(count) {
             const list = []
             for (let i = 1; i <= count; ++i)
@@ -126,6 +251,35 @@ Item {
             mouseClick(readMore)
             tryCompare(longBody, "lineCount", 11)
             verify(!readMore.visible)
+        }
+
+        // The reserve at the end of the text keeps its last line clear of
+        // the footer drawn over the bubble's bottom end, in the real font.
+        function test_footerKeepsClearOfTheText_data() {
+            return [
+                { tag: "incoming", outgoing: false, edited: false, text: "hi" },
+                { tag: "incoming, edited", outgoing: false, edited: true, text: "ok" },
+                { tag: "outgoing", outgoing: true, edited: false, text: "hi" },
+                { tag: "outgoing, edited", outgoing: true, edited: true, text: "Yes" },
+                { tag: "short last line", outgoing: true, edited: false, text: "a first line of some length\nhi" },
+            ]
+        }
+        function test_footerKeepsClearOfTheText(data) {
+            const bubble = createTemporaryObject(textBubble, root,
+                                                 { text: data.text, outgoing: data.outgoing, edited: data.edited })
+            const body = findChild(bubble, "messageText")
+            const footer = findChild(bubble, "bubbleFooter")
+            const lastLine = data.text.split("\n").pop()
+            const metrics = createTemporaryQmlObject("import QtQuick; TextMetrics {}", root)
+            metrics.font = body.font
+            metrics.text = lastLine
+            waitForRendering(bubble)
+            const footerBox = footer.mapToItem(bubble, 0, 0, footer.width, footer.height)
+            const bodyBox = body.mapToItem(bubble, 0, 0, body.width, body.height)
+            // The last line's text ends before the footer starts.
+            const textEnd = bodyBox.x + metrics.advanceWidth
+            verify(textEnd + 4 <= footerBox.x, "text ends at " + textEnd + ", footer starts at " + footerBox.x)
+            verify(footerBox.x >= 0 && footerBox.x + footerBox.width <= bubble.width)
         }
 
         function test_peerMarkupIsShownAsText() {

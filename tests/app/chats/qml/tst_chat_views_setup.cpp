@@ -14,6 +14,7 @@
 #include "app/ui/engine_context.h"
 #include "app/ui/my_app_state.h"
 #include "tests/support/local_accounts.h"
+#include "tests/support/local_core.h"
 #include "tests/support/view_test_registry.h"
 
 #include <QQmlContext>
@@ -23,6 +24,7 @@
 
 using namespace mervanta;
 using mervanta::test::LocalAccounts;
+using mervanta::test::LocalCore;
 
 namespace {
 
@@ -50,6 +52,9 @@ public:
             ConversationListCalls::writeOnlyByUid(MessagingCalls::writeOnlyConversationList(m_ben), m_ann).first());
         LocalAccounts::itemsOf(ConversationCalls::sendText(conversation, text, std::nullopt));
     }
+
+    // Ann's next send is refused by the core.
+    Q_INVOKABLE void failNextSend() { LocalCore::fault(fn::Conversation_sendText.id, "error", "refused"); }
 
 private:
     Messaging m_ben;
