@@ -139,7 +139,7 @@ private slots:
         dashboard->setParentItem(window.contentItem());
         dashboard->setSize(QSizeF(400, 800));
         auto source = std::make_shared<FakeContactRows>(people(10000));
-        auto* model = dashboard->findChild<ContactListModel*>();
+        auto* model = dashboard->property("shownList").value<ContactListModel*>();
         QVERIFY(model);
         model->setSnapshot(source);
         window.show();
