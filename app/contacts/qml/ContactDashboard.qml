@@ -45,6 +45,13 @@ Item {
 
     readonly property ContactListModel shownList: dashboardState.currentTab === "conversations" ? chatList : contactList
 
+    // The shown list under a name the rows can reach (their own `list` and
+    // `dashboard` hide the ids).
+    QtObject {
+        id: lists
+        readonly property ContactListModel shown: dashboard.shownList
+    }
+
     Component.onCompleted: {
         if (dashboardState.picking)
             chatList.followConversations()
@@ -141,7 +148,7 @@ Item {
         delegate: ContactListRow {
             required property int rowIndex
             width: ListView.view.width
-            list: dashboard.shownList
+            list: lists.shown
             index: rowIndex
             dashboard: dashboardState
         }

@@ -113,14 +113,24 @@ AdaptiveScaffold {
                     scroller.atEnd = true
                     scroller.start()
                 }
+                // The offset that shows the row at `index` with `alignment`
+                // (0 its bottom on the list's bottom edge, 1 its top on the top
+                // edge) as far as the list's ends allow, or NaN without the row.
+                function revealOffset(index, alignment) {
+                    const item = itemAtIndex(index)
+                    if (!item)
+                        return NaN
+                    const bottomY = item.y + item.height - height
+                    const wanted = (1 - alignment) * bottomY + alignment * item.y
+                    return Math.max(originY, Math.min(wanted, endY))
+                }
                 function reveal(index, alignment, animated) {
                     scroller.stop()
                     positionViewAtIndex(index, ListView.Center)
-                    const item = itemAtIndex(index)
-                    if (!item)
+                    forceLayout()
+                    const target = revealOffset(index, alignment)
+                    if (isNaN(target))
                         return
-                    const bottomY = item.y + item.height - height
-                    const target = (1 - alignment) * bottomY + alignment * item.y
                     if (!animated) {
                         contentY = target
                         return
@@ -128,6 +138,8 @@ AdaptiveScaffold {
                     scroller.to = target
                     scroller.duration = 200
                     scroller.atEnd = false
+                    scroller.revealIndex = index
+                    scroller.revealAlignment = alignment
                     scroller.start()
                 }
 
@@ -139,14 +151,24 @@ AdaptiveScaffold {
                 NumberAnimation {
                     id: scroller
                     property bool atEnd: false
+                    // The row a reveal moves to: rows laid out while the list
+                    // moved may have shifted it, so the end puts it in place.
+                    property int revealIndex: -1
+                    property real revealAlignment: 0.5
                     target: list
                     property: "contentY"
                     easing.type: Easing.OutCubic
+                    onStarted: if (atEnd) revealIndex = -1
                     onFinished: {
                         if (atEnd) {
                             list.positionViewAtBeginning()
                             chat.scrollToBottomFinished()
+                        } else if (revealIndex >= 0) {
+                            const settled = list.revealOffset(revealIndex, revealAlignment)
+                            if (!isNaN(settled) && Math.abs(settled - list.contentY) > 0.5)
+                                list.contentY = settled
                         }
+                        revealIndex = -1
                     }
                 }
 
