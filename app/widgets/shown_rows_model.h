@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QSortFilterProxyModel>
-#include <QtQml/qqmlregistration.h>
 
 namespace mervanta {
 
@@ -11,10 +10,11 @@ namespace mervanta {
 // it passes (they never fill the viewport); over this model the view only
 // meets the rows it shows. The source decides what is shown and announces a
 // change with dataChanged naming the role (or no role).
+//
+// Views see it as a plain object (its base classes are not types the QML
+// tools know).
 class ShownRowsModel : public QSortFilterProxyModel {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("Made by the list's state")
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:

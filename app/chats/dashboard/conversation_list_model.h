@@ -54,7 +54,8 @@ class ConversationListModel : public QAbstractListModel {
     QML_ELEMENT
     QML_UNCREATABLE("Owned by the conversations dashboard's state")
     Q_PROPERTY(int count READ count NOTIFY countChanged)
-    Q_PROPERTY(mervanta::ShownRowsModel* shownRows READ shownRows CONSTANT)
+    // The shown rows, for the view's `model`.
+    Q_PROPERTY(QObject* shownRows READ shownRowsObject CONSTANT)
 
 public:
     enum Role {
@@ -90,6 +91,7 @@ public:
     QHash<int, QByteArray> roleNames() const override;
     int count() const { return rowCount(); }
     ShownRowsModel* shownRows() const { return m_shownRows; }
+    QObject* shownRowsObject() const { return m_shownRows; }
 
     // Takes a new snapshot of the core's; the view inputs below stay.
     void setSnapshot(ConversationList snapshot);

@@ -38,7 +38,8 @@ class ContactListModel : public QAbstractListModel {
     Q_PROPERTY(int count READ count NOTIFY snapshotChanged)
     // The dashboard's search text, as typed.
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
-    Q_PROPERTY(mervanta::ShownRowsModel* shownRows READ shownRows CONSTANT)
+    // The shown rows, for the view's `model`.
+    Q_PROPERTY(QObject* shownRows READ shownRowsObject CONSTANT)
 
 public:
     enum Role {
@@ -70,6 +71,7 @@ public:
     const QString& searchText() const { return m_search; }
     void setSearchText(const QString& text);
     ShownRowsModel* shownRows() const { return m_shownRows; }
+    QObject* shownRowsObject() const { return m_shownRows; }
 
     // The contact a search read at a row of this snapshot, if any.
     std::optional<ContactSummary> readContact(int index) const;
