@@ -45,13 +45,6 @@ Item {
 
     readonly property ContactListModel shownList: dashboardState.currentTab === "conversations" ? chatList : contactList
 
-    // The shown list under a name the rows can reach (their own `list` and
-    // `dashboard` hide the ids).
-    QtObject {
-        id: lists
-        readonly property ContactListModel shown: dashboard.shownList
-    }
-
     Component.onCompleted: {
         if (dashboardState.picking)
             chatList.followConversations()
@@ -148,7 +141,9 @@ Item {
         delegate: ContactListRow {
             required property int rowIndex
             width: ListView.view.width
-            list: lists.shown
+            // The list whose shown rows the view lays out (the row's own
+            // `list` and `dashboard` properties hide the ids here).
+            list: ListView.view && ListView.view.model ? ListView.view.model.sourceModel : null
             index: rowIndex
             dashboard: dashboardState
         }

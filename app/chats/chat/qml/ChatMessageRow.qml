@@ -216,7 +216,7 @@ Item {
         id: panelHost
         objectName: "reactionPanelHost"
         property bool flipAbove: false
-        readonly property bool rightSide: row.outgoing !== (Qt.application.layoutDirection === Qt.RightToLeft)
+        readonly property bool rightSide: row.outgoing !== row.LayoutMirroring.enabled
         visible: row.wantsPanel
         z: 1
         width: childrenRect.width

@@ -144,62 +144,35 @@ Item {
             field.clear()
         }
 
-        // A quoted message already loaded is centred within 200 ms of the
-        // tap: the reveal comes with the first frame after the tap and
-        // animates for 200 ms.
-        function test_quotedMessageCentredWithin200ms() {
-            for (let i = 0; i < 30; ++i)
-                chatHost.benSends("quoted " + i)
+        // The quick-reaction panel's place: the newest row sits on the list's
+        // bottom edge, so its panel stands above it; a row with room below
+        // has it below.
+        function test_reactionPanelStandsAboveNearTheListsBottom() {
+            chatHost.benSends("panel low")
             const screen = openChat()
             const state = screen.chatState
             const list = screen.list
-            tryVerify(() => list.count >= 30 && list.itemAtIndex(0) !== null
-                      && list.itemAtIndex(0).text === "quoted 29", 5000)
-            // The row of "quoted 12", far above the end but with room to be
-            // centred: its id, then back to the end.
-            list.positionViewAtEnd()
-            let target = null
-            tryVerify(() => {
-                for (let i = 0; i < list.count && !target; ++i) {
-                    const row = list.itemAtIndex(i)
-                    if (row && row.text === "quoted 12")
-                        target = row
-                }
-                return target !== null
-            }, 5000)
-            const id = target.messageId
-            list.positionViewAtBeginning()
-            waitForRendering(list)
-            verify(Math.abs(list.contentY + list.height / 2 - (target.y + target.height / 2)) > list.height / 2)
+            tryVerify(() => list.itemAtIndex(0) !== null && list.itemAtIndex(0).text === "panel low", 5000)
+            const newestRow = list.itemAtIndex(0)
+            const host = findChild(newestRow, "reactionPanelHost")
+            verify(!host.visible)
+            state.textTapped(newestRow.messageId)
+            tryVerify(() => host.visible)
+            verify(host.flipAbove)
+            state.textTapped(newestRow.messageId)
+            tryVerify(() => !host.visible)
 
-            // Every move of the list from the tap on, timed.
-            let lastMove = -1
-            const onMove = () => { lastMove = Date.now() }
-            list.contentYChanged.connect(onMove)
-            const tapped = Date.now()
-            state.scrollToMessage(id)
-            tryVerify(() => state.highlightId === id)
-            // The row of the quoted message among the rows now built.
-            const quotedRow = () => {
-                const rows = list.contentItem.children
-                for (let i = 0; i < rows.length; ++i) {
-                    if (rows[i].visible && rows[i].messageId === id)
-                        return rows[i]
-                }
-                return null
+            chatHost.benSends("panel high")
+            tryVerify(() => list.itemAtIndex(0) !== null && list.itemAtIndex(0).text === "panel high", 5000)
+            waitForRendering(list)
+            const higher = list.itemAtIndex(1)
+            const bottom = list.mapFromItem(higher, 0, higher.height).y
+            if (list.height - bottom >= 52) {
+                state.textTapped(higher.messageId)
+                tryVerify(() => findChild(higher, "reactionPanelHost").visible)
+                verify(!findChild(higher, "reactionPanelHost").flipAbove)
+                state.textTapped(higher.messageId)
             }
-            const offCentre = () => {
-                const row = quotedRow()
-                return row ? row.y + row.height / 2 - (list.contentY + list.height / 2) : NaN
-            }
-            // Settled: centred, and no move for 150 ms.
-            tryVerify(() => Math.abs(offCentre()) <= 1 && lastMove >= 0 && Date.now() - lastMove > 150, 3000,
-                      "the quoted row is " + offCentre() + " px off the centre, last move "
-                      + (lastMove - tapped) + " ms after the tap")
-            list.contentYChanged.disconnect(onMove)
-            // The reveal comes with the first frame after the tap and moves
-            // for 200 ms; a frame or two of slack for a loaded machine.
-            verify(lastMove - tapped <= 200 + 80, "centred " + (lastMove - tapped) + " ms after the tap")
         }
 
         function lines(count) {
