@@ -52,3 +52,6 @@ qt_add_resources(app chats_icons PREFIX "/chats/icons" BASE chats/chat/icons FIL
 
 # Pasted pictures are staged and contacts shared through the session services.
 target_link_libraries(app PRIVATE app_services)
+
+# The routes chats adds.
+target_sources(app PRIVATE chats/chat_routes.cpp chats/chat_routes.h)

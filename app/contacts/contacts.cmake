@@ -60,3 +60,6 @@ pkg_check_modules(MERVANTA_QRENCODE REQUIRED IMPORTED_TARGET GLOBAL libqrencode)
 find_package(ZXing REQUIRED)
 find_package(Qt6 REQUIRED COMPONENTS Multimedia)
 target_link_libraries(app PUBLIC Qt6::Multimedia PkgConfig::MERVANTA_QRENCODE PRIVATE ZXing::ZXing app_services)
+
+# The routes contacts adds.
+target_sources(app PRIVATE contacts/contact_routes.cpp contacts/contact_routes.h)

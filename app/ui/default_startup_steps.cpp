@@ -6,7 +6,7 @@
 #include "app/platform/video_playback.h"
 #include "app/platform/window_manager.h"
 #include "app/routing/app_router.h"
-#include "app/screens/mail/mail_compose_window.h"
+#include "app/mail/mail_compose_window.h"
 #include "app/core/log_service.h"
 #include "app/platform/launch_at_login_wrapper.h"
 #include "app/platform/registry_store.h"

@@ -4,6 +4,7 @@
 #include "app/platform/fake_window_manager.h"
 #include "app/pinlock/service_pin_lock_backend.h"
 #include "app/platform/runtime_folder.h"
+#include "app/routing/app_routes.h"
 #include "app/ui/engine_context.h"
 #include "app/ui/my_app_state.h"
 #include "app/input/engine/spell_check_word_list.h"
@@ -92,6 +93,17 @@ public:
         emit keyboard.changed();
     }
     Q_INVOKABLE QString keyboardText() const { return keyboard.content; }
+    // The page URL of every route that has a screen, each once.
+    Q_INVOKABLE QStringList routePages() const
+    {
+        QStringList pages;
+        for (const RouteDefinition& route : AppRoutes::table()) {
+            const QString url = QStringLiteral("qrc:/Mervanta/") + route.page;
+            if (route.hasScreen && !pages.contains(url))
+                pages << url;
+        }
+        return pages;
+    }
     // What a screen reader finds in the window that shows `item`: the number
     // of controls, those without a name and the taps that reach no control.
     Q_INVOKABLE QVariantMap accessibleControls(QQuickItem* item) const

@@ -3,8 +3,8 @@
 // the entry dialog's checks.
 
 #include "app/core/theme_service.h"
-#include "app/screens/settings/auto_correct_dialog_state.h"
-#include "app/screens/settings/auto_correct_state.h"
+#include "app/settings/states/auto_correct_dialog_state.h"
+#include "app/settings/states/auto_correct_state.h"
 #include "tests/support/test_registry.h"
 
 #include <QSignalSpy>

@@ -1,4 +1,4 @@
-#include "app/screens/settings/auto_correct_dialog_state.h"
+#include "app/settings/states/auto_correct_dialog_state.h"
 
 #include <QVariantMap>
 

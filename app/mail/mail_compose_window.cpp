@@ -1,4 +1,4 @@
-#include "app/screens/mail/mail_compose_window.h"
+#include "app/mail/mail_compose_window.h"
 
 #include "app/input/engine/spell_check_word_list.h"
 

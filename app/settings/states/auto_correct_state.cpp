@@ -1,4 +1,4 @@
-#include "app/screens/settings/auto_correct_state.h"
+#include "app/settings/states/auto_correct_state.h"
 
 #include "api/async/detached_task.h"
 #include "app/core/core_service.h"

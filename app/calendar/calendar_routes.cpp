@@ -1,0 +1,14 @@
+#include "app/calendar/calendar_routes.h"
+
+#include "app/routing/route_table_builder.h"
+
+namespace mervanta {
+
+using Extra = RouteDefinition::Extra;
+
+void addCalendarRoutes(RouteTableBuilder& routes)
+{
+    routes.add({.path = "/calendar", .branch = 4});
+}
+
+} // namespace mervanta

@@ -1,0 +1,15 @@
+#include "app/input/input_routes.h"
+
+#include "app/routing/route_table_builder.h"
+
+namespace mervanta {
+
+using Extra = RouteDefinition::Extra;
+
+void addInputRoutes(RouteTableBuilder& routes)
+{
+    routes.add({.path = "secure-keyboard", .branch = 2, .parent = "/settings",
+                .page = "input/qml/SecureKeyboardSettings.qml"});
+}
+
+} // namespace mervanta

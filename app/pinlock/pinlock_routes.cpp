@@ -1,0 +1,18 @@
+#include "app/pinlock/pinlock_routes.h"
+
+#include "app/routing/route_table_builder.h"
+
+namespace mervanta {
+
+using Extra = RouteDefinition::Extra;
+
+void addPinLockRoutes(RouteTableBuilder& routes)
+{
+    routes.add({.path = "/pin-lock", .extra = Extra::operation, .page = "pinlock/qml/PinLockScreen.qml"})
+        .add({.path = "pin-lock", .branch = 2, .parent = "/settings", .page = "pinlock/qml/PinLockSettings.qml"})
+        .add({.path = "setup", .branch = 2, .parent = "/settings/pin-lock", .extra = Extra::requiredValue,
+              .extraType = "PinLockSetupExtra", .page = "pinlock/qml/PinLockSetup.qml"})
+        .add({.path = "lockout", .branch = 2, .parent = "/settings/pin-lock", .page = "pinlock/qml/LockoutDialog.qml"});
+}
+
+} // namespace mervanta
