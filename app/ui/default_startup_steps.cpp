@@ -15,7 +15,7 @@
 #include "app/platform/windows_registry.h"
 #include "app/ui/engine_context.h"
 #include "app/ui/my_app_state.h"
-#include "app/utils/export_journal.h"
+#include "app/attachments/engine/export_journal.h"
 #include "app/input/states/secure_keyboard_binding.h"
 #include "app/input/engine/spell_check_word_list.h"
 #include "app/platform/theme_integrations.h"

@@ -5,7 +5,7 @@
 #include "api/errors/mervanta_error.h"
 #include "api/errors/state_error.h"
 #include "app/core/core_service.h"
-#include "app/core/mail_compose_session.h"
+#include "app/mail/mail_compose_session.h"
 #include "app/platform/crash_reporting.h"
 #include "app/platform/window_manager.h"
 #include "app/routing/app_route_observer.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/utils/export_attachment_source.h"
+#include "app/attachments/engine/export_attachment_source.h"
 
 namespace mervanta {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/utils/export_preferences.h"
+#include "app/attachments/engine/export_preferences.h"
 
 namespace mervanta {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/utils/export_attachment_source.h"
-#include "app/utils/export_preferences.h"
-#include "app/utils/export_prompts.h"
+#include "app/attachments/engine/export_attachment_source.h"
+#include "app/attachments/engine/export_preferences.h"
+#include "app/attachments/engine/export_prompts.h"
 
 #include "api/async/completer.h"
 #include "api/errors/core_error.h"

@@ -6,8 +6,8 @@
 #include "app/platform/fake_window_manager.h"
 #include "app/ui/engine_context.h"
 #include "app/ui/session_export_source.h"
-#include "app/utils/attachment_exporter.h"
-#include "app/utils/export_sheet_controller.h"
+#include "app/attachments/engine/attachment_exporter.h"
+#include "app/attachments/states/export_sheet_controller.h"
 #include "tests/support/await_task.h"
 #include "tests/support/test_registry.h"
 

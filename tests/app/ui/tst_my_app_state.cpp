@@ -1,7 +1,7 @@
 #include "api/async/uncaught_error_hook.h"
 #include "api/errors/state_error.h"
 #include "app/core/core_service.h"
-#include "app/core/mail_compose_session.h"
+#include "app/mail/mail_compose_session.h"
 #include "app/core/manual_clock.h"
 #include "app/core/method_channel.h"
 #include "app/platform/fake_window_manager.h"

@@ -3,7 +3,7 @@
 
 #include "app/services/add_contact.h"
 #include "app/utils/directory_helpers.h"
-#include "app/utils/export_sheet_controller.h"
+#include "app/attachments/states/export_sheet_controller.h"
 
 #include "api/errors/core_error.h"
 #include "tests/support/core_event_log.h"

@@ -4,7 +4,7 @@
 #include "app/platform/runtime_folder.h"
 #include "app/ui/engine_context.h"
 #include "app/ui/my_app_state.h"
-#include "app/utils/view_export_prompts.h"
+#include "app/attachments/states/view_export_prompts.h"
 #include "app/widgets/modal_manager.h"
 #include "tests/support/test_uids.h"
 #include "tests/support/view_test_registry.h"

@@ -1,6 +1,6 @@
-#include "export_journal.h"
+#include "app/attachments/engine/export_journal.h"
 
-#include "utils_event_log.h"
+#include "app/utils/utils_event_log.h"
 
 #include "app/core/profile_folder.h"
 

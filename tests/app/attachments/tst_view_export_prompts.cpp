@@ -1,4 +1,4 @@
-#include "app/utils/view_export_prompts.h"
+#include "app/attachments/states/view_export_prompts.h"
 
 #include "tests/support/await_task.h"
 #include "tests/support/test_registry.h"

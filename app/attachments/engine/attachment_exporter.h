@@ -1,7 +1,7 @@
 #pragma once
 
-#include "export_follower.h"
-#include "export_paths.h"
+#include "app/attachments/engine/export_follower.h"
+#include "app/utils/export_paths.h"
 
 #include "api/attachments/attachment.h"
 

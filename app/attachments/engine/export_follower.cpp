@@ -1,4 +1,4 @@
-#include "export_follower.h"
+#include "app/attachments/engine/export_follower.h"
 
 #include "api/async/completer.h"
 #include "api/errors/mervanta_error.h"

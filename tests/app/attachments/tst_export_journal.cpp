@@ -1,7 +1,7 @@
 // The journal of running exports and the start-up clean-up of what a killed
 // export left behind, on real folders.
 
-#include "app/utils/export_journal.h"
+#include "app/attachments/engine/export_journal.h"
 
 #include "tests/support/event_recorder.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "export_attachment_source.h"
+#include "app/attachments/engine/export_attachment_source.h"
 
 #include "api/handles/handle_types.h"
 

@@ -1,4 +1,4 @@
-#include "app/utils/mail_formatters.h"
+#include "app/mail/mail_formatters.h"
 
 #include "app_localizations_ar.h"
 #include "app_localizations_de.h"

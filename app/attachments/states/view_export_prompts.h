@@ -1,6 +1,6 @@
 #pragma once
 
-#include "export_prompts.h"
+#include "app/attachments/engine/export_prompts.h"
 
 #include "api/async/completer.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/utils/export_sheet_controller.h"
+#include "app/attachments/states/export_sheet_controller.h"
 
-#include <QtQml/qqmlregistration.h>
+#include <QtQml/qqml.h>
 
 namespace mervanta {
 

@@ -1,4 +1,4 @@
-#include "app/core/mail_compose_session.h"
+#include "app/mail/mail_compose_session.h"
 
 namespace mervanta {
 

@@ -1,4 +1,4 @@
-#include "view_export_prompts.h"
+#include "app/attachments/states/view_export_prompts.h"
 
 #include <QMetaMethod>
 

@@ -1,7 +1,7 @@
-#include "export_sheet_controller.h"
+#include "app/attachments/states/export_sheet_controller.h"
 
-#include "desktop_files.h"
-#include "utils_event_log.h"
+#include "app/utils/desktop_files.h"
+#include "app/utils/utils_event_log.h"
 
 #include <QVariantMap>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "export_result_state.h"
+#include "app/attachments/states/export_result_state.h"
 
 #include <QAbstractListModel>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "attachment_list_export_source.h"
+#include "app/attachments/engine/attachment_list_export_source.h"
 
 #include "api/attachments/attachment_list_calls.h"
 

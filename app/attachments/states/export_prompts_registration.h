@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/utils/view_export_prompts.h"
+#include "app/attachments/states/view_export_prompts.h"
 
-#include <QtQml/qqmlregistration.h>
+#include <QtQml/qqml.h>
 
 namespace mervanta {
 

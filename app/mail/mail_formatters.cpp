@@ -1,7 +1,7 @@
-#include "mail_formatters.h"
+#include "app/mail/mail_formatters.h"
 
-#include "formatters.h"
-#include "icu_date_format.h"
+#include "app/utils/formatters.h"
+#include "app/utils/icu_date_format.h"
 
 #include "app_localizations.h"
 
