@@ -4,7 +4,13 @@
 #include "app/platform/fake_window_manager.h"
 #include "app/pinlock/service_pin_lock_backend.h"
 #include "app/platform/runtime_folder.h"
+#include "app/contacts/states/participant_list.h"
+#include "app/contacts/states/select_participants_extra.h"
+#include "app/pinlock/pin_lock_setup_extra.h"
+#include "app/routing/app_navigator.h"
+#include "app/routing/app_router.h"
 #include "app/routing/app_routes.h"
+#include "app/routing/route_page.h"
 #include "app/ui/engine_context.h"
 #include "app/ui/my_app_state.h"
 #include "app/input/engine/spell_check_word_list.h"
@@ -104,6 +110,40 @@ public:
         }
         return pages;
     }
+    // One route for each page URL of routePages(), opened as the
+    // application opens it: its path parameters filled with a test uid and
+    // the extra it asks for. Answers {definition, location, page} per URL.
+    Q_INVOKABLE QVariantList routeCases() const
+    {
+        QVariantList cases;
+        QStringList seen;
+        const QList<RouteDefinition>& table = AppRoutes::table();
+        for (qsizetype i = 0; i < table.size(); ++i) {
+            const RouteDefinition& route = table[i];
+            const QString url = QStringLiteral("qrc:/Mervanta/") + route.page;
+            if (!route.hasScreen || seen.contains(url) || !routeExtraKnown(route))
+                continue;
+            seen << url;
+            cases << QVariantMap{{QStringLiteral("definition"), int(i)},
+                                 {QStringLiteral("location"), routeLocation(route)},
+                                 {QStringLiteral("page"), url}};
+        }
+        return cases;
+    }
+    // Opens the route of `definition` from the splash screen and answers the
+    // page the router built for it (on the root navigator or on the branch
+    // the shell shows).
+    Q_INVOKABLE mervanta::RoutePage* openRoute(int definition)
+    {
+        const RouteDefinition& route = AppRoutes::table()[definition];
+        AppRouter* router = m_context.router();
+        router->go(QString::fromLatin1(AppRouter::initialLocation));
+        router->push(routeLocation(route), routeExtra(route));
+        RoutePage* top = router->rootNavigator()->topPage();
+        if (top != nullptr && top->kind() == RoutePage::Kind::shell)
+            top = router->branchNavigator(router->currentBranch())->topPage();
+        return top;
+    }
     // What a screen reader finds in the window that shows `item`: the number
     // of controls, those without a name and the taps that reach no control.
     Q_INVOKABLE QVariantMap accessibleControls(QQuickItem* item) const
@@ -117,6 +157,46 @@ public:
     test::FakePanelSource keyboard;
 
 private:
+    static QString routeLocation(const RouteDefinition& route)
+    {
+        QStringList segments = route.pattern.split(QLatin1Char('/'));
+        for (QString& segment : segments) {
+            if (segment.startsWith(QLatin1Char(':')))
+                segment = test::kUidA;
+        }
+        return segments.join(QLatin1Char('/'));
+    }
+    // The extras these pages are opened with; routes asking for another
+    // kind of value have no page of their own here.
+    static bool routeExtraKnown(const RouteDefinition& route)
+    {
+        return route.extra != RouteDefinition::Extra::requiredValue
+            || route.extraType == QLatin1String("PinLockSetupExtra")
+            || route.extraType == QLatin1String("SelectParticipantsExtra");
+    }
+    QVariant routeExtra(const RouteDefinition& route)
+    {
+        if (route.extra == RouteDefinition::Extra::requiredMap) {
+            const QVariantMap texts{{QStringLiteral("firstName"), QStringLiteral("Ann")},
+                                    {QStringLiteral("lastName"), QStringLiteral("Lee")},
+                                    {QStringLiteral("api"), QStringLiteral("https://api.mervanta.example")},
+                                    {QStringLiteral("inviteCode"), QString()},
+                                    {QStringLiteral("email"), QStringLiteral("ann@mervanta.example")},
+                                    {QStringLiteral("username"), QStringLiteral("ann")}};
+            QVariantMap extra;
+            for (const QString& key : route.requiredKeys)
+                extra.insert(key, texts.value(key, QString()));
+            return extra;
+        }
+        if (route.extra != RouteDefinition::Extra::requiredValue)
+            return {};
+        if (route.extraType == QLatin1String("PinLockSetupExtra"))
+            return QVariant::fromValue(PinLockSetupExtra{});
+        auto* picker = new SelectParticipantsExtra(this);
+        picker->setParticipants(new ParticipantList(picker));
+        return QVariant::fromValue<QObject*>(picker);
+    }
+
     EngineContext& m_context;
 };
 
