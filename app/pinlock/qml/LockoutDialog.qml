@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Mervanta
+import Mervanta.PinLock
 
 // The lock time-out choice: the seven time-outs with the stored one
 // selected; choosing stores it and closes, "Cancel" closes unchanged.

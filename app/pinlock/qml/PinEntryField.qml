@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import Mervanta
+import Mervanta.PinLock
 
 // The entry field of the PIN pages: white centred text on a black fill,
 // dots while hidden, the message as error text under it, an eye button and

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Mervanta
+import Mervanta.PinLock
 
 // The lock page: the PIN (or password) entry with its pad, the wrong-entry
 // count, the locked-out layout and the kill code. Unlocking runs the

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Mervanta
+import Mervanta.PinLock
 
 // The PIN lock settings: the PIN and kill-code switches with their change
 // rows, the lock-for-calls and clear-on-lock-out switches and the lock

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Mervanta
+import Mervanta.PinLock
 
 // Defines the PIN (type, entry, confirmation) or the kill code (entry and
 // confirmation in the PIN's type). Closes once the secret is stored, or

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Mervanta
+import Mervanta.PinLock
 
 // The PIN pad: "1 2 3", "4 5 6", "7 8 9", then backspace, "0" and "OK".
 // Circles of radius 25 with gaps of 20; radius 20 and gaps of 12 when compact.
