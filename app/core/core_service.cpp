@@ -81,6 +81,7 @@ CoreService::CoreService()
     , m_sessionCalls(SessionCalls::bindings())
     , m_backgroundSince(QDateTime::fromMSecsSinceEpoch(0))
 {
+    m_calling.setAudioDeviceSource([this] { return getAudioDevices(); });
 }
 
 CoreService::~CoreService() = default;

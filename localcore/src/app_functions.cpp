@@ -2,6 +2,7 @@
 
 #include "call.h"
 #include "call_error.h"
+#include "cameras.h"
 #include "command_stream.h"
 #include "core.h"
 #include "core_objects.h"
@@ -145,10 +146,9 @@ void AppFunctions::versions(Call& call)
 
 void AppFunctions::videoDevices(Call& call)
 {
-    // This core drives no cameras: the one list it knows stays empty.
-    ByteWriter item = StreamSink::item();
-    item.writeListCount(0);
-    call.sink()->postItem(item);
+    // The cameras of this core (none unless a test or the environment names
+    // some), now and at every change.
+    Cameras::follow(call.core(), call.sink());
 }
 
 } // namespace localcore

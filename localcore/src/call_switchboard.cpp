@@ -133,9 +133,11 @@ std::vector<Uuid> CallSwitchboard::accountsOf(const Record& record) const
 
 CallSwitchboard::Frozen CallSwitchboard::freezeLocked(const Uuid& account) const
 {
-    Frozen frozen{account, std::nullopt, m_videoMuted};
+    Frozen frozen{account, std::nullopt, m_videoMuted, std::nullopt};
     if (const RecordPtr current = currentLocked(account))
         frozen.record = *current;
+    if (const auto scripted = m_scripted.find(account.toString()); scripted != m_scripted.end())
+        frozen.scripted = scripted->second;
     return frozen;
 }
 
@@ -152,7 +154,7 @@ std::optional<CallView> CallSwitchboard::view(const Uuid& account)
 std::optional<CallView> CallSwitchboard::viewOf(const Frozen& frozen) const
 {
     if (!frozen.record)
-        return std::nullopt;
+        return frozen.scripted;
     const Record& record = *frozen.record;
     const Uuid& account = frozen.account;
     const std::set<std::string>& videoMuted = frozen.videoMuted;
@@ -494,6 +496,41 @@ void CallSwitchboard::interrupt()
             publish(accounts, {});
         });
     }
+}
+
+void CallSwitchboard::postScripted(const Uuid& account, const std::optional<CallView>& view)
+{
+    std::lock_guard lock(m_mutex);
+    if (view)
+        m_scripted[account.toString()] = *view;
+    else
+        m_scripted.erase(account.toString());
+    isReachableLocked(account);
+    const auto lines = m_lines.find(account.toString());
+    if (lines == m_lines.end())
+        return;
+    for (const Line& line : lines->second) {
+        if (const StreamSink::Ptr sink = line.sink.lock())
+            sink->schedule([view, post = line.post](StreamSink& out) { post(out, view); });
+    }
+}
+
+void CallSwitchboard::failLines(const Uuid& account, const std::string& text)
+{
+    std::vector<StreamSink::Ptr> sinks;
+    {
+        std::lock_guard lock(m_mutex);
+        const auto lines = m_lines.find(account.toString());
+        if (lines == m_lines.end())
+            return;
+        for (const Line& line : lines->second) {
+            if (const StreamSink::Ptr sink = line.sink.lock())
+                sinks.push_back(sink);
+        }
+        lines->second.clear();
+    }
+    for (const StreamSink::Ptr& sink : sinks)
+        sink->schedule([text](StreamSink& out) { out.postError(text); });
 }
 
 void CallSwitchboard::publish(const std::vector<Uuid>& accounts, const std::vector<LogEntry>& logs)

@@ -105,6 +105,15 @@ public:
     // reconnect and are confirmed again a step later.
     void interrupt();
 
+    // Tests: posts a phone item with the given call (none: no call) to the
+    // account's open phone streams, as if its call had changed so. The
+    // scripted call stays on the account's phone (later items show it while
+    // the account has no call of the switchboard) until a scripted "no call";
+    // the switchboard's own calls are left as they are.
+    void postScripted(const Uuid& account, const std::optional<CallView>& view);
+    // Tests: ends the account's open phone streams with a core error.
+    void failLines(const Uuid& account, const std::string& text);
+
 private:
     struct Participant {
         Uuid uid;
@@ -158,6 +167,7 @@ private:
         Uuid account;
         std::optional<Record> record;
         std::set<std::string> videoMuted;
+        std::optional<CallView> scripted;
     };
     Frozen freezeLocked(const Uuid& account) const;
     std::optional<CallView> viewOf(const Frozen& frozen) const;
@@ -166,6 +176,8 @@ private:
     std::map<std::string, std::weak_ptr<Session>> m_sessions;
     std::map<std::string, int64_t> m_audio;
     std::set<std::string> m_videoMuted;
+    // Scripted calls of tests, by account.
+    std::map<std::string, CallView> m_scripted;
     // Certificates a participant has seen before ("viewer>peer").
     std::set<std::string> m_knownCertificates;
 };

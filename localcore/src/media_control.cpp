@@ -2,6 +2,7 @@
 
 #include "audio_endpoints.h"
 #include "call_switchboard.h"
+#include "cameras.h"
 #include "core.h"
 #include "rendering_surface_provider.h"
 #include "service_hub.h"
@@ -28,6 +29,77 @@ std::optional<int64_t> integerOf(const JsonValue& request, const char* key)
     if (!value->isInteger() || value->asInteger() < 0)
         throw std::invalid_argument(std::string("\"") + key + "\" is not a non-negative integer");
     return value->asInteger();
+}
+
+std::string textOf(const JsonValue& request, const char* key, const std::string& fallback = {})
+{
+    const JsonValue* value = request.find(key);
+    if (!value || value->isNull())
+        return fallback;
+    if (!value->isString())
+        throw std::invalid_argument(std::string("\"") + key + "\" is not a text");
+    return value->asString();
+}
+
+bool flagOf(const JsonValue& request, const char* key)
+{
+    const JsonValue* value = request.find(key);
+    return value && value->type() == JsonValue::Type::Bool && value->asBool();
+}
+
+int32_t indexOf(const JsonValue& request, const char* key, const std::vector<std::string>& names, int32_t fallback)
+{
+    const JsonValue* value = request.find(key);
+    if (!value || value->isNull())
+        return fallback;
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (value->isString() && value->asString() == names[i])
+            return static_cast<int32_t>(i);
+    }
+    throw std::invalid_argument(std::string("\"") + key + "\" names no value");
+}
+
+Uuid uidOf(const JsonValue& request, const char* key)
+{
+    const std::optional<Uuid> uid = Uuid::parse(textOf(request, key));
+    if (!uid)
+        throw std::invalid_argument(std::string("\"") + key + "\" is not a uid");
+    return *uid;
+}
+
+// A scripted call in the terms of the wire's call state.
+CallView scriptedCall(const JsonValue& call)
+{
+    CallView view;
+    view.callId = textOf(call, "callId", "scripted");
+    view.phase = static_cast<CallView::Phase>(indexOf(
+        call, "phase", {"contacting", "ringing", "connecting", "securing", "confirmed", "reconnecting", "disconnected"},
+        CallView::Contacting));
+    view.direction = static_cast<CallView::Direction>(indexOf(call, "direction", {"incoming", "outgoing"}, CallView::Outgoing));
+    view.video = flagOf(call, "video");
+    view.muted = flagOf(call, "muted");
+    if (call.find("peerUid"))
+        view.peerUid = uidOf(call, "peerUid");
+    if (call.find("peerAlias"))
+        view.peerAlias = textOf(call, "peerAlias");
+    if (call.find("displayName"))
+        view.displayName = textOf(call, "displayName");
+    view.security = static_cast<CallView::Security>(
+        indexOf(call, "security", {"suiteb", "suitebNewCertificate", "srtp"}, CallView::Srtp));
+    view.fingerprint = textOf(call, "fingerprint");
+    view.certificate = view.fingerprint;
+    view.endStatus = static_cast<CallView::EndStatus>(indexOf(
+        call, "endStatus",
+        {"contactUnavailable", "networkError", "busy", "rejected", "missed", "canceled", "noAnswer", "hangup"},
+        CallView::Hangup));
+    if (const JsonValue* members = call.find("members"); members && members->isArray()) {
+        view.conference = true;
+        for (const JsonValue& member : members->items())
+            view.members.push_back({uidOf(member, "uid"), flagOf(member, "active"), flagOf(member, "muted")});
+    }
+    view.start = integerOf(call, "start").value_or(0);
+    view.end = integerOf(call, "end").value_or(0);
+    return view;
 }
 
 void republishAll(Core& core)
@@ -93,6 +165,37 @@ std::optional<JsonValue> MediaControl::handle(Core& core, const std::string& nam
         republishAll(core);
         return ok();
     }
+    if (name == "phone_push" || name == "phone_fail") {
+        const Uuid account = uidOf(request, "account");
+        std::optional<CallView> view;
+        if (const JsonValue* call = request.find("call"); call && call->isObject())
+            view = scriptedCall(*call);
+        for (const std::shared_ptr<Service>& service : core.serviceHub().services()) {
+            if (name == "phone_push")
+                CallSwitchboard::of(service)->postScripted(account, view);
+            else
+                CallSwitchboard::of(service)->failLines(account, textOf(request, "text", "the phone stream failed"));
+        }
+        return ok();
+    }
+    if (name == "video_devices") {
+        const JsonValue* devices = request.find("devices");
+        if (!devices || devices->isNull()) {
+            Cameras::restore();
+            return ok();
+        }
+        if (!devices->isArray())
+            throw std::invalid_argument("\"devices\" is not a list");
+        std::vector<VideoSource> cameras;
+        for (const JsonValue& device : devices->items()) {
+            const std::optional<int64_t> id = integerOf(device, "id");
+            if (!id)
+                throw std::invalid_argument("a camera needs an id and a name");
+            cameras.push_back({*id, textOf(device, "name", "Camera")});
+        }
+        Cameras::replace(std::move(cameras));
+        return ok();
+    }
     if (name == "surfaces") {
         const auto provider = std::dynamic_pointer_cast<TestSurfaceProvider>(RenderingSurfaceProvider::current());
         if (!provider)
@@ -103,6 +206,7 @@ std::optional<JsonValue> MediaControl::handle(Core& core, const std::string& nam
         CallSwitchboard::setTiming(CallSwitchboard::Timing{});
         CallSwitchboard::clearLoggedCalls();
         AudioEndpoints::restore();
+        Cameras::restore();
         return ok();
     }
     return std::nullopt;
