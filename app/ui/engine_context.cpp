@@ -1,6 +1,7 @@
 #include "app/ui/engine_context.h"
 
 #include "api/errors/state_error.h"
+#include "app/calls/states/call_screen_state.h"
 #include "app/core/core_service.h"
 #include "app/platform/crash_reporting.h"
 #include "app/routing/app_router.h"
@@ -52,6 +53,12 @@ EngineContext::EngineContext(QQmlEngine* engine, WindowManager* windowManager, Q
 {
     m_router->setUidCheck([this](const QString& text) { return isUid(text); });
     contexts().insert(engine, this);
+    // The call screen asks its engine's call-window channel.
+    CallScreenState::setMessengerLookup([](QObject* object) -> ChannelMessenger* {
+        QQmlEngine* owner = qmlEngine(object);
+        EngineContext* context = owner ? EngineContext::of(owner) : nullptr;
+        return context ? &context->messenger() : nullptr;
+    });
     LocalizationScope::setForEngine(engine, m_l10n);
     // Thumbnails and pictures reach the views as "image://rgba/..." URLs.
     if (engine)

@@ -357,6 +357,7 @@ void MyAppState::lifecycleChanged(const QString& state)
     logEvent(QStringLiteral("app_lifecycle_change"), LogCategory::lifecycle, {{QStringLiteral("state"), state}});
     if (state != QLatin1String("resumed"))
         return;
+    emit resumed();
     // No local notifications exist to cancel on this platform.
     if (!CoreService::instance().servicesReady())
         DetachedTask::start(CoreService::instance().initServicesIfReady());

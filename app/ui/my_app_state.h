@@ -82,6 +82,8 @@ signals:
     void localeChanged();
     void textScaleChanged();
     void blurShownChanged();
+    // The application came back to the foreground (views that wait for it).
+    void resumed();
 
 private:
     enum class ResumeForm { resume, call };

@@ -23,11 +23,11 @@ namespace mervanta {
 
 namespace {
 
-const QString kScreen = QString::fromLatin1(ConversationsDashboardState::screen);
+const QString kDashboardScreen = QString::fromLatin1(ConversationsDashboardState::screen);
 
 void logCount(const char* event, qsizetype count)
 {
-    ViewEventLog::log(QString::fromLatin1(event), LogCategory::messageEvent, kScreen,
+    ViewEventLog::log(QString::fromLatin1(event), LogCategory::messageEvent, kDashboardScreen,
                       {{QStringLiteral("count"), qlonglong(count)}});
 }
 
@@ -214,7 +214,7 @@ void ConversationsDashboardState::tap(int index)
     ConversationRow* row = m_model->rowAt(index);
     if (!row || !row->hasContact())
         return;
-    ViewEventLog::log(QStringLiteral("conversation_tapped"), LogCategory::navigation, kScreen,
+    ViewEventLog::log(QStringLiteral("conversation_tapped"), LogCategory::navigation, kDashboardScreen,
                       {{QStringLiteral("contactName"), row->display()}});
     if (m_router)
         m_router->go(QStringLiteral("/conversations/") + row->uid());
@@ -225,7 +225,7 @@ void ConversationsDashboardState::secondaryTap(int index)
     const std::optional<Selected> selected = selectedAt(index);
     if (!selected)
         return;
-    ViewEventLog::log(QStringLiteral("conversation_selection_started"), LogCategory::userAction, kScreen, {});
+    ViewEventLog::log(QStringLiteral("conversation_selection_started"), LogCategory::userAction, kDashboardScreen, {});
     m_selecting = true;
     select(*selected);
 }

@@ -1,0 +1,575 @@
+import QtQuick
+import QtQuick.Controls
+import Mervanta
+
+// The call screen at "/call", always dark: the caller, the call's status
+// and protection, the controls or, while an incoming call rings, the answer
+// and decline buttons; a group audio call shows its participants, a video
+// call its video area with the controls that hide 5 s after the last press.
+// Every decision is the state's.
+Item {
+    id: page
+
+    required property RoutePage route
+    readonly property CallScreenState callState: call
+    readonly property var l10n: call.localizations
+    readonly property var scheme: AppThemes.darkTheme
+    readonly property bool video: call.layout === "video"
+    readonly property bool groupAudio: call.layout === "groupAudio"
+    readonly property bool oneToOneAudio: call.layout === "audio"
+    readonly property real controlsShift: video && !call.controlsVisible ? 1 : 0
+
+    objectName: "callScreen"
+
+    function text(key) {
+        return key !== "" && page.l10n[key] !== undefined ? page.l10n[key] : ""
+    }
+
+    CallScreenState {
+        id: call
+        objectName: "callScreenState"
+        router: EngineContext.router
+    }
+
+    Connections {
+        target: EngineContext.appState
+        function onResumed() {
+            call.applicationResumed()
+        }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: call.hasSnapshot ? page.scheme.surface : "black"
+    }
+
+    BusyIndicator {
+        anchors.centerIn: parent
+        visible: !call.hasSnapshot
+        running: visible
+    }
+
+    Item {
+        id: content
+        anchors.fill: parent
+        visible: call.hasCall
+
+        PointHandler {
+            onActiveChanged: if (active) call.pointerPressed()
+        }
+
+        OstrigBackground {
+            anchors.fill: parent
+            forceDark: true
+        }
+
+        CallIcon {
+            visible: page.oneToOneAudio
+            anchors.top: parent.top
+            anchors.topMargin: 16
+            anchors.horizontalCenter: parent.horizontalCenter
+            name: "logo"
+            size: 45
+        }
+
+        // The video area: black while no picture is drawn.
+        Rectangle {
+            objectName: "largeVideo"
+            anchors.fill: parent
+            visible: page.video && call.hasVideoDevice
+            color: "black"
+        }
+
+        // Shade bands of a video call.
+        Rectangle {
+            visible: page.video
+            anchors.left: parent.left
+            anchors.right: parent.right
+            y: parent.height - height + page.controlsShift * height
+            height: 300
+            opacity: 1 - page.controlsShift
+            gradient: Gradient {
+                GradientStop { position: 0; color: "transparent" }
+                GradientStop { position: 0.5; color: Qt.rgba(0, 0, 0, 0.65) }
+                GradientStop { position: 1; color: "black" }
+            }
+            Behavior on y { NumberAnimation { duration: 600; easing.type: Easing.InOutQuad } }
+            Behavior on opacity { NumberAnimation { duration: 600; easing.type: Easing.InOutQuad } }
+        }
+        Rectangle {
+            visible: page.video
+            anchors.left: parent.left
+            anchors.right: parent.right
+            y: -page.controlsShift * height
+            height: 125
+            opacity: 1 - page.controlsShift
+            gradient: Gradient {
+                GradientStop { position: 0; color: "black" }
+                GradientStop { position: 1; color: "transparent" }
+            }
+            Behavior on y { NumberAnimation { duration: 600; easing.type: Easing.InOutQuad } }
+            Behavior on opacity { NumberAnimation { duration: 600; easing.type: Easing.InOutQuad } }
+        }
+
+        // Caller details.
+        Column {
+            id: callerInfo
+            objectName: "callerInfo"
+            visible: !page.groupAudio
+            spacing: 6
+            x: page.video ? 64 : (parent.width - width) / 2
+            y: page.video ? 16 - page.controlsShift * (height + 16) : (parent.height - height) / 2 - 80
+            width: page.video ? parent.width - 64 - 140 : Math.min(parent.width - 32, 420)
+            opacity: 1 - page.controlsShift
+            Behavior on y { NumberAnimation { duration: 600; easing.type: Easing.InOutQuad } }
+            Behavior on opacity { NumberAnimation { duration: 600; easing.type: Easing.InOutQuad } }
+
+            // A caller without uid: a white disc and the caller text.
+            Rectangle {
+                visible: !call.hasPeerUid
+                objectName: "callerDisc"
+                width: 80
+                height: 80
+                radius: 40
+                color: "white"
+                anchors.horizontalCenter: page.video ? undefined : parent.horizontalCenter
+            }
+            Text {
+                visible: !call.hasPeerUid
+                objectName: "callerText"
+                width: parent.width
+                horizontalAlignment: page.video ? Text.AlignLeft : Text.AlignHCenter
+                text: call.callerText
+                textFormat: Text.PlainText
+                color: page.scheme.onSurface
+                font.pixelSize: 20
+                font.bold: true
+                elide: Text.ElideRight
+                TapHandler { onTapped: call.tapCallerText() }
+            }
+
+            // The peer's avatar, with the pulse while ringing.
+            Item {
+                visible: call.hasPeerUid && call.hasPeerContact && !page.video
+                width: 120
+                height: 120
+                anchors.horizontalCenter: parent.horizontalCenter
+
+                // Expanding circles behind the avatar while the call rings.
+                Item {
+                    anchors.fill: parent
+                    visible: call.ringing
+
+                    CallPulseRing { anchors.centerIn: parent; delay: 0; ringColor: page.scheme.primary; running: call.ringing }
+                    CallPulseRing { anchors.centerIn: parent; delay: 400; ringColor: page.scheme.primary; running: call.ringing }
+                    CallPulseRing { anchors.centerIn: parent; delay: 800; ringColor: page.scheme.primary; running: call.ringing }
+                }
+
+                ContactAvatarView {
+                    anchors.centerIn: parent
+                    radius: 42
+                    name: call.peerName
+                    isGroup: call.isGroupCall
+                    messagingAllowed: call.peerMessagingAllowed
+                    hasFingerprint: call.peerHasFingerprint
+                }
+            }
+
+            Text {
+                visible: call.hasPeerUid && call.hasPeerContact
+                objectName: "callerName"
+                width: parent.width
+                horizontalAlignment: page.video ? Text.AlignLeft : Text.AlignHCenter
+                text: page.video ? call.peerName.toUpperCase() : call.peerName
+                textFormat: Text.PlainText
+                color: page.scheme.onSurface
+                font.pixelSize: page.video ? 16 : 20
+                font.bold: true
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+            Text {
+                visible: call.hasPeerContact && page.video
+                width: parent.width
+                text: call.peerMainAlias
+                textFormat: Text.PlainText
+                color: page.scheme.onSurface
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+            Text {
+                visible: call.hasPeerContact && !page.video && call.peerUsername !== ""
+                objectName: "callerUsername"
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                text: call.peerUsername
+                textFormat: Text.PlainText
+                color: page.scheme.onSurface
+            }
+            Text {
+                visible: call.hasPeerContact && !page.video && call.peerEmail !== ""
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                text: call.peerEmail
+                textFormat: Text.PlainText
+                color: page.scheme.onSurface
+            }
+            Text {
+                visible: !page.video
+                objectName: "callSecureLabel"
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                opacity: call.secureLabelShown ? 1 : 0
+                text: page.text(call.secureLabelKey).toUpperCase()
+                textFormat: Text.PlainText
+                color: page.scheme.onSurface
+            }
+            Text {
+                visible: page.oneToOneAudio
+                objectName: "callElapsed"
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                text: call.elapsedText === "" ? " " : call.elapsedText
+                textFormat: Text.PlainText
+                color: page.scheme.onSurface
+                font.pixelSize: 20
+            }
+        }
+
+        // A group audio call: the header beside the back control, then the
+        // participant grid.
+        Row {
+            objectName: "groupHeader"
+            visible: page.groupAudio && call.hasPeerContact
+            x: 72
+            y: 12
+            spacing: 12
+
+            ContactAvatarView {
+                radius: 30
+                name: call.peerName
+                isGroup: true
+            }
+            Column {
+                anchors.verticalCenter: parent.verticalCenter
+                Text {
+                    text: call.peerName
+                    textFormat: Text.PlainText
+                    color: page.scheme.onSurface
+                    font.pixelSize: 18
+                    font.bold: true
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
+                Text {
+                    objectName: "participantCount"
+                    text: page.l10n.participantCount(call.activeParticipantCount)
+                    textFormat: Text.PlainText
+                    color: page.scheme.onSurface
+                    font.pixelSize: 13
+                }
+            }
+        }
+
+        GridView {
+            id: grid
+            objectName: "participantGrid"
+            visible: page.groupAudio
+            anchors.top: parent.top
+            anchors.topMargin: 84
+            anchors.bottom: bottomBlock.top
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: Math.min(parent.width - 40, 350)
+            clip: true
+            cellWidth: (width - 16) / 3 + 8
+            cellHeight: 118
+            model: page.groupAudio ? call.participants : []
+
+            delegate: Item {
+                id: tile
+                required property var modelData
+                width: GridView.view ? (GridView.view.width - 16) / 3 : 0
+                height: 110
+                objectName: "participantTile"
+                opacity: modelData.active ? 1 : 0.4
+
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 6
+                    color: tile.modelData.active ? Qt.rgba(1, 1, 1, 0.08) : Qt.rgba(0.5, 0.5, 0.5, 0.2)
+                }
+                CallIcon {
+                    visible: tile.modelData.hasContact && tile.modelData.muted
+                    anchors.top: parent.top
+                    anchors.right: parent.right
+                    anchors.margins: 4
+                    name: "mute_on"
+                    size: 18
+                    opacity: 0.5
+                }
+                Column {
+                    visible: tile.modelData.hasContact
+                    anchors.centerIn: parent
+                    spacing: 4
+                    ContactAvatarView {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        radius: 28
+                        name: tile.modelData.name
+                        messagingAllowed: tile.modelData.active
+                    }
+                    Text {
+                        width: tile.width - 8
+                        horizontalAlignment: Text.AlignHCenter
+                        text: tile.modelData.name
+                        textFormat: Text.PlainText
+                        color: tile.modelData.active ? AppThemes.darkTheme.onSurface : "grey"
+                        font.pixelSize: 12
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                    }
+                }
+            }
+        }
+
+        // Status and controls at the bottom edge.
+        Column {
+            id: bottomBlock
+            objectName: "callBottomBlock"
+            width: Math.min(parent.width - 32, 350)
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: parent.height - height - 24 + page.controlsShift * (height + 24)
+            opacity: 1 - page.controlsShift
+            spacing: 12
+            Behavior on y { NumberAnimation { duration: 600; easing.type: Easing.InOutQuad } }
+            Behavior on opacity { NumberAnimation { duration: 600; easing.type: Easing.InOutQuad } }
+
+            Rectangle {
+                objectName: "elapsedPill"
+                visible: call.elapsedPillShown
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: Math.max(70, pillText.implicitWidth + 24)
+                height: 26
+                radius: 13
+                color: Qt.rgba(page.scheme.surface.r, page.scheme.surface.g, page.scheme.surface.b, 0.6)
+                Text {
+                    id: pillText
+                    anchors.centerIn: parent
+                    text: call.elapsedText
+                    textFormat: Text.PlainText
+                    color: page.scheme.onSurface
+                    font.pixelSize: 13
+                }
+            }
+
+            Rectangle {
+                objectName: "callStatusBox"
+                width: parent.width
+                height: Math.max(36, statusRow.implicitHeight + 16)
+                radius: page.video ? height / 2 : 6
+                color: page.video ? Qt.rgba(page.scheme.surface.r, page.scheme.surface.g, page.scheme.surface.b, 0.6)
+                                  : Qt.rgba(1, 1, 1, 0.05)
+
+                Text {
+                    objectName: "callStatusText"
+                    anchors.centerIn: parent
+                    visible: !call.secureRowShown
+                    text: page.text(call.statusKey)
+                    textFormat: Text.PlainText
+                    color: page.scheme.onSurface
+                    font.pixelSize: 13
+                    font.bold: true
+                }
+
+                Row {
+                    id: statusRow
+                    objectName: "callSecureRow"
+                    anchors.centerIn: parent
+                    visible: call.secureRowShown
+                    spacing: 6
+                    CallIcon { name: "check"; size: 18; color: "#4CAF50"; anchors.verticalCenter: parent.verticalCenter }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: page.l10n.cryptoExplanationEncryptionBadgeSecondary
+                        textFormat: Text.PlainText
+                        color: "#4CAF50"
+                        font.pixelSize: 13
+                        font.bold: true
+                    }
+                    Item { width: 38; height: 1 }
+                    CallIcon {
+                        visible: !page.groupAudio
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "fingerprint"
+                        size: 18
+                        color: "#4CAF50"
+                    }
+                    Text {
+                        objectName: "callFingerprint"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: page.groupAudio ? call.elapsedText : call.fingerprint
+                        textFormat: Text.PlainText
+                        color: page.groupAudio ? page.scheme.onSurface : "#4CAF50"
+                        font.pixelSize: 13
+                        font.bold: true
+                    }
+                }
+            }
+
+            Item {
+                id: controlBlock
+                width: parent.width
+                height: page.groupAudio ? 60 : controlRow.height + 16 + hangUp.height
+
+                Item {
+                    objectName: "callControls"
+                    anchors.fill: parent
+                    visible: call.controlsShown
+                    enabled: call.controlsShown
+
+                    Rectangle {
+                        visible: !page.groupAudio
+                        width: parent.width
+                        height: controlRow.height
+                        radius: page.video ? height / 2 : 6
+                        color: page.video ? Qt.rgba(page.scheme.surface.r, page.scheme.surface.g, page.scheme.surface.b, 0.6)
+                                          : Qt.rgba(1, 1, 1, 0.05)
+                    }
+
+                    Row {
+                        id: controlRow
+                        visible: !page.groupAudio
+                        width: parent.width
+                        height: 86
+                        topPadding: 8
+
+                        CallControlButton {
+                            objectName: page.video ? "cameraButton" : "keypadButton"
+                            width: parent.width / 3
+                            icon: page.video ? (call.videoMuted ? "video_call_inactive" : "video_call") : "dialpad"
+                            label: (page.video ? page.l10n.camera : page.l10n.keypad).toUpperCase()
+                            active: page.video && call.videoMuted
+                            onClicked: if (page.video) call.toggleVideo()
+                        }
+                        CallControlButton {
+                            objectName: "muteButton"
+                            width: parent.width / 3
+                            icon: call.micMuted ? "mute_on" : "mute_off"
+                            label: page.l10n.mute.toUpperCase()
+                            active: call.micMuted
+                            onClicked: call.toggleMute()
+                        }
+                        CallControlButton {
+                            objectName: "audioOutputButton"
+                            width: parent.width / 3
+                            icon: call.audioOutputIcon
+                            label: page.text(call.audioOutputKey).toUpperCase()
+                            active: call.audioOutputActive
+                            onClicked: call.toggleAudioOutput()
+                        }
+                    }
+
+                    Row {
+                        visible: page.groupAudio
+                        width: parent.width
+                        height: 60
+                        spacing: 12
+
+                        Row {
+                            width: parent.width - 72
+                            height: 60
+                            spacing: 4
+                            CallControlButton {
+                                objectName: "groupMuteButton"
+                                grouped: true
+                                width: parent.width / 2 - 2
+                                height: 60
+                                icon: call.micMuted ? "mute_on" : "mute_off"
+                                label: page.l10n.mute.toUpperCase()
+                                active: call.micMuted
+                                onClicked: call.toggleMute()
+                            }
+                            CallControlButton {
+                                grouped: true
+                                width: parent.width / 2 - 2
+                                height: 60
+                                icon: call.audioOutputIcon
+                                label: page.text(call.audioOutputKey).toUpperCase()
+                                active: call.audioOutputActive
+                                onClicked: call.toggleAudioOutput()
+                            }
+                        }
+                        Rectangle {
+                            objectName: "groupHangUpButton"
+                            width: 60
+                            height: 60
+                            radius: 30
+                            color: "#E33C3C"
+                            Accessible.role: Accessible.Button
+                            Accessible.name: page.l10n.callEnded
+                            Accessible.onPressAction: call.hangUp()
+                            CallIcon { anchors.centerIn: parent; name: "end_call"; size: 30; color: "white" }
+                            MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: call.hangUp() }
+                        }
+                    }
+
+                    Rectangle {
+                        id: hangUp
+                        objectName: "hangUpButton"
+                        visible: !page.groupAudio
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        anchors.bottom: parent.bottom
+                        width: 60
+                        height: 60
+                        radius: 30
+                        color: "#E33C3C"
+                        Accessible.role: Accessible.Button
+                        Accessible.name: page.l10n.callEnded
+                        Accessible.onPressAction: call.hangUp()
+                        CallIcon { anchors.centerIn: parent; name: "end_call"; size: 30; color: "white" }
+                        MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: call.hangUp() }
+                    }
+                }
+
+                DraggableCallButtons {
+                    objectName: "dragCallButtons"
+                    visible: call.dragButtonsShown
+                    enabled: call.dragButtonsShown
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    y: 24
+                    onRejectRequested: call.decline()
+                    onAnswerRequested: byClick => call.answer(byClick)
+                }
+            }
+        }
+
+        // The back control: the call goes on.
+        Column {
+            objectName: "callBackButton"
+            x: 8
+            y: 12
+            Accessible.role: Accessible.Button
+            Accessible.name: page.l10n.back
+            Accessible.onPressAction: call.back()
+
+            CallIcon {
+                anchors.horizontalCenter: parent.horizontalCenter
+                name: "arrow_back"
+                size: 28
+                color: page.scheme.primary
+            }
+            Text {
+                text: page.l10n.back
+                textFormat: Text.PlainText
+                color: page.scheme.primary
+                font.pixelSize: 13
+            }
+            TapHandler { onTapped: call.back() }
+            HoverHandler { cursorShape: Qt.PointingHandCursor }
+        }
+    }
+
+    AudioDevicePanel {
+        anchors.fill: parent
+        callState: call
+    }
+}

@@ -1,0 +1,121 @@
+import QtQuick
+import Mervanta
+
+// The decline and answer controls of a ringing incoming call: click one, or
+// drag it toward the middle and release it past the threshold. The call
+// icons wiggle; a released control springs back.
+Item {
+    id: buttons
+
+    signal rejectRequested()
+    signal answerRequested(bool byClick)
+
+    readonly property alias dragState: drag
+    readonly property var scheme: AppThemes.darkTheme
+    readonly property color arrowTint: Qt.rgba(scheme.onSurface.r, scheme.onSurface.g, scheme.onSurface.b, 128 / 255)
+    property real wiggle
+
+    implicitWidth: row.implicitWidth
+    implicitHeight: row.implicitHeight
+
+    DraggableCallButtonsState {
+        id: drag
+        onRejectRequested: buttons.rejectRequested()
+        onAnswerRequested: byClick => buttons.answerRequested(byClick)
+    }
+
+    SequentialAnimation on wiggle {
+        loops: Animation.Infinite
+        NumberAnimation { from: 0; to: 1; duration: 300 }
+        NumberAnimation { from: 1; to: 0; duration: 300 }
+    }
+
+    Row {
+        id: row
+        anchors.horizontalCenter: parent.horizontalCenter
+        spacing: 100
+
+        Row {
+            id: declineGroup
+            objectName: "declineGroup"
+            spacing: 15
+            transform: Translate { x: drag.declineShown }
+            Accessible.role: Accessible.Button
+            Accessible.name: "Decline"
+            Accessible.onPressAction: drag.clickDecline()
+
+            CallIcon {
+                name: "decline_call"
+                size: 70
+                rotation: buttons.wiggle * 0.1 * 180 / Math.PI
+                HoverHandler { cursorShape: Qt.OpenHandCursor }
+            }
+            CallIcon {
+                anchors.verticalCenter: parent.verticalCenter
+                name: "decline_arrow"
+                size: 30
+                color: buttons.arrowTint
+            }
+
+            DragHandler {
+                id: declineDrag
+                target: null
+                xAxis.enabled: true
+                yAxis.enabled: false
+                property real last: 0
+                onActiveChanged: {
+                    if (active)
+                        last = 0
+                    else
+                        drag.releaseDecline()
+                }
+                onTranslationChanged: {
+                    drag.dragDecline(translation.x - last)
+                    last = translation.x
+                }
+            }
+            TapHandler { onTapped: drag.clickDecline() }
+        }
+
+        Row {
+            id: answerGroup
+            objectName: "answerGroup"
+            spacing: 15
+            transform: Translate { x: drag.answerShown }
+            Accessible.role: Accessible.Button
+            Accessible.name: "Answer"
+            Accessible.onPressAction: drag.clickAnswer()
+
+            CallIcon {
+                anchors.verticalCenter: parent.verticalCenter
+                name: "accept_arrow"
+                size: 30
+                color: buttons.arrowTint
+            }
+            CallIcon {
+                name: "accept_call"
+                size: 70
+                rotation: -buttons.wiggle * 0.1 * 180 / Math.PI
+                HoverHandler { cursorShape: Qt.OpenHandCursor }
+            }
+
+            DragHandler {
+                target: null
+                xAxis.enabled: true
+                yAxis.enabled: false
+                property real last: 0
+                onActiveChanged: {
+                    if (active)
+                        last = 0
+                    else
+                        drag.releaseAnswer()
+                }
+                onTranslationChanged: {
+                    drag.dragAnswer(translation.x - last)
+                    last = translation.x
+                }
+            }
+            TapHandler { onTapped: drag.clickAnswer() }
+        }
+    }
+}

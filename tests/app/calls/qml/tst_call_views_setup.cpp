@@ -1,0 +1,146 @@
+// The set-up of the call screen's view tests: the local core library with
+// Ann signed in and Ben as her contact; the tests post Ann's phone states.
+
+#include "api/app/app.h"
+#include "api/contacts/contact_list_calls.h"
+#include "api/contacts/user_contact_calls.h"
+#include "api/messaging/messaging_calls.h"
+#include "app/calls/states/call_screen_state.h"
+#include "app/core/calling_service.h"
+#include "app/core/core_service.h"
+#include "app/platform/fake_window_manager.h"
+#include "app/platform/runtime_folder.h"
+#include "app/ui/engine_context.h"
+#include "app/ui/my_app_state.h"
+#include "tests/support/local_accounts.h"
+#include "tests/support/local_core.h"
+#include "tests/support/view_test_registry.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickStyle>
+#include <QtQuickTest>
+
+using namespace mervanta;
+using mervanta::test::LocalAccounts;
+using mervanta::test::LocalCore;
+
+namespace call_views {
+
+Uid ownUid(const Messaging& messaging)
+{
+    return UserContactCalls::uid(test::awaitTask(MessagingCalls::userContact(messaging).first()));
+}
+
+} // namespace call_views
+
+// What the view tests may do: post Ann's phone state, set the audio
+// devices, and follow the audio devices as the call service does.
+class CallViewsHost : public QObject {
+    Q_OBJECT
+
+public:
+    CallViewsHost(Uid ann, Uid ben, CallingService* calling, QObject* parent)
+        : QObject(parent), m_ann(ann), m_ben(ben), m_calling(calling)
+    {
+    }
+
+    Q_INVOKABLE QString benUid() const { return m_ben.toString(); }
+    // Posts a call with Ben (fields as the local core's phone_push takes
+    // them); an empty object posts no call.
+    Q_INVOKABLE void push(const QVariantMap& fields)
+    {
+        LocalCore::waitIdle();
+        QJsonObject request{{"cmd", "phone_push"}, {"account", m_ann.toString()}};
+        if (fields.isEmpty()) {
+            request.insert("call", QJsonValue());
+        } else {
+            QJsonObject call{{"callId", "with-ben"}, {"direction", "outgoing"}, {"peerUid", m_ben.toString()},
+                             {"peerAlias", "ben"}};
+            const QJsonObject given = QJsonObject::fromVariantMap(fields);
+            for (auto it = given.begin(); it != given.end(); ++it)
+                call.insert(it.key(), it.value());
+            request.insert("call", call);
+        }
+        LocalCore::control(request);
+    }
+    // Audio devices: a list of [id, kind] pairs; null restores the built-in ones.
+    Q_INVOKABLE void setAudioDevices(const QVariant& devices)
+    {
+        QJsonValue list;
+        if (devices.isValid() && !devices.isNull()) {
+            QJsonArray array;
+            for (const QVariant& pair : devices.toList()) {
+                const QVariantList values = pair.toList();
+                array.append(QJsonObject{{"id", values.value(0).toInt()},
+                                         {"kind", values.value(1).toInt()},
+                                         {"name", QStringLiteral("Device %1").arg(values.value(0).toInt())}});
+            }
+            list = array;
+        }
+        LocalCore::control({{"cmd", "audio_devices"}, {"devices", list}});
+    }
+    Q_INVOKABLE void followDevices() { test::awaitTask(m_calling->initCallingService()); }
+    Q_INVOKABLE void stopFollowing() { m_calling->teardown(); }
+    Q_INVOKABLE int deviceCount() const { return int(m_calling->audioDevices().size()); }
+
+private:
+    Uid m_ann;
+    Uid m_ben;
+    CallingService* m_calling;
+};
+
+class CallViewsSetup : public QObject {
+    Q_OBJECT
+
+public:
+    CallViewsSetup()
+    {
+        RuntimeFolder::ensureEnvironment();
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+    }
+    ~CallViewsSetup() override { CallScreenState::setSourceForTest(std::nullopt); }
+
+public slots:
+    void qmlEngineAvailable(QQmlEngine* engine)
+    {
+        engine->addImportPath(QStringLiteral("qrc:/"));
+        if (!m_started) {
+            m_started = true;
+            m_accounts.start();
+            m_accounts.useProfile("ben");
+            App::open(LocalAccounts::signUp("ben", "Ben-Pass"));
+            m_benUid = call_views::ownUid(*App::messaging());
+            m_accounts.useProfile("ann");
+            App::open(LocalAccounts::signUp("ann", "Ann-Pass"));
+            const Messaging ann = *App::messaging();
+            m_annUid = call_views::ownUid(ann);
+            const ContactList contacts = MessagingCalls::writeOnlyContactList(ann);
+            LocalAccounts::itemsOf(ContactListCalls::addContact(contacts, m_benUid, {"ben"}));
+            CallScreenState::setSourceForTest(CallScreenState::Source{
+                [] { return MessagingCalls::phone(*App::messaging()); },
+                [contacts](const Uid& uid) { return ContactListCalls::getByUid(contacts, uid); }, m_annUid, &m_calling});
+        }
+        CoreService::instance().resetForTest();
+        auto* context = new EngineContext(engine, new FakeWindowManager(engine), engine);
+        context->uidText = [](const QString& text) -> std::optional<QString> {
+            const std::optional<Uid> uid = Uid::parse(text);
+            return uid ? std::optional<QString>(uid->toString()) : std::nullopt;
+        };
+        context->setAppState(new MyAppState(*context, context));
+        engine->rootContext()->setContextProperty(QStringLiteral("callHost"),
+                                                  new CallViewsHost(m_annUid, m_benUid, &m_calling, engine));
+    }
+
+private:
+    bool m_started = false;
+    LocalAccounts m_accounts;
+    CallingService m_calling;
+    Uid m_benUid;
+    Uid m_annUid;
+};
+
+MERVANTA_VIEW_TEST_SETUP(call_views, CallViewsSetup)
+#include "tst_call_views_setup.moc"
