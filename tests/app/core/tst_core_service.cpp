@@ -334,7 +334,10 @@ private slots:
             if (call.value("name").toString() == QLatin1String("dispatch_call") && sessionStreams.contains(function))
                 streams << function;
         }
-        QCOMPARE(streams, (QList<int>{userContact, groupManager, worker, worker, online, conversationList, phone}));
+        // The calling service opens two phone streams: the audio-device
+        // monitoring's, then its own.
+        QCOMPARE(streams,
+                 (QList<int>{userContact, groupManager, worker, worker, online, conversationList, phone, phone}));
         QVERIFY(spinUntil([this] { return service().onlineState() == OnlineState::online; }));
     }
 
