@@ -64,7 +64,7 @@ QList<qint64> versionParts(const QString& version)
     return parts;
 }
 
-void startUpdater(UpdaterLauncher& launcher, const QString& folder)
+void startUpdaterReporting(UpdaterLauncher& launcher, const QString& folder)
 {
     try {
         launcher.start(WindowsUpdater::programPath(folder));
@@ -154,7 +154,12 @@ QCoro::Task<UpdateCheckResult> WindowsUpdater::checkForUpdate()
 
 void WindowsUpdater::installUpdate()
 {
-    startUpdater(*m_environment.launcher, m_environment.executableFolder);
+    startUpdaterReporting(*m_environment.launcher, m_environment.executableFolder);
+}
+
+void WindowsUpdater::startUpdater()
+{
+    m_environment.launcher->start(programPath(m_environment.executableFolder));
 }
 
 QCoro::Task<void> WindowsUpdater::autoInstallUpdate()
@@ -164,7 +169,7 @@ QCoro::Task<void> WindowsUpdater::autoInstallUpdate()
     // Awaited outside the condition: g++ 12 mishandles a co_await inside one.
     const UpdateCheckResult result = co_await checkForUpdate();
     if (result == UpdateCheckResult::updateAvailable)
-        startUpdater(*launcher, folder);
+        startUpdaterReporting(*launcher, folder);
 }
 
 void WindowsUpdater::updateRegistry()

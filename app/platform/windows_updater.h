@@ -60,6 +60,10 @@ public:
     // without the updater: "not available") goes to the handler of
     // uncaught errors.
     void installUpdate();
+    // Starts the updater and returns at once; a failure (on platforms
+    // without the updater: "not available") is thrown to the caller, for
+    // pages that show it.
+    void startUpdater();
     // Installs when the check finds a newer version.
     QCoro::Task<void> autoInstallUpdate();
     // Writes the updater's start entry while checking at every start is on,

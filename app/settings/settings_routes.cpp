@@ -17,18 +17,18 @@ void addSettingsRoutes(RouteTableBuilder& routes)
     auto page = [&](const char* parent, const char* path, const char* qml = "") {
         routes.add({.path = path, .branch = settings, .parent = parent, .page = qml});
     };
-    routes.add({.path = "/settings", .branch = settings});
+    routes.add({.path = "/settings", .branch = settings, .page = "settings/qml/Settings.qml"});
     page("/settings", "profile");
     page("/settings/profile", "picture");
     page("/settings", "mail");
-    page("/settings", "preferences");
-    page("/settings/preferences", "auto-download");
+    page("/settings", "preferences", "settings/qml/Preferences.qml");
+    page("/settings/preferences", "auto-download", "settings/qml/AutoMediaDownload.qml");
     page("/settings/preferences", "auto-correct", "settings/qml/AutoCorrect.qml");
-    page("/settings", "notifications");
+    page("/settings", "notifications", "settings/qml/Notifications.qml");
     // Declared, but nothing in the system opens it or has a screen for it.
     routes.add({.path = "ringtone", .branch = settings, .parent = "/settings/notifications",
                 .extra = Extra::requiredValue, .extraType = "MessageRingtoneExtra", .hasScreen = false});
-    page("/settings", "backup");
+    page("/settings", "backup", "settings/qml/Backup.qml");
     page("/settings", "about");
     page("/settings/about", "license");
     page("/settings/about", "advanced-info");
@@ -36,8 +36,8 @@ void addSettingsRoutes(RouteTableBuilder& routes)
     page("/settings", "advanced");
     page("/settings/advanced", "call-routing");
     page("/settings", "report");
-    page("/settings", "permissions");
-    page("/settings", "update");
+    page("/settings", "permissions", "settings/qml/Permissions.qml");
+    page("/settings", "update", "settings/qml/UpdatePage.qml");
 }
 
 } // namespace mervanta

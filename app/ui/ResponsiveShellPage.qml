@@ -28,7 +28,7 @@ Item {
     // of the side panel and the own profile of the wide settings root.
     property Component conversationsList: conversationsDashboard
     property Component contactsList: contactsDashboard
-    property Component settingsList: listPlaceholder
+    property Component settingsList: settingsPage
     property Component ownProfilePage: listPlaceholder
 
     readonly property ResponsiveShellState shellState: ResponsiveShellState {
@@ -59,6 +59,18 @@ Item {
         ContactDashboard {
             openConversationUid: shell.shellState.openConversationId
         }
+    }
+
+    Component {
+        id: settingsPage
+        Settings {}
+    }
+
+    // Selecting the settings tab again takes every shown settings page back
+    // to its top.
+    Connections {
+        target: shell.shellState
+        function onSettingsScrollToTopRequested() { SettingsScrollReset.scrollToTop() }
     }
 
     Component {

@@ -21,7 +21,7 @@ namespace mervanta {
 
 namespace {
 
-const QString kScreen = QStringLiteral("chat");
+const QString kChatScreen = QStringLiteral("chat");
 
 QString idText(const QUuid& id)
 {
@@ -896,7 +896,7 @@ void ChatScreenState::stageFiles(const QStringList& paths, bool compress)
 void ChatScreenState::log(const QString& event, LogCategory category, const OrderedJsonMap& details)
 {
     try {
-        LogService::instance().logEvent(event, category, kScreen, details);
+        LogService::instance().logEvent(event, category, kChatScreen, details);
     } catch (const std::exception& e) {
         qWarning("chat: the event %s was not logged: %s", qUtf8Printable(event), e.what());
     }

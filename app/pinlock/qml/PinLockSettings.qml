@@ -29,16 +29,6 @@ AdaptiveScaffold {
         onFailed: (detail) => errorText.text = page.l10n.errorMessage(detail)
     }
 
-    component Header: Label {
-        Layout.fillWidth: true
-        Layout.topMargin: 16
-        leftPadding: 16
-        font.pixelSize: 14
-        font.bold: true
-        opacity: 0.7
-        textFormat: Text.PlainText
-    }
-
     Rectangle {
         anchors.fill: parent
         color: page.theme.surfaceDim.a > 0 ? page.theme.surfaceDim : page.theme.surface
@@ -55,7 +45,7 @@ AdaptiveScaffold {
             width: parent.width
             spacing: 0
 
-            Header { text: page.l10n.pinLock }
+            SettingsHeader { Layout.fillWidth: true; title: page.l10n.pinLock }
             SwitchWidget {
                 objectName: "pinSwitch"
                 Layout.fillWidth: true
@@ -75,7 +65,7 @@ AdaptiveScaffold {
                 showChevron: true
                 onTapped: settings.changePin()
             }
-            Header { visible: settings.pinSet; text: page.l10n.killCode }
+            SettingsHeader { Layout.fillWidth: true; visible: settings.pinSet; title: page.l10n.killCode }
             SwitchWidget {
                 objectName: "killCodeSwitch"
                 visible: settings.pinSet
@@ -95,7 +85,7 @@ AdaptiveScaffold {
                 showChevron: true
                 onTapped: settings.changeKillCode()
             }
-            Header { visible: settings.pinSet; text: page.l10n.settings }
+            SettingsHeader { Layout.fillWidth: true; visible: settings.pinSet; title: page.l10n.settings }
             SwitchWidget {
                 objectName: "requiredForCallsSwitch"
                 visible: settings.pinSet

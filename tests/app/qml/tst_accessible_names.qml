@@ -288,6 +288,16 @@ Item {
                 // Back, add and the search field; the entry dialog.
                 { tag: "auto-correct", location: "/settings/preferences/auto-correct", page: "autoCorrect",
                   minimum: 3, dialogs: ["autoCorrectDialog"] },
+                // Back, five rows and nine switches; the three dialogs.
+                { tag: "preferences", location: "/settings/preferences", page: "preferences", minimum: 10,
+                  dialogs: ["selectFontSizeDialog", "selectLaunchAtStartupDialog", "exportFolderDialog"] },
+                // Back and five rows; the choice dialog.
+                { tag: "automatic download", location: "/settings/preferences/auto-download",
+                  page: "autoMediaDownload", minimum: 6, dialogs: ["selectAutoDownloadOptionDialog"] },
+                { tag: "notifications", location: "/settings/notifications", page: "notifications", minimum: 2 },
+                { tag: "backup", location: "/settings/backup", page: "backup", minimum: 3 },
+                { tag: "update", location: "/settings/update", page: "updatePage", minimum: 1 },
+                { tag: "permissions", location: "/settings/permissions", page: "permissions", minimum: 1 },
             ]
         }
 

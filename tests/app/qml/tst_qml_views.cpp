@@ -69,6 +69,12 @@ public:
         CoreService::instance().themeService().setLanguageValue(on ? AppLanguagePreference::arabic
                                                                : AppLanguagePreference::english);
     }
+    // The interface language as the language file gives it at a start
+    // (no event logged: the views run without the core library).
+    Q_INVOKABLE void setLanguage(int preference)
+    {
+        CoreService::instance().themeService().setLanguageValue(AppLanguagePreference(preference));
+    }
     Q_INVOKABLE void setHostActive(bool active)
     {
         const MethodChannel channel(QString::fromLatin1(MyAppState::activationChannel), m_context.messenger(),

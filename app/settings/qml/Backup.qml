@@ -1,0 +1,53 @@
+import QtQuick
+import QtQuick.Layouts
+import Mervanta
+
+// The backup page: importing and exporting a backup; each entry only logs
+// the tap.
+AdaptiveScaffold {
+    id: page
+
+    required property RoutePage route
+    readonly property var scope: EngineContext.l10n
+    readonly property var l10n: scope.localizations
+    readonly property color iconColour: Qt.rgba(theme.onSurface.r, theme.onSurface.g, theme.onSurface.b, 0.5)
+
+    objectName: "backup"
+    title: l10n.backup
+    showBack: true
+    backgroundColor: theme.surfaceDim
+
+    BackupState {
+        id: backup
+    }
+
+    ColumnLayout {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        spacing: 0
+
+        Item { Layout.preferredHeight: 20 }
+        ProfileImageEntry {
+            objectName: "importBackupRow"
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            icon: "icon_upload"
+            iconColour: page.iconColour
+            title: page.l10n.importBackup
+            showChevron: true
+            onTapped: backup.importTapped()
+        }
+        ProfileImageEntry {
+            objectName: "exportBackupRow"
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            icon: "icon_download"
+            iconColour: page.iconColour
+            title: page.l10n.exportBackup
+            showChevron: true
+            onTapped: backup.exportTapped()
+        }
+    }
+}

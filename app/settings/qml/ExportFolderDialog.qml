@@ -1,0 +1,137 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Dialogs
+import QtQuick.Layouts
+import Mervanta
+
+// The export folder dialog: a path field checked at every change (the
+// error text shows once a check refused a non-blank text), a browse button
+// with the platform's folder picker, Cancel, and Save, which creates the
+// folder and hands the path back through `chosen`.
+Dialog {
+    id: dialog
+
+    property string currentFolder: ""
+    readonly property ExportFolderDialogState folderState: folder
+    readonly property alias field: field
+    readonly property var scope: EngineContext.l10n
+    readonly property var l10n: scope.localizations
+    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
+                                 ? AppThemes.darkTheme : AppThemes.lightTheme
+
+    signal chosen(string path)
+
+    function openWith(path) {
+        currentFolder = path
+        field.text = path
+        open()
+        field.selectAll()
+        field.forceActiveFocus()
+        folder.check()
+    }
+
+    objectName: "exportFolderDialog"
+    contentWidth: 420
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    modal: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    title: l10n.attachmentExportPath
+    Material.background: theme.surface
+
+    Overlay.modal: Rectangle {
+        color: Qt.rgba(0, 0, 0, 0.54)
+    }
+
+    ExportFolderDialogState {
+        id: folder
+
+        text: field.text
+        onSaved: (path) => {
+            dialog.chosen(path)
+            dialog.close()
+        }
+    }
+
+    FolderDialog {
+        id: picker
+
+        currentFolder: folder.browseStart() !== "" ? "file://" + folder.browseStart() : ""
+        onAccepted: {
+            const url = selectedFolder.toString()
+            field.text = decodeURIComponent(url.replace(/^file:\/\//, ""))
+            field.cursorPosition = field.text.length
+        }
+    }
+
+    header: Label {
+        text: dialog.title
+        textFormat: Text.PlainText
+        padding: 24
+        bottomPadding: 8
+        color: dialog.theme.onSurface
+        font.bold: true
+        font.pixelSize: 20
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 4
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+
+            SvgIcon {
+                name: "export"
+                iconWidth: 24
+                iconHeight: 24
+                color: dialog.theme.onSurface
+            }
+            TextField {
+                id: field
+
+                objectName: "exportFolderField"
+                Layout.fillWidth: true
+                placeholderText: dialog.l10n.attachmentExportPathFolder
+                Accessible.name: dialog.l10n.attachmentExportPathFolder
+                selectByMouse: true
+                onAccepted: folder.save()
+            }
+            ToolButton {
+                objectName: "exportFolderBrowse"
+                icon.source: "qrc:/widgets/icons/open_with.svg"
+                Accessible.name: dialog.l10n.attachmentExportPathBrowse
+                ToolTip.text: dialog.l10n.attachmentExportPathBrowse
+                ToolTip.visible: hovered
+                onClicked: picker.open()
+            }
+        }
+        Label {
+            objectName: "exportFolderError"
+            Layout.fillWidth: true
+            visible: folder.showError
+            text: dialog.l10n.attachmentExportPathInvalid
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            color: dialog.theme.error
+        }
+    }
+
+    footer: DialogButtonBox {
+        Button {
+            objectName: "exportFolderCancel"
+            text: dialog.l10n.cancel
+            flat: true
+            onClicked: dialog.close()
+        }
+        Button {
+            objectName: "exportFolderSave"
+            text: dialog.l10n.attachmentExportPathSave
+            flat: true
+            enabled: folder.canSave
+            onClicked: folder.save()
+        }
+    }
+}

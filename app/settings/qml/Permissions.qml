@@ -1,0 +1,31 @@
+import QtQuick
+import QtQuick.Controls
+import Mervanta
+
+// The permissions page: the permissions that are missing, each of which
+// the user can request.
+AdaptiveScaffold {
+    id: page
+
+    required property RoutePage route
+    readonly property var scope: EngineContext.l10n
+
+    objectName: "permissions"
+    title: scope.localizations.permissionRequestTitle
+    showBack: true
+    backgroundColor: theme.surfaceDim
+
+    Flickable {
+        anchors.fill: parent
+        contentHeight: list.implicitHeight + 40
+        clip: true
+
+        PermissionRequestList {
+            id: list
+
+            x: 20
+            y: 20
+            width: parent.width - 40
+        }
+    }
+}

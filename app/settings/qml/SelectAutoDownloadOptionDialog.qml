@@ -1,0 +1,17 @@
+import QtQuick
+import Mervanta
+
+// The automatic download dialog of one media row: always or never (Wi-Fi
+// only is never offered); a choice runs the row's change action.
+SettingsChoiceDialog {
+    id: dialog
+
+    readonly property var scope: EngineContext.l10n
+
+    objectName: "selectAutoDownloadOptionDialog"
+    // AutoDownloadSettings: 0 always, 2 never.
+    choices: [
+        { value: 0, label: scope.localizations.always },
+        { value: 2, label: scope.localizations.never }
+    ]
+}

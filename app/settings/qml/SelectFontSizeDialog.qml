@@ -1,0 +1,17 @@
+import QtQuick
+import Mervanta
+
+// The text-size dialog: small, medium and large; the checked one follows
+// the preference (none for another stored size); a choice sets it.
+SettingsChoiceDialog {
+    id: dialog
+
+    readonly property FontSizeDialogState sizeState: FontSizeDialogState {}
+    readonly property var scope: EngineContext.l10n
+
+    objectName: "selectFontSizeDialog"
+    title: scope.localizations.selectFontSize
+    choices: scope.localizations ? dialog.sizeState.choices() : []
+    selectedValue: dialog.sizeState.selectedIndex
+    onChosen: (value) => dialog.sizeState.choose(value)
+}

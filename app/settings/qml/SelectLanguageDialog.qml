@@ -1,0 +1,20 @@
+import QtQuick
+import Mervanta
+
+// The language dialog: the system choice, then the languages in the order
+// of their labels in the interface language; a choice sets the language.
+SettingsChoiceDialog {
+    id: dialog
+
+    required property SettingsChoicesState choicesState
+    // The catalogue object is untyped for QML: its entries are read by name.
+    readonly property var scope: EngineContext.l10n
+
+    objectName: "selectLanguageDialog"
+    fullWidth: true
+    title: scope.localizations.selectLanguage
+    // Read again whenever the catalogue changes.
+    choices: scope.localizations ? dialog.choicesState.languageChoiceList() : []
+    selectedValue: dialog.choicesState.language
+    onChosen: (value) => dialog.choicesState.chooseLanguage(value)
+}

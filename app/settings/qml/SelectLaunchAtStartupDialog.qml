@@ -1,0 +1,77 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Mervanta
+
+// The launch-at-startup dialog: the option held when it opens is checked;
+// a tap only selects; Confirm stores the selected option (and brings the
+// launch-at-login entry in line). Closing it any other way changes nothing.
+Dialog {
+    id: dialog
+
+    readonly property LaunchAtStartupDialogState launchState: LaunchAtStartupDialogState {}
+    readonly property var scope: EngineContext.l10n
+    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
+                                 ? AppThemes.darkTheme : AppThemes.lightTheme
+
+    objectName: "selectLaunchAtStartupDialog"
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    modal: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    width: parent ? Math.min(parent.width - 48, 400) : 400
+    title: scope.localizations.launchAtStartup
+    Material.background: theme.surface
+
+    Overlay.modal: Rectangle {
+        color: Qt.rgba(0, 0, 0, 0.54)
+    }
+
+    onAboutToShow: launchState.load()
+
+    header: Label {
+        text: dialog.title
+        textFormat: Text.PlainText
+        padding: 24
+        bottomPadding: 8
+        color: dialog.theme.onSurface
+        font.bold: true
+        font.pixelSize: 20
+    }
+
+    Column {
+        anchors.fill: parent
+
+        Repeater {
+            model: dialog.scope.localizations ? dialog.launchState.choices() : []
+
+            delegate: RadioButton {
+                id: choice
+
+                required property var modelData
+                required property int index
+
+                objectName: "launchChoice_" + choice.index
+                width: dialog.availableWidth
+                text: choice.modelData.label
+                checked: choice.modelData.value === dialog.launchState.selected
+                Material.accent: dialog.theme.primary
+                onClicked: dialog.launchState.select(choice.modelData.value)
+            }
+        }
+    }
+
+    footer: DialogButtonBox {
+        Button {
+            objectName: "launchConfirm"
+            text: dialog.scope.localizations.confirm
+            flat: true
+            onClicked: {
+                dialog.launchState.confirm()
+                dialog.close()
+            }
+        }
+    }
+}

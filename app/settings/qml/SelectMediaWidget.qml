@@ -1,0 +1,22 @@
+import QtQuick
+import Mervanta
+
+// One row of the automatic media download page: the title, the stored
+// choice beneath it (always, Wi-Fi only, never) and a chevron; a tap asks
+// for the new choice.
+ProfileImageEntry {
+    id: row
+
+    // AutoDownloadSettings: 0 always, 1 Wi-Fi only, 2 never.
+    property int value: 2
+    readonly property var scope: EngineContext.l10n
+
+    signal changeRequested()
+
+    label: value === 0 ? scope.localizations.always
+         : value === 1 ? scope.localizations.wifiOnly
+         : scope.localizations.never
+    labelBelow: true
+    showChevron: true
+    onTapped: row.changeRequested()
+}

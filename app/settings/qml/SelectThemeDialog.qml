@@ -1,0 +1,18 @@
+import QtQuick
+import Mervanta
+
+// The theme dialog: system, light and dark; the checked one follows the
+// preference, and a choice sets it.
+SettingsChoiceDialog {
+    id: dialog
+
+    required property SettingsChoicesState choicesState
+    // The catalogue object is untyped for QML: its entries are read by name.
+    readonly property var scope: EngineContext.l10n
+
+    objectName: "selectThemeDialog"
+    title: scope.localizations.selectTheme
+    choices: dialog.choicesState.themeChoices()
+    selectedValue: dialog.choicesState.themeMode
+    onChosen: (value) => dialog.choicesState.chooseTheme(value)
+}

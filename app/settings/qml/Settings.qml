@@ -1,0 +1,343 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Mervanta
+
+// The settings page: the profile card, then the settings in titled
+// sections, ending with the two sign-out actions. No frame of its own: the
+// shell places it in the settings branch (and, in the wide layout, in the
+// side panel). Jumps to its top whenever the settings tab is selected
+// again.
+Item {
+    id: page
+
+    // The route page when shown as a route; none in the side panel.
+    property RoutePage route: null
+    // The page's states and dialogs, for tests.
+    readonly property SettingsPageState pageState: settings
+    readonly property SettingsChoicesState choicesState: choices
+    readonly property alias signOutDialog: signOutDialog
+    readonly property alias themeDialog: themeDialog
+    readonly property alias languageDialog: languageDialog
+    readonly property alias overlay: overlay
+    readonly property alias flickable: flickable
+
+    // The catalogue object is untyped for QML: its entries are read by name.
+    readonly property var scope: EngineContext.l10n
+    readonly property var l10n: scope.localizations
+    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
+                                 ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property color iconColour: Qt.rgba(theme.onSurface.r, theme.onSurface.g, theme.onSurface.b, 0.5)
+    property bool pendingClearData: false
+
+    function askSignOut(clearData) {
+        settings.signOutTapped(clearData)
+        page.pendingClearData = clearData
+        signOutDialog.title = clearData ? page.l10n.signOutClearData : page.l10n.signOut
+        signOutDialog.message = clearData ? page.l10n.signOutClearDataConfirmation : page.l10n.signOutConfirmation
+        signOutDialog.ask().then(answer => {
+            if (answer === true)
+                settings.signOut(page.pendingClearData)
+        })
+    }
+
+    objectName: "settingsPage"
+    implicitWidth: 360
+    implicitHeight: 640
+
+    SettingsPageState {
+        id: settings
+
+        router: EngineContext.router
+        onBusyChanged: {
+            if (busy)
+                overlay.show()
+            else
+                overlay.hide()
+        }
+    }
+
+    SettingsChoicesState {
+        id: choices
+    }
+
+    SettingsProfileCardState {
+        id: card
+
+        Component.onCompleted: start()
+    }
+
+    LoadingOverlay {
+        id: overlay
+    }
+
+    ConfirmationDialog {
+        id: signOutDialog
+
+        objectName: "signOutDialog"
+        cancelLabel: page.l10n.confirmationNo
+        confirmLabel: page.l10n.confirmationYes
+    }
+
+    SelectThemeDialog {
+        id: themeDialog
+
+        choicesState: choices
+    }
+
+    SelectLanguageDialog {
+        id: languageDialog
+
+        choicesState: choices
+    }
+
+    Connections {
+        target: SettingsScrollReset
+        function onCountChanged() { flickable.contentY = 0 }
+    }
+
+    Flickable {
+        id: flickable
+
+        objectName: "settingsFlickable"
+        anchors.fill: parent
+        contentHeight: column.implicitHeight
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
+
+        ColumnLayout {
+            id: column
+
+            width: flickable.width
+            spacing: 0
+
+            Item { Layout.preferredHeight: 20 }
+
+            // The profile card: an empty box until the user contact is known.
+            Rectangle {
+                objectName: "profileCard"
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                Layout.preferredHeight: card.loaded ? cardRow.implicitHeight + 24 : 0
+                visible: card.loaded
+                radius: 12
+                color: page.theme.surface
+                Accessible.role: Accessible.Button
+                Accessible.name: card.name !== "" ? card.name : page.l10n.myContactProfile
+                Accessible.onPressAction: settings.openProfile()
+
+                RowLayout {
+                    id: cardRow
+
+                    anchors.fill: parent
+                    anchors.margins: 12
+                    spacing: 12
+
+                    UserAvatar {
+                        radius: 30
+                    }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 2
+
+                        Text {
+                            objectName: "profileName"
+                            Layout.fillWidth: true
+                            text: card.name
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                            color: page.theme.onSurface
+                            font.pixelSize: 18
+                            font.bold: true
+                        }
+                        Text {
+                            objectName: "profileHandle"
+                            Layout.fillWidth: true
+                            visible: card.handle !== ""
+                            text: card.handle
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                            color: page.theme.primary
+                            font.pixelSize: 16
+                        }
+                        Text {
+                            objectName: "profileEmail"
+                            Layout.fillWidth: true
+                            visible: card.email !== ""
+                            text: card.email
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                            color: page.iconColour
+                            font.pixelSize: 14
+                        }
+                    }
+                    SvgIcon {
+                        name: "next"
+                        iconWidth: 24
+                        iconHeight: 24
+                        color: page.iconColour
+                    }
+                }
+
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: settings.openProfile()
+                }
+            }
+
+            SettingsHeader { Layout.fillWidth: true; title: page.l10n.connection }
+            SwitchWidget {
+                objectName: "onlineSwitch"
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                icon: "settings_call"
+                iconColour: page.iconColour
+                title: page.l10n.online
+                value: settings.online
+                changeHandler: (wanted) => settings.setOnline(wanted)
+            }
+
+            SettingsHeader { Layout.fillWidth: true; title: page.l10n.security }
+            ProfileImageEntry {
+                objectName: "pinLockRow"
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                icon: "security"
+                iconColour: page.iconColour
+                title: page.l10n.pinLock
+                showChevron: true
+                onTapped: settings.openPinLock()
+            }
+
+            SettingsHeader { Layout.fillWidth: true; title: page.l10n.appearance }
+            ProfileImageEntry {
+                objectName: "themeRow"
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                icon: "preferences"
+                iconColour: page.iconColour
+                title: page.l10n.theme
+                label: page.l10n && choices.themeMode >= 0 ? choices.themeLabel() : ""
+                labelBelow: true
+                showChevron: true
+                onTapped: {
+                    settings.themeTapped()
+                    themeDialog.open()
+                }
+            }
+            ProfileImageEntry {
+                objectName: "languageRow"
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                widgetIcon: "language"
+                iconColour: page.iconColour
+                title: page.l10n.language
+                label: page.l10n && choices.language >= 0 ? choices.languageLabel() : ""
+                labelBelow: true
+                showChevron: true
+                onTapped: {
+                    settings.languageTapped()
+                    languageDialog.open()
+                }
+            }
+
+            SettingsHeader { Layout.fillWidth: true; title: page.l10n.general }
+            Repeater {
+                model: [
+                    { name: "preferences", title: page.l10n.preferences, icon: "preferences" },
+                    { name: "notifications", title: page.l10n.notifications, icon: "notifications" },
+                    { name: "advanced_settings", title: page.l10n.advancedSettings, icon: "advanced_settings" },
+                    { name: "backup", title: page.l10n.backup, icon: "backup" }
+                ]
+                delegate: ProfileImageEntry {
+                    id: subPageRow
+
+                    required property var modelData
+
+                    objectName: subPageRow.modelData.name + "Row"
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 16
+                    Layout.rightMargin: 16
+                    icon: subPageRow.modelData.icon
+                    iconColour: page.iconColour
+                    title: subPageRow.modelData.title
+                    showChevron: true
+                    onTapped: settings.navigate(subPageRow.modelData.name)
+                }
+            }
+
+            SettingsHeader { Layout.fillWidth: true; title: page.l10n.troubleshooting }
+            ProfileImageEntry {
+                objectName: "reportRow"
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                icon: "troubleshooting"
+                iconColour: page.iconColour
+                title: page.l10n.reportAProblem
+                showChevron: true
+                onTapped: settings.navigate("report")
+            }
+            ProfileImageEntry {
+                objectName: "updateRow"
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                icon: "check_for_updates"
+                iconColour: page.iconColour
+                title: page.l10n.checkForUpdates
+                showChevron: true
+                onTapped: settings.openUpdate()
+            }
+
+            SettingsHeader { Layout.fillWidth: true; title: page.l10n.about }
+            ProfileImageEntry {
+                objectName: "aboutRow"
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                icon: "about"
+                iconColour: page.iconColour
+                title: page.l10n.about
+                showChevron: true
+                onTapped: settings.navigate("about")
+            }
+
+            SettingsHeader { Layout.fillWidth: true; title: page.l10n.session }
+            ProfileImageEntry {
+                objectName: "signOutRow"
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                icon: "leave"
+                iconColour: page.iconColour
+                title: page.l10n.signOut
+                onTapped: page.askSignOut(false)
+            }
+            ProfileImageEntry {
+                objectName: "signOutClearDataRow"
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                icon: "trash_bin"
+                iconColour: page.iconColour
+                title: page.l10n.signOutClearData
+                onTapped: page.askSignOut(true)
+            }
+
+            Item { Layout.preferredHeight: 40 }
+        }
+    }
+}

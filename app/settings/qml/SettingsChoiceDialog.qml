@@ -1,0 +1,75 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Mervanta
+
+// A titled list of radio choices over a black barrier at 54 % opacity; a
+// tap outside closes it without a change. `choices` is a list of
+// {"value", "label"}; the one whose value equals `selectedValue` is
+// checked; a tap on a choice emits `chosen` and closes the dialog.
+Dialog {
+    id: dialog
+
+    property var choices: []
+    property var selectedValue: undefined
+    // Whether the list takes the full width and scrolls (long lists).
+    property bool fullWidth: false
+
+    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
+                                 ? AppThemes.darkTheme : AppThemes.lightTheme
+
+    signal chosen(var value)
+
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    modal: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    width: parent ? (fullWidth ? parent.width - 32 : Math.min(parent.width - 48, 400)) : 400
+    height: parent ? Math.min(implicitHeight, parent.height - 48) : implicitHeight
+    Material.background: theme.surface
+
+    Overlay.modal: Rectangle {
+        color: Qt.rgba(0, 0, 0, 0.54)
+    }
+
+    header: Label {
+        text: dialog.title
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        padding: 24
+        bottomPadding: 8
+        color: dialog.theme.onSurface
+        font.bold: true
+        font.pixelSize: 20
+    }
+
+    ListView {
+        objectName: "choiceList"
+        anchors.fill: parent
+        clip: true
+        implicitHeight: contentHeight
+        model: dialog.choices
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        delegate: RadioButton {
+            id: choice
+
+            required property var modelData
+            required property int index
+
+            objectName: "choice_" + choice.index
+            width: ListView.view.width
+            text: choice.modelData.label
+            checked: choice.modelData.value === dialog.selectedValue
+            Material.accent: dialog.theme.primary
+            onClicked: {
+                dialog.chosen(choice.modelData.value)
+                dialog.close()
+            }
+        }
+    }
+}

@@ -1,0 +1,54 @@
+#include "app/settings/states/small_settings_pages_state.h"
+
+#include "api/async/detached_task.h"
+#include "app/core/core_service.h"
+#include "app/settings/states/settings_event_log.h"
+
+#include <exception>
+
+namespace mervanta {
+
+NotificationsState::NotificationsState(QObject* parent)
+    : NotificationsState(CoreService::instance().themeService(), parent)
+{
+}
+
+NotificationsState::NotificationsState(ThemeService& preferences, QObject* parent)
+    : QObject(parent), m_preferences(&preferences)
+{
+}
+
+bool NotificationsState::messageNotifications() const
+{
+    return m_preferences && m_preferences->enableMessageNotifications();
+}
+
+void NotificationsState::setMessageNotifications(bool on)
+{
+    if (!m_preferences)
+        return;
+    DetachedTask::start([](QCoro::Task<void> setter, QPointer<NotificationsState> self) -> QCoro::Task<void> {
+        std::exception_ptr failure;
+        try {
+            co_await setter;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (self)
+            emit self->messageNotificationsChanged();
+        if (failure)
+            std::rethrow_exception(failure);
+    }(m_preferences->setEnableMessageNotifications(on), QPointer<NotificationsState>(this)));
+}
+
+void BackupState::importTapped()
+{
+    logSettingsEvent(QStringLiteral("import_backup_tapped"), LogCategory::settings, QStringLiteral("backup"));
+}
+
+void BackupState::exportTapped()
+{
+    logSettingsEvent(QStringLiteral("export_backup_tapped"), LogCategory::settings, QStringLiteral("backup"));
+}
+
+} // namespace mervanta

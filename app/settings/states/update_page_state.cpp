@@ -1,0 +1,136 @@
+#include "app/settings/states/update_page_state.h"
+
+#include "api/async/detached_task.h"
+#include "api/errors/mervanta_error.h"
+#include "app/core/core_service.h"
+#include "app/settings/states/settings_event_log.h"
+#include "app/widgets/onboarding_catalogue.h"
+#include "app/widgets/show_action_results.h"
+
+#include "app_localizations.h"
+
+#include <exception>
+
+namespace mervanta {
+
+namespace {
+
+std::shared_ptr<WindowsUpdater> platformUpdater(ThemeService& preferences)
+{
+    QPointer<ThemeService> held(&preferences);
+    return std::make_shared<WindowsUpdater>(WindowsUpdater::platformEnvironment(
+        CoreService::instance().appVersionBuild(), [held] { return held && held->autoUpdateAutoCheckOnBoot(); }));
+}
+
+// Runs a setter and announces the value afterwards, also when it failed
+// (the value held then did not change); the failure goes on to the global
+// error hooks.
+QCoro::Task<void> announcing(QCoro::Task<void> setter, std::function<void()> announce)
+{
+    std::exception_ptr failure;
+    try {
+        co_await setter;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    announce();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+} // namespace
+
+UpdatePageState::UpdatePageState(QObject* parent)
+    : UpdatePageState(CoreService::instance().themeService(),
+                      platformUpdater(CoreService::instance().themeService()),
+                      CoreService::instance().appVersionBuild(), parent)
+{
+}
+
+UpdatePageState::UpdatePageState(ThemeService& preferences, std::shared_ptr<WindowsUpdater> updater, QString version,
+                                 QObject* parent)
+    : QObject(parent)
+    , m_preferences(&preferences)
+    , m_updater(std::move(updater))
+    , m_version(std::move(version))
+    , m_showFailure([](const QString& text) { showActionResults(text, ActionResultState::failure); })
+{
+    connect(&preferences, &ThemeService::autoUpdateAutoCheckChanged, this, &UpdatePageState::autoCheckChanged);
+    connect(&preferences, &ThemeService::autoUpdateAutoCheckOnBootChanged, this,
+            &UpdatePageState::autoCheckOnBootChanged);
+}
+
+bool UpdatePageState::autoCheck() const
+{
+    return m_preferences && m_preferences->getAutoUpdateAutoCheck();
+}
+
+bool UpdatePageState::autoCheckOnBoot() const
+{
+    return m_preferences && m_preferences->autoUpdateAutoCheckOnBoot();
+}
+
+void UpdatePageState::check()
+{
+    m_checking = true;
+    m_result = -1;
+    emit resultChanged();
+    DetachedTask::start([](std::shared_ptr<WindowsUpdater> updater,
+                           QPointer<UpdatePageState> self) -> QCoro::Task<void> {
+        // The check reports its failures as an error result; should it throw
+        // all the same, the page shows that result rather than checking
+        // for ever.
+        UpdateCheckResult answer = UpdateCheckResult::error;
+        try {
+            answer = co_await updater->checkForUpdate();
+        } catch (const std::exception&) {
+            answer = UpdateCheckResult::error;
+        }
+        if (!self)
+            co_return;
+        self->m_checking = false;
+        self->m_result = int(answer);
+        emit self->resultChanged();
+    }(m_updater, QPointer<UpdatePageState>(this)));
+}
+
+void UpdatePageState::downloadUpdate()
+{
+    logSettingsEvent(QStringLiteral("download_update_tapped"), LogCategory::settings, QString::fromLatin1(screenName));
+    startUpdater();
+}
+
+void UpdatePageState::startUpdater()
+{
+    try {
+        m_updater->startUpdater();
+    } catch (...) {
+        const QString error = failureText(std::current_exception());
+        if (m_showFailure)
+            m_showFailure(onboardingCatalogue(this)->errorMessage(error));
+    }
+}
+
+void UpdatePageState::setAutoCheck(bool on)
+{
+    if (!m_preferences)
+        return;
+    QPointer<UpdatePageState> self(this);
+    DetachedTask::start(announcing(m_preferences->setAutoUpdateAutoCheck(on), [self] {
+        if (self)
+            emit self->autoCheckChanged();
+    }));
+}
+
+void UpdatePageState::setAutoCheckOnBoot(bool on)
+{
+    if (!m_preferences)
+        return;
+    QPointer<UpdatePageState> self(this);
+    DetachedTask::start(announcing(m_preferences->setAutoUpdateAutoCheckOnBoot(on), [self] {
+        if (self)
+            emit self->autoCheckOnBootChanged();
+    }));
+}
+
+} // namespace mervanta

@@ -1,0 +1,259 @@
+#include "host_process.h"
+#include "x_display.h"
+
+#include <QColorSpace>
+#include <QImage>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include <optional>
+
+// A signed-in user changes the interface language and signs out, in the
+// real program on a display of its own, finding what to press by reading
+// the window with tesseract as a person reads it.
+
+namespace {
+
+// The Settings tab: the third of the side panel's navigation bar, at the
+// foot of the wide layout's 320-pixel panel.
+QPoint settingsTab(const QSize& window)
+{
+    return {320 * 5 / 6, window.height() - 28};
+}
+
+struct Word {
+    QString text;
+    QRect box;
+};
+
+// The words tesseract reads in `area` of `image` (all of it when empty),
+// with their boxes in the image's coordinates. The part is enlarged three
+// times first: interface text is small for it.
+QList<Word> readWords(const QImage& image, const QString& scratch, QRect area = {})
+{
+    constexpr int scale = 3;
+    if (area.isNull())
+        area = image.rect();
+    area = area.intersected(image.rect());
+    QImage part = image.copy(area).convertToFormat(QImage::Format_Grayscale8);
+    part.setColorSpace(QColorSpace());
+    const QImage large = part.scaled(part.size() * scale, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (!large.save(scratch))
+        return {};
+    QProcess ocr;
+    // One thread: the machine's cores are shared with other test runs.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
+    ocr.setProcessEnvironment(env);
+    ocr.start(QStringLiteral("tesseract"), {scratch, QStringLiteral("stdout"), QStringLiteral("--psm"),
+                                            QStringLiteral("11"), QStringLiteral("tsv")});
+    if (!ocr.waitForFinished(120000)) {
+        ocr.kill();
+        ocr.waitForFinished(5000);
+        return {};
+    }
+    QList<Word> words;
+    const QStringList lines = QString::fromUtf8(ocr.readAllStandardOutput()).split(QLatin1Char('\n'));
+    for (const QString& line : lines.mid(1)) {
+        const QStringList fields = line.split(QLatin1Char('\t'));
+        if (fields.size() < 12 || fields[11].trimmed().isEmpty())
+            continue;
+        const QRect box(area.x() + fields[6].toInt() / scale, area.y() + fields[7].toInt() / scale,
+                        fields[8].toInt() / scale, fields[9].toInt() / scale);
+        words.append({fields[11].trimmed(), box});
+    }
+    return words;
+}
+
+QString wordsText(const QList<Word>& words)
+{
+    QStringList all;
+    for (const Word& word : words)
+        all << word.text;
+    return all.join(QLatin1Char(' '));
+}
+
+// The first word equal to `text`, in any letter case (buttons show their
+// labels in capitals).
+std::optional<Word> findWord(const QList<Word>& words, const QString& text)
+{
+    for (const Word& word : words) {
+        if (word.text.compare(text, Qt::CaseInsensitive) == 0)
+            return word;
+    }
+    return std::nullopt;
+}
+
+// The middle of the run of the primary colour (the filled button) on the
+// line of `word`, to its right; nothing when there is none.
+std::optional<QPoint> primaryButtonRightOf(const QImage& image, const QRect& word)
+{
+    const int y = word.center().y();
+    int first = -1;
+    int last = -1;
+    for (int x = word.right() + 1; x < image.width(); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        const bool primary = c.red() > 200 && c.green() > 60 && c.green() < 150 && c.blue() < 90;
+        if (primary) {
+            if (first < 0)
+                first = x;
+            last = x;
+        } else if (first >= 0) {
+            break;
+        }
+    }
+    if (first < 0 || last - first < 20)
+        return std::nullopt;
+    return QPoint((first + last) / 2, y);
+}
+
+} // namespace
+
+class TestHostSettingsE2e : public QObject {
+    Q_OBJECT
+
+    HostTestRoot root;
+    XServer display;
+
+    QString shot(const QString& name) const { return root.path(name + QStringLiteral(".png")); }
+
+    QProcessEnvironment displayEnv() const
+    {
+        QProcessEnvironment env = root.environment(QStringLiteral("xcb"));
+        env.insert(QStringLiteral("DISPLAY"), display.name);
+        return env;
+    }
+
+    // Reads the window until `text` shows (in `area`), for up to `ms`.
+    std::optional<Word> waitForWord(const Window& window, const QString& text, const QString& name,
+                                    const QRect& area = {}, int ms = 20000)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        QList<Word> words;
+        do {
+            words = readWords(window.grab(shot(name)), shot(name + QStringLiteral("-ocr")), area);
+            if (const std::optional<Word> found = findWord(words, text))
+                return found;
+            QTest::qWait(300);
+        } while (waited.elapsed() < scaledWait(ms));
+        qWarning("\"%s\" not found; read: %s", qPrintable(text), qPrintable(wordsText(words)));
+        return std::nullopt;
+    }
+
+    // Scrolls with the wheel at `at` until `text` shows in `area`.
+    std::optional<Word> scrollToWord(const Window& window, QPoint at, const QString& text, const QString& name,
+                                     const QRect& area = {})
+    {
+        for (int attempt = 0; attempt < 12; ++attempt) {
+            const QList<Word> words = readWords(window.grab(shot(name)), shot(name + QStringLiteral("-ocr")), area);
+            if (const std::optional<Word> found = findWord(words, text))
+                return found;
+            window.tool({"mousemove", "--window", window.id, QString::number(at.x()), QString::number(at.y()),
+                         "click", "--repeat", "3", "5"});
+            QTest::qWait(400);
+        }
+        return std::nullopt;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(root.isValid());
+        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
+            QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() ||
+            QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty() ||
+            QStandardPaths::findExecutable(QStringLiteral("tesseract")).isEmpty())
+            QSKIP("Xvfb, xdotool, ImageMagick's import or tesseract is not installed");
+        QVERIFY(display.start(380));
+
+        QProcess open;
+        QProcessEnvironment env = root.environment(QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("MERVANTA_PROFILE_DIR"), root.profile("user"));
+        env.insert(QStringLiteral("MERVANTA_SERVICE_DIR"), root.service());
+        open.setProcessEnvironment(env);
+        open.start(QStringLiteral(MERVANTA_OPEN_ACCOUNT));
+        QVERIFY(open.waitForFinished(60000));
+        QVERIFY2(open.exitCode() == 0, open.readAllStandardError().constData());
+    }
+
+    void germanAtOnceAndAfterARestartThenSignOut()
+    {
+        const QProcessEnvironment env = displayEnv();
+        {
+            HostProcess app(root.profile("user"), root.service(), env);
+            app.start();
+            QVERIFY2(!app.waitForEvent(QStringLiteral("screen_push|/conversations|")).isEmpty(), app.output().constData());
+            Window window{env, {}};
+            QTRY_VERIFY_WITH_TIMEOUT(window.find(), scaledWait(10000));
+            QTest::qWait(500);
+            const QSize size = window.grab(shot("start")).size();
+            QVERIFY(!size.isEmpty());
+            const QRect panel(0, 0, 320, size.height());
+
+            // Settings, then the Language row.
+            QVERIFY(window.click(settingsTab(size)));
+            QVERIFY2(!app.waitForEvent(QStringLiteral("\"to\":\"settings\"}")).isEmpty(),
+                     qPrintable(app.events().join('\n')));
+            const std::optional<Word> language = waitForWord(window, QStringLiteral("Language"), "settings", panel);
+            QVERIFY(language);
+            QVERIFY(window.click(language->box.center()));
+            QVERIFY(!app.waitForEvent(QStringLiteral("language_dialog_opened|settings|")).isEmpty());
+
+            // Deutsch: "German" in the dialog's list, scrolled to if needed.
+            QTest::qWait(500);
+            const QPoint listMiddle(size.width() / 2, size.height() / 2);
+            const std::optional<Word> german = scrollToWord(window, listMiddle, QStringLiteral("German"), "languages",
+                                                            QRect(0, 0, size.width() / 2, size.height()));
+            QVERIFY2(german, "German is not in the language dialog");
+            QVERIFY(window.click(german->box.center()));
+            QVERIFY2(!app.waitForEvent(QStringLiteral("language_selected|language_selection|{\"language\":\"de\"}"))
+                          .isEmpty(),
+                     qPrintable(app.events().join('\n')));
+
+            // At once, the whole window: the navigation bar, the section and
+            // the row with its value.
+            QVERIFY(waitForWord(window, QStringLiteral("Einstellungen"), "german", panel));
+            QVERIFY(waitForWord(window, QStringLiteral("Darstellung"), "german", panel));
+            QVERIFY(waitForWord(window, QStringLiteral("Sprache"), "german", panel));
+            QVERIFY(waitForWord(window, QStringLiteral("Deutsch"), "german", panel));
+            QVERIFY2(!app.output().contains("qrc:/") && !app.output().contains("QML"), app.output().constData());
+        }
+
+        // A new start opens in German.
+        HostProcess app(root.profile("user"), root.service(), env);
+        app.start();
+        QVERIFY2(!app.waitForEvent(QStringLiteral("screen_push|/conversations|")).isEmpty(), app.output().constData());
+        Window window{env, {}};
+        QTRY_VERIFY_WITH_TIMEOUT(window.find(), scaledWait(10000));
+        QTest::qWait(500);
+        const QSize size = window.grab(shot("restart")).size();
+        const QRect panel(0, 0, 320, size.height());
+        QVERIFY(waitForWord(window, QStringLiteral("Einstellungen"), "restart", panel));
+
+        // Abmelden, at the end of the settings list, then "Ja".
+        QVERIFY(window.click(settingsTab(size)));
+        QVERIFY(!app.waitForEvent(QStringLiteral("\"to\":\"settings\"}")).isEmpty());
+        const std::optional<Word> signOut =
+            scrollToWord(window, QPoint(160, size.height() / 2), QStringLiteral("Abmelden"), "signout",
+                         QRect(0, 0, 320, size.height() - 80));
+        QVERIFY2(signOut, "no Abmelden row");
+        QVERIFY(window.click(signOut->box.center()));
+        QVERIFY(!app.waitForEvent(QStringLiteral("sign_out|settings|")).isEmpty());
+        // The question's two answers: "Nein" reads as text; "Ja" is white on
+        // the filled button beside it, which tesseract does not read, so the
+        // button is found as the run of the primary colour to its right.
+        const QRect dialog(size.width() / 4, size.height() / 4, size.width() / 2, size.height() / 2);
+        const std::optional<Word> no = waitForWord(window, QStringLiteral("Nein"), "confirm", dialog);
+        QVERIFY(no);
+        const std::optional<QPoint> yes = primaryButtonRightOf(window.grab(shot("confirm")), no->box);
+        QVERIFY2(yes, "no filled button beside Nein");
+        QVERIFY(window.click(*yes));
+        // The sign-in page replaces the route.
+        QVERIFY2(!app.waitForEvent(QStringLiteral("|/sign-in|")).isEmpty(), qPrintable(app.events().join('\n')));
+        QVERIFY2(!app.output().contains("qrc:/") && !app.output().contains("QML"), app.output().constData());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHostSettingsE2e)
+#include "tst_host_settings_e2e.moc"
