@@ -124,22 +124,13 @@ void ConversationsDashboardState::takeSnapshot(ConversationList snapshot)
 
 QObject* ConversationsDashboardState::l10n() const
 {
-    return m_l10n;
+    return m_l10n.get();
 }
 
 void ConversationsDashboardState::setL10n(QObject* scope)
 {
-    auto* typed = qobject_cast<LocalizationScope*>(scope);
-    if (typed == m_l10n)
-        return;
-    if (m_l10n)
-        disconnect(m_l10n, nullptr, this, nullptr);
-    m_l10n = typed;
-    const auto update = [this] { m_model->setLocalizations(m_l10n ? &m_l10n->catalogue() : nullptr); };
-    if (m_l10n)
-        connect(m_l10n, &LocalizationScope::localizationsChanged, this, update);
-    update();
-    emit l10nChanged();
+    if (m_l10n.follow(scope, this, [this] { m_model->setLocalizations(m_l10n ? &m_l10n->catalogue() : nullptr); }))
+        emit l10nChanged();
 }
 
 void ConversationsDashboardState::setRouter(AppRouter* router)

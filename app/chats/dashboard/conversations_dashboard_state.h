@@ -7,6 +7,7 @@
 #include "api/handles/handle_types.h"
 #include "app/chats/dashboard/conversation_list_model.h"
 #include "app/routing/app_router.h"
+#include "app/widgets/followed_localization_scope.h"
 
 #include <QList>
 #include <QObject>
@@ -26,7 +27,6 @@ namespace mervanta {
 
 class ContactShareView;
 class ConversationRow;
-class LocalizationScope;
 class ServiceCore;
 
 // The conversations dashboard: the list of every conversation of the
@@ -165,7 +165,7 @@ private:
 
     Core m_core;
     ConversationListModel* m_model;
-    QPointer<LocalizationScope> m_l10n;
+    FollowedLocalizationScope m_l10n;
     QPointer<AppRouter> m_router;
     QPointer<QQmlComponent> m_selectionBar;
     QString m_openUid;

@@ -50,20 +50,12 @@ SecureKeyboardSettingsState::SecureKeyboardSettingsState(QObject* parent)
 
 QObject* SecureKeyboardSettingsState::l10n() const
 {
-    return m_scope;
+    return m_scope.get();
 }
 
 void SecureKeyboardSettingsState::setL10n(QObject* scope)
 {
-    auto* typed = qobject_cast<LocalizationScope*>(scope);
-    if (typed == m_scope)
-        return;
-    if (m_scope)
-        disconnect(m_scope, nullptr, this, nullptr);
-    m_scope = typed;
-    if (m_scope)
-        connect(m_scope, &LocalizationScope::localizationsChanged, this, &SecureKeyboardSettingsState::changed);
-    emit changed();
+    m_scope.follow(scope, this, [this] { emit changed(); });
 }
 
 QString SecureKeyboardSettingsState::appLanguage() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/ordered_json_map.h"
+#include "app/widgets/followed_localization_scope.h"
 
 #include <QObject>
 #include <QPointer>
@@ -13,7 +14,6 @@
 
 namespace mervanta {
 
-class LocalizationScope;
 
 // The secure keyboard's settings page and its two language dialogs: the
 // switch for using the keyboard, the default keyboard language (none
@@ -73,7 +73,7 @@ private:
     void log(const char* event, const char* screen, const OrderedJsonMap& details = {});
     QString defaultCode() const;
 
-    QPointer<LocalizationScope> m_scope;
+    FollowedLocalizationScope m_scope;
     Logger m_log;
 };
 

@@ -86,20 +86,12 @@ void SecureKeyboardState::setAppLanguage(const QString& code)
 
 QObject* SecureKeyboardState::l10n() const
 {
-    return m_l10n;
+    return m_l10n.get();
 }
 
 void SecureKeyboardState::setL10n(QObject* scope)
 {
-    auto* typed = qobject_cast<LocalizationScope*>(scope);
-    if (typed == m_l10n)
-        return;
-    if (m_l10n)
-        disconnect(m_l10n, nullptr, this, nullptr);
-    m_l10n = typed;
-    if (m_l10n)
-        connect(m_l10n, &LocalizationScope::localizationsChanged, this, &SecureKeyboardState::languageChanged);
-    emit languageChanged();
+    m_l10n.follow(scope, this, [this] { emit languageChanged(); });
 }
 
 void SecureKeyboardState::setShortestSide(double value)

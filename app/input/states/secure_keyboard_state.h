@@ -3,6 +3,7 @@
 #include "app/input/states/secure_keyboard_gestures.h"
 #include "app/input/states/secure_keyboard_panel_source.h"
 #include "app/input/states/secure_keyboard_rows.h"
+#include "app/widgets/followed_localization_scope.h"
 
 #include <QObject>
 #include <QPointer>
@@ -16,7 +17,6 @@
 
 namespace mervanta {
 
-class LocalizationScope;
 
 // The state of the secure keyboard panel: the keyboard language and its
 // layout, the page (letters or one of the two symbol pages), shift and caps
@@ -152,7 +152,7 @@ private:
     void rebuild();
 
     QPointer<SecureKeyboardPanelSource> m_source;
-    QPointer<LocalizationScope> m_l10n;
+    FollowedLocalizationScope m_l10n;
     SecureKeyboardGestures m_gestures;
     QString m_appLanguage = QStringLiteral("en");
     QString m_keyboardLanguage;

@@ -1,6 +1,7 @@
 #include "app/core/manual_clock.h"
 #include "app/routing/app_router.h"
 #include "app/widgets/contact_avatar_style.h"
+#include "app/widgets/followed_localization_scope.h"
 #include "app/widgets/top_bar_state.h"
 #include "app/widgets/user_list_item_state.h"
 #include "tests/support/shell_events.h"
@@ -218,6 +219,41 @@ private slots:
         // Nothing left to pop: back to the splash.
         bar.goBack();
         QCOMPARE(router.location(), QStringLiteral("/splash"));
+    }
+
+    // A state follows one catalogue scope at a time: told at once and at
+    // each change of the scope it follows, never of one it left, and left
+    // with none when that scope goes.
+    void followedScopeHearsOnlyItsOwnScope()
+    {
+        QObject state;
+        int calls = 0;
+        auto scope = std::make_unique<LocalizationScope>(AppLocale(QStringLiteral("en")));
+        LocalizationScope other(AppLocale(QStringLiteral("de")));
+        FollowedLocalizationScope followed;
+        const auto count = [&calls] { ++calls; };
+
+        QVERIFY(followed.follow(scope.get(), &state, count));
+        QCOMPARE(calls, 1);
+        QVERIFY(!followed.follow(scope.get(), &state, count));
+        QCOMPARE(calls, 1);
+        scope->setLocale(AppLocale(QStringLiteral("fr")));
+        QCOMPARE(calls, 2);
+
+        QVERIFY(followed.follow(&other, &state, count));
+        QCOMPARE(calls, 3);
+        scope->setLocale(AppLocale(QStringLiteral("en")));
+        QCOMPARE(calls, 3);
+        QCOMPARE(followed.get(), &other);
+
+        // Not a scope: none.
+        QVERIFY(followed.follow(&state, &state, count));
+        QCOMPARE(followed.get(), nullptr);
+        QCOMPARE(calls, 4);
+
+        QVERIFY(followed.follow(scope.get(), &state, count));
+        scope.reset();
+        QVERIFY(!followed);
     }
 };
 
