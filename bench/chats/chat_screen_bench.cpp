@@ -15,67 +15,30 @@
 #include "api/messaging/messaging_calls.h"
 #include "api/transport/core_calls.h"
 #include "app/chats/chat/chat_screen_state.h"
-#include "app/core/core_service.h"
-#include "app/platform/fake_window_manager.h"
-#include "app/platform/runtime_folder.h"
 #include "app/routing/app_navigator.h"
 #include "app/routing/app_router.h"
 #include "app/routing/route_page.h"
-#include "app/ui/engine_context.h"
+#include "bench/support/bench_support.h"
 #include "tests/support/local_accounts.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickStyle>
-#include <QQuickWindow>
-#include <QSGRendererInterface>
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 using namespace mervanta;
+using namespace mervanta::bench;
 using mervanta::test::LocalAccounts;
 
 namespace {
 
-int envInt(const char* name, int fallback)
-{
-    bool ok = false;
-    const int value = qEnvironmentVariableIntValue(name, &ok);
-    return ok && value > 0 ? value : fallback;
-}
-
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t at = std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5));
-    return values[at];
-}
-
 Uid ownUid(const Messaging& messaging)
 {
     return UserContactCalls::uid(test::awaitTask(MessagingCalls::userContact(messaging).first()));
-}
-
-// Renders one frame of the window and gives its time in milliseconds.
-double renderFrame(QQuickWindow& window)
-{
-    bool swapped = false;
-    const QMetaObject::Connection connection =
-        QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&swapped] { swapped = true; });
-    QElapsedTimer timer;
-    timer.start();
-    window.update();
-    while (!swapped && timer.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QObject::disconnect(connection);
-    return double(timer.nsecsElapsed()) / 1e6;
 }
 
 int liveDelegates(QQuickItem* list)
@@ -93,11 +56,9 @@ int liveDelegates(QQuickItem* list)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    useOffscreenRendering();
     QGuiApplication app(argc, argv);
-    RuntimeFolder::ensureEnvironment();
-    QQuickStyle::setStyle(QStringLiteral("Material"));
+    prepareViews();
     const int items = envInt("CHAT_BENCH_ITEMS", 100000);
     const int openings = envInt("CHAT_BENCH_OPENINGS", 15);
     const int rows = envInt("CHAT_BENCH_ROWS", 2000);
@@ -118,21 +79,15 @@ int main(int argc, char** argv)
     ChatScreenState::setSourceForTest(
         ChatScreenState::Source{writeOnly, MessagingCalls::writeOnlyContactList(ann), annUid});
 
-    QQmlEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/"));
-    CoreService::instance().resetForTest();
-    auto* windowManager = new FakeWindowManager(&engine);
-    new EngineContext(&engine, windowManager, &engine);
-
+    const std::unique_ptr<QQmlEngine> engine = makeViewEngine();
     AppRouter router;
     QQuickWindow window;
     window.resize(1280, 800);
     window.show();
-    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Mervanta/chats/chat/qml/ChatScreen.qml")));
-    if (!component.isReady()) {
-        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+    const std::unique_ptr<QQmlComponent> component =
+        loadView(*engine, QStringLiteral("qrc:/Mervanta/chats/chat/qml/ChatScreen.qml"));
+    if (!component)
         return 1;
-    }
 
     std::vector<double> opens;
     QQuickItem* page = nullptr;
@@ -145,7 +100,7 @@ int main(int argc, char** argv)
         RoutePage* route = router.branchNavigator(0)->pages().last();
         QElapsedTimer timer;
         timer.start();
-        page = qobject_cast<QQuickItem*>(component.createWithInitialProperties({{"route", QVariant::fromValue(route)}}));
+        page = qobject_cast<QQuickItem*>(component->createWithInitialProperties({{"route", QVariant::fromValue(route)}}));
         page->setParentItem(window.contentItem());
         page->setSize(window.size());
         QQuickItem* list = page->property("list").value<QQuickItem*>();

@@ -19,22 +19,14 @@
 #include "api/messaging/messaging_calls.h"
 #include "api/transport/core_calls.h"
 #include "app/contacts/states/contact_row_state.h"
-#include "app/core/core_service.h"
-#include "app/platform/fake_window_manager.h"
-#include "app/platform/runtime_folder.h"
-#include "app/ui/engine_context.h"
+#include "bench/support/bench_support.h"
 #include "tests/support/core_session.h"
 #include "tests/support/local_accounts.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QProcess>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickStyle>
-#include <QQuickWindow>
-#include <QSGRendererInterface>
 
 #include <algorithm>
 #include <cstdio>
@@ -42,42 +34,12 @@
 #include <vector>
 
 using namespace mervanta;
+using namespace mervanta::bench;
 using mervanta::test::LocalAccounts;
 
 namespace {
 
 const QString kSearchText = QStringLiteral("Person 12");
-
-int envInt(const char* name, int fallback)
-{
-    bool ok = false;
-    const int value = qEnvironmentVariableIntValue(name, &ok);
-    return ok && value > 0 ? value : fallback;
-}
-
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t at = std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5));
-    return values[at];
-}
-
-// Renders one frame of the window and gives its time in milliseconds.
-double renderFrame(QQuickWindow& window)
-{
-    bool swapped = false;
-    const QMetaObject::Connection connection =
-        QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&swapped] { swapped = true; });
-    QElapsedTimer timer;
-    timer.start();
-    window.update();
-    while (!swapped && timer.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QObject::disconnect(connection);
-    return double(timer.nsecsElapsed()) / 1e6;
-}
 
 // The row delegates the list holds, and those showing their contact.
 struct Rows {
@@ -119,19 +81,9 @@ struct Fixture {
                          static_cast<long long>(ContactListCalls::length(list)), contacts);
             return false;
         }
-        RuntimeFolder::ensureEnvironment();
-        QQuickStyle::setStyle(QStringLiteral("Material"));
-        engine = std::make_unique<QQmlEngine>();
-        engine->addImportPath(QStringLiteral("qrc:/"));
-        CoreService::instance().resetForTest();
-        new EngineContext(engine.get(), new FakeWindowManager(engine.get()), engine.get());
-        dashboard = std::make_unique<QQmlComponent>(
-            engine.get(), QUrl(QStringLiteral("qrc:/Mervanta/contacts/qml/ContactDashboard.qml")));
-        if (!dashboard->isReady()) {
-            std::fprintf(stderr, "%s\n", qPrintable(dashboard->errorString()));
-            return false;
-        }
-        return true;
+        engine = makeViewEngine();
+        dashboard = loadView(*engine, QStringLiteral("qrc:/Mervanta/contacts/qml/ContactDashboard.qml"));
+        return dashboard != nullptr;
     }
 };
 
@@ -251,9 +203,9 @@ void runSearchChild(const QString& program, int limitS)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    useOffscreenRendering();
     QGuiApplication app(argc, argv);
+    prepareViews();
     const int contacts = envInt("CONTACT_BENCH_CONTACTS", 10000);
     const bool searchChild = app.arguments().contains(QStringLiteral("--search"));
     int result = 0;
