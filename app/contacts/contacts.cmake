@@ -18,12 +18,9 @@ target_sources(app PRIVATE
   contacts/states/contact_dashboard_state.cpp contacts/states/contact_dashboard_state.h
   contacts/states/contact_profile_state.cpp contacts/states/contact_profile_state.h
   contacts/states/contact_row_state.cpp contacts/states/contact_row_state.h
-  contacts/states/participant_list.cpp contacts/states/participant_list.h
-  contacts/states/picker_share_view.cpp contacts/states/picker_share_view.h
   contacts/states/profile_info_state.cpp contacts/states/profile_info_state.h
   contacts/states/profile_page_state.cpp contacts/states/profile_page_state.h
   contacts/states/qr_code_item.cpp contacts/states/qr_code_item.h
-  contacts/states/select_participants_extra.h
   contacts/states/select_participants_state.cpp contacts/states/select_participants_state.h
   contacts/states/user_avatar_state.cpp contacts/states/user_avatar_state.h)
 # The QML type registration includes the headers by their file names.

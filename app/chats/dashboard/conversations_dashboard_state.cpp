@@ -13,6 +13,7 @@
 #include "app/services/binding_service_core.h"
 #include "app/services/contact_service.h"
 #include "app/widgets/dashboard_selection.h"
+#include "app/widgets/picker_share_view.h"
 #include "app/widgets/view_event_log.h"
 
 #include "api/async/detached_task.h"
@@ -30,27 +31,6 @@ void logCount(const char* event, qsizetype count)
     ViewEventLog::log(QString::fromLatin1(event), LogCategory::messageEvent, kDashboardScreen,
                       {{QStringLiteral("count"), qlonglong(count)}});
 }
-
-// Share's view until the participant picker exists: shown while the
-// dashboard lives; its picker closes without a choice.
-class DashboardShareView : public ContactShareView {
-public:
-    DashboardShareView(QPointer<ConversationsDashboardState> state, QPointer<AppRouter> router)
-        : m_state(std::move(state)), m_router(std::move(router))
-    {
-    }
-    bool isShown() const override { return !m_state.isNull(); }
-    QCoro::Task<std::optional<Selection>> selectParticipants() override { co_return std::nullopt; }
-    void go(const QString& location) override
-    {
-        if (m_router)
-            m_router->go(location);
-    }
-
-private:
-    QPointer<ConversationsDashboardState> m_state;
-    QPointer<AppRouter> m_router;
-};
 
 } // namespace
 
@@ -275,7 +255,7 @@ std::shared_ptr<ContactShareView> ConversationsDashboardState::makeShareView()
 {
     if (shareView)
         return shareView();
-    return std::make_shared<DashboardShareView>(QPointer<ConversationsDashboardState>(this), m_router);
+    return std::make_shared<PickerShareView>(QPointer<QObject>(this), m_router);
 }
 
 QCoro::Task<void> ConversationsDashboardState::markRead()

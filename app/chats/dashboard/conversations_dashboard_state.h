@@ -138,9 +138,9 @@ public:
     QCoro::Task<void> hide();
     QCoro::Task<void> clear();
 
-    // Where Share asks for the target conversations; the participant picker
-    // once it exists (until then a view whose picker closes without a
-    // choice). Tests give their own.
+    // Where Share asks for the target conversations: by default the
+    // participant picker, pushed on the router, shown while this state
+    // lives. Tests may give their own.
     std::function<std::shared_ptr<ContactShareView>()> shareView;
 
 signals:

@@ -9,7 +9,8 @@ AdaptiveScaffold {
     id: page
 
     required property RoutePage route
-    readonly property SelectParticipantsExtra extra: route.extra
+    // The route goes first when the page is popped (Done): nothing then.
+    readonly property SelectParticipantsExtra extra: route ? route.extra : null
     readonly property var l10n: EngineContext.l10n.localizations
     readonly property var theme: EngineContext.appState && EngineContext.appState.dark
                                  ? AppThemes.darkTheme : AppThemes.lightTheme

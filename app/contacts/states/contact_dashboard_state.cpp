@@ -6,7 +6,7 @@
 #include "api/contacts/contact_list_calls.h"
 #include "api/contacts/uid.h"
 #include "api/errors/state_error.h"
-#include "app/contacts/states/picker_share_view.h"
+#include "app/widgets/picker_share_view.h"
 #include "app/core/core_service.h"
 #include "app/core/log_service.h"
 #include "app/routing/app_router.h"

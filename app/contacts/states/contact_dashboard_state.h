@@ -6,7 +6,7 @@
 // ticks rows by changing the caller's participant list in place.
 
 #include "app/contacts/engine/contact_summary.h"
-#include "app/contacts/states/participant_list.h"
+#include "app/widgets/participant_list.h"
 
 #include <QFont>
 #include <QObject>

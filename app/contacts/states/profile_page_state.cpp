@@ -9,7 +9,7 @@
 #include "api/conversations/conversation_calls.h"
 #include "api/conversations/conversation_list_calls.h"
 #include "app/contacts/states/contact_profile_state.h"
-#include "app/contacts/states/picker_share_view.h"
+#include "app/widgets/picker_share_view.h"
 #include "app/contacts/states/profile_info_state.h"
 #include "app/core/core_service.h"
 #include "app/core/log_service.h"

@@ -6,7 +6,7 @@
 // the selection changed.
 
 #include "app/contacts/states/contact_dashboard_state.h"
-#include "app/contacts/states/participant_list.h"
+#include "app/widgets/participant_list.h"
 
 #include <QObject>
 #include <QPointer>

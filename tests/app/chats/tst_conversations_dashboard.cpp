@@ -14,10 +14,13 @@
 #include "app/chats/dashboard/conversation_list_model.h"
 #include "app/chats/dashboard/conversation_row.h"
 #include "app/chats/dashboard/conversations_dashboard_state.h"
+#include "app/routing/app_navigator.h"
 #include "app/routing/app_router.h"
+#include "app/routing/route_page.h"
 #include "app/services/binding_service_core.h"
 #include "app/services/contact_share_view.h"
 #include "app/widgets/dashboard_selection.h"
+#include "app/widgets/select_participants_extra.h"
 #include "tests/support/core_session.h"
 #include "tests/support/local_accounts.h"
 #include "tests/support/test_registry.h"
@@ -107,6 +110,21 @@ private:
         auto state = std::make_unique<ConversationsDashboardState>(std::move(core));
         state->start();
         return state;
+    }
+
+    // The user names on the contact cards in the user's conversation with a
+    // peer, oldest first.
+    QStringList sharedCards(const QString& name) const
+    {
+        const Conversation conversation = test::firstOf(
+            ConversationListCalls::writeOnlyByUid(MessagingCalls::writeOnlyConversationList(*m_me), peer(name).uid));
+        QStringList cards;
+        for (int64_t i = 0; i < ConversationCalls::length(conversation); ++i) {
+            const auto item = ConversationCalls::get(conversation, i);
+            if (item && std::holds_alternative<ConversationPayload::SharedContact>(item->payload.value))
+                cards << std::get<ConversationPayload::SharedContact>(item->payload.value).alias;
+        }
+        return cards;
     }
 
     // The row index of a peer in the state's current snapshot.
@@ -367,19 +385,56 @@ private slots:
         state.shareView = [screen] { return screen; };
         state.secondaryTap(indexOf(state, "xalix"));
         state.secondaryTap(indexOf(state, "carol"));
+        const QStringList before = sharedCards("erin");
         test::awaitTask(state.share());
         QVERIFY(!state.selecting());
         // Erin's conversation gets both cards; with one target the view goes there.
-        const Conversation erin =
-            test::firstOf(ConversationListCalls::writeOnlyByUid(MessagingCalls::writeOnlyConversationList(*m_me), peer("erin").uid));
-        QStringList cards;
-        for (int64_t i = 0; i < ConversationCalls::length(erin); ++i) {
-            const auto item = ConversationCalls::get(erin, i);
-            if (item && std::holds_alternative<ConversationPayload::SharedContact>(item->payload.value))
-                cards << std::get<ConversationPayload::SharedContact>(item->payload.value).alias;
-        }
-        QCOMPARE(cards, (QStringList{"xalix", "carol"}));
+        QCOMPARE(sharedCards("erin").mid(before.size()), (QStringList{"xalix", "carol"}));
         QCOMPARE(screen->locations, QStringList{"/conversations/" + peer("erin").uid.toString()});
+    }
+
+    // The bar's Share opens the participant picker on the router, as the
+    // contact dashboard's does: mode contact, groups shown, nothing ticked.
+    // Done with a conversation ticked sends the card there and opens it;
+    // leaving the picker by back sends nothing.
+    void shareOpensTheParticipantPicker()
+    {
+        ConversationsDashboardState& state = *m_state;
+        AppRouter router;
+        router.go("/conversations");
+        state.setRouter(&router);
+        const QStringList before = sharedCards("carol");
+
+        state.secondaryTap(indexOf(state, "xalix"));
+        state.shareSelected();
+        QVERIFY(spinUntil([&] { return router.location() == "/contacts/group/select-participants"; }));
+        QVERIFY(!state.selecting());
+        // The picker belongs to the contacts branch.
+        RoutePage* page = router.branchNavigator(1)->topPage();
+        QVERIFY(page);
+        QVERIFY(page->error().isEmpty());
+        auto* extra = qobject_cast<SelectParticipantsExtra*>(page->extra().value<QObject*>());
+        QVERIFY(extra);
+        QCOMPARE(extra->selectionType(), 1);
+        QVERIFY(!extra->hideGroups());
+        QCOMPARE(extra->participants()->count(), 0);
+        // What the picker's Done does: pop, then announce the result.
+        extra->participants()->setSelected(peer("carol").uid.toString(), true);
+        router.pop();
+        emit extra->finished(true);
+        const QString carolChat = "/conversations/" + peer("carol").uid.toString();
+        QVERIFY(spinUntil([&] { return router.location() == carolChat; }));
+        QCOMPARE(sharedCards("carol").mid(before.size()), QStringList{"xalix"});
+
+        router.go("/conversations");
+        state.secondaryTap(indexOf(state, "erin"));
+        state.shareSelected();
+        QVERIFY(spinUntil([&] { return router.location() == "/contacts/group/select-participants"; }));
+        router.pop();
+        QTest::qWait(50);
+        QVERIFY(router.location() != "/contacts/group/select-participants");
+        QVERIFY(!router.location().startsWith("/conversations/"));
+        QCOMPARE(sharedCards("carol").mid(before.size()), QStringList{"xalix"});
     }
 
     void deletedRowsStayHiddenUntilTheDashboardIsMadeAnew()

@@ -10,9 +10,13 @@
 #include "app/core/core_service.h"
 #include "app/platform/fake_window_manager.h"
 #include "app/platform/runtime_folder.h"
+#include "app/routing/app_navigator.h"
+#include "app/routing/app_router.h"
+#include "app/routing/route_page.h"
 #include "app/ui/engine_context.h"
 #include "app/ui/page_storage.h"
 #include "app/widgets/dashboard_selection.h"
+#include "app/widgets/select_participants_extra.h"
 #include "tests/support/core_session.h"
 #include "tests/support/local_accounts.h"
 #include "tests/support/test_registry.h"
@@ -81,6 +85,7 @@ public:
 private:
     LocalAccounts m_accounts;
     QQmlEngine* m_engine = nullptr;
+    EngineContext* m_context = nullptr;
     std::unique_ptr<QQuickWindow> m_window;
     QHash<QString, Uid> m_peers;
 
@@ -136,7 +141,7 @@ private slots:
         m_engine = new QQmlEngine(this);
         m_engine->addImportPath(QStringLiteral("qrc:/"));
         auto* windows = new FakeWindowManager(m_engine);
-        new EngineContext(m_engine, windows, m_engine);
+        m_context = new EngineContext(m_engine, windows, m_engine);
         m_window = std::make_unique<QQuickWindow>();
         m_window->resize(360, 600);
         m_window->show();
@@ -200,6 +205,73 @@ private slots:
         QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, cancelCentre.toPoint());
         QVERIFY(spinUntil([&] { return !state->selecting(); }));
         QVERIFY(!DashboardSelection::instance().published());
+    }
+
+    // The bar's Share opens the participant picker, as the contact
+    // dashboard's does: its page, titled for choosing contacts, with the
+    // Chats tab and groups, ticks into the list the share waits on.
+    void shareOpensTheParticipantPicker()
+    {
+        AppRouter* router = m_context->router();
+        router->go("/conversations");
+        std::unique_ptr<QQuickItem> dashboard(makeDashboard());
+        ConversationsDashboardState* state = stateOf(dashboard.get());
+        QVERIFY(spinUntil([&] { return visibleTexts(dashboard.get(), "rowTitle").size() == 2; }));
+        QQuickItem* row = findNamed(dashboard.get(), "conversationRow_" + m_peers.value("anna").toString());
+        QVERIFY(row);
+        QTest::mouseClick(m_window.get(), Qt::RightButton, {},
+                          row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
+        QVERIFY(spinUntil([&] { return state->selecting(); }));
+        std::unique_ptr<QObject> bar(DashboardSelection::instance().slot()->builder()->create(qmlContext(dashboard.get())));
+        auto* barItem = qobject_cast<QQuickItem*>(bar.get());
+        barItem->setParentItem(m_window->contentItem());
+        barItem->setWidth(360);
+        QQuickItem* share = findNamed(barItem, "selectionButton_Share");
+        QVERIFY(share);
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, {},
+                          share->mapToScene(QPointF(share->width() / 2, share->height() / 2)).toPoint());
+        QVERIFY(spinUntil([&] { return router->location() == "/contacts/group/select-participants"; }));
+        QVERIFY(!state->selecting());
+        bar.reset();
+
+        // The page the shell would show for the route (the contacts branch's).
+        RoutePage* route = router->branchNavigator(1)->topPage();
+        QVERIFY(route);
+        QCOMPARE(route->location(), QString("/contacts/group/select-participants"));
+        QQmlComponent component(m_engine, route->page());
+        std::unique_ptr<QObject> pickerObject(
+            component.createWithInitialProperties({{"route", QVariant::fromValue(route)}}));
+        QVERIFY2(pickerObject, qPrintable(component.errorString()));
+        auto* picker = qobject_cast<QQuickItem*>(pickerObject.get());
+        picker->setParentItem(m_window->contentItem());
+        picker->setSize(QSizeF(360, 600));
+        QCOMPARE(picker->property("title").toString(), QString("Select Contact"));
+        QVERIFY(findNamed(picker, "contactTab_conversations"));
+        QVERIFY(findNamed(picker, "contactTab_groups"));
+        // The Contacts tab (the Chats tab reads the signed-in service's
+        // session, which this test does not open).
+        QQuickItem* contactsTab = findNamed(picker, "contactTab_contacts");
+        QVERIFY(contactsTab);
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, {},
+                          contactsTab->mapToScene(QPointF(contactsTab->width() / 2, contactsTab->height() / 2)).toPoint());
+        QQuickItem* bert = nullptr;
+        QVERIFY(spinUntil([&] {
+            bert = findNamed(picker, "contactRow_" + m_peers.value("bert").toString());
+            return bert && bert->isVisible() && bert->height() > 0;
+        }));
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, {},
+                          bert->mapToScene(QPointF(bert->width() / 2, bert->height() / 2)).toPoint());
+        // The tick lands in the list the share waits on; its Done and the
+        // sending are the state test's (sending needs the signed-in
+        // service's session). Back closes the picker and sends nothing.
+        auto* extra = qobject_cast<SelectParticipantsExtra*>(route->extra().value<QObject*>());
+        QVERIFY(extra);
+        QVERIFY(spinUntil([&] { return extra->participants()->contains(m_peers.value("bert").toString()); }));
+        QVERIFY(findNamed(picker, "selectParticipantsDone"));
+        router->pop();
+        QVERIFY(spinUntil([&] { return router->location() != "/contacts/group/select-participants"; }));
+        pickerObject.reset();
+        router->go("/conversations");
     }
 
     void offsetSurvivesTheDashboardMadeAnew()

@@ -1,7 +1,7 @@
-#include "app/contacts/states/picker_share_view.h"
+#include "app/widgets/picker_share_view.h"
 
-#include "app/contacts/states/participant_list.h"
-#include "app/contacts/states/select_participants_extra.h"
+#include "app/widgets/participant_list.h"
+#include "app/widgets/select_participants_extra.h"
 #include "app/routing/app_navigator.h"
 #include "app/routing/app_router.h"
 #include "app/routing/route_page.h"

@@ -1,4 +1,4 @@
-#include "app/contacts/states/participant_list.h"
+#include "app/widgets/participant_list.h"
 
 namespace mervanta {
 

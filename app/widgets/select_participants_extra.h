@@ -5,7 +5,7 @@
 // Done announces `finished(changed)`; leaving the page otherwise announces
 // nothing, which callers take as an unchanged selection.
 
-#include "app/contacts/states/participant_list.h"
+#include "app/widgets/participant_list.h"
 
 #include <QObject>
 #include <QPointer>
