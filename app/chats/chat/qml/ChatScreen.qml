@@ -100,14 +100,17 @@ AdaptiveScaffold {
                 }
                 function toEnd() {
                     scroller.stop()
+                    revealMove.stop()
                     positionViewAtBeginning()
                 }
                 function toOffset(value) {
                     scroller.stop()
+                    revealMove.stop()
                     contentY = endY - value
                 }
                 function animateToEnd() {
                     scroller.stop()
+                    revealMove.stop()
                     scroller.to = endY
                     scroller.duration = 300
                     scroller.atEnd = true
@@ -124,23 +127,64 @@ AdaptiveScaffold {
                     const wanted = (1 - alignment) * bottomY + alignment * item.y
                     return Math.max(originY, Math.min(wanted, endY))
                 }
+                // Brings the row at `index` to `alignment`: at once, or moving
+                // for 200 ms. Every step aims at where the row is then (rows
+                // laid out during the move may shift it), and the end puts it
+                // exactly there.
                 function reveal(index, alignment, animated) {
                     scroller.stop()
-                    positionViewAtIndex(index, ListView.Center)
-                    forceLayout()
-                    const target = revealOffset(index, alignment)
-                    if (isNaN(target))
+                    revealMove.stop()
+                    if (!itemAtIndex(index)) {
+                        positionViewAtIndex(index, ListView.Center)
+                        forceLayout()
+                    }
+                    if (isNaN(revealOffset(index, alignment)))
                         return
+                    revealIndex = index
+                    revealAlignment = alignment
                     if (!animated) {
-                        contentY = target
+                        settleReveal()
                         return
                     }
-                    scroller.to = target
-                    scroller.duration = 200
-                    scroller.atEnd = false
-                    scroller.revealIndex = index
-                    scroller.revealAlignment = alignment
-                    scroller.start()
+                    revealFrom = contentY
+                    revealProgress = 0
+                    revealMove.start()
+                }
+                function followReveal() {
+                    const target = revealOffset(revealIndex, revealAlignment)
+                    if (!isNaN(target))
+                        contentY = revealFrom + (target - revealFrom) * revealProgress
+                }
+                // Moving the list builds rows, which may shift the row again:
+                // lays out and aims until it stays.
+                function settleReveal() {
+                    for (let i = 0; i < 4; ++i) {
+                        forceLayout()
+                        const target = revealOffset(revealIndex, revealAlignment)
+                        if (isNaN(target) || Math.abs(target - contentY) < 0.5)
+                            break
+                        contentY = target
+                    }
+                    revealIndex = -1
+                }
+
+                // The reveal under way: its row, alignment, start and progress.
+                property int revealIndex: -1
+                property real revealAlignment: 0.5
+                property real revealFrom: 0
+                property real revealProgress: 0
+                readonly property bool revealing: revealMove.running
+                onRevealProgressChanged: if (revealMove.running && revealIndex >= 0) followReveal()
+
+                NumberAnimation {
+                    id: revealMove
+                    target: list
+                    property: "revealProgress"
+                    from: 0
+                    to: 1
+                    duration: 200
+                    easing.type: Easing.OutCubic
+                    onFinished: if (list.revealIndex >= 0) list.settleReveal()
                 }
 
                 onContentYChanged: report()
@@ -151,24 +195,14 @@ AdaptiveScaffold {
                 NumberAnimation {
                     id: scroller
                     property bool atEnd: false
-                    // The row a reveal moves to: rows laid out while the list
-                    // moved may have shifted it, so the end puts it in place.
-                    property int revealIndex: -1
-                    property real revealAlignment: 0.5
                     target: list
                     property: "contentY"
                     easing.type: Easing.OutCubic
-                    onStarted: if (atEnd) revealIndex = -1
                     onFinished: {
                         if (atEnd) {
                             list.positionViewAtBeginning()
                             chat.scrollToBottomFinished()
-                        } else if (revealIndex >= 0) {
-                            const settled = list.revealOffset(revealIndex, revealAlignment)
-                            if (!isNaN(settled) && Math.abs(settled - list.contentY) > 0.5)
-                                list.contentY = settled
                         }
-                        revealIndex = -1
                     }
                 }
 

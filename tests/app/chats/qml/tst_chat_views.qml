@@ -57,6 +57,10 @@ Item {
             failOnWarning(/.*/)
         }
 
+        function cleanup() {
+            chatHost.releaseTime()
+        }
+
         // The chat screen of Ben's conversation as the router opens it.
         function openChat() {
             const router = EngineContext.router
@@ -173,6 +177,82 @@ Item {
                 verify(!findChild(higher, "reactionPanelHost").flipAbove)
                 state.textTapped(higher.messageId)
             }
+        }
+
+        // The row of a message among the rows the list has built.
+        function builtRow(list, id) {
+            const rows = list.contentItem.children
+            for (let i = 0; i < rows.length; ++i) {
+                if (rows[i].visible && rows[i].messageId === id)
+                    return rows[i]
+            }
+            return null
+        }
+
+        // A quoted message already loaded: from the first frame after the
+        // tap the list moves to it for 200 ms and ends with its row in the
+        // middle of the list, where it stays; the row is highlighted for
+        // 1.5 s. Both clocks stand still and move only as the test says, so
+        // a loaded machine changes nothing.
+        function test_quotedMessageCentredWithin200msAndHighlighted() {
+            for (let i = 0; i < 30; ++i)
+                chatHost.benSends("quoted " + i)
+            chatHost.holdTime()
+            const screen = openChat()
+            const state = screen.chatState
+            const list = screen.list
+            tryVerify(() => list.count >= 30 && list.itemAtIndex(0) !== null
+                      && list.itemAtIndex(0).text === "quoted 29", 5000)
+            // Past the opening's timers: the jump to the unread divider and
+            // the divider's second.
+            chatHost.advanceTime(1100)
+            waitForRendering(list)
+            // The row of "quoted 12": 17 rows below it and more above, so it
+            // can be centred.
+            list.positionViewAtEnd()
+            let target = null
+            tryVerify(() => {
+                for (let i = 0; i < list.count && !target; ++i) {
+                    const row = list.itemAtIndex(i)
+                    if (row && row.text === "quoted 12")
+                        target = row
+                }
+                return target !== null
+            }, 5000)
+            const id = target.messageId
+            list.positionViewAtBeginning()
+            waitForRendering(list)
+            const offCentre = () => {
+                const row = builtRow(list, id)
+                return row ? row.y + row.height / 2 - (list.contentY + list.height / 2) : NaN
+            }
+            verify(!(Math.abs(offCentre()) <= list.height / 2), "the row starts out of view")
+
+            state.scrollToMessage(id)
+            compare(state.highlightId, id)
+            tryVerify(() => list.revealing, 2000, "the move starts with the next frame")
+            for (let elapsed = 0; elapsed < 200; elapsed += 20) {
+                chatHost.advanceTime(20)
+                waitForRendering(list)
+            }
+            verify(!list.revealing, "the move takes 200 ms")
+            // Centred: a real fault (a row shifted under the move, a missed
+            // end) is a row height or more off.
+            verify(Math.abs(offCentre()) <= 2, "the row is " + offCentre() + " px off the centre")
+            const settledY = list.contentY
+            waitForRendering(list)
+            waitForRendering(list)
+            compare(list.contentY, settledY)
+            verify(Math.abs(offCentre()) <= 2, "the row moved " + offCentre() + " px off the centre")
+
+            // Highlighted 1.5 s from the tap.
+            verify(builtRow(list, id).highlighted)
+            chatHost.advanceTime(1500 - 200 - 1)
+            compare(state.highlightId, id)
+            verify(builtRow(list, id).highlighted)
+            chatHost.advanceTime(1)
+            compare(state.highlightId, "")
+            tryVerify(() => !builtRow(list, id).highlighted)
         }
 
         function lines(count) {

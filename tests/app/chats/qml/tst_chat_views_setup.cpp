@@ -9,6 +9,7 @@
 #include "api/messaging/messaging_calls.h"
 #include "app/chats/chat/chat_screen_state.h"
 #include "app/core/core_service.h"
+#include "app/core/manual_clock.h"
 #include "app/platform/fake_window_manager.h"
 #include "app/platform/runtime_folder.h"
 #include "app/ui/engine_context.h"
@@ -17,6 +18,7 @@
 #include "tests/support/local_core.h"
 #include "tests/support/view_test_registry.h"
 
+#include <QAnimationDriver>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickStyle>
@@ -33,9 +35,24 @@ Uid ownUid(const Messaging& messaging)
     return UserContactCalls::uid(test::awaitTask(MessagingCalls::userContact(messaging).first()));
 }
 
+// Time of the views' animations that moves only when told to.
+class ChatViewsAnimationTime : public QAnimationDriver {
+public:
+    qint64 elapsed() const override { return m_elapsedMs; }
+    void advanceBy(qint64 ms)
+    {
+        m_elapsedMs += ms;
+        advance();
+    }
+
+private:
+    qint64 m_elapsedMs = 0;
+};
+
 } // namespace
 
-// What the view tests may do: Ben writes to Ann.
+// What the view tests may do: Ben writes to Ann; the clocks stand still
+// and move when told.
 class ChatViewsHost : public QObject {
     Q_OBJECT
 
@@ -56,7 +73,38 @@ public:
     // Ann's next send is refused by the core.
     Q_INVOKABLE void failNextSend() { LocalCore::fault(fn::Conversation_sendText.id, "error", "refused"); }
 
+    // From now on the application's clock and the animations' time move
+    // only through advanceTime, until releaseTime.
+    Q_INVOKABLE void holdTime()
+    {
+        if (m_clock)
+            return;
+        m_clock = std::make_unique<ManualClock>();
+        Clock::install(m_clock.get());
+        m_animations = std::make_unique<ChatViewsAnimationTime>();
+        m_animations->install();
+    }
+    // Moves both by `ms`.
+    Q_INVOKABLE void advanceTime(int ms)
+    {
+        if (!m_clock)
+            return;
+        m_animations->advanceBy(ms);
+        m_clock->advance(std::chrono::milliseconds(ms));
+    }
+    Q_INVOKABLE void releaseTime()
+    {
+        if (!m_clock)
+            return;
+        m_animations->uninstall();
+        m_animations.reset();
+        Clock::install(nullptr);
+        m_clock.reset();
+    }
+
 private:
+    std::unique_ptr<ManualClock> m_clock;
+    std::unique_ptr<ChatViewsAnimationTime> m_animations;
     Messaging m_ben;
     Uid m_ann;
     Uid m_benUid;
