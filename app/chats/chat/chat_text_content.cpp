@@ -2,7 +2,15 @@
 
 #include "app/chats/chat/chat_url_matcher.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QQuickTextDocument>
 #include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+
+#include <memory>
 
 namespace mervanta {
 
@@ -59,6 +67,51 @@ QString ChatTextContent::oneLine(const QString& text)
 {
     static const QRegularExpression whiteSpace(QStringLiteral("\\s+"));
     return text.trimmed().replace(whiteSpace, QStringLiteral(" "));
+}
+
+QString ChatTextContent::copiedText(const QString& selected, bool reachesEnd)
+{
+    QString text = selected;
+    if (reachesEnd) {
+        qsizetype end = text.size();
+        while (end > 0 && (text[end - 1] == QLatin1Char(' ') || text[end - 1] == QChar(0x00A0)))
+            --end;
+        text.truncate(end);
+    }
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    text.replace(QChar(0x00A0), QLatin1Char(' '));
+    return text;
+}
+
+void ChatTextSingleton::copy(const QString& selected, bool reachesEnd) const
+{
+    const QString text = ChatTextContent::copiedText(selected, reachesEnd);
+    if (!text.isEmpty())
+        QGuiApplication::clipboard()->setText(text);
+}
+
+qreal ChatTextSingleton::linesHeight(QQuickTextDocument* document, int lines, qreal width) const
+{
+    if (!document || !document->textDocument() || width <= 0)
+        return 0;
+    // A copy laid out at `width`: the view's own document may be between
+    // two layouts, and laying it out here would change the view while its
+    // bindings run.
+    const std::unique_ptr<QTextDocument> copy(document->textDocument()->clone());
+    copy->setTextWidth(width);
+    const qreal whole = copy->size().height();
+    int seen = 0;
+    for (QTextBlock block = copy->begin(); block.isValid(); block = block.next()) {
+        const QTextLayout* layout = block.layout();
+        for (int i = 0; layout && i < layout->lineCount(); ++i) {
+            if (++seen == lines) {
+                const QTextLine line = layout->lineAt(i);
+                return layout->position().y() + line.y() + line.height();
+            }
+        }
+    }
+    return whole;
 }
 
 } // namespace mervanta

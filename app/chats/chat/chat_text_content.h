@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QObject>
+#include <QQuickTextDocument>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -27,6 +28,11 @@ public:
     // The trimmed text with every run of white space made one space, for
     // one-line quotations.
     static QString oneLine(const QString& text);
+    // What copying a selection of the shown text gives: its line breaks as
+    // "\n", its no-break spaces as spaces and, when the selection reaches
+    // the end of the shown text, without the reserve (the message itself
+    // never ends in white space).
+    static QString copiedText(const QString& selected, bool reachesEnd);
 };
 
 // ChatTextContent for the views.
@@ -42,6 +48,11 @@ public:
         return ChatTextContent::markup(text, outgoing, edited, linkColor);
     }
     Q_INVOKABLE QString oneLine(const QString& text) const { return ChatTextContent::oneLine(text); }
+    // Puts ChatTextContent::copiedText on the clipboard as plain text.
+    Q_INVOKABLE void copy(const QString& selected, bool reachesEnd) const;
+    // The height the first `lines` lines of a text view's document take
+    // when laid out `width` wide; the whole document's when it has no more.
+    Q_INVOKABLE qreal linesHeight(QQuickTextDocument* document, int lines, qreal width) const;
 };
 
 } // namespace mervanta

@@ -108,6 +108,30 @@ private slots:
         QCOMPARE(ChatTextContent::oneLine(QStringLiteral("  first\n\tsecond   third \n")),
                  QStringLiteral("first second third"));
     }
+
+    // A selection of the shown text, as the text view gives it (line breaks
+    // as line separators, the reserve's and the text's own no-break spaces),
+    // copies as the message reads.
+    void copiedSelection_data()
+    {
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<bool>("reachesEnd");
+        QTest::addColumn<QString>("copied");
+        const QString reserve = ChatTextContent::reserve(true, true);
+        QTest::newRow("to the end: no reserve") << "see you" + reserve << true << "see you";
+        QTest::newRow("to the end, from inside the reserve") << reserve.right(3) << true << "";
+        QTest::newRow("line breaks") << QStringLiteral("one\u2028two\u2029three") << false << "one\ntwo\nthree";
+        QTest::newRow("kept runs of spaces") << QStringLiteral("a \u00A0b") << false << "a  b";
+        QTest::newRow("not the end: spaces stay") << QStringLiteral("a ") << false << "a ";
+    }
+
+    void copiedSelection()
+    {
+        QFETCH(QString, selected);
+        QFETCH(bool, reachesEnd);
+        QFETCH(QString, copied);
+        QCOMPARE(ChatTextContent::copiedText(selected, reachesEnd), copied);
+    }
 };
 
 MERVANTA_TEST_GUILESS_MAIN(ChatTextTest)

@@ -5,7 +5,8 @@ import Mervanta
 // A text message: the quotation it answers, the forwarded mark, the text
 // with its links (at most 10 lines until "Read more ..." is clicked) and the
 // footer of the edited mark, padlock, time and, for own messages, the
-// delivery tick.
+// delivery tick. The text can be selected with the mouse and copied (the
+// copy keys, or a right click on the selection).
 Item {
     id: bubble
 
@@ -30,7 +31,7 @@ Item {
                                         "attachmentUnavailable"]
     // The content shown: escaped text, links as anchors, the footer reserve.
     readonly property string markup: ChatText.markup(text, outgoing, edited, colors.link)
-    readonly property bool longText: body.truncated
+    readonly property bool longText: body.lineCount > 10
     readonly property real innerMax: maxWidth - 16
 
     implicitWidth: Math.min(maxWidth, Math.max(body.implicitWidth, capsuleLoader.implicitWidth,
@@ -65,23 +66,79 @@ Item {
             outgoing: bubble.outgoing
             color: bubble.colors.footer
         }
-        Text {
-            id: body
-            objectName: "messageText"
-            width: Math.min(implicitWidth, bubble.innerMax)
-            text: bubble.markup
-            textFormat: Text.StyledText
-            wrapMode: Text.Wrap
-            maximumLineCount: bubble.expanded ? 100000 : 10
-            color: bubble.colors.text
-            font.pixelSize: 15
-            onLinkActivated: (link) => Qt.openUrlExternally(link)
+        // Shows the text's first 10 lines while it is truncated.
+        Item {
+            id: textBox
+            objectName: "messageTextBox"
+            width: body.width
+            height: body.truncated && body.contentHeight > 0 ? ChatText.linesHeight(body.textDocument, 10, body.width)
+                                                             : body.implicitHeight
+            clip: body.truncated
 
-            HoverHandler {
-                cursorShape: body.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.ArrowCursor
-            }
-            TapHandler {
-                onTapped: if (body.hoveredLink === "") bubble.textClicked()
+            TextEdit {
+                id: body
+                objectName: "messageText"
+                // More than 10 lines while collapsed: the first 10 show.
+                readonly property bool truncated: !bubble.expanded && lineCount > 10
+                readonly property int shownLines: truncated ? 10 : lineCount
+                // The selection reaches the end of the shown text (its reserve).
+                readonly property bool selectionAtEnd: selectionEnd >= length
+                width: Math.min(implicitWidth, bubble.innerMax)
+                text: bubble.markup
+                textFormat: TextEdit.RichText
+                wrapMode: TextEdit.Wrap
+                readOnly: true
+                selectByMouse: true
+                // A click does not take the focus from the input; a selection
+                // does, so that the copy keys reach it.
+                activeFocusOnPress: false
+                color: bubble.colors.text
+                font.pixelSize: 15
+                onLinkActivated: (link) => Qt.openUrlExternally(link)
+                onSelectedTextChanged: if (selectedText !== "" && !activeFocus) forceActiveFocus()
+
+                function copySelection() {
+                    ChatText.copy(selectedText, selectionAtEnd)
+                }
+
+                Keys.onPressed: (event) => {
+                    if (event.matches(StandardKey.Copy)) {
+                        body.copySelection()
+                        event.accepted = true
+                    } else if (event.matches(StandardKey.SelectAll)) {
+                        body.selectAll()
+                        event.accepted = true
+                    }
+                }
+
+                HoverHandler {
+                    cursorShape: body.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.IBeamCursor
+                }
+                TapHandler {
+                    onTapped: if (body.hoveredLink === "") bubble.textClicked()
+                }
+                // A right click on selected text opens the copy menu; elsewhere
+                // it stays the row's long press.
+                TapHandler {
+                    acceptedButtons: Qt.RightButton
+                    gesturePolicy: TapHandler.WithinBounds
+                    enabled: body.selectedText !== ""
+                    onTapped: (eventPoint) => selectionMenu.popup(body, eventPoint.position)
+                }
+                Menu {
+                    id: selectionMenu
+                    objectName: "selectionMenu"
+                    MenuItem {
+                        objectName: "copySelection"
+                        text: bubble.l10n.copy
+                        onTriggered: body.copySelection()
+                    }
+                    MenuItem {
+                        objectName: "selectAllText"
+                        text: bubble.l10n.selectAll
+                        onTriggered: body.selectAll()
+                    }
+                }
             }
         }
         Item { width: 1; height: 4; visible: readMore.visible }

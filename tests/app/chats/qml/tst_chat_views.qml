@@ -266,18 +266,63 @@ Item {
             const ten = createTemporaryObject(textBubble, root, { text: lines(10) })
             const body = findChild(ten, "messageText")
             tryCompare(body, "lineCount", 10)
+            compare(body.shownLines, 10)
+            verify(!body.truncated)
             verify(!findChild(ten, "readMore").visible)
 
             const eleven = createTemporaryObject(textBubble, root, { text: lines(11) })
             const longBody = findChild(eleven, "messageText")
             const readMore = findChild(eleven, "readMore")
-            tryCompare(longBody, "lineCount", 10)
+            tryCompare(longBody, "lineCount", 11)
             verify(longBody.truncated)
+            compare(longBody.shownLines, 10)
+            // Ten lines' height shows, the eleventh is cut off.
+            const box = findChild(ten, "messageTextBox")
+            const longBox = findChild(eleven, "messageTextBox")
+            tryVerify(() => Math.abs(longBox.height - box.height) <= 1, 1000,
+                      longBox.height + " against " + box.height)
+            verify(longBox.clip)
             verify(readMore.visible)
             compare(readMore.text, "Read more ...")
             mouseClick(readMore)
-            tryCompare(longBody, "lineCount", 11)
+            verify(!longBody.truncated)
+            compare(longBody.shownLines, 11)
+            verify(longBox.height > box.height + 10)
             verify(!readMore.visible)
+        }
+
+        // The text is selected with the mouse; the copy keys and the menu of
+        // a right click on the selection copy it as the message reads (not
+        // the room kept for the footer); without a selection a right click
+        // opens no menu.
+        function test_textSelectsAndCopies() {
+            const bubble = createTemporaryObject(textBubble, root, { text: "copy  me\nplease" })
+            const body = findChild(bubble, "messageText")
+            const menu = findChild(bubble, "selectionMenu")
+            waitForRendering(bubble)
+            mouseClick(body, 2, 2, Qt.RightButton)
+            wait(50)
+            verify(!menu.opened)
+            verify(!body.activeFocus)
+
+            // Across the first line, from its start to past its end.
+            mouseDrag(body, 1, 4, body.width - 2, 0)
+            tryVerify(() => body.selectedText.length > 0)
+            verify(body.activeFocus)
+            keySequence(StandardKey.Copy)
+            compare(chatHost.clipboardText(), "copy  me")
+
+            mouseClick(body, 6, 4, Qt.RightButton)
+            tryVerify(() => menu.opened)
+            const selectAll = findChild(menu, "selectAllText")
+            compare(selectAll.text, "Select all")
+            selectAll.triggered()
+            const copy = findChild(menu, "copySelection")
+            compare(copy.text, "Copy")
+            copy.triggered()
+            compare(chatHost.clipboardText(), "copy  me\nplease")
+            menu.close()
+            tryVerify(() => !menu.visible)
         }
 
         // The reserve at the end of the text keeps its last line clear of
@@ -312,9 +357,11 @@ Item {
         function test_peerMarkupIsShownAsText() {
             const bubble = createTemporaryObject(textBubble, root, { text: "<b>not bold</b> see www.x.com." })
             const body = findChild(bubble, "messageText")
-            verify(body.text.indexOf("&lt;b&gt;not bold&lt;/b&gt;") === 0)
-            verify(body.text.indexOf("<a href=\"https://www.x.com\">") > 0)
-            verify(body.text.indexOf("</a>.") > 0)
+            // The tags show as written; the one link is the address.
+            verify(body.getText(0, body.length).indexOf("<b>not bold</b> see www.x.com.") === 0)
+            compare(body.linkAt(body.positionToRectangle(1).x + 1, body.positionToRectangle(1).y + 2), "")
+            const at = body.positionToRectangle(body.getText(0, body.length).indexOf("www.x.com") + 2)
+            compare(body.linkAt(at.x + 1, at.y + at.height / 2), "https://www.x.com")
         }
 
         function test_rowsByKind() {

@@ -19,6 +19,8 @@
 #include "tests/support/view_test_registry.h"
 
 #include <QAnimationDriver>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickStyle>
@@ -72,6 +74,8 @@ public:
 
     // Ann's next send is refused by the core.
     Q_INVOKABLE void failNextSend() { LocalCore::fault(fn::Conversation_sendText.id, "error", "refused"); }
+
+    Q_INVOKABLE QString clipboardText() const { return QGuiApplication::clipboard()->text(); }
 
     // From now on the application's clock and the animations' time move
     // only through advanceTime, until releaseTime.
