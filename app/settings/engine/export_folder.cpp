@@ -56,8 +56,11 @@ QString ExportFilesMover::targetOf(const QString& file, const QString& oldFolder
 void ExportFilesMover::moveFile(const QString& file, const QString& target)
 {
     const QString folder = m_rules.parent(target);
-    if (!m_files.makePath(folder))
-        throw ExportFileSystem::Error(QStringLiteral("cannot create %1").arg(folder).toStdString());
+    if (!m_madeFolders.contains(folder)) {
+        if (!m_files.makePath(folder))
+            throw ExportFileSystem::Error(QStringLiteral("cannot create %1").arg(folder).toStdString());
+        m_madeFolders.insert(folder);
+    }
     if (m_files.rename(file, target) == ExportFileSystem::RenameResult::done)
         return;
     // Across file systems: the complete copy takes the target's place in

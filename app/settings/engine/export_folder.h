@@ -3,6 +3,7 @@
 #include "app/settings/engine/export_file_system.h"
 #include "app/settings/engine/export_path_rules.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -45,6 +46,8 @@ public:
 private:
     ExportPathRules m_rules;
     ExportFileSystem& m_files;
+    // Target folders made (or found) during this move: each is made once.
+    QSet<QString> m_madeFolders;
 };
 
 } // namespace mervanta
