@@ -8,7 +8,7 @@ using Extra = RouteDefinition::Extra;
 
 void addCallsRoutes(RouteTableBuilder& routes)
 {
-    routes.add({.path = "/call", .page = "calls/qml/CallScreen.qml"});
+    routes.add({.path = "/call", .page = "Calls/qml/CallScreen.qml"});
 }
 
 } // namespace mervanta

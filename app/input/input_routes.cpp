@@ -9,7 +9,7 @@ using Extra = RouteDefinition::Extra;
 void addInputRoutes(RouteTableBuilder& routes)
 {
     routes.add({.path = "secure-keyboard", .branch = 2, .parent = "/settings",
-                .page = "input/qml/SecureKeyboardSettings.qml"});
+                .page = "Input/qml/SecureKeyboardSettings.qml"});
 }
 
 } // namespace mervanta

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Mervanta
+import Mervanta.Onboarding
 
 // The first page of onboarding: the terms of use must be accepted before
 // creating an account or signing in. The box starts clear on every visit.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Mervanta
+import Mervanta.Onboarding
 
 // The row under a sign-up form: the server link ("Use Private Server" or
 // "Use Default Server") and the invite-code link, each flipping its flag of

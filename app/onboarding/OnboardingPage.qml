@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import Mervanta
+import Mervanta.Onboarding
 
 // The frame shared by the onboarding pages: always the light theme, the
 // start picture filling the page with the logo near the top, an optional

@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import Mervanta
+import Mervanta.Input
+import Mervanta.Onboarding
 
 // Registers an onboarding step with the secure keyboard while its page is
 // the top page (or while it is in no page), and passes its content through.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Mervanta
+import Mervanta.Onboarding
 
 // The sign-in screen: user name and password on the default server or a
 // private one, the way to sign-up and the password reset.

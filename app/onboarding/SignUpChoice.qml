@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Mervanta
+import Mervanta.Onboarding
 
 // The ways to create an account: a Google identity, e-mail or anonymously.
 // Not wrapped for the secure keyboard: the page has no text field.

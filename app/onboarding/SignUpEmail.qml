@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Mervanta
+import Mervanta.Onboarding
 
 // The e-mail step of sign-up: the address is checked for availability on
 // the chosen server before the user-name step.

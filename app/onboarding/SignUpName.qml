@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Mervanta
+import Mervanta.Onboarding
 
 // The name step of sign-up by e-mail.
 SecureKeyboardOnboarding {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Mervanta
+import Mervanta.Onboarding
 
 // The password step, the last of sign-up: creates the account.
 SecureKeyboardOnboarding {

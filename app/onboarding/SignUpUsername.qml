@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Mervanta
+import Mervanta.Onboarding
 
 // The user-name step, in the mode its route names: anonymous, after the
 // e-mail step, or choosing the name of an account already signed in.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Mervanta
+import Mervanta.Onboarding
 
 // The password-reset dialog: the e-mail or alias and, when its own option
 // is on, a private server's address. Tapping outside closes it unsent.

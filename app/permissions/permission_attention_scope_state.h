@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/permissions/permission_attention_status.h"
+#include "app/routing/app_router.h"
 
 #include <QMetaObject>
 #include <QObject>
@@ -8,8 +9,6 @@
 #include <QtQml/qqmlregistration.h>
 
 namespace mervanta {
-
-class AppRouter;
 
 // The state of the permission-attention scope over the responsive shell:
 // it keeps the status and refreshes it when the user comes back to one of

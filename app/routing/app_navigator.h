@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/routing/route_page.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -8,7 +10,6 @@
 namespace mervanta {
 
 class AppRouteObserver;
-class RoutePage;
 
 // One navigator: the root navigator or one shell branch's. It owns its page
 // stack (router pages and the dialogs opened over them), reports every change

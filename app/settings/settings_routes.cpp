@@ -17,18 +17,18 @@ void addSettingsRoutes(RouteTableBuilder& routes)
     auto page = [&](const char* parent, const char* path, const char* qml = "") {
         routes.add({.path = path, .branch = settings, .parent = parent, .page = qml});
     };
-    routes.add({.path = "/settings", .branch = settings, .page = "settings/qml/Settings.qml"});
+    routes.add({.path = "/settings", .branch = settings, .page = "Settings/qml/Settings.qml"});
     page("/settings", "profile");
     page("/settings/profile", "picture");
     page("/settings", "mail");
-    page("/settings", "preferences", "settings/qml/Preferences.qml");
-    page("/settings/preferences", "auto-download", "settings/qml/AutoMediaDownload.qml");
-    page("/settings/preferences", "auto-correct", "settings/qml/AutoCorrect.qml");
-    page("/settings", "notifications", "settings/qml/Notifications.qml");
+    page("/settings", "preferences", "Settings/qml/Preferences.qml");
+    page("/settings/preferences", "auto-download", "Settings/qml/AutoMediaDownload.qml");
+    page("/settings/preferences", "auto-correct", "Settings/qml/AutoCorrect.qml");
+    page("/settings", "notifications", "Settings/qml/Notifications.qml");
     // Declared, but nothing in the system opens it or has a screen for it.
     routes.add({.path = "ringtone", .branch = settings, .parent = "/settings/notifications",
                 .extra = Extra::requiredValue, .extraType = "MessageRingtoneExtra", .hasScreen = false});
-    page("/settings", "backup", "settings/qml/Backup.qml");
+    page("/settings", "backup", "Settings/qml/Backup.qml");
     page("/settings", "about");
     page("/settings/about", "license");
     page("/settings/about", "advanced-info");
@@ -36,8 +36,8 @@ void addSettingsRoutes(RouteTableBuilder& routes)
     page("/settings", "advanced");
     page("/settings/advanced", "call-routing");
     page("/settings", "report");
-    page("/settings", "permissions", "settings/qml/Permissions.qml");
-    page("/settings", "update", "settings/qml/UpdatePage.qml");
+    page("/settings", "permissions", "Settings/qml/Permissions.qml");
+    page("/settings", "update", "Settings/qml/UpdatePage.qml");
 }
 
 } // namespace mervanta

@@ -2,6 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import Mervanta
+import Mervanta.Attachments
+import Mervanta.Input
 
 // The root view: the theme, the language's direction, the root navigator's
 // pages under the secure keyboard's host and, above everything, the blur

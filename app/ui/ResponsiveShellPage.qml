@@ -2,6 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Mervanta
+import Mervanta.Settings
+import Mervanta.Permissions
 
 // The shell around the five branches (0 conversations, 1 contacts,
 // 2 settings, 3 mail, 4 calendar), in the layout the window width gives:

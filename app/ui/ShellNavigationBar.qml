@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Mervanta
+import Mervanta.Permissions
 
 // The shell's navigation bar: conversations, contacts and settings, each
 // with its 24-pixel icon and the branch title; the selected item in the

@@ -79,9 +79,9 @@ AttachmentExporter& EngineContext::attachmentExporter()
 {
     if (!m_exports) {
         auto* prompts = m_engine->singletonInstance<ViewExportPrompts*>(
-            qmlTypeId("Mervanta", 1, 0, "ExportPrompts"));
+            qmlTypeId("Mervanta.Attachments", 1, 0, "ExportPrompts"));
         auto* sheets = m_engine->singletonInstance<ExportSheetController*>(
-            qmlTypeId("Mervanta", 1, 0, "ExportSheets"));
+            qmlTypeId("Mervanta.Attachments", 1, 0, "ExportSheets"));
         if (!prompts || !sheets)
             throw StateError(QStringLiteral("The engine has not loaded the application's views"));
         auto exports = std::make_unique<Exports>();

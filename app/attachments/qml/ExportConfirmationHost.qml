@@ -1,5 +1,6 @@
 import QtQuick
 import Mervanta
+import Mervanta.Attachments
 
 // Answers the engine's export confirmations (ExportPrompts) with a
 // ConfirmationDialog and its don't-show-again box: ticking the box stores

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Dialogs
 import Mervanta
+import Mervanta.Attachments
 
 // Answers the engine's export questions that need no dialog of the shell:
 // the folder picker. Placed once in the root view beside ExportSheetHost.

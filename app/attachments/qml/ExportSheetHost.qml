@@ -2,6 +2,7 @@ import QtQml
 import QtQuick
 import QtQuick.Controls
 import Mervanta
+import Mervanta.Attachments
 
 // Shows the engine's export sheets (ExportSheets) as bottom sheets above the
 // window's content: progress, failure, and success with the link that opens

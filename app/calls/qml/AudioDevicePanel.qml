@@ -1,5 +1,6 @@
 import QtQuick
 import Mervanta
+import Mervanta.Calls
 
 // The audio output sheet over the dimmed call screen: the call's devices,
 // the one in use when the panel opened marked; a tap selects a device and

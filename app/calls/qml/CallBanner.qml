@@ -1,5 +1,6 @@
 import QtQuick
 import Mervanta
+import Mervanta.Calls
 
 // While a call is in progress: a 30-pixel full-width green bar with "Touch
 // to return to call" in white, whose tap opens the call screen. Otherwise

@@ -1,5 +1,6 @@
 import QtQuick
 import Mervanta
+import Mervanta.Calls
 
 // One control of the call screen: an icon with its upper-case label under
 // it; a 48 px circle in the normal style, a tile with corner radius 6 in

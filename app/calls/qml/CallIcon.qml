@@ -1,5 +1,6 @@
 import QtQuick
 import Mervanta
+import Mervanta.Calls
 
 // An icon of the call screen by name, `size` pixels square: the widgets'
 // line icons "phone", "check", "arrow_back" and "headset_mic", and the

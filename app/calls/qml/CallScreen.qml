@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Mervanta
+import Mervanta.Calls
 
 // The call screen at "/call", always dark: the caller, the call's status
 // and protection, the controls or, while an incoming call rings, the answer

@@ -1,5 +1,6 @@
 import QtQuick
 import Mervanta
+import Mervanta.Calls
 
 // The decline and answer controls of a ringing incoming call: click one, or
 // drag it toward the middle and release it past the threshold. The call

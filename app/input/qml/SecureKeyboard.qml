@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Mervanta
+import Mervanta.Input
 
 // The secure keyboard panel: the toolbar or the suggestion row, the keys of
 // the current layout and page, and over them the swipe trail, the cursor

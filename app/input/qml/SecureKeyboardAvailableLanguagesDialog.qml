@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Mervanta
+import Mervanta.Input
 
 // The languages the keyboard offers: one check box per keyboard language;
 // the default language is always ticked and cannot be changed here.

@@ -1,5 +1,6 @@
 import QtQuick
 import Mervanta
+import Mervanta.Input
 
 // Wraps the application's content and slides the secure keyboard panel in
 // at the foot of the window while the keyboard controller wants it shown.

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Mervanta
+import Mervanta.Input
 
 // The choice of the keyboard's default language: the application's language
 // first, then every keyboard language by name. A choice is stored without

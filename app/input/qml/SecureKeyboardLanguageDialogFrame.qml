@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Qt5Compat.GraphicalEffects
 import Mervanta
+import Mervanta.Input
 
 // The frame of the keyboard's language dialogs: it fills the window over a
 // black barrier at 54 %, blurs what lies behind and closes when that layer

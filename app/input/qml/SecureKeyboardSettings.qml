@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Mervanta
+import Mervanta.Input
 
 // The secure keyboard's settings: the switch for using the keyboard and the
 // rows that open the choice of its default language and of the languages it

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Mervanta
+import Mervanta.Input
 
 // The multi-line text field of the chat input. It mirrors the owner's
 // `controller` both ways through an inner spell-check controller, marks

@@ -4,7 +4,7 @@
 
 #include <QJSEngine>
 #include <QQmlEngine>
-#include <QtQml/qqmlregistration.h>
+#include <QtQml/qqml.h>
 
 namespace mervanta {
 

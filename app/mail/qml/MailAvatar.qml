@@ -1,5 +1,6 @@
 import QtQuick
 import Mervanta
+import Mervanta.Mail
 
 // The avatar of a mail participant in a size × size box: the contact's
 // avatar when the address belongs to a contact, else the raw avatar from

@@ -1,5 +1,6 @@
 import QtQuick
 import Mervanta
+import Mervanta.Mail
 
 // The backdrop of the mail and calendar panes: in the light theme the pane
 // content alone; in the dark theme the content over a surfaceDim box and

@@ -1,5 +1,6 @@
 import QtQuick
 import Mervanta
+import Mervanta.Mail
 
 // A pane with nothing to show: the icon at 34 pixels, the title (17, weight
 // 600) and the message (13), centred in the secondary text colour.

@@ -1,5 +1,6 @@
 import QtQuick
 import Mervanta
+import Mervanta.Permissions
 
 // Wraps the settings tab's icon: the place where a mark would show while the
 // nearest PermissionAttentionScope asks for attention. This platform never

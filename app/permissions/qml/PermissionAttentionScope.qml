@@ -1,5 +1,6 @@
 import QtQuick
 import Mervanta
+import Mervanta.Permissions
 
 // Keeps the permission-attention status over the responsive shell; the
 // settings tab's icon reads it through PermissionAttentionIndicator. The

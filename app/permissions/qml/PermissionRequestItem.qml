@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Mervanta
+import Mervanta.Permissions
 
 // One permission row: icon, title and text, and, when it is given
 // permissions, a button that asks for them or opens the system settings and

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Mervanta
+import Mervanta.Permissions
 
 // The explanation box and the five permission rows with their buttons
 // (microphone, notifications, camera, media, Bluetooth); background

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Mervanta
+import Mervanta.Permissions
 
 // The box above the permission pages and the permission list that says why
 // the permissions are wanted.

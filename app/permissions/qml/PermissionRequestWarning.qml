@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Qt5Compat.GraphicalEffects
 import Mervanta
+import Mervanta.Permissions
 
 // The warning shown when the permission pages end with permissions still
 // missing: one plain row per loss, "Back" and, after a five-second

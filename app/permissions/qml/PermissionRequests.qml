@@ -3,6 +3,8 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Mervanta
+import Mervanta.Onboarding
+import Mervanta.Permissions
 
 // The permission pages of onboarding: one page per missing permission, each
 // asking for it on "Next", then the next location of the route. While the

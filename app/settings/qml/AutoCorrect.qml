@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Mervanta
+import Mervanta.Settings
 
 // The auto-correct page: the user's replacements, searchable, as a table in
 // a bordered box from a width of 600 and as a list below it; each entry can

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Mervanta
+import Mervanta.Settings
 
 // The dialog that adds a replacement, or edits one:
 //     dialog.ask(null).then(result => ...)                 // add

@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Mervanta
+import Mervanta.Settings
 
 // Automatic media download: five rows, each with its stored choice; a
 // choice in the dialog is stored, logged and shown.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Mervanta
+import Mervanta.Settings
 
 // The backup page: importing and exporting a backup; each entry only logs
 // the tap.

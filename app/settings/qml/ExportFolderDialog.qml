@@ -4,6 +4,7 @@ import QtQuick.Controls.Material
 import QtQuick.Dialogs
 import QtQuick.Layouts
 import Mervanta
+import Mervanta.Settings
 
 // The export folder dialog: a path field checked at every change (the
 // error text shows once a check refused a non-blank text), a browse button

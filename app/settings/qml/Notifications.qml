@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Mervanta
+import Mervanta.Settings
 
 // The notifications page: the message notifications switch.
 AdaptiveScaffold {

@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import Mervanta
+import Mervanta.Permissions
+import Mervanta.Settings
 
 // The permissions page: the permissions that are missing, each of which
 // the user can request.

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Mervanta
+import Mervanta.Settings
 
 // The preferences page: text size, tray and start-up behaviour, call
 // bandwidth, downloads and the export folder, spell checking and crash

@@ -1,5 +1,6 @@
 import QtQuick
 import Mervanta
+import Mervanta.Settings
 
 // The automatic download dialog of one media row: always or never (Wi-Fi
 // only is never offered); a choice runs the row's change action.

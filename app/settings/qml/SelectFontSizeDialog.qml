@@ -1,5 +1,6 @@
 import QtQuick
 import Mervanta
+import Mervanta.Settings
 
 // The text-size dialog: small, medium and large; the checked one follows
 // the preference (none for another stored size); a choice sets it.

@@ -1,5 +1,6 @@
 import QtQuick
 import Mervanta
+import Mervanta.Settings
 
 // The language dialog: the system choice, then the languages in the order
 // of their labels in the interface language; a choice sets the language.

@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import Mervanta
+import Mervanta.Settings
 
 // The launch-at-startup dialog: the option held when it opens is checked;
 // a tap only selects; Confirm stores the selected option (and brings the

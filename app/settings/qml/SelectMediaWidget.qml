@@ -1,5 +1,6 @@
 import QtQuick
 import Mervanta
+import Mervanta.Settings
 
 // One row of the automatic media download page: the title, the stored
 // choice beneath it (always, Wi-Fi only, never) and a chevron; a tap asks

@@ -1,5 +1,6 @@
 import QtQuick
 import Mervanta
+import Mervanta.Settings
 
 // The theme dialog: system, light and dark; the checked one follows the
 // preference, and a choice sets it.

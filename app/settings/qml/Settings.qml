@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Mervanta
+import Mervanta.Settings
 
 // The settings page: the profile card, then the settings in titled
 // sections, ending with the two sign-out actions. No frame of its own: the

@@ -5,6 +5,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Mervanta
+import Mervanta.Settings
 
 // A titled list of radio choices over a black barrier at 54 % opacity; a
 // tap outside closes it without a change. `choices` is a list of

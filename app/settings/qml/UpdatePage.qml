@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Mervanta
+import Mervanta.Settings
 
 // The update page: one check when it opens, the update card or the
 // up-to-date mark by the result, the installed version and the two

@@ -27,7 +27,7 @@ Item {
         function createPanel(dark) {
             testHost.setDark(dark === true)
             testHost.resetKeyboard([])
-            const component = Qt.createComponent("qrc:/Mervanta/input/qml/SecureKeyboard.qml")
+            const component = Qt.createComponent("qrc:/Mervanta/Input/qml/SecureKeyboard.qml")
             verify(component.status === Component.Ready, component.errorString())
             const panel = createTemporaryObject(component, root, { width: 1280, height: 600 })
             verify(panel !== null)
@@ -104,7 +104,7 @@ Item {
         }
 
         function test_settingsPageAndItsDialogs() {
-            const component = Qt.createComponent("qrc:/Mervanta/input/qml/SecureKeyboardSettings.qml")
+            const component = Qt.createComponent("qrc:/Mervanta/Input/qml/SecureKeyboardSettings.qml")
             verify(component.status === Component.Ready, component.errorString())
             const page = createTemporaryObject(component, root, { width: 1280, height: 800 })
             verify(page !== null)

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import Mervanta
+import Mervanta.Settings
 
 // The settings pages as a user sees them: the language dialog's order and
 // the whole page changing language at once, the preferences' text size,

@@ -2,6 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import Mervanta
+import Mervanta.Input
+import Mervanta.Settings
 
 Item {
     id: root

@@ -46,6 +46,7 @@ private slots:
         component.setData(R"(
 import QtQml
 import Mervanta
+import Mervanta.Input
 QtObject {
     property string text: SecureKeyboardController.value.text
     property int caret: SecureKeyboardController.value.selectionExtent

@@ -24,7 +24,7 @@ void loadViews(QQmlEngine& engine)
 {
     engine.addImportPath(QStringLiteral("qrc:/"));
     QQmlComponent component(&engine);
-    component.setData("import QtQml\nimport Mervanta\nQtObject {}", QUrl());
+    component.setData("import QtQml\nimport Mervanta\nimport Mervanta.Attachments\nQtObject {}", QUrl());
     std::unique_ptr<QObject> object(component.create());
     QVERIFY2(object, qPrintable(component.errorString()));
 }
@@ -48,7 +48,7 @@ private slots:
 
         // The exporter shows its sheets on the engine's own sheet list, the
         // one QML's ExportSheets gives.
-        auto* sheets = engine.singletonInstance<ExportSheetController*>(qmlTypeId("Mervanta", 1, 0, "ExportSheets"));
+        auto* sheets = engine.singletonInstance<ExportSheetController*>(qmlTypeId("Mervanta.Attachments", 1, 0, "ExportSheets"));
         QVERIFY(sheets != nullptr);
 
         QQmlEngine other;

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Mervanta
+import Mervanta.Input
 
 // The composer at the foot of the chat: the quotation of a reply, the
 // attachment and emoji buttons, the text box with its expand toggle, and

@@ -30,7 +30,7 @@ Item {
             const pages = router.rootNavigator.pages
             const route = pages[pages.length - 1]
             compare(route.error, "")
-            const component = Qt.createComponent("qrc:/Mervanta/calls/qml/CallScreen.qml")
+            const component = Qt.createComponent("qrc:/Mervanta/Calls/qml/CallScreen.qml")
             verify(component.status === Component.Ready, component.errorString())
             const screen = createTemporaryObject(component, root, { route: route, width: 900, height: 760 })
             tryVerify(() => screen.callState.hasCall && screen.callState.phase === fields.phase, 5000)

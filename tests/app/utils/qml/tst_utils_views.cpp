@@ -47,7 +47,7 @@ public:
     Q_INVOKABLE void askFolder()
     {
         m_pickedFolder.clear();
-        auto* prompts = m_engine.singletonInstance<ViewExportPrompts*>(qmlTypeId("Mervanta", 1, 0, "ExportPrompts"));
+        auto* prompts = m_engine.singletonInstance<ViewExportPrompts*>(qmlTypeId("Mervanta.Attachments", 1, 0, "ExportPrompts"));
         QCoro::connect(prompts->pickDirectory(), this, [this](const std::optional<QString>& folder) {
             m_pickedFolder = folder.value_or(QStringLiteral("<none>"));
             emit pickedFolderChanged();
@@ -61,7 +61,7 @@ private:
     ExportSheetController* sheets() const
     {
         return m_engine.singletonInstance<ExportSheetController*>(
-            qmlTypeId("Mervanta", 1, 0, "ExportSheets"));
+            qmlTypeId("Mervanta.Attachments", 1, 0, "ExportSheets"));
     }
 
     QQmlEngine& m_engine;

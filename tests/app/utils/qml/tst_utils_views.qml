@@ -2,6 +2,9 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import Mervanta
+import Mervanta.Attachments
+import Mervanta.Mail
+import Mervanta.Permissions
 
 Item {
     id: root

@@ -51,7 +51,7 @@ public:
     {
         m_exportAnswer.clear();
         m_storedRequired.clear();
-        auto* prompts = m_engine.singletonInstance<ViewExportPrompts*>(qmlTypeId("Mervanta", 1, 0, "ExportPrompts"));
+        auto* prompts = m_engine.singletonInstance<ViewExportPrompts*>(qmlTypeId("Mervanta.Attachments", 1, 0, "ExportPrompts"));
         ExportPrompts::Confirmation question{QStringLiteral("Export?"), QStringLiteral("In the clear."),
                                              QStringLiteral("Export"), QStringLiteral("Cancel"),
                                              QStringLiteral("Don't show again"), [this](bool required) {
