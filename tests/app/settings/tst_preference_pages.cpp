@@ -1,9 +1,9 @@
 // The preferences, automatic download, notifications, backup and update
 // pages' states over the real preferences and the local core library's
 // settings store: what the rows show for stored values, what a change
-// stores and logs, the launch-at-login entry rewritten on confirming, and
-// the update page's results and its failure sheet when the updater cannot
-// start.
+// stores and logs, the launch-at-login entry rewritten on confirming, the
+// update page's results and its failure sheet when the updater cannot
+// start, and last the settings page's sign-out with clearing of data.
 
 #include "api/settings/settings_storage_calls.h"
 #include "app/core/theme_service.h"
@@ -13,7 +13,10 @@
 #include "app/platform/theme_integrations.h"
 #include "app/platform/unavailable_updater_launcher.h"
 #include "app/platform/windows_registry.h"
+#include "app/core/core_service.h"
+#include "app/routing/app_router.h"
 #include "app/settings/states/auto_media_download_state.h"
+#include "app/settings/states/settings_page_state.h"
 #include "app/settings/states/preferences_state.h"
 #include "app/settings/states/small_settings_pages_state.h"
 #include "app/settings/states/update_page_state.h"
@@ -310,6 +313,33 @@ private slots:
         page.setAutoCheck(true);
         QTRY_VERIFY(page.autoCheck());
         QCOMPARE(page.autoCheckOnBoot(), onBoot);
+    }
+
+    // Last: it ends the account. The settings page's sign-out with clearing
+    // over the real session services and the local core library.
+    void signOutClearingDataEndsTheAccount()
+    {
+        CoreService& core = CoreService::instance();
+        core.resetForTest();
+        awaitTask(core.init());
+        QVERIFY(core.session() != nullptr);
+        AppRouter router;
+        router.go(QStringLiteral("/settings"));
+        SettingsPageState page;
+        page.setRouter(&router);
+        logged();
+
+        page.signOut(true);
+        QVERIFY(page.busy());
+        QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/sign-in"), 15000);
+        QVERIFY(!page.busy());
+        QVERIFY(core.session() == nullptr);
+        QVERIFY(!core.servicesReady());
+        QCOMPARE(App::state(), AppState::preSignin);
+        QVERIFY(!App::messaging().has_value());
+        QFile log(m_accounts.profileDir(QStringLiteral("prefs")) + QStringLiteral("/logs/core.log"));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(log.readAll().contains("signed out, data cleared"));
     }
 };
 
