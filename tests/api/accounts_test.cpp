@@ -12,6 +12,7 @@
 #include "api/errors/state_error.h"
 #include "api/startup/messaging_app_init.h"
 #include "tests/support/await_task.h"
+#include "tests/support/core_session.h"
 #include "tests/support/local_core.h"
 #include "tests/support/stream_probe.h"
 #include "tests/support/local_accounts.h"
@@ -27,6 +28,7 @@
 using namespace mervanta;
 using mervanta::test::LocalCore;
 using mervanta::test::StreamProbe;
+using mervanta::test::itemsOf;
 
 namespace {
 
@@ -36,12 +38,6 @@ using test::LocalAccounts;
 ApiEndpoint endpoint(const QString& url = kServer)
 {
     return LocalAccounts::endpoint(url);
-}
-
-template <typename T>
-QList<T> itemsOf(Stream<T> stream)
-{
-    return LocalAccounts::itemsOf(std::move(stream));
 }
 
 // The outcomes' names, in order.

@@ -12,6 +12,7 @@
 #include "api/codec/printed_form.h"
 #include "api/errors/unimplemented_variant_error.h"
 #include "api/handles/handle_exports.h"
+#include "tests/support/conversation_samples.h"
 #include "tests/support/wire_codec.h"
 #include "tests/support/test_registry.h"
 
@@ -23,28 +24,25 @@
 
 using namespace mervanta;
 using mervanta::test::WireCodec;
+using namespace mervanta::test::samples;
 
 namespace {
-std::atomic<int> g_retains{0};
-std::atomic<int> g_releases{0};
-void countRetain(void*)
+std::atomic<int> g_attachmentRetains{0};
+std::atomic<int> g_attachmentReleases{0};
+void countAttachmentRetain(void*)
 {
-    ++g_retains;
+    ++g_attachmentRetains;
 }
-void countRelease(void*)
+void countAttachmentRelease(void*)
 {
-    ++g_releases;
+    ++g_attachmentReleases;
 }
 void* countingLookup(const char* name)
 {
-    return std::strncmp(name, "handle_retain_", 14) == 0 ? reinterpret_cast<void*>(&countRetain)
-                                                         : reinterpret_cast<void*>(&countRelease);
+    return std::strncmp(name, "handle_retain_", 14) == 0 ? reinterpret_cast<void*>(&countAttachmentRetain)
+                                                         : reinterpret_cast<void*>(&countAttachmentRelease);
 }
 
-// The UUID 00112233-4455-6677-8899-aabbccddeeff on the wire.
-constexpr const char* uuidA = "10000000 00112233445566778899aabbccddeeff";
-const QUuid idA(QStringLiteral("00112233-4455-6677-8899-aabbccddeeff"));
-const QUuid idB(QStringLiteral("ffeeddcc-bbaa-9988-7766-554433221100"));
 
 // A received handle at 0x1122 with the size hint 64.
 constexpr const char* handleIn = "2211000000000000 40000000";
@@ -90,8 +88,8 @@ private slots:
     {
         HandleExports::reset();
         HandleExports::setLookup(&countingLookup);
-        g_retains = 0;
-        g_releases = 0;
+        g_attachmentRetains = 0;
+        g_attachmentReleases = 0;
     }
 
     void attachmentVariants()
@@ -141,7 +139,7 @@ private slots:
         // address without its size hint, borrowed, then the same fields.
         QCOMPARE(WireCodec::encode(decoded).toHex(' '),
                  (WireCodec::hex({"03000000", handleOut}) + storedTail()).toHex(' '));
-        QCOMPARE(g_retains.load(), 1);
+        QCOMPARE(g_attachmentRetains.load(), 1);
     }
 
     void itemsOfOneAttachmentDifferByHandleOnly()
@@ -154,7 +152,7 @@ private slots:
             QVERIFY(first != second);
             QCOMPARE(first.stored()->id, second.stored()->id);
         }
-        QCOMPARE(g_releases.load(), 2);
+        QCOMPARE(g_attachmentReleases.load(), 2);
     }
 
     void completionStatus()
@@ -292,7 +290,7 @@ private slots:
             << QList<QVariant>{state({entry(idA, 9, -1, 1), entry(idA, 10, 40, 2000), entry(idA, 40, 40, 3000)})}
             << 0.25 << qint64(10) << qint64(2000) << false;
         QTest::newRow("other attachments pass")
-            << QList<QVariant>{state({entry(idB, 10, 10, 1000)})} << -1.0 << qint64(-1) << qint64(-1) << false;
+            << QList<QVariant>{state({entry(idReversed, 10, 10, 1000)})} << -1.0 << qint64(-1) << qint64(-1) << false;
         QTest::newRow("hub keeps bytes and eta")
             << QList<QVariant>{state({entry(idA, 10, 100, 5000)}), 900} << 0.9 << qint64(10) << qint64(5000) << false;
         QTest::newRow("more than total clamps")

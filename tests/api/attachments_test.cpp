@@ -19,6 +19,7 @@
 #include "api/errors/core_error.h"
 #include "api/errors/generic_error.h"
 #include "api/messaging/messaging_calls.h"
+#include "tests/support/core_session.h"
 #include "tests/support/local_accounts.h"
 #include "tests/support/test_registry.h"
 
@@ -32,35 +33,17 @@ using namespace mervanta;
 using mervanta::test::LocalAccounts;
 using mervanta::test::LocalCore;
 using mervanta::test::StreamProbe;
+using mervanta::test::firstOf;
+using mervanta::test::itemsOf;
+using mervanta::test::currentSession;
 
 namespace {
 
 const QByteArray kMarker = QByteArrayLiteral("MARKER-plain-attachment-bytes-7f3a9c");
 
-Messaging session()
-{
-    const std::optional<Messaging> messaging = App::messaging();
-    if (!messaging) {
-        throw std::runtime_error("no session");
-    }
-    return *messaging;
-}
-
 AttachmentList attachments()
 {
-    return MessagingCalls::writeOnlyAttachmentList(session());
-}
-
-template <typename T>
-T firstOf(Stream<T> stream)
-{
-    return test::awaitTask(stream.first());
-}
-
-template <typename T>
-QList<T> itemsOf(Stream<T> stream)
-{
-    return LocalAccounts::itemsOf(std::move(stream));
+    return MessagingCalls::writeOnlyAttachmentList(currentSession());
 }
 
 QString variantName(const Attachment& attachment)
@@ -121,7 +104,7 @@ QByteArray opusFile(qsizetype filler = 0)
     return page(2, 0, head) + randomBytes(filler) + page(4, 48000 * 3 + 312, QByteArray("abc"));
 }
 
-QByteArray filesUnder(const QString& root)
+QByteArray storedBytesUnder(const QString& root)
 {
     QByteArray all;
     QDirIterator files(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
@@ -215,10 +198,10 @@ private:
     void sendToBen(const QString& from, const AttachmentReady& attachment)
     {
         useProfile("ben");
-        const Uid benUid = UserContactCalls::uid(firstOf(MessagingCalls::userContact(session())));
+        const Uid benUid = UserContactCalls::uid(firstOf(MessagingCalls::userContact(currentSession())));
         useProfile(from);
         const Conversation toBen =
-            firstOf(ConversationListCalls::getByUid(MessagingCalls::writeOnlyConversationList(session()), benUid, 50));
+            firstOf(ConversationListCalls::getByUid(MessagingCalls::writeOnlyConversationList(currentSession()), benUid, 50));
         QCOMPARE(itemsOf(ConversationCalls::sendAttachment(toBen, attachment, std::nullopt)).size(), 1);
     }
 
@@ -471,7 +454,7 @@ private slots:
     {
         useProfile("ann");
         StreamProbe<AttachmentWorkerState> worker(
-            AttachmentWorkerCalls::getStream(MessagingCalls::startUploadAttachmentWorker(session())));
+            AttachmentWorkerCalls::getStream(MessagingCalls::startUploadAttachmentWorker(currentSession())));
         QVERIFY(worker.waitItems(1));
         QVERIFY(worker.items().first().processing.isEmpty());
 
@@ -480,7 +463,7 @@ private slots:
             AttachmentListCalls::saveBytes(attachments(), "big.bin", content, EncryptionVersion::scoreV3File));
         const Attachment::Stored first = firstStored(save);
         QVERIFY(!first.completion.isCompleted());
-        StreamProbe<int32_t> hub(AttachmentProgressHubCalls::observe(MessagingCalls::attachmentProgressHub(session()), first.id));
+        StreamProbe<int32_t> hub(AttachmentProgressHubCalls::observe(MessagingCalls::attachmentProgressHub(currentSession()), first.id));
 
         // Paused: the attachment says so and its bytes stop moving.
         QCOMPARE(itemsOf(AttachmentReadyCalls::setPaused(first.attachment, true)).size(), 1);
@@ -541,7 +524,7 @@ private slots:
 
         useProfile("ben");
         StreamProbe<AttachmentWorkerState> worker(
-            AttachmentWorkerCalls::getStream(MessagingCalls::startDownloadAttachmentWorker(session())));
+            AttachmentWorkerCalls::getStream(MessagingCalls::startDownloadAttachmentWorker(currentSession())));
         StreamProbe<Attachment> live(AttachmentListCalls::getById(attachments(), sent.id));
         QVERIFY(live.waitItems(1));
         const Attachment::Stored* received = live.items().first().stored();
@@ -572,19 +555,19 @@ private slots:
         QVERIFY(listed);
 
         // The plain bytes are in neither profile's data, nor at the service.
-        QVERIFY(filesUnder(m_accounts.profileDir("ann")).size() > content.size());
-        QVERIFY(!filesUnder(m_accounts.profileDir("ann")).contains(kMarker));
-        QVERIFY(!filesUnder(m_accounts.profileDir("ben")).contains(kMarker));
-        QVERIFY(!filesUnder(m_accounts.serviceRoot()).contains(kMarker));
+        QVERIFY(storedBytesUnder(m_accounts.profileDir("ann")).size() > content.size());
+        QVERIFY(!storedBytesUnder(m_accounts.profileDir("ann")).contains(kMarker));
+        QVERIFY(!storedBytesUnder(m_accounts.profileDir("ben")).contains(kMarker));
+        QVERIFY(!storedBytesUnder(m_accounts.serviceRoot()).contains(kMarker));
     }
 
     void sentThroughAConversation()
     {
         useProfile("ben");
-        const Messaging ben = session();
+        const Messaging ben = currentSession();
         const Uid benUid = UserContactCalls::uid(firstOf(MessagingCalls::userContact(ben)));
         useProfile("ann");
-        const Messaging ann = session();
+        const Messaging ann = currentSession();
         const Uid annUid = UserContactCalls::uid(firstOf(MessagingCalls::userContact(ann)));
         QCOMPARE(itemsOf(ContactListCalls::addContact(MessagingCalls::writeOnlyContactList(ann), benUid, {"ben"})).size(), 1);
         const Conversation toBen =
@@ -685,7 +668,7 @@ private slots:
             }
         }
         useProfile("ann");
-        const Messaging ann = session();
+        const Messaging ann = currentSession();
         const Attachment::Stored picture = lastStored(saveAndWait(AttachmentListCalls::saveImage(
             attachments(), "profilePic.png", Image{pixels, 4, 4}, EncryptionVersion::scoreV3File)));
         const UserContact own = firstOf(MessagingCalls::userContact(ann));
@@ -694,7 +677,7 @@ private slots:
 
         // Others' avatars show the uploaded picture, scaled to their box.
         useProfile("ben");
-        const ContactList contacts = MessagingCalls::writeOnlyContactList(session());
+        const ContactList contacts = MessagingCalls::writeOnlyContactList(currentSession());
         const std::optional<Image> avatar = firstOf(ContactListCalls::thumbnailByUid(contacts, annUid, 128, 128));
         QVERIFY(avatar.has_value());
         QCOMPARE(avatar->pixels, pixels);

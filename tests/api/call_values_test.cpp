@@ -12,6 +12,7 @@
 #include "api/devices/video_surface_fit.h"
 #include "api/errors/decode_error.h"
 #include "api/errors/unimplemented_variant_error.h"
+#include "tests/support/conversation_samples.h"
 #include "tests/support/wire_codec.h"
 #include "tests/support/test_registry.h"
 
@@ -19,10 +20,9 @@
 
 using namespace mervanta;
 using mervanta::test::WireCodec;
+using namespace mervanta::test::samples;
 
 namespace {
-constexpr const char* uuidA = "10000000 00112233445566778899aabbccddeeff";
-const QUuid idA(QStringLiteral("00112233-4455-6677-8899-aabbccddeeff"));
 
 // CallInfo "c1", no display name, peer with uid A and alias "bo", video,
 // outgoing.

@@ -19,6 +19,7 @@
 #include "api/errors/generic_error.h"
 #include "api/groups/create_group_calls.h"
 #include "api/messaging/messaging_calls.h"
+#include "tests/support/core_session.h"
 #include "tests/support/local_accounts.h"
 #include "tests/support/test_registry.h"
 
@@ -31,17 +32,12 @@ using namespace mervanta;
 using mervanta::test::LocalAccounts;
 using mervanta::test::LocalCore;
 using mervanta::test::StreamProbe;
+using mervanta::test::firstOf;
 
 namespace {
 
 constexpr int kStateWaitMs = 20000;
 
-
-template <typename T>
-T firstOf(Stream<T> stream)
-{
-    return test::awaitTask(stream.first());
-}
 
 QString stateName(const CallState& state)
 {

@@ -16,6 +16,7 @@
 #include "api/handles/handle_types.h"
 #include "api/startup/app_configuration.h"
 #include "tests/support/test_registry.h"
+#include "tests/support/wire_codec.h"
 
 #include <QtTest>
 
@@ -27,6 +28,7 @@
 #include <vector>
 
 using namespace mervanta;
+using mervanta::test::span;
 
 namespace {
 
@@ -80,11 +82,6 @@ T decode(const QByteArray& bytes)
 {
     ByteReader reader(reinterpret_cast<const uint8_t*>(bytes.constData()), bytes.size());
     return read<T>(reader);
-}
-
-std::span<const uint8_t> span(const QByteArray& bytes)
-{
-    return {reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())};
 }
 
 // --- counting reference exports --------------------------------------------

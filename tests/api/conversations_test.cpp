@@ -12,6 +12,7 @@
 #include "api/messaging/messaging_calls.h"
 #include "api/startup/messaging_app_init.h"
 #include "api/transport/core_calls.h"
+#include "tests/support/core_session.h"
 #include "tests/support/local_accounts.h"
 #include "tests/support/raw_bytes.h"
 #include "tests/support/wire_codec.h"
@@ -28,14 +29,9 @@ using mervanta::test::LocalCore;
 using mervanta::test::RawBytes;
 using mervanta::test::StreamProbe;
 using mervanta::test::WireCodec;
+using mervanta::test::firstOf;
 
 namespace {
-
-template <typename T>
-T firstOf(Stream<T> stream)
-{
-    return test::awaitTask(stream.first());
-}
 
 // Waits for the command's one Done; its failure is rethrown.
 void run(Stream<Done> command)
@@ -553,7 +549,7 @@ private slots:
 // With MERVANTA_CONVERSATIONS_TEST_PEER set, the executable plays Cleo's
 // application in deliveryBetweenProcesses: it signs Cleo up on its own
 // profile, sends a text to that user and waits until it is delivered.
-static int sendAsAnotherProcess(const QString& peer)
+static int sendMessageAsAnotherProcess(const QString& peer)
 {
     try {
         test::awaitTask(messagingAppInit(
@@ -572,7 +568,7 @@ static int sendAsAnotherProcess(const QString& peer)
     }
 }
 
-MERVANTA_TEST_CHILD_PROCESS("MERVANTA_CONVERSATIONS_TEST_PEER", sendAsAnotherProcess)
+MERVANTA_TEST_CHILD_PROCESS("MERVANTA_CONVERSATIONS_TEST_PEER", sendMessageAsAnotherProcess)
 MERVANTA_TEST_GUILESS_MAIN(ConversationsTest)
 
 #include "conversations_test.moc"

@@ -39,13 +39,13 @@ namespace {
 QStringList g_callbacks;
 QStringList g_uncaught;
 
-QCoro::Task<AppConfiguration> testAppCfg()
+QCoro::Task<AppConfiguration> recordingAppCfg()
 {
     g_callbacks << QStringLiteral("getAppCfg");
     co_return test::testConfiguration();
 }
 
-QCoro::Task<void> testInitProviders(ProvidersRegistry)
+QCoro::Task<void> recordingInitProviders(ProvidersRegistry)
 {
     g_callbacks << QStringLiteral("initProviders");
     co_return;
@@ -131,7 +131,7 @@ private slots:
         }
         QVERIFY_THROWS_EXCEPTION(StateError, (void)CoreCalls::stream<int32_t>(fn::Test_streamCounter, int32_t(1)));
 
-        awaitTask(messagingAppInit(&testAppCfg, &testInitProviders));
+        awaitTask(messagingAppInit(&recordingAppCfg, &recordingInitProviders));
         QVERIFY(BindingEntryPoint::instance().isInitialized());
         LocalCore::waitIdle();
 
@@ -184,7 +184,7 @@ private slots:
     void secondInitialisationFails()
     {
         QVERIFY_THROWS_EXCEPTION(StateError, BindingEntryPoint::instance().initialize());
-        QVERIFY_THROWS_EXCEPTION(StateError, awaitTask(messagingAppInit(&testAppCfg, &testInitProviders)));
+        QVERIFY_THROWS_EXCEPTION(StateError, awaitTask(messagingAppInit(&recordingAppCfg, &recordingInitProviders)));
         QVERIFY(!LocalCore::traceNames().contains("store_post_message_function"));
     }
 
@@ -462,8 +462,8 @@ private slots:
         QCOMPARE(LocalCore::responses()[0].toObject().value("value").toInt(), 0);
 
         // A configuration request answers with the conversion's integer; providers with no value.
-        const qint64 cfgToken = CallbackTokens::tokenFor(&testAppCfg);
-        const qint64 providersToken = CallbackTokens::tokenFor(&testInitProviders);
+        const qint64 cfgToken = CallbackTokens::tokenFor(&recordingAppCfg);
+        const qint64 providersToken = CallbackTokens::tokenFor(&recordingInitProviders);
         LocalCore::reset();
         QVERIFY(LocalCore::postRequest(QJsonArray{QJsonArray{"init", "getAppCfg"}, cfgToken, 80}));
         QVERIFY(LocalCore::postRequest(QJsonArray{QJsonArray{"init", "initProviders"}, providersToken, 81}));
@@ -513,7 +513,7 @@ private slots:
         QTest::newRow("token names nothing") << QJsonArray{QJsonArray{"init", "getAppCfg"}, 987654321, 81}
                                              << "Error handling [[init, getAppCfg], 987654321, 81]"
                                              << "Callback token 987654321 names no function of the expected type";
-        const qint64 providersToken = CallbackTokens::tokenFor(&testInitProviders);
+        const qint64 providersToken = CallbackTokens::tokenFor(&recordingInitProviders);
         QTest::newRow("token of another type")
             << QJsonArray{QJsonArray{"init", "getAppCfg"}, providersToken, 82}
             << QStringLiteral("Error handling [[init, getAppCfg], %1, 82]").arg(providersToken)

@@ -20,6 +20,7 @@
 #include "api/groups/group_command_error.h"
 #include "api/groups/leave_group_calls.h"
 #include "api/messaging/messaging_calls.h"
+#include "tests/support/core_session.h"
 #include "tests/support/local_accounts.h"
 #include "tests/support/test_registry.h"
 
@@ -28,20 +29,10 @@
 using namespace mervanta;
 using mervanta::test::LocalAccounts;
 using mervanta::test::StreamProbe;
+using mervanta::test::firstOf;
+using mervanta::test::itemsOf;
 
 namespace {
-
-template <typename T>
-T firstOf(Stream<T> stream)
-{
-    return test::awaitTask(stream.first());
-}
-
-template <typename T>
-QList<T> itemsOf(Stream<T> stream)
-{
-    return LocalAccounts::itemsOf(std::move(stream));
-}
 
 // One account with its session and group manager.
 struct Member {

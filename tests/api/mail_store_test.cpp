@@ -57,7 +57,7 @@ QList<EmailFolderEntry> entriesOf(const EmailFolders& folders)
     return entries;
 }
 
-uint64_t countOf(const EmailFolders& folders, const EmailFolder& folder)
+uint64_t folderCount(const EmailFolders& folders, const EmailFolder& folder)
 {
     for (const EmailFolderEntry& entry : entriesOf(folders)) {
         if (entry.folder == folder) {
@@ -170,7 +170,7 @@ private slots:
         useProfile("ben");
         StreamProbe<EmailFolders> benFolders(MessagingCalls::emailFolders(test::currentSession()));
         QVERIFY(benFolders.waitItems(1));
-        const uint64_t unreadBefore = countOf(benFolders.items().last(), kInbox);
+        const uint64_t unreadBefore = folderCount(benFolders.items().last(), kInbox);
         StreamProbe<QList<Email>> benInbox(EF::getEmailList(store(), kInbox));
         QVERIFY(benInbox.waitItems(1));
         const qsizetype inboxBefore = benInbox.items().last().size();
@@ -181,7 +181,7 @@ private slots:
         const Email draft = *mailById(draftId);
         QVERIFY(draft.draft);
         QCOMPARE(draft.folder, kDrafts);
-        QCOMPARE(countOf(store(), kDrafts), uint64_t(1));
+        QCOMPARE(folderCount(store(), kDrafts), uint64_t(1));
         firstOf(EF::sendDraft(store(), draftId));
 
         const Email sent = *mailById(draftId);
@@ -190,11 +190,11 @@ private slots:
         // The sender's copy keeps the blind copy recipient, with statuses.
         QCOMPARE(sent.to, (QList<EmailRecipient>{{m_ben, EmailSentStatus::delivered}}));
         QCOMPARE(sent.bcc, (QList<EmailRecipient>{{m_cleo, EmailSentStatus::delivered}}));
-        QCOMPARE(countOf(store(), kDrafts), uint64_t(0));
+        QCOMPARE(folderCount(store(), kDrafts), uint64_t(0));
 
         useProfile("ben");
         QVERIFY(benFolders.waitItems(2));
-        QTRY_COMPARE(countOf(benFolders.items().last(), kInbox), unreadBefore + 1);
+        QTRY_COMPARE(folderCount(benFolders.items().last(), kInbox), unreadBefore + 1);
         QTRY_COMPARE(benInbox.items().last().size(), inboxBefore + 1);
         const Email received = benInbox.items().last().first();
         QCOMPARE(received.threadId, draft.threadId);
@@ -369,13 +369,13 @@ private slots:
         useProfile("ben");
         const EmailFolders folders = store();
         const Email mail = mailsIn(kInbox).first();
-        const uint64_t unread = countOf(folders, kInbox);
+        const uint64_t unread = folderCount(folders, kInbox);
         QVERIFY(mail.unread);
         firstOf(EF::setRead(folders, mail.id, true));
-        QCOMPARE(countOf(folders, kInbox), unread - 1);
+        QCOMPARE(folderCount(folders, kInbox), unread - 1);
         QVERIFY(!mailById(mail.id)->unread);
         firstOf(EF::setRead(folders, mail.id, false));
-        QCOMPARE(countOf(folders, kInbox), unread);
+        QCOMPARE(folderCount(folders, kInbox), unread);
 
         struct Move {
             std::optional<EmailFolderTag> tag;
@@ -478,7 +478,7 @@ private slots:
 // With MERVANTA_MAIL_TEST_SEND_TO set, the executable plays the other process
 // of mailFromAnotherProcess: it signs up a user on its own profile and sends
 // one mail to that identifier.
-static int sendAsAnotherProcess(const QString& recipient)
+static int sendMailAsAnotherProcess(const QString& recipient)
 {
     try {
         test::awaitTask(messagingAppInit(
@@ -499,7 +499,7 @@ static int sendAsAnotherProcess(const QString& recipient)
     }
 }
 
-MERVANTA_TEST_CHILD_PROCESS("MERVANTA_MAIL_TEST_SEND_TO", sendAsAnotherProcess)
+MERVANTA_TEST_CHILD_PROCESS("MERVANTA_MAIL_TEST_SEND_TO", sendMailAsAnotherProcess)
 MERVANTA_TEST_GUILESS_MAIN(MailStoreTest)
 
 #include "mail_store_test.moc"

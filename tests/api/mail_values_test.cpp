@@ -18,6 +18,7 @@
 #include "api/mail/part_result.h"
 #include "api/player/player_state_calls.h"
 #include "api/player/recorder_state_calls.h"
+#include "tests/support/conversation_samples.h"
 #include "tests/support/wire_codec.h"
 #include "tests/support/test_registry.h"
 
@@ -28,12 +29,9 @@
 
 using namespace mervanta;
 using mervanta::test::WireCodec;
+using namespace mervanta::test::samples;
 
 namespace {
-constexpr const char* uuidA = "10000000 00112233445566778899aabbccddeeff";
-constexpr const char* uuidB = "10000000 ffeeddccbbaa99887766554433221100";
-const QUuid idA(QStringLiteral("00112233-4455-6677-8899-aabbccddeeff"));
-const QUuid idB(QStringLiteral("ffeeddcc-bbaa-9988-7766-554433221100"));
 
 EmailFolder other(const QString& name)
 {
@@ -167,9 +165,9 @@ private slots:
     {
         const QByteArray wire = WireCodec::hex({uuidA, // id
                                                 "40420f0000000000", // date: 1 s
-                                                uuidB, // threadId
+                                                uuidReversed, // threadId
                                                 uuidA, // sender
-                                                "01000000", uuidB, "02000000", // to: B, delivered
+                                                "01000000", uuidReversed, "02000000", // to: B, delivered
                                                 "00000000", // cc
                                                 "01000000", uuidA, "00000000", // bcc: A, pending
                                                 "02000000 4869", // subject "Hi"
@@ -178,9 +176,9 @@ private slots:
         const auto email = WireCodec::decode<Email>(wire);
         QCOMPARE(email.id, idA);
         QCOMPARE(email.date, QDateTime::fromSecsSinceEpoch(1, QTimeZone::utc()));
-        QCOMPARE(email.threadId, idB);
+        QCOMPARE(email.threadId, idReversed);
         QCOMPARE(email.sender, Uid(idA));
-        QCOMPARE(email.to, (QList<EmailRecipient>{{Uid(idB), EmailSentStatus::delivered}}));
+        QCOMPARE(email.to, (QList<EmailRecipient>{{Uid(idReversed), EmailSentStatus::delivered}}));
         QVERIFY(email.cc.isEmpty());
         QCOMPARE(email.bcc, (QList<EmailRecipient>{{Uid(idA), EmailSentStatus::pending}}));
         QCOMPARE(email.subject, QStringLiteral("Hi"));
@@ -190,7 +188,7 @@ private slots:
 
         // A delivery state past the last fails the whole mail.
         QByteArray badStatus = wire;
-        badStatus.replace(WireCodec::hex({uuidB, "02000000"}), WireCodec::hex({uuidB, "03000000"}));
+        badStatus.replace(WireCodec::hex({uuidReversed, "02000000"}), WireCodec::hex({uuidReversed, "03000000"}));
         QVERIFY(badStatus != wire);
         QVERIFY_THROWS_EXCEPTION(DecodeError, WireCodec::decode<Email>(badStatus));
     }
@@ -245,10 +243,10 @@ private slots:
 
     void draftHeader()
     {
-        const EmailFields fields{Uid(idA), {Uid(idB)}, {}, {Uid(idA), Uid(idB)}, QStringLiteral("S")};
+        const EmailFields fields{Uid(idA), {Uid(idReversed)}, {}, {Uid(idA), Uid(idReversed)}, QStringLiteral("S")};
         QCOMPARE(
             WireCodec::encode(fields).toHex(' '),
-            WireCodec::hex({uuidA, "01000000", uuidB, "00000000", "02000000", uuidA, uuidB, "01000000 53"}).toHex(' '));
+            WireCodec::hex({uuidA, "01000000", uuidReversed, "00000000", "02000000", uuidA, uuidReversed, "01000000 53"}).toHex(' '));
     }
 
     void contentsParts()

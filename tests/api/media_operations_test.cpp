@@ -22,10 +22,12 @@
 #include "api/player/player_state_calls.h"
 #include "api/player/recorder_state_calls.h"
 #include "api/startup/messaging_app_init.h"
+#include "tests/support/conversation_samples.h"
 #include "tests/support/operation_check.h"
 #include "tests/support/test_configuration.h"
 #include "tests/support/wire_args.h"
 #include "tests/support/test_registry.h"
+#include "tests/support/wire_codec.h"
 
 #include <QtTest>
 
@@ -33,22 +35,10 @@
 
 using namespace mervanta;
 using namespace mervanta::test;
+using namespace mervanta::test::samples;
 
 namespace {
-QCoro::Task<AppConfiguration> testAppCfg()
-{
-    co_return test::testConfiguration();
-}
 
-QCoro::Task<void> testInitProviders(ProvidersRegistry)
-{
-    co_return;
-}
-
-constexpr const char* uuidA = "10000000 00112233445566778899aabbccddeeff";
-constexpr const char* uuidB = "10000000 ffeeddccbbaa99887766554433221100";
-const QUuid idA(QStringLiteral("00112233-4455-6677-8899-aabbccddeeff"));
-const QUuid idB(QStringLiteral("ffeeddcc-bbaa-9988-7766-554433221100"));
 const QDateTime oneSecond = QDateTime::fromSecsSinceEpoch(1, QTimeZone::utc());
 const QDateTime twoSeconds = QDateTime::fromSecsSinceEpoch(2, QTimeZone::utc());
 
@@ -62,7 +52,7 @@ void checkAll(const std::vector<Operation>& ops)
     }
 }
 
-int countOf(const QJsonObject& handles, const char* group, const char* suffix)
+int handleCountIn(const QJsonObject& handles, const char* group, const char* suffix)
 {
     return handles.value(QLatin1String(group)).toObject().value(QLatin1String(suffix)).toInt();
 }
@@ -74,7 +64,7 @@ class MediaOperationsTest : public QObject {
 private slots:
     void initTestCase()
     {
-        test::awaitTask(messagingAppInit(&testAppCfg, &testInitProviders));
+        test::awaitTask(messagingAppInit(&test::testAppCfg, &test::testInitProviders));
         LocalCore::waitIdle();
     }
 
@@ -207,10 +197,10 @@ private slots:
             QVERIFY(dispatchesOf(fn::PhoneState_selectVideo.id).isEmpty());
             QVERIFY(dispatchesOf(fn::VideoDevice_id.id).isEmpty());
             QVERIFY(dispatchesOf(fn::VideoDevice_name.id).isEmpty());
-            QCOMPARE(countOf(LocalCore::handles(), "retains", "PhoneState"), 0);
+            QCOMPARE(handleCountIn(LocalCore::handles(), "retains", "PhoneState"), 0);
         }
         // The moved camera is never released by the application.
-        QCOMPARE(countOf(LocalCore::handles(), "releases", "VideoDevice"), 0);
+        QCOMPARE(handleCountIn(LocalCore::handles(), "releases", "VideoDevice"), 0);
     }
 
     void mail()
@@ -219,7 +209,7 @@ private slots:
         const WireArgs self = WireArgs().handle(folders);
         const EmailFolder inbox{EmailFolder::Inbox{}};
         const EmailFolder work{EmailFolder::Other{"Work"}};
-        const EmailFields fields{Uid(idA), {Uid(idB)}, {}, {}, "S"};
+        const EmailFields fields{Uid(idA), {Uid(idReversed)}, {}, {}, "S"};
         using EF = EmailFoldersCalls;
         auto withId = [&] { return WireArgs().handle(folders).hex(uuidA); };
         checkAll({
@@ -230,10 +220,10 @@ private slots:
             // No thread id: a false presence flag, then the subject.
             {"EmailFolders.create", fn::EmailFolders_create, streamCall<QUuid>([=] { return EF::create(folders, std::nullopt, "Hi"); }),
              WireArgs().handle(folders).u8(0).text("Hi")},
-            {"EmailFolders.create(reply)", fn::EmailFolders_create, streamCall<QUuid>([=] { return EF::create(folders, idB, "Re"); }),
-             WireArgs().handle(folders).u8(1).hex(uuidB).text("Re")},
+            {"EmailFolders.create(reply)", fn::EmailFolders_create, streamCall<QUuid>([=] { return EF::create(folders, idReversed, "Re"); }),
+             WireArgs().handle(folders).u8(1).hex(uuidReversed).text("Re")},
             {"EmailFolders.editFields", fn::EmailFolders_editFields, streamCall<Done>([=] { return EF::editFields(folders, idA, fields); }),
-             WireArgs().handle(folders).hex(uuidA).hex(uuidA).i32(1).hex(uuidB).i32(0).i32(0).text("S")},
+             WireArgs().handle(folders).hex(uuidA).hex(uuidA).i32(1).hex(uuidReversed).i32(0).i32(0).text("S")},
             {"EmailFolders.getByIndex", fn::EmailFolders_getByIndex,
              syncCall<std::optional<EmailFolderEntry>>([=] { return EF::getByIndex(folders, 3); }),
              WireArgs().handle(folders).i64(3)},
@@ -246,8 +236,8 @@ private slots:
             {"EmailFolders.getEmailList(user)", fn::EmailFolders_getEmailList,
              streamCall<QList<Email>>([=] { return EF::getEmailList(folders, work); }),
              WireArgs().handle(folders).i32(6).text("Work")},
-            {"EmailFolders.getThreadById", fn::EmailFolders_getThreadById, streamCall<EmailThread>([=] { return EF::getThreadById(folders, idB); }),
-             WireArgs().handle(folders).hex(uuidB)},
+            {"EmailFolders.getThreadById", fn::EmailFolders_getThreadById, streamCall<EmailThread>([=] { return EF::getThreadById(folders, idReversed); }),
+             WireArgs().handle(folders).hex(uuidReversed)},
             {"EmailFolders.getThreadList", fn::EmailFolders_getThreadList, streamCall<QList<EmailThread>>([=] {
                  return EF::getThreadList(folders, EmailFolder{EmailFolder::Trash{}});
              }),

@@ -57,25 +57,13 @@ using mervanta::test::syncCall;
 using mervanta::test::testHandle;
 using Args = mervanta::test::WireArgs;
 
-namespace {
-QCoro::Task<AppConfiguration> testAppCfg()
-{
-    co_return test::testConfiguration();
-}
-
-QCoro::Task<void> testInitProviders(ProvidersRegistry)
-{
-    co_return;
-}
-} // namespace
-
 class OperationCallsTest : public QObject {
     Q_OBJECT
 
 private slots:
     void initTestCase()
     {
-        awaitTask(messagingAppInit(&testAppCfg, &testInitProviders));
+        awaitTask(messagingAppInit(&test::testAppCfg, &test::testInitProviders));
         LocalCore::waitIdle();
     }
 

@@ -20,6 +20,7 @@
 #include "api/settings/setting_key.h"
 #include "api/settings/settings_storage_calls.h"
 #include "api/transport/core_calls.h"
+#include "tests/support/core_session.h"
 #include "tests/support/local_accounts.h"
 #include "tests/support/test_registry.h"
 
@@ -31,39 +32,21 @@ using namespace mervanta;
 using mervanta::test::LocalAccounts;
 using mervanta::test::LocalCore;
 using mervanta::test::StreamProbe;
+using mervanta::test::firstOf;
+using mervanta::test::itemsOf;
+using mervanta::test::currentSession;
 
 namespace {
 
-template <typename T>
-QList<T> itemsOf(Stream<T> stream)
-{
-    return LocalAccounts::itemsOf(std::move(stream));
-}
-
-template <typename T>
-T firstOf(Stream<T> stream)
-{
-    return test::awaitTask(stream.first());
-}
-
-Messaging session()
-{
-    const std::optional<Messaging> messaging = App::messaging();
-    if (!messaging) {
-        throw std::runtime_error("no session");
-    }
-    return *messaging;
-}
-
 Uid ownUid()
 {
-    return UserContactCalls::uid(firstOf(MessagingCalls::userContact(session())));
+    return UserContactCalls::uid(firstOf(MessagingCalls::userContact(currentSession())));
 }
 
 QStringList resolveItems(const QString& alias)
 {
     QStringList names;
-    for (const ResolveResult& item : itemsOf(ContactResolverCalls::resolve(MessagingCalls::contactResolver(session()), alias))) {
+    for (const ResolveResult& item : itemsOf(ContactResolverCalls::resolve(MessagingCalls::contactResolver(currentSession()), alias))) {
         names << QString::fromLatin1(ResolveResult::variantNames[item.value.index()]);
     }
     return names;
@@ -71,7 +54,7 @@ QStringList resolveItems(const QString& alias)
 
 std::optional<Uid> resolve(const QString& alias)
 {
-    const auto items = itemsOf(ContactResolverCalls::resolve(MessagingCalls::contactResolver(session()), alias));
+    const auto items = itemsOf(ContactResolverCalls::resolve(MessagingCalls::contactResolver(currentSession()), alias));
     if (const auto* found = std::get_if<ResolveResult::Found>(&items.last().value)) {
         return found->uid;
     }
@@ -181,7 +164,7 @@ private slots:
         useProfile("ben");
         const Uid ben = ownUid();
         useProfile("ann");
-        StreamProbe<ContactList> live(MessagingCalls::contactList(session(), ContactFilter::contact));
+        StreamProbe<ContactList> live(MessagingCalls::contactList(currentSession(), ContactFilter::contact));
         QVERIFY(live.waitItems(1));
         const qsizetype before = ContactListCalls::length(live.items().last());
 
@@ -192,7 +175,7 @@ private slots:
         // And Cleo by her e-mail alias.
         QVERIFY(resolve(QStringLiteral("cleo@example.org")).has_value());
 
-        const ContactList writeOnly = MessagingCalls::writeOnlyContactList(session());
+        const ContactList writeOnly = MessagingCalls::writeOnlyContactList(currentSession());
         QCOMPARE(itemsOf(ContactListCalls::addContact(writeOnly, ben, {QStringLiteral("ben")})).size(), 1);
         // Ben's contact appears in Ann's live list.
         QVERIFY(test::spinUntil([&] { return ContactListCalls::length(live.items().last()) == before + 1; }));
@@ -219,7 +202,7 @@ private slots:
     {
         useProfile("ann");
         const Uid cleo = *resolve(QStringLiteral("cleo@example.org"));
-        const ContactList writeOnly = MessagingCalls::writeOnlyContactList(session());
+        const ContactList writeOnly = MessagingCalls::writeOnlyContactList(currentSession());
         itemsOf(ContactListCalls::addContact(writeOnly, cleo, {QStringLiteral("cleo@example.org")}));
 
         StreamProbe<Contact> live(ContactListCalls::getByUid(writeOnly, cleo));
@@ -244,10 +227,10 @@ private slots:
         QVERIFY(!(live.items().first() == live.items().last()));
 
         // Filters by their indices: favourites 1, people 3, groups 4.
-        QCOMPARE(displaysOf(firstOf(MessagingCalls::contactList(session(), ContactFilter::favorites))),
+        QCOMPARE(displaysOf(firstOf(MessagingCalls::contactList(currentSession(), ContactFilter::favorites))),
                  QStringList({"Cleo Kent"}));
-        QVERIFY(displaysOf(firstOf(MessagingCalls::contactList(session(), ContactFilter::contact))).contains("Cleo Kent"));
-        QCOMPARE(ContactListCalls::length(firstOf(MessagingCalls::contactList(session(), ContactFilter::group))), 0);
+        QVERIFY(displaysOf(firstOf(MessagingCalls::contactList(currentSession(), ContactFilter::contact))).contains("Cleo Kent"));
+        QCOMPARE(ContactListCalls::length(firstOf(MessagingCalls::contactList(currentSession(), ContactFilter::group))), 0);
 
         // Members of a person: an empty list; past the end nothing.
         const Members members = firstOf(ContactCalls::members(live.items().last()));
@@ -259,7 +242,7 @@ private slots:
         // directory's user, no longer a favourite.
         itemsOf(ContactCalls::remove(live.items().last()));
         QVERIFY(live.waitLast([](const Contact& c) { return !ContactCalls::favorite(c); }));
-        QCOMPARE(ContactListCalls::length(firstOf(MessagingCalls::contactList(session(), ContactFilter::favorites))), 0);
+        QCOMPARE(ContactListCalls::length(firstOf(MessagingCalls::contactList(currentSession(), ContactFilter::favorites))), 0);
         // Commands on someone who is no contact fail.
         QVERIFY_THROWS_EXCEPTION(CoreError, itemsOf(ContactCalls::setFavorite(live.items().last(), true)));
     }
@@ -269,10 +252,10 @@ private slots:
     void directoryUsersAddedAsContacts()
     {
         useProfile("ann");
-        StreamProbe<ContactList> live(MessagingCalls::contactList(session(), ContactFilter::contact));
+        StreamProbe<ContactList> live(MessagingCalls::contactList(currentSession(), ContactFilter::contact));
         QVERIFY(live.waitItems(1));
         const int64_t before = ContactListCalls::length(live.items().last());
-        const ContactList writeOnly = MessagingCalls::writeOnlyContactList(session());
+        const ContactList writeOnly = MessagingCalls::writeOnlyContactList(currentSession());
 
         CoreCalls::sync<Unit>(fn::Test_addDirectoryContacts, writeOnly, int64_t(25));
         QVERIFY(test::spinUntil([&] { return ContactListCalls::length(live.items().last()) == before + 25; }));
@@ -294,7 +277,7 @@ private slots:
 
         QVERIFY_THROWS_EXCEPTION(std::exception, CoreCalls::sync<Unit>(fn::Test_addDirectoryContacts, writeOnly,
                                                                        int64_t(-1)));
-        QCOMPARE(ContactListCalls::length(firstOf(MessagingCalls::contactList(session(), ContactFilter::contact))),
+        QCOMPARE(ContactListCalls::length(firstOf(MessagingCalls::contactList(currentSession(), ContactFilter::contact))),
                  before + 27);
     }
 
@@ -302,7 +285,7 @@ private slots:
     {
         useProfile("ben");
         const Uid cleo = *resolve(QStringLiteral("cleo@example.org"));
-        const ContactList writeOnly = MessagingCalls::writeOnlyContactList(session());
+        const ContactList writeOnly = MessagingCalls::writeOnlyContactList(currentSession());
         const Contact contact = firstOf(ContactListCalls::getByUid(writeOnly, cleo));
         QCOMPARE(ContactCalls::uid(contact), cleo);
         QCOMPARE(ContactCalls::display(contact), QStringLiteral("Cleo Kent"));
@@ -316,7 +299,7 @@ private slots:
     void profileAndItsLiveViews()
     {
         useProfile("cleo");
-        StreamProbe<UserContact> own(MessagingCalls::userContact(session()));
+        StreamProbe<UserContact> own(MessagingCalls::userContact(currentSession()));
         QVERIFY(own.waitItems(1));
         QCOMPARE(UserContactCalls::profile(own.items().last()), Profile{});
         QCOMPARE(UserContactCalls::mainAlias(own.items().last()), QStringLiteral("cleo@example.org"));
@@ -332,7 +315,7 @@ private slots:
         // is no thumbnail.
         const Uid cleo = ownUid();
         useProfile("ben");
-        const ContactList writeOnly = MessagingCalls::writeOnlyContactList(session());
+        const ContactList writeOnly = MessagingCalls::writeOnlyContactList(currentSession());
         QCOMPARE(ContactCalls::display(firstOf(ContactListCalls::getByUid(writeOnly, cleo))), QStringLiteral("Cleo K."));
         QCOMPARE(firstOf(ContactListCalls::thumbnailByUid(writeOnly, cleo, 128, 128)), std::optional<Image>());
     }
@@ -340,7 +323,7 @@ private slots:
     void ownHandle()
     {
         useProfile("cleo");
-        const UserAliases aliases = MessagingCalls::userAliases(session());
+        const UserAliases aliases = MessagingCalls::userAliases(currentSession());
         StreamProbe<Aliases> current(UserAliasesCalls::getCurrent(aliases));
         QVERIFY(current.waitItems(1));
         QCOMPARE(current.items().last(), (Aliases{QStringLiteral("cleo@example.org"), std::nullopt}));
@@ -357,7 +340,7 @@ private slots:
         // Ben has a user name; Ann's e-mail alias taken by Ben is a conflict,
         // and so is Cleo's new handle.
         useProfile("ben");
-        const UserAliases bens = MessagingCalls::userAliases(session());
+        const UserAliases bens = MessagingCalls::userAliases(currentSession());
         QCOMPARE(setAliasItems(UserAliasesCalls::setEmail(bens, QStringLiteral("ann@example.org"))),
                  QStringList({"processing", "conflict"}));
         QCOMPARE(setAliasItems(UserAliasesCalls::setEmail(bens, QStringLiteral("not-an-address"))),
@@ -380,21 +363,21 @@ private slots:
         useProfile("conflict-a");
         App::open(LocalAccounts::successData(itemsOf(ApiEndpointCalls::signup(
             LocalAccounts::endpoint(), SignupParams{"A", "A", QStringLiteral("a@example.org"), std::nullopt, "p", std::nullopt}))));
-        QCOMPARE(setAliasItems(UserAliasesCalls::setHandle(MessagingCalls::userAliases(session()), "shared-name")),
+        QCOMPARE(setAliasItems(UserAliasesCalls::setHandle(MessagingCalls::userAliases(currentSession()), "shared-name")),
                  QStringList({"processing", "success"}));
         useProfile("conflict-b");
         App::open(LocalAccounts::successData(itemsOf(ApiEndpointCalls::signup(
             LocalAccounts::endpoint(), SignupParams{"B", "B", QStringLiteral("b@example.org"), std::nullopt, "p", std::nullopt}))));
-        QCOMPARE(setAliasItems(UserAliasesCalls::setHandle(MessagingCalls::userAliases(session()), "SHARED-name")),
+        QCOMPARE(setAliasItems(UserAliasesCalls::setHandle(MessagingCalls::userAliases(currentSession()), "SHARED-name")),
                  QStringList({"processing", "conflict"}));
-        QCOMPARE(setAliasItems(UserAliasesCalls::setHandle(MessagingCalls::userAliases(session()), "a@b.example")),
+        QCOMPARE(setAliasItems(UserAliasesCalls::setHandle(MessagingCalls::userAliases(currentSession()), "a@b.example")),
                  QStringList({"processing", "invalidAlias"}));
     }
 
     void settingsStore()
     {
         useProfile("ann");
-        const SettingsStorage store = MessagingCalls::settings(session());
+        const SettingsStorage store = MessagingCalls::settings(currentSession());
         const SettingKey theme = SettingKey::create(QStringLiteral("settings.ui.theme"));
         const SettingKey timeout = SettingKey::create(QStringLiteral("settings.pinlock.timeout"));
         const SettingKey signature = SettingKey::create(QStringLiteral("settings.email.signature"));
@@ -450,7 +433,7 @@ private slots:
     void settingsValueKinds()
     {
         useProfile("ann");
-        const SettingsStorage store = MessagingCalls::settings(session());
+        const SettingsStorage store = MessagingCalls::settings(currentSession());
         const QList<std::pair<QString, SettingValue>> rows = {
             {"settings.spell_checker.text_replacement_entries", SettingValue::stringList({"teh", "the"})},
             {"settings.ui.secure_keyboard_allowed_languages", SettingValue::stringList({})},
@@ -482,7 +465,7 @@ private slots:
     void writesKeepTheirDispatchOrder()
     {
         useProfile("ann");
-        const SettingsStorage store = MessagingCalls::settings(session());
+        const SettingsStorage store = MessagingCalls::settings(currentSession());
         const SettingKey width = SettingKey::create(QStringLiteral("settings.email.compose_window_width"));
         std::vector<std::unique_ptr<StreamProbe<Done>>> writes;
         for (int64_t value = 1; value <= 40; ++value) {
@@ -498,13 +481,13 @@ private slots:
     void signingInElsewhereEndsTheFirstSession()
     {
         useProfile("ann");
-        StreamProbe<OnlineState> online(OnlineCalls::getStream(MessagingCalls::online(session())));
+        StreamProbe<OnlineState> online(OnlineCalls::getStream(MessagingCalls::online(currentSession())));
         QVERIFY(online.waitItems(1));
         QCOMPARE(online.items().last(), OnlineState::online);
 
         useProfile("ann-elsewhere");
         App::open(LocalAccounts::signIn("ann", "Ann-Pass"));
-        StreamProbe<OnlineState> second(OnlineCalls::getStream(MessagingCalls::online(session())));
+        StreamProbe<OnlineState> second(OnlineCalls::getStream(MessagingCalls::online(currentSession())));
         QVERIFY(second.waitItems(1));
         QCOMPARE(second.items().last(), OnlineState::online);
         // The first profile is moved to authFailure, and the directory
@@ -525,7 +508,7 @@ private slots:
     {
         useProfile("eve");
         App::open(LocalAccounts::signUp("eve", "Eve-Pass"));
-        StreamProbe<OnlineState> online(OnlineCalls::getStream(MessagingCalls::online(session())));
+        StreamProbe<OnlineState> online(OnlineCalls::getStream(MessagingCalls::online(currentSession())));
         QVERIFY(online.waitItems(1));
         QCOMPARE(online.items().last(), OnlineState::online);
 
@@ -547,7 +530,7 @@ private slots:
     {
         useProfile("dora");
         App::open(LocalAccounts::signUp("dora", "Dora-Pass"));
-        const Messaging messaging = session();
+        const Messaging messaging = currentSession();
         StreamProbe<OnlineState> online(OnlineCalls::getStream(MessagingCalls::online(messaging)));
         QVERIFY(online.waitItems(1));
         itemsOf(App::signout(false));

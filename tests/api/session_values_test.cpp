@@ -22,6 +22,7 @@
 #include "api/settings/setting_key.h"
 #include "api/settings/setting_value.h"
 #include "api/settings/store_setting_operation.h"
+#include "tests/support/conversation_samples.h"
 #include "tests/support/wire_codec.h"
 #include "tests/support/test_registry.h"
 
@@ -32,17 +33,10 @@
 
 using namespace mervanta;
 using mervanta::test::WireCodec;
+using mervanta::test::span;
+using namespace mervanta::test::samples;
 
 namespace {
-// The UUID 00112233-4455-6677-8899-aabbccddeeff on the wire: count 16, then
-// its bytes in textual order.
-constexpr const char* uuidA = "10000000 00112233445566778899aabbccddeeff";
-const QUuid idA(QStringLiteral("00112233-4455-6677-8899-aabbccddeeff"));
-
-std::span<const uint8_t> span(const QByteArray& bytes)
-{
-    return {reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())};
-}
 
 template <typename T>
 struct Layout {

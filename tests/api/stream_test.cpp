@@ -37,10 +37,10 @@ struct BytesMessage {
     }
 };
 
-QStringList g_uncaught;
+QStringList g_streamUncaught;
 void recordUncaught(std::exception_ptr failure)
 {
-    g_uncaught << failureText(failure);
+    g_streamUncaught << failureText(failure);
 }
 
 QCoro::Task<int> failingTask()
@@ -65,7 +65,7 @@ class StreamTest : public QObject {
 private slots:
     void init()
     {
-        g_uncaught.clear();
+        g_streamUncaught.clear();
         setUncaughtErrorHandler(&recordUncaught);
     }
     void cleanup() { setUncaughtErrorHandler(nullptr); }
@@ -226,7 +226,7 @@ private slots:
         auto subscription = Stream<int>(state).listen([](int) {}, nullptr, [&] { done = true; });
         state->addError(std::make_exception_ptr(CoreError(QStringLiteral("lost"))));
         QVERIFY(done);
-        QCOMPARE(g_uncaught, QStringList({"lost"}));
+        QCOMPARE(g_streamUncaught, QStringList({"lost"}));
     }
 
     void broadcastSharesEvents()
@@ -274,7 +274,7 @@ private slots:
         QCOMPARE(counted.use_count(), 1);
 
         DetachedTask::start(failingTask());
-        QCOMPARE(g_uncaught, QStringList({"escaped"}));
+        QCOMPARE(g_streamUncaught, QStringList({"escaped"}));
     }
 
     void callbackTokensResolveOnlyToTheirType()

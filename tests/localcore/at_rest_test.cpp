@@ -31,7 +31,7 @@ using namespace localcore;
 
 namespace {
 
-const char* kServer = "https://at-rest.example";
+const char* kAtRestServer = "https://at-rest.example";
 
 // Unique markers: none of them occurs in a file by chance.
 const std::string kTextMarker = "canary-text-7f3a91c2";
@@ -61,7 +61,7 @@ QStringList filesHolding(const QString& folder, const QByteArray& needle)
     return found;
 }
 
-QByteArray bytesOf(std::span<const uint8_t> bytes)
+QByteArray spanBytes(std::span<const uint8_t> bytes)
 {
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
 }
@@ -106,7 +106,7 @@ private slots:
     {
         QVERIFY(m_root.isValid());
         qputenv("MERVANTA_SERVICE_DIR", QFile::encodeName(m_root.filePath("service")));
-        m_service = m_hub.service(*ServerAddress::parse(kServer));
+        m_service = m_hub.service(*ServerAddress::parse(kAtRestServer));
     }
 
     void cleanupTestCase()
@@ -178,7 +178,7 @@ private slots:
         QVERIFY(waitFor([&] { return AttachmentStore::isTransferComplete(*ben, uploaded.id); }));
         const std::optional<AttachmentRecord> downloaded = AttachmentStore::find(*ben, uploaded.id);
         QCOMPARE(downloaded->name, kAttachmentMarker);
-        QCOMPARE(bytesOf(AttachmentCipher::readAll(downloaded->key, AttachmentStore::filePath(*ben, uploaded.id))),
+        QCOMPARE(spanBytes(AttachmentCipher::readAll(downloaded->key, AttachmentStore::filePath(*ben, uploaded.id))),
                  QByteArray::fromStdString(content));
         // The sender learns of the delivery (a receipt sealed to it).
         QVERIFY(waitFor(
@@ -221,9 +221,9 @@ private slots:
         QVERIFY(held);
         QVERIFY(!held->legacyKey);
         QVERIFY(held->legacyName.empty());
-        QCOMPARE(filesHolding(m_root.filePath("service"), bytesOf(uploaded.key)), QStringList());
+        QCOMPARE(filesHolding(m_root.filePath("service"), spanBytes(uploaded.key)), QStringList());
         // Nor the profiles: the key is sealed there too.
-        QCOMPARE(filesHolding(m_root.path(), bytesOf(uploaded.key)), QStringList());
+        QCOMPARE(filesHolding(m_root.path(), spanBytes(uploaded.key)), QStringList());
     }
 
     // A delivery is sealed to its recipient: another account's keys do not

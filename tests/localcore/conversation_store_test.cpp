@@ -21,7 +21,7 @@ using namespace localcore;
 
 namespace {
 
-const char* kServer = "https://conversations.example";
+const char* kConversationsServer = "https://conversations.example";
 
 struct Counters {
     int64_t unread = -1;
@@ -112,7 +112,7 @@ private slots:
     {
         QVERIFY(m_root.isValid());
         qputenv("MERVANTA_SERVICE_DIR", QFile::encodeName(m_root.filePath("service")));
-        m_service = m_hub.service(*ServerAddress::parse(kServer));
+        m_service = m_hub.service(*ServerAddress::parse(kConversationsServer));
         m_ann = openProfile("ann");
         m_ben = openProfile("ben");
         m_cleo = openProfile("cleo");

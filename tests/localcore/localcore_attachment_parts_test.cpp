@@ -19,7 +19,7 @@ using namespace localcore;
 
 namespace {
 
-std::vector<uint8_t> bytesOf(const QByteArray& raw)
+std::vector<uint8_t> vectorOf(const QByteArray& raw)
 {
     return std::vector<uint8_t>(raw.begin(), raw.end());
 }
@@ -164,7 +164,7 @@ private slots:
     {
         QFETCH(QByteArray, head);
         QFETCH(QString, type);
-        QCOMPARE(QString::fromStdString(MediaType::detect(bytesOf(head))), type);
+        QCOMPARE(QString::fromStdString(MediaType::detect(vectorOf(head))), type);
     }
 
     void typeWordsRoundTrip()
@@ -230,7 +230,7 @@ private slots:
         QFETCH(uint, width);
         QFETCH(uint, height);
         QFETCH(qulonglong, durationMs);
-        const std::vector<uint8_t> bytes = bytesOf(file);
+        const std::vector<uint8_t> bytes = vectorOf(file);
         const MediaFacts facts = MediaFacts::read(type.toStdString(), bytes, bytes, bytes.size());
         QCOMPARE(int(facts.kind), kind);
         QCOMPARE(facts.width, width);
@@ -240,7 +240,7 @@ private slots:
 
     void picturesThroughPng()
     {
-        const RgbaImage picture{3, 2, bytesOf(QByteArray::fromHex("ff0000ff 00ff00ff 0000ffff ffffffff 000000ff 80808080"))};
+        const RgbaImage picture{3, 2, vectorOf(QByteArray::fromHex("ff0000ff 00ff00ff 0000ffff ffffffff 000000ff 80808080"))};
         const std::optional<std::vector<uint8_t>> png = PictureCodec::encodePng(picture);
         QVERIFY(png.has_value());
         QCOMPARE(QString::fromStdString(MediaType::detect(*png)), QStringLiteral("image/png"));
@@ -255,7 +255,7 @@ private slots:
         std::vector<uint8_t> damaged = *png;
         damaged.resize(damaged.size() / 2);
         QVERIFY(!PictureCodec::decode(damaged).has_value());
-        QVERIFY(!PictureCodec::decode(bytesOf("not a picture")).has_value());
+        QVERIFY(!PictureCodec::decode(vectorOf("not a picture")).has_value());
     }
 
     // Pictures as other programs write them: the facts and pixels read
@@ -278,7 +278,7 @@ private slots:
         QBuffer buffer(&file);
         buffer.open(QIODevice::WriteOnly);
         QVERIFY(image.save(&buffer, format.constData(), 95));
-        const std::vector<uint8_t> bytes = bytesOf(file);
+        const std::vector<uint8_t> bytes = vectorOf(file);
         QCOMPARE(QString::fromStdString(MediaType::detect(bytes)), type);
         const MediaFacts facts = MediaFacts::read(type.toStdString(), bytes, bytes, bytes.size());
         QCOMPARE(int(facts.kind), int(MediaFacts::Kind::Image));

@@ -31,7 +31,7 @@ QByteArray hexOf(const std::vector<uint8_t>& bytes)
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())).toHex(' ');
 }
 
-std::vector<uint8_t> bytesOf(const QByteArray& hex)
+std::vector<uint8_t> bytesOfHex(const QByteArray& hex)
 {
     const QByteArray raw = QByteArray::fromHex(hex);
     return std::vector<uint8_t>(raw.begin(), raw.end());
@@ -115,7 +115,7 @@ void LocalcorePartsTest::writerByteExamples()
 
 void LocalcorePartsTest::readerReadsByteExamplesBack()
 {
-    const std::vector<uint8_t> bytes = bytesOf("03000000616263"
+    const std::vector<uint8_t> bytes = bytesOfHex("03000000616263"
                                                "feffffff"
                                                "00"
                                                "010500000000000000"
@@ -179,7 +179,7 @@ void LocalcorePartsTest::decodingRules()
     QFETCH(QByteArray, hex);
     QFETCH(QString, read);
     QFETCH(QString, expected);
-    const std::vector<uint8_t> bytes = bytesOf(hex);
+    const std::vector<uint8_t> bytes = bytesOfHex(hex);
     ByteReader r(bytes.data(), bytes.size());
     QString got;
     try {
@@ -214,7 +214,7 @@ void LocalcorePartsTest::decodingRules()
 void LocalcorePartsTest::listCountsNeverAllocateFromHostileCounts()
 {
     // 2^31-1 items of at least 4 bytes cannot fit in 4 remaining bytes.
-    const std::vector<uint8_t> bytes = bytesOf("ffffff7f00000000");
+    const std::vector<uint8_t> bytes = bytesOfHex("ffffff7f00000000");
     ByteReader r(bytes.data(), bytes.size());
     QVERIFY_THROWS_EXCEPTION(DecodeError, r.readListCount(4));
 
@@ -224,7 +224,7 @@ void LocalcorePartsTest::listCountsNeverAllocateFromHostileCounts()
     QCOMPARE(r2.readListCount(0), size_t{0x7fffffff});
 
     // A union tag failure says which tag and how many variants there are.
-    const std::vector<uint8_t> tag = bytesOf("09000000");
+    const std::vector<uint8_t> tag = bytesOfHex("09000000");
     ByteReader r3(tag.data(), tag.size());
     try {
         r3.readUnionTag(3);

@@ -19,7 +19,7 @@
 using namespace localcore;
 
 namespace {
-std::vector<uint8_t> bytesOf(const char* hex)
+std::vector<uint8_t> hexBytes(const char* hex)
 {
     const QByteArray raw = QByteArray::fromHex(hex);
     return std::vector<uint8_t>(raw.begin(), raw.end());
@@ -146,7 +146,7 @@ private slots:
     void settingValues()
     {
         QFETCH(QByteArray, hex);
-        const std::vector<uint8_t> bytes = bytesOf(hex.constData());
+        const std::vector<uint8_t> bytes = hexBytes(hex.constData());
         const std::optional<SettingData> value = SettingData::decode(bytes);
         QVERIFY(value.has_value());
         QCOMPARE(value->encode(), bytes);
@@ -155,7 +155,7 @@ private slots:
     void undecodableSettingValues()
     {
         for (const char* hex : {"06000000", "", "02000000 ffff", "00000000 03000000 6162", "03000000 01 00"}) {
-            QVERIFY2(!SettingData::decode(bytesOf(hex)).has_value(), hex);
+            QVERIFY2(!SettingData::decode(hexBytes(hex)).has_value(), hex);
         }
     }
 

@@ -13,12 +13,15 @@ constexpr const char* uuidB = "10000000 b0b0b0b0000040008000000000000001";
 constexpr const char* uuidItem = "10000000 a1a1a1a1000040008000000000000001";
 constexpr const char* uuidReply = "10000000 a2a2a2a2000040008000000000000002";
 constexpr const char* uuidFirst = "10000000 a3a3a3a3000040008000000000000003";
+// A's bytes in reverse order.
+constexpr const char* uuidReversed = "10000000 ffeeddccbbaa99887766554433221100";
 
 inline const QUuid idA{QStringLiteral("00112233-4455-6677-8899-aabbccddeeff")};
 inline const QUuid idB{QStringLiteral("b0b0b0b0-0000-4000-8000-000000000001")};
 inline const QUuid idItem{QStringLiteral("a1a1a1a1-0000-4000-8000-000000000001")};
 inline const QUuid idReply{QStringLiteral("a2a2a2a2-0000-4000-8000-000000000002")};
 inline const QUuid idFirst{QStringLiteral("a3a3a3a3-0000-4000-8000-000000000003")};
+inline const QUuid idReversed{QStringLiteral("ffeeddcc-bbaa-9988-7766-554433221100")};
 
 // An outgoing, delivered, forwarded and read text "hi" without a sender, at
 // 1700000000.123456 s, with one reaction of B; it answers an incoming, edited

@@ -30,6 +30,13 @@ T firstOf(Stream<T> stream)
     return awaitTask(stream.first());
 }
 
+// Every item of a stream that ends; its error is rethrown.
+template <typename T>
+QList<T> itemsOf(Stream<T> stream)
+{
+    return LocalAccounts::itemsOf(std::move(stream));
+}
+
 // The account identifier that the local core's account data names.
 inline Uid accountUid(const SigninData& data)
 {

@@ -36,7 +36,7 @@ public:
     {
         qputenv("MERVANTA_SERVICE_DIR", QFile::encodeName(serviceRoot()));
         useProfile(QStringLiteral("start"));
-        awaitTask(messagingAppInit(&appCfg, &initProviders));
+        awaitTask(messagingAppInit(&testAppCfg, &testInitProviders));
     }
 
     // Later calls act on this profile folder.
@@ -105,9 +105,6 @@ public:
     }
 
 private:
-    static QCoro::Task<AppConfiguration> appCfg() { co_return testConfiguration(); }
-    static QCoro::Task<void> initProviders(ProvidersRegistry) { co_return; }
-
     QTemporaryDir m_root;
     mutable bool m_started = false;
 };

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "api/startup/app_configuration.h"
+#include "api/startup/providers_registry.h"
 
 #include <QByteArray>
 #include <QtEndian>
+
+#include <qcoro/qcorotask.h>
 
 namespace mervanta::test {
 
@@ -44,6 +47,18 @@ inline AppConfiguration testConfiguration()
     cfg.pinnedCertificates = {{QStringLiteral("api.mervanta.example"), {dummyPem()}}};
     cfg.secondFlag = false;
     return cfg;
+}
+
+// Start-up callbacks of the bindings for tests: the test configuration and
+// no providers.
+inline QCoro::Task<AppConfiguration> testAppCfg()
+{
+    co_return testConfiguration();
+}
+
+inline QCoro::Task<void> testInitProviders(ProvidersRegistry)
+{
+    co_return;
 }
 
 // The bytes of testConfiguration() built by hand, field by field.

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <initializer_list>
+#include <span>
 #include <stdexcept>
 
 namespace mervanta::test {
@@ -57,5 +58,11 @@ private:
                 }};
     }
 };
+
+// The bytes as the span the codec's readers take.
+inline std::span<const uint8_t> span(const QByteArray& bytes)
+{
+    return {reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())};
+}
 
 } // namespace mervanta::test

@@ -10,6 +10,7 @@
 #include "tests/support/await_task.h"
 
 #include "app_localizations_en.h"
+#include "tests/support/test_files.h"
 #include "tests/support/test_registry.h"
 
 #include <QDir>
@@ -32,12 +33,6 @@ const AppLocalizationsEn& english()
 {
     static const AppLocalizationsEn en;
     return en;
-}
-
-QByteArray contentsOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QStringList filesIn(const QString& folder)

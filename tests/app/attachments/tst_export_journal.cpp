@@ -5,6 +5,7 @@
 
 #include "tests/support/event_recorder.h"
 
+#include "tests/support/test_files.h"
 #include "tests/support/test_registry.h"
 
 #include <QDir>
@@ -22,15 +23,9 @@
 
 using namespace mervanta;
 using mervanta::test::EventRecorder;
+using mervanta::test::writeFile;
 
 namespace {
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 QStringList entriesOf(const QString& folder)
 {

@@ -39,7 +39,7 @@ struct Peer {
     Uid uid;
 };
 
-void run(Stream<Done> command)
+void runToEnd(Stream<Done> command)
 {
     LocalAccounts::itemsOf(std::move(command));
 }
@@ -225,9 +225,9 @@ private slots:
         m_me = test::currentSession();
         const ContactList contacts = MessagingCalls::writeOnlyContactList(*m_me);
         for (const Peer& p : m_peers)
-            run(ContactListCalls::addContact(contacts, p.uid, {p.name}));
+            runToEnd(ContactListCalls::addContact(contacts, p.uid, {p.name}));
         const Contact dave = test::firstOf(ContactListCalls::getByUid(contacts, peer("dave").uid));
-        run(ContactCalls::setNickname(dave, QStringLiteral("Big D")));
+        runToEnd(ContactCalls::setNickname(dave, QStringLiteral("Big D")));
 
         // xalix and carol: read texts; dave: 120 unread texts; erin: three
         // missed calls and nothing else unread.

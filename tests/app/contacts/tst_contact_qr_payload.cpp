@@ -1,13 +1,12 @@
 #include "app/contacts/engine/contact_qr_payload.h"
+#include "tests/support/optional_text.h"
 #include "tests/support/test_registry.h"
 
 #include <QTest>
 
 using namespace mervanta;
 
-using OptionalText = std::optional<QString>;
 using OptionalCard = std::optional<QrCodeData>;
-Q_DECLARE_METATYPE(OptionalText)
 Q_DECLARE_METATYPE(OptionalCard)
 
 namespace {

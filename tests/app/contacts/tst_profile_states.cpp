@@ -9,6 +9,7 @@
 #include "app/contacts/states/user_avatar_state.h"
 #include "app/core/thumbnail_notifier.h"
 #include "tests/support/core_event_log.h"
+#include "tests/support/optional_text.h"
 #include "tests/support/test_registry.h"
 
 #include <QSignalSpy>
@@ -16,8 +17,6 @@
 
 using namespace mervanta;
 using mervanta::test::CoreEventLog;
-using OptionalText = std::optional<QString>;
-Q_DECLARE_METATYPE(OptionalText)
 
 namespace {
 

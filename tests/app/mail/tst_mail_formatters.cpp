@@ -14,7 +14,7 @@ using namespace std::chrono;
 
 namespace {
 
-MicrosecondTime localTime(int year, int month, int day, int hour, int minute)
+MicrosecondTime localMailTime(int year, int month, int day, int hour, int minute)
 {
     const QDateTime dt(QDate(year, month, day), QTime(hour, minute), Qt::LocalTime);
     return MicrosecondTime(milliseconds(dt.toMSecsSinceEpoch()));
@@ -61,17 +61,17 @@ private slots:
     {
         const AppLocalizationsEn en;
         const AppLocalizationsDe de;
-        const MicrosecondTime now = localTime(2026, 12, 13, 15, 30);
-        QCOMPARE(mailShortTime(en, localTime(2026, 12, 13, 0, 0), now), QStringLiteral("00:00"));
-        QCOMPARE(mailShortTime(de, localTime(2026, 12, 13, 23, 59), now), QStringLiteral("23:59"));
-        QCOMPARE(mailShortTime(en, localTime(2026, 12, 12, 23, 59), now), QStringLiteral("Dec 12"));
-        QCOMPARE(mailShortTime(de, localTime(2026, 12, 12, 23, 59), now), QStringLiteral("12. Dez."));
-        QCOMPARE(mailShortTime(en, localTime(2025, 12, 13, 9, 0), now), QStringLiteral("Dec 13"));
+        const MicrosecondTime now = localMailTime(2026, 12, 13, 15, 30);
+        QCOMPARE(mailShortTime(en, localMailTime(2026, 12, 13, 0, 0), now), QStringLiteral("00:00"));
+        QCOMPARE(mailShortTime(de, localMailTime(2026, 12, 13, 23, 59), now), QStringLiteral("23:59"));
+        QCOMPARE(mailShortTime(en, localMailTime(2026, 12, 12, 23, 59), now), QStringLiteral("Dec 12"));
+        QCOMPARE(mailShortTime(de, localMailTime(2026, 12, 12, 23, 59), now), QStringLiteral("12. Dez."));
+        QCOMPARE(mailShortTime(en, localMailTime(2025, 12, 13, 9, 0), now), QStringLiteral("Dec 13"));
     }
 
     void quoteTime()
     {
-        const MicrosecondTime t = localTime(2026, 12, 13, 15, 5);
+        const MicrosecondTime t = localMailTime(2026, 12, 13, 15, 5);
         QCOMPARE(mailQuoteTime(AppLocalizationsEn(), t), QStringLiteral("Dec 13, 2026 3:05\u202fPM"));
         QCOMPARE(mailQuoteTime(AppLocalizationsDe(), t), QStringLiteral("13. Dez. 2026 15:05"));
     }
@@ -80,8 +80,8 @@ private slots:
     // Gregorian calendar.
     void asciiDigitsInEveryLanguage()
     {
-        const MicrosecondTime now = localTime(2026, 12, 13, 15, 30);
-        const MicrosecondTime t = localTime(2026, 11, 2, 7, 45);
+        const MicrosecondTime now = localMailTime(2026, 12, 13, 15, 30);
+        const MicrosecondTime t = localMailTime(2026, 11, 2, 7, 45);
         const AppLocalizationsAr ar;
         const AppLocalizationsFa fa;
         for (const AppLocalizations* l : {static_cast<const AppLocalizations*>(&ar), static_cast<const AppLocalizations*>(&fa)}) {

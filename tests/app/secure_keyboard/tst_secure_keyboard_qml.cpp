@@ -11,7 +11,7 @@ using namespace mervanta;
 
 namespace {
 
-class Field : public SecureKeyboardClient {
+class QmlField : public SecureKeyboardClient {
 public:
     QList<SecureKeyboardEditingValue> updates;
     void updateEditingValue(const SecureKeyboardEditingValue& value) override { updates.append(value); }
@@ -34,7 +34,7 @@ private slots:
         });
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/"));
-        Field field;
+        QmlField field;
         SecureKeyboardController& keyboard = SecureKeyboardController::instance();
         SecureKeyboardInputConfiguration config;
         config.inputType = SecureKeyboardInputConfiguration::InputType::multiline;

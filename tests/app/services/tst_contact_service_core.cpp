@@ -21,7 +21,7 @@ using mervanta::test::LocalCore;
 
 namespace {
 
-const AppLocalizationsEn english;
+const AppLocalizationsEn englishTexts;
 
 Messaging session()
 {
@@ -91,14 +91,14 @@ private slots:
     {
         ContactService service(m_core);
         QVERIFY(!awaitTask(service.isExistingContact(m_ben)));
-        const AddContactResult added = awaitTask(service.resolveAndAddContact(QStringLiteral(" Ben "), english, "add"));
+        const AddContactResult added = awaitTask(service.resolveAndAddContact(QStringLiteral(" Ben "), englishTexts, "add"));
         QVERIFY(added.success());
         QCOMPARE(added.success()->uid, m_ben);
         QCOMPARE(dispatchCount(addContactFunction), 1);
         QVERIFY(test::spinUntil([&] { return awaitTask(service.isExistingContact(m_ben)); }));
 
         LocalCore::reset();
-        const AddContactResult again = awaitTask(service.resolveAndAddContact(QStringLiteral("ben"), english, "add"));
+        const AddContactResult again = awaitTask(service.resolveAndAddContact(QStringLiteral("ben"), englishTexts, "add"));
         QCOMPARE(again, added);
         QCOMPARE(dispatchCount(addContactFunction), 0);
     }
@@ -106,19 +106,19 @@ private slots:
     void addingYourselfIsRefused()
     {
         const AddContactResult result =
-            awaitTask(ContactService(m_core).resolveAndAddContact(QStringLiteral("ann"), english, "add"));
-        QCOMPARE(result.failure()->message, english.youCannotAddYourself());
+            awaitTask(ContactService(m_core).resolveAndAddContact(QStringLiteral("ann"), englishTexts, "add"));
+        QCOMPARE(result.failure()->message, englishTexts.youCannotAddYourself());
         QCOMPARE(dispatchCount(addContactFunction), 0);
     }
 
     void unknownUser()
     {
         ContactService service(m_core);
-        QCOMPARE(awaitTask(service.resolveAndAddContact(QStringLiteral("nobody-here"), english, "add")).failure()->message,
-                 english.contactNotFound());
+        QCOMPARE(awaitTask(service.resolveAndAddContact(QStringLiteral("nobody-here"), englishTexts, "add")).failure()->message,
+                 englishTexts.contactNotFound());
         m_online = OnlineState::offlineMode;
-        QCOMPARE(awaitTask(service.resolveAndAddContact(QStringLiteral("nobody-here"), english, "add")).failure()->message,
-                 english.contactAddOffline());
+        QCOMPARE(awaitTask(service.resolveAndAddContact(QStringLiteral("nobody-here"), englishTexts, "add")).failure()->message,
+                 englishTexts.contactAddOffline());
     }
 };
 

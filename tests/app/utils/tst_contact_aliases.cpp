@@ -1,12 +1,10 @@
 #include "app/utils/contact_aliases.h"
+#include "tests/support/optional_text.h"
 #include "tests/support/test_registry.h"
 
 #include <QTest>
 
 using namespace mervanta;
-
-using OptionalText = std::optional<QString>;
-Q_DECLARE_METATYPE(OptionalText)
 
 class ContactAliasesTest : public QObject {
     Q_OBJECT

@@ -10,10 +10,12 @@
 #include <sys/stat.h>
 
 #include "tests/support/await_task.h"
+#include "tests/support/test_files.h"
 #include "tests/support/test_registry.h"
 
 using namespace mervanta;
 using mervanta::test::awaitTask;
+using mervanta::test::writeFile;
 
 Q_DECLARE_METATYPE(mervanta::ExportFileMode)
 
@@ -22,13 +24,6 @@ namespace {
 QString reserve(const QString& folder, const QString& name, ExportReservations* reserved = nullptr)
 {
     return awaitTask(availableExportPath(folder, name, reserved));
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <QTest>
 
 #include "tests/support/await_task.h"
+#include "tests/support/test_files.h"
 #include "tests/support/test_registry.h"
 
 #include <sys/stat.h>
@@ -34,12 +35,6 @@ int modeOf(const QString& path)
         return -1;
     }
     return int(info.st_mode & 07777);
-}
-
-QByteArray contentsOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QStringList probeFiles(const QString& folder)

@@ -69,7 +69,7 @@ QString execLine(const QString& entryPath)
     return {};
 }
 
-void writeFile(const QString& path, const QString& text)
+void writeTextFile(const QString& path, const QString& text)
 {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -161,14 +161,14 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, enabled);
         QVERIFY(QDir().mkpath(m_config.filePath(QStringLiteral("autostart"))));
-        writeFile(m_config.filePath(QStringLiteral("autostart/Mervanta.desktop")), text);
+        writeTextFile(m_config.filePath(QStringLiteral("autostart/Mervanta.desktop")), text);
         QCOMPARE(entry().isEnabled(), enabled);
     }
 
     void enableReplacesAnOldEntry()
     {
         QVERIFY(QDir().mkpath(m_config.filePath(QStringLiteral("autostart"))));
-        writeFile(m_config.filePath(QStringLiteral("autostart/Mervanta.desktop")),
+        writeTextFile(m_config.filePath(QStringLiteral("autostart/Mervanta.desktop")),
                   QStringLiteral("[Desktop Entry]\nExec=/old/Mervanta\nHidden=true\n"));
         XdgAutostartEntry autostart = entry();
         QVERIFY(!autostart.isEnabled());
@@ -180,7 +180,7 @@ private slots:
     {
         // A file where the autostart folder should be.
         QTemporaryDir config;
-        writeFile(config.filePath(QStringLiteral("autostart")), QStringLiteral("not a folder"));
+        writeTextFile(config.filePath(QStringLiteral("autostart")), QStringLiteral("not a folder"));
         XdgAutostartEntry autostart(QStringLiteral("Mervanta"), QStringLiteral("/opt/M"), {QStringLiteral("startup")},
                                     config.path());
         QVERIFY_THROWS_EXCEPTION(PlatformError, autostart.enable());
