@@ -62,7 +62,7 @@ def snake(class_suffix):
 
 def cxx_string(text):
     """A C++ expression for the constant text `text`: a QString over a UTF-16
-    literal, made without allocation (`constantText` of the generated source).
+    literal, made without allocation (`constantText` of constant_text.h).
 
     Printable characters are written as they are (the sources are UTF-8);
     control, format (bidirectional marks included) and separator characters
@@ -270,14 +270,8 @@ def gen_language(c, loc, suffix, texts, own_keys):
     h += ["};", "", f"}} // namespace {NAMESPACE}", ""]
 
     s = [HEADER_NOTE, f'#include "app_localizations_{snake(suffix)}.h"', "",
-         '#include "number_text.h"', '#include "plural_selection.h"', "",
+         '#include "constant_text.h"', '#include "number_text.h"', '#include "plural_selection.h"', "",
          f"namespace {NAMESPACE} {{", "",
-         "namespace {", "",
-         "// A text of this file as a QString that refers to the literal itself: no",
-         "// allocation, and cheaper to compile than one QStringLiteral per text.",
-         "inline QString constantText(const char16_t *text, qsizetype length)", "{",
-         "    return QString::fromRawData(reinterpret_cast<const QChar *>(text), length);", "}", "",
-         "} // namespace", "",
          f"{class_name}::{class_name}(QString localeName)",
          f"    : {base}(std::move(localeName))", "{", "}", ""]
     for k in keys:
