@@ -13,6 +13,9 @@
 #     LABELS <labels>
 #     OWN_ENTRIES <classes>      classes whose CTest entries the caller adds
 #                                itself (e.g. one per environment)
+#     OWN_PCH                    a precompiled header of its own instead of the
+#                                shared one, for executables that do not link
+#                                Qt's network module (the shared header sees it)
 #     NO_PCH)                    for sources that must not see Qt's macros
 #                                before their own headers (Qt-free code that
 #                                names members `emit` or `signals`)
@@ -21,7 +24,7 @@
 # or MERVANTA_TEST_APPLESS_MAIN (tests/support/test_registry.h), written at
 # the start of a line.
 function(mervanta_test_suite area)
-  cmake_parse_arguments(T "NO_PCH" "TIMEOUT" "SOURCES;LIBRARIES;DEPENDS;ENV;LABELS;OWN_ENTRIES" ${ARGN})
+  cmake_parse_arguments(T "NO_PCH;OWN_PCH" "TIMEOUT" "SOURCES;LIBRARIES;DEPENDS;ENV;LABELS;OWN_ENTRIES" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
@@ -33,7 +36,9 @@ function(mervanta_test_suite area)
   # area uses (shared helpers live in tests/support).
   set_target_properties(${target} PROPERTIES AUTOMOC ON UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   mervanta_warnings(${target})
-  if(NOT T_NO_PCH)
+  if(T_OWN_PCH)
+    target_precompile_headers(${target} PRIVATE <QtCore> <QtTest> <QCoro/QCoroTask>)
+  elseif(NOT T_NO_PCH)
     mervanta_test_pch(${target})
   endif()
   if(T_DEPENDS)
@@ -73,10 +78,34 @@ function(mervanta_test_suite area)
   endif()
 endfunction()
 
-# The headers nearly every test includes, precompiled once per test executable.
+# The headers nearly every test includes (Qt's core and test headers,
+# QCoro's task), precompiled once for all test executables by the target
+# mervanta_test_pch, made before the test folders are added. It sees Qt's
+# network module, so that QtTest's helpers for it are there for the
+# executables that link it.
+function(mervanta_test_pch_target)
+  add_library(mervanta_test_pch OBJECT ${CMAKE_SOURCE_DIR}/tests/support/test_pch.cpp)
+  target_link_libraries(mervanta_test_pch PRIVATE Qt6::Test Qt6::Gui Qt6::Network QCoro6::Core)
+  target_precompile_headers(mervanta_test_pch PRIVATE <QtCore> <QtTest> <QCoro/QCoroTask>)
+  set_target_properties(mervanta_test_pch PROPERTIES AUTOMOC OFF UNITY_BUILD OFF)
+  # The same warnings as the test executables: -Wpedantic changes the
+  # compiler's predefined macros.
+  mervanta_warnings(mervanta_test_pch)
+  mervanta_test_pch_compatible(mervanta_test_pch)
+endfunction()
+
 function(mervanta_test_pch target)
-  target_precompile_headers(${target} PRIVATE
-    <QtCore> <QtTest> <QCoro/QCoroTask>)
+  set_target_properties(${target} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM mervanta_test_pch)
+  mervanta_test_pch_compatible(${target})
+endfunction()
+
+# GCC uses a precompiled header only where the macros it tested are defined
+# as when it was made (QT_NETWORK_LIB among them, hence OWN_PCH). Qt's test
+# library defines each executable's own source and build folders (for
+# QFINDTESTDATA, which these tests do not use), so they are left undefined in
+# the executables that share the header and in the header itself.
+function(mervanta_test_pch_compatible target)
+  target_compile_options(${target} PRIVATE -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
 endfunction()
 
 # The Qt Quick tests of an area: its QML test files in QML_DIR run in the
