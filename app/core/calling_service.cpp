@@ -53,9 +53,16 @@ Stream<QList<AudioDevice>> sessionAudioDevices()
     const std::optional<Messaging> messaging = App::messaging();
     if (!messaging)
         throw StateError(QStringLiteral("No session handle for the audio devices"));
+    return phoneAudioDevices(*messaging);
+}
+
+} // namespace
+
+Stream<QList<AudioDevice>> phoneAudioDevices(const Messaging& messaging)
+{
     auto mapped = StreamState<QList<AudioDevice>>::create();
     const std::weak_ptr<StreamState<QList<AudioDevice>>> weak = mapped;
-    auto source = std::make_shared<StreamSubscription>(MessagingCalls::phone(*messaging).listen(
+    auto source = std::make_shared<StreamSubscription>(MessagingCalls::phone(messaging).listen(
         [weak](PhoneState state) {
             if (auto target = weak.lock())
                 target->addItem(PhoneStateCalls::audioDevices(state));
@@ -71,8 +78,6 @@ Stream<QList<AudioDevice>> sessionAudioDevices()
     mapped->setCancelHook([source] { source->cancel(); });
     return Stream<QList<AudioDevice>>(std::move(mapped));
 }
-
-} // namespace
 
 void printCall(const QString& label, const CallSecureState* secureState)
 {

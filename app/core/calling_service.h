@@ -24,6 +24,10 @@ namespace mervanta {
 // ("[fp] ", "NEW [fp] ", "SRTP", or "" without a secure state).
 void printCall(const QString& label, const CallSecureState* secureState);
 
+// A new phone-state stream of the session, each state mapped to its audio
+// devices.
+Stream<QList<AudioDevice>> phoneAudioDevices(const Messaging& messaging);
+
 // The call model of the signed-in session. It follows the core library's
 // phone-state stream (each snapshot handled at once, without waiting for the
 // handling of the one before), keeps what views show of a call (in call,

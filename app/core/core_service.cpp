@@ -307,24 +307,7 @@ const GroupManager& CoreService::getGroupManager() const
 
 Stream<QList<AudioDevice>> CoreService::getAudioDevices() const
 {
-    auto phone = MessagingCalls::phone(requireMessaging());
-    auto mapped = StreamState<QList<AudioDevice>>::create();
-    const std::weak_ptr<StreamState<QList<AudioDevice>>> weak = mapped;
-    auto source = std::make_shared<StreamSubscription>(phone.listen(
-        [weak](PhoneState state) {
-            if (auto target = weak.lock())
-                target->addItem(PhoneStateCalls::audioDevices(state));
-        },
-        [weak](std::exception_ptr failure) {
-            if (auto target = weak.lock())
-                target->addError(std::move(failure));
-        },
-        [weak] {
-            if (auto target = weak.lock())
-                target->close();
-        }));
-    mapped->setCancelHook([source] { source->cancel(); });
-    return Stream<QList<AudioDevice>>(std::move(mapped));
+    return phoneAudioDevices(requireMessaging());
 }
 
 Stream<UserContact> CoreService::getUserProfile() const
