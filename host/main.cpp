@@ -4,10 +4,14 @@
 #include "taskbar_badge_plugin.h"
 
 #include "api/async/detached_task.h"
+#include "api/transport/binding_entry_point.h"
 #include "app/core/method_channel.h"
 #include "app/core/profile_folder.h"
+#include "app/core/startup_timeline.h"
+#include "app/platform/core_surface_provider.h"
 #include "app/platform/quick_window_manager.h"
 #include "app/platform/runtime_folder.h"
+#include "app/platform/video_texture_registry.h"
 #include "app/ui/app_entry_point.h"
 #include "app/ui/default_startup_steps.h"
 #include "app/ui/engine_context.h"
@@ -43,6 +47,7 @@ QString resolveProfileDir()
 
 int main(int argc, char* argv[])
 {
+    mervanta::StartupTimeline::instance().mark(mervanta::StartupTimeline::mainEntered);
     // A pop-out window's engine is started by the running program inside its
     // own process, never through this executable: started by hand with those
     // arguments it would run no window and never end.
@@ -104,6 +109,7 @@ int main(int argc, char* argv[])
     QObject::connect(&context, &mervanta::EngineContext::contentStarted, window, [window] {
         if (!window->isVisible())
             window->show();
+        mervanta::StartupTimeline::instance().mark(mervanta::StartupTimeline::windowShown);
     });
     // The application as a whole becoming active or not.
     const mervanta::MethodChannel activation(QString::fromLatin1(mervanta::MyAppState::activationChannel),
@@ -117,6 +123,18 @@ int main(int argc, char* argv[])
                 // The root view has not started yet: nothing listens.
             }
         }(activation, active));
+    });
+
+    // Call video: once the core library is loaded, its surfaces become
+    // textures of the process's registry, which the call screen shows. A
+    // core library without the provider exports shows no video.
+    mervanta::BindingEntryPoint::instance().whenInitialized([] {
+        try {
+            mervanta::CoreSurfaceProvider::registerWith(mervanta::VideoTextureRegistry::instance(),
+                                                        &mervanta::BindingEntryPoint::lookup);
+        } catch (const std::exception& error) {
+            qWarning("Call video is not available: %s", error.what());
+        }
     });
 
     mervanta::DefaultStartupSteps steps(context);

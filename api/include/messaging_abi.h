@@ -138,6 +138,28 @@ typedef void (*messaging_host_response_i64_fn)(int64_t response_id, int64_t valu
 typedef void (*messaging_host_response_utf8_fn)(int64_t response_id, const uint8_t* bytes, int64_t count);
 typedef void (*messaging_host_response_error_fn)(int64_t response_id);
 
+/*
+ * Rendering surfaces. The native media plug-in registers a surface provider
+ * once; the core library then calls the allocate entry with the provider
+ * pointer and an opaque request whenever it needs a surface, and the entry
+ * answers that request, before it returns, through
+ * messaging_rendering_ui_surface_provider_allocate_callback with the surface,
+ * its 64-bit texture identifier, a flag byte and the surface's destroy and
+ * update functions. The core library then calls update with the surface and
+ * each frame (width, height, RGBA pixels: rows of width x 4 bytes, top row
+ * first; the pixels stay valid until the next update or the destroy), and
+ * destroy with the surface once. Any of these may run on any thread of the
+ * core library.
+ */
+typedef void (*MessagingSurfaceAllocateFn)(void* provider, void* request);
+typedef void (*MessagingSurfaceDestroyFn)(void* surface);
+typedef void (*MessagingSurfaceUpdateFn)(void* surface, uint32_t width, uint32_t height, const uint8_t* pixels);
+typedef void (*messaging_rendering_ui_surface_provider_register_fn)(void* provider, MessagingSurfaceAllocateFn allocate);
+typedef void (*messaging_rendering_ui_surface_provider_allocate_callback_fn)(void* request, void* surface,
+                                                                             int64_t texture_id, uint8_t flag,
+                                                                             MessagingSurfaceDestroyFn destroy,
+                                                                             MessagingSurfaceUpdateFn update);
+
 /* Handle reference counting: handle_retain_<suffix> / handle_release_<suffix>. */
 typedef void (*messaging_handle_ref_fn)(void* object);
 

@@ -7,6 +7,7 @@
 #include "api/transport/port_registry.h"
 
 #include <bit>
+#include <utility>
 
 namespace mervanta {
 
@@ -86,6 +87,16 @@ void BindingEntryPoint::initialize(const CoreLibrary::SearchInputs& inputs)
     (void)initNativeApi(&m_nativeApi);
 
     m_initialized.store(true, std::memory_order_release);
+    for (const std::function<void()>& hook : std::exchange(m_initializedHooks, {}))
+        hook();
+}
+
+void BindingEntryPoint::whenInitialized(std::function<void()> hook)
+{
+    if (isInitialized())
+        hook();
+    else
+        m_initializedHooks.push_back(std::move(hook));
 }
 
 } // namespace mervanta

@@ -4,7 +4,9 @@
 #include "messaging_abi.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace mervanta {
 
@@ -34,6 +36,12 @@ public:
     // missing and the not-initialised StateError when nothing is loaded.
     static void* lookup(const char* name);
 
+    // Runs `hook` once the library is loaded and handed its functions: at
+    // once when that happened already, else at the end of the
+    // initialisation (on its thread), before the library gets any call. For
+    // the platform's providers that register themselves with the library.
+    void whenInitialized(std::function<void()> hook);
+
 private:
     BindingEntryPoint() = default;
 
@@ -42,6 +50,7 @@ private:
     std::unique_ptr<CoreLibrary> m_library;
     MessagingNativeApi m_nativeApi{};
     std::atomic<bool> m_initialized{false};
+    std::vector<std::function<void()>> m_initializedHooks;
 };
 
 } // namespace mervanta

@@ -4,11 +4,9 @@
 
 namespace mervanta {
 
-using Extra = RouteDefinition::Extra;
-
 void addCalendarRoutes(RouteTableBuilder& routes)
 {
-    routes.add({.path = "/calendar", .branch = 4});
+    routes.add({.path = "/calendar", .branch = 4, .page = "Calendar/qml/CalendarPage.qml"});
 }
 
 } // namespace mervanta

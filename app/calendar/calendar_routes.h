@@ -4,7 +4,7 @@ namespace mervanta {
 
 class RouteTableBuilder;
 
-// The calendar branch (no calendar screen yet: the placeholder page).
+// The calendar branch: its workspace page, which no control opens.
 void addCalendarRoutes(RouteTableBuilder& routes);
 
 } // namespace mervanta

@@ -17,8 +17,8 @@ void addChatRoutes(RouteTableBuilder& routes)
         .add({.path = "/confirm-video/:contactUid", .extra = Extra::requiredValue, .extraType = confirm})
         // Declared, but nothing in the system opens it or has a screen for it.
         .add({.path = "/sharing", .extra = Extra::requiredValue, .extraType = "SharingExtra", .hasScreen = false})
-        .add({.path = "/conversations", .branch = 0, .page = "chats/dashboard/qml/ConversationsDashboard.qml"})
-        .add({.path = ":uid", .branch = 0, .parent = "/conversations", .page = "chats/chat/qml/ChatScreen.qml"});
+        .add({.path = "/conversations", .branch = 0, .page = "Chats/dashboard/qml/ConversationsDashboard.qml"})
+        .add({.path = ":uid", .branch = 0, .parent = "/conversations", .page = "Chats/chat/qml/ChatScreen.qml"});
     for (const char* viewer : {"media/image", "media/video", "media/pdf"})
         routes.add({.path = viewer, .branch = 0, .parent = "/conversations/:uid", .extra = Extra::requiredValue,
                     .extraType = "MediaViewerExtra"});

@@ -238,6 +238,9 @@ void CoreService::saveFormattingMarks()
 void CoreService::teardownMessagingServices()
 {
     ChatDrafts::instance().clearAll();
+    // The signed-out account's voice note does not play on.
+    if (m_audioPlaybackController && !m_audioPlaybackController->activeIdText().isEmpty())
+        m_audioPlaybackController->stop();
     if (!m_session)
         return;
     m_calling.teardown();
@@ -260,9 +263,14 @@ AudioPlaybackController& CoreService::audioPlaybackController()
 {
     if (!m_audioPlaybackController) {
         m_audioPlaybackController = std::make_unique<AudioPlaybackController>(
-            [this] { return MessagingCalls::player(requireMessaging()); });
+            AudioPlaybackController::corePlayers([this] { return MessagingCalls::player(requireMessaging()); }));
     }
     return *m_audioPlaybackController;
+}
+
+QObject* CoreService::audioPlaybackObject()
+{
+    return &audioPlaybackController();
 }
 
 Messaging CoreService::requireMessaging() const

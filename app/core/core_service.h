@@ -65,6 +65,8 @@ class CoreService : public QObject {
     // The OnlineState's index: 0 offline mode, 1 connecting, 2 online,
     // 3 authentication failure.
     Q_PROPERTY(int onlineState READ onlineStateIndex NOTIFY onlineStateChanged)
+    // The one audio playback (an AudioPlaybackController), made at first use.
+    Q_PROPERTY(QObject* audioPlayback READ audioPlaybackObject CONSTANT)
     Q_PROPERTY(bool recordingVoiceNote READ recordingVoiceNote WRITE setRecordingVoiceNote NOTIFY recordingVoiceNoteChanged)
     Q_PROPERTY(int chatUnreadCount READ chatUnreadCount NOTIFY chatUnreadCountChanged)
     Q_PROPERTY(int mailUnreadCount READ mailUnreadCount NOTIFY mailUnreadCountChanged)
@@ -124,6 +126,7 @@ public:
     ThemeService& themeService() { return m_theme; }
     CallingService& callingService() { return m_calling; }
     AudioPlaybackController& audioPlaybackController();
+    QObject* audioPlaybackObject();
 
     // The open session, or null.
     MessagingSession* session() const { return m_session.get(); }

@@ -279,6 +279,9 @@ public:
     // Both keys back to the store's defaults in one write, STUN first, then
     // both lists read again.
     QCoro::Task<void> resetStunTurnToDefaults();
+    // Set the observable lists only (the call routing page stores them).
+    void setStunListValue(std::optional<QStringList> list);
+    void setTurnListValue(std::optional<QStringList> list);
 
     // ---- Look (rows 41-43 and the language file) ------------------------------
     ThemeMode themeMode() const { return m_themeMode; }
@@ -409,8 +412,6 @@ private:
     void setLaunchAtStartupValue(const QString& text);
     void setAutoUpdateAutoCheckValue(bool on);
     void setAudioApiValue(AudioApi api);
-    void setStunListValue(std::optional<QStringList> list);
-    void setTurnListValue(std::optional<QStringList> list);
     void setIsMessagingTextBoxExpandedValue(bool on);
     void setEmailFontValue(std::optional<QString> font);
     void setEmailTextSizeValue(int size);

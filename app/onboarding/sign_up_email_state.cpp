@@ -1,6 +1,6 @@
 #include "app/onboarding/sign_up_email_state.h"
 
-#include "app/onboarding/validator.h"
+#include "app/widgets/validator.h"
 
 namespace mervanta {
 

@@ -1,6 +1,6 @@
 #include "app/onboarding/sign_up_name_state.h"
 
-#include "app/onboarding/validator.h"
+#include "app/widgets/validator.h"
 
 namespace mervanta {
 

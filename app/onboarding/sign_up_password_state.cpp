@@ -2,7 +2,7 @@
 
 #include "api/app/api_endpoint_calls.h"
 #include "api/app/app.h"
-#include "app/onboarding/validator.h"
+#include "app/widgets/validator.h"
 #include "app_localizations.h"
 
 namespace mervanta {

@@ -4,7 +4,9 @@ import Mervanta
 
 // Shows one navigator's pages. The items are made here, one per route page,
 // so pages that stay on the navigator keep their state whatever changes
-// around them; the lock page comes and goes without a transition.
+// around them; the lock page comes and goes without a transition. The stack
+// owns the items it makes: they go with it, so none outlives the view that
+// showed it (still following the router with its view's ids gone).
 StackView {
     id: stack
 
@@ -19,7 +21,7 @@ StackView {
         const component = Qt.createComponent(url)
         if (component.status !== Component.Ready)
             console.error(component.errorString())
-        item = component.createObject(null, { route: page })
+        item = component.createObject(stack, { route: page })
         itemsByPage.set(page, item)
         return item
     }

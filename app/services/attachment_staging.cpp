@@ -15,6 +15,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QUrl>
+#include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
@@ -22,6 +23,7 @@
 #include <zip.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -263,13 +265,16 @@ void AttachmentStaging::removeTree(const QString& path)
 void AttachmentStaging::cleanupStagedAttachmentDirs(const StagingFolders& folders)
 {
     for (const QString& folder : {folders.clipboard(), folders.dragZip(), folders.dragVirtual()}) {
-        struct stat info {};
-        if (::lstat(QFile::encodeName(folder).constData(), &info) != 0) {
+        // Moved aside at once, deleted in the background: a file staged
+        // right after this call gets a fresh folder under the old name,
+        // which the late deletion never reaches.
+        const QString removed = folder + QStringLiteral(".removed-") + QUuid::createUuid().toString(QUuid::Id128);
+        if (::rename(QFile::encodeName(folder).constData(), QFile::encodeName(removed).constData()) != 0) {
             if (errno == ENOENT || errno == ENOTDIR)
                 continue;
-            throw FileSystemError::fromErrno(QStringLiteral("Cannot inspect"), folder, errno);
+            throw FileSystemError::fromErrno(QStringLiteral("Cannot move aside"), folder, errno);
         }
-        (void)QtConcurrent::run([folder] { removeTree(folder); });
+        (void)QtConcurrent::run([removed] { removeTree(removed); });
     }
 }
 

@@ -54,7 +54,8 @@ public:
     // in a new sub-folder of the clipboard folder and returns its path.
     static QCoro::Task<QString> stageClipboardImage(QByteArray png, StagingFolders& folders = StagingFolders::instance());
     // Starts deleting the clipboard, drag-zip and drag-virtual folders in
-    // the background, without following links; failures are ignored.
+    // the background, without following links; failures are ignored. What
+    // is staged after the call is not touched.
     static void cleanupStagedAttachmentDirs(const StagingFolders& folders = StagingFolders::instance());
 
     // The attachment's whole content read from `list`, or nothing when it

@@ -1,5 +1,5 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
+import Mervanta
 
 // Covers the whole window while it is away from the user with a PIN set:
 // black at 0.85 over a blur of what lies behind.
@@ -8,14 +8,10 @@ Item {
 
     required property Item source
 
-    FastBlur {
+    BlurEffect {
         anchors.fill: parent
-        source: ShaderEffectSource {
-            sourceItem: overlay.source
-            live: overlay.visible
-            hideSource: false
-        }
-        radius: 64
+        source: overlay.source
+        deviation: 19
     }
     Rectangle {
         anchors.fill: parent

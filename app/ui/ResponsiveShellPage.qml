@@ -2,6 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Mervanta
+import Mervanta.Chats
+import Mervanta.Contacts
 import Mervanta.Settings
 import Mervanta.Permissions
 
@@ -31,12 +33,16 @@ Item {
     property Component conversationsList: conversationsDashboard
     property Component contactsList: contactsDashboard
     property Component settingsList: settingsPage
-    property Component ownProfilePage: listPlaceholder
+    property Component ownProfilePage: ownProfile
+
+    // The one playback, for the add button's place.
+    NowPlayingState { id: shellPlayback }
 
     readonly property ResponsiveShellState shellState: ResponsiveShellState {
         router: shell.router
         width: shell.width
         unreadTotal: EngineContext.core ? EngineContext.core.chatUnreadCount : 0
+        playbackActive: shellPlayback.shown
     }
 
     objectName: "responsiveShell"
@@ -73,6 +79,12 @@ Item {
     Connections {
         target: shell.shellState
         function onSettingsScrollToTopRequested() { SettingsScrollReset.scrollToTop() }
+        function onOwnProfileScrollToTopRequested() { UserContactProfileScroll.scrollToTop() }
+    }
+
+    Component {
+        id: ownProfile
+        UserProfilePage {}
     }
 
     Component {
@@ -125,11 +137,25 @@ Item {
                 }
                 bottomNavigationBar: DashboardSelectionOverlay {
                     slot: shell.shellState.wide ? DashboardSelection.slot : null
-                    ShellNavigationBar {
+                    // Laid out by bindings, not a positioner: the bar's place
+                    // is known as soon as the page is, before the first frame.
+                    Item {
                         width: parent.width
-                        selectedTab: shell.shellState.selectedTab
-                        badgeText: shell.shellState.badgeText
-                        onTabTapped: (branch) => shell.shellState.selectTab(branch)
+                        height: wideNowPlaying.height + wideNavigation.height
+                        NowPlayingBar {
+                            id: wideNowPlaying
+                            width: parent.width
+                            bottomPadding: 8
+                            allowed: shell.shellState.openConversationId === ""
+                        }
+                        ShellNavigationBar {
+                            id: wideNavigation
+                            y: wideNowPlaying.height
+                            width: parent.width
+                            selectedTab: shell.shellState.selectedTab
+                            badgeText: shell.shellState.badgeText
+                            onTabTapped: (branch) => shell.shellState.selectTab(branch)
+                        }
                     }
                 }
 
@@ -202,11 +228,22 @@ Item {
             bottomNavigationBar: DashboardSelectionOverlay {
                 visible: shell.shellState.narrowBarsShown
                 slot: !shell.shellState.wide ? DashboardSelection.slot : null
-                ShellNavigationBar {
+                Item {
                     width: parent.width
-                    selectedTab: shell.shellState.selectedTab
-                    badgeText: shell.shellState.badgeText
-                    onTabTapped: (branch) => shell.shellState.selectTab(branch)
+                    height: narrowNowPlaying.height + narrowNavigation.height
+                    NowPlayingBar {
+                        id: narrowNowPlaying
+                        width: parent.width
+                        bottomPadding: 8
+                    }
+                    ShellNavigationBar {
+                        id: narrowNavigation
+                        y: narrowNowPlaying.height
+                        width: parent.width
+                        selectedTab: shell.shellState.selectedTab
+                        badgeText: shell.shellState.badgeText
+                        onTabTapped: (branch) => shell.shellState.selectTab(branch)
+                    }
                 }
             }
 

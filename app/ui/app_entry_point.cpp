@@ -4,6 +4,7 @@
 #include "api/errors/mervanta_error.h"
 #include "app/platform/window_manager.h"
 #include "app/core/log_service.h"
+#include "app/core/startup_timeline.h"
 #include "app/ui/startup_steps.h"
 
 namespace mervanta {
@@ -32,33 +33,33 @@ QCoro::Task<void> AppEntryPoint::main(QStringList arguments)
     // and the user is told instead of seeing nothing.
     try {
         co_await m_steps.messagingAppInit();
+        StartupTimeline::instance().mark(StartupTimeline::coreReady);
         m_steps.prepareLaunchAtStartup();
         co_await m_steps.coreServiceInit();
     } catch (const std::exception& error) {
         m_steps.showStartupFailure(failureText(error));
         co_return;
     }
-    // 7. Crash reporting starts the root view once it runs.
+    // The first screen needs only the core and its services: the root view
+    // comes right away and the window shows it.
+    m_steps.registerEnglishWordList();
+    m_steps.startRootView();
+    WindowManager& window = m_steps.windowManager();
+    co_await window.ensureInitialized();
+    const bool startup = arguments.contains(QStringLiteral("startup"));
+    window.waitUntilReadyToShow({QSize(windowWidth, windowHeight), true, false}, [this, startup] { showStep(startup); });
+    // What the first frame does not need runs after it.
+    co_await m_steps.firstFrameShown();
     try {
-        co_await m_steps.initCrashReporting([this] { m_steps.startRootView(true); });
+        co_await m_steps.initCrashReporting([this] { m_steps.crashReportingRunning(); });
         m_crashReportingStarted = true;
     } catch (const std::exception& error) {
         LogService::instance().logEvent(QStringLiteral("crash_reporting_start_failed"), LogCategory::error,
                                         std::nullopt, {{QStringLiteral("error"), failureText(error)}});
     }
-    // 8.-10.
-    WindowManager& window = m_steps.windowManager();
-    co_await window.ensureInitialized();
-    const bool startup = arguments.contains(QStringLiteral("startup"));
-    window.waitUntilReadyToShow({QSize(windowWidth, windowHeight), true, false}, [this, startup] { showStep(startup); });
-    // 11.-13.
     m_steps.updateRegistry();
     if (m_steps.autoUpdateAutoCheck())
         DetachedTask::start(m_steps.autoInstallUpdate());
-    m_steps.registerEnglishWordList();
-    // 14.
-    if (!m_crashReportingStarted)
-        m_steps.startRootView(false);
 }
 
 void AppEntryPoint::showStep(bool startup)

@@ -8,6 +8,8 @@
 #include "app/routing/app_router.h"
 #include "app/mail/mail_compose_window.h"
 #include "app/core/log_service.h"
+#include "app/core/signal_within.h"
+#include "app/core/startup_timeline.h"
 #include "app/platform/launch_at_login_wrapper.h"
 #include "app/platform/registry_store.h"
 #include "app/platform/updater_launcher.h"
@@ -27,7 +29,6 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QStandardPaths>
-#include <QTimer>
 
 #include <QCoroSignal>
 
@@ -171,27 +172,44 @@ QCoro::Task<void> DefaultStartupSteps::autoInstallUpdate()
 void DefaultStartupSteps::registerEnglishWordList()
 {
     // Read once on the GUI thread (a single pass over the file, some tens of
-    // milliseconds), from the event loop so that the root view, which may
-    // start right after this step, is not held up by it. Without the list
-    // the text fields only miss their marks and corrections: logged, not
-    // fatal.
-    QTimer::singleShot(0, QCoreApplication::instance(), [] {
-        if (!SpellCheckWordList::instance().registerEnglish())
-            LogService::instance().logEvent(QStringLiteral("spell_check_word_list_unavailable"), LogCategory::error,
-                                            std::nullopt,
-                                            {{QStringLiteral("path"), SpellCheckWordList::defaultEnglishPath()}});
+    // milliseconds, and some megabytes held) when the first spell-checked
+    // text field is made, not during start-up: the first screens have none.
+    // Without the list the text fields only miss their marks and
+    // corrections: logged, not fatal.
+    SpellCheckWordList::instance().deferEnglish(SpellCheckWordList::defaultEnglishPath(), [] {
+        LogService::instance().logEvent(QStringLiteral("spell_check_word_list_unavailable"), LogCategory::error,
+                                        std::nullopt,
+                                        {{QStringLiteral("path"), SpellCheckWordList::defaultEnglishPath()}});
     });
 }
 
-void DefaultStartupSteps::startRootView(bool)
+void DefaultStartupSteps::startRootView()
 {
-    // Crash reporting needs no wrapper around the view: it hears of failures
-    // through the root view's error hooks.
     auto* state = new MyAppState(m_context, &m_context);
     m_context.setAppState(state);
     state->start();
-    if (load(QStringLiteral("qrc:/Mervanta/ui/MyApp.qml"), {}))
+    if (load(QStringLiteral("qrc:/Mervanta/ui/MyApp.qml"), {})) {
+        StartupTimeline::instance().mark(StartupTimeline::rootViewCreated);
         m_context.router()->go(QString::fromLatin1(AppRouter::initialLocation));
+    }
+}
+
+QCoro::Task<void> DefaultStartupSteps::firstFrameShown()
+{
+    MyAppState* state = m_context.appState();
+    if (state == nullptr || state->firstFrameSeen())
+        co_return;
+    // A window started into the tray may draw no frame: the later steps
+    // then run after a short wait all the same.
+    (void)co_await signalWithin(state, &MyAppState::firstFrameShown, std::chrono::milliseconds(firstFrameWaitMs));
+}
+
+void DefaultStartupSteps::crashReportingRunning()
+{
+    // Crash reporting hears of failures through the root view's error hooks,
+    // installed again now that it runs.
+    if (MyAppState* state = m_context.appState())
+        state->installErrorHooks();
 }
 
 void DefaultStartupSteps::showStartupFailure(const QString& error)

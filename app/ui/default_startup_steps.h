@@ -30,11 +30,16 @@ public:
     void updateRegistry() override;
     QCoro::Task<void> autoInstallUpdate() override;
     void registerEnglishWordList() override;
-    void startRootView(bool withCrashReporting) override;
+    void startRootView() override;
+    QCoro::Task<void> firstFrameShown() override;
+    void crashReportingRunning() override;
     void showStartupFailure(const QString& error) override;
 
     // Where the user finds the log after a failed start.
     static QString logFolder();
+
+    // How long the later start-up steps wait for a first frame.
+    static constexpr int firstFrameWaitMs = 3000;
 
 private:
     bool load(const QString& file, const QVariantMap& properties);

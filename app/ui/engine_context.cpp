@@ -5,6 +5,7 @@
 #include "app/core/core_service.h"
 #include "app/platform/crash_reporting.h"
 #include "app/routing/app_router.h"
+#include "app/services/attachment_actions.h"
 #include "app/platform/windows_notifications.h"
 #include "app/ui/my_app_state.h"
 #include "app/ui/session_export_source.h"
@@ -30,6 +31,44 @@ QHash<QQmlEngine*, EngineContext*>& contexts()
 {
     static QHash<QQmlEngine*, EngineContext*> map;
     return map;
+}
+
+QCoro::Task<void> exportOneThrough(QPointer<EngineContext> context, Attachment::Stored attachment, bool openAfterwards,
+                                   bool tooBig)
+{
+    if (context)
+        co_await context->attachmentExporter().exportAttachment(std::move(attachment), openAfterwards, !tooBig, tooBig);
+}
+
+QCoro::Task<void> shareOneThrough(QPointer<EngineContext> context, Attachment::Stored attachment)
+{
+    if (context)
+        co_await context->attachmentExporter().shareAttachment(std::move(attachment));
+}
+
+QCoro::Task<void> manyThrough(QPointer<EngineContext> context, QList<QUuid> ids, bool share)
+{
+    if (!context)
+        co_return;
+    if (share)
+        co_await context->attachmentExporter().shareAttachments(std::move(ids));
+    else
+        co_await context->attachmentExporter().exportAttachments(std::move(ids));
+}
+
+// The features' attachment flows, carried out by a window's exporter.
+AttachmentActions::Flows flowsOf(QPointer<EngineContext> context)
+{
+    return {
+        [context](Attachment::Stored attachment, bool openAfterwards, bool tooBig) -> QCoro::Task<void> {
+            return exportOneThrough(context, std::move(attachment), openAfterwards, tooBig);
+        },
+        [context](Attachment::Stored attachment) -> QCoro::Task<void> {
+            return shareOneThrough(context, std::move(attachment));
+        },
+        [context](QList<QUuid> ids) -> QCoro::Task<void> { return manyThrough(context, std::move(ids), false); },
+        [context](QList<QUuid> ids) -> QCoro::Task<void> { return manyThrough(context, std::move(ids), true); },
+    };
 }
 
 } // namespace
@@ -63,12 +102,20 @@ EngineContext::EngineContext(QQmlEngine* engine, WindowManager* windowManager, Q
     // Thumbnails and pictures reach the views as "image://rgba/..." URLs.
     if (engine)
         RgbaImageSource::install(*engine);
+    // The chat's exports go through the first window's exporter (the main
+    // window's; pop-out windows export nothing).
+    if (!AttachmentActions::flows().exportOne) {
+        AttachmentActions::setFlows(flowsOf(QPointer<EngineContext>(this)));
+        m_ownsAttachmentFlows = true;
+    }
 }
 
 EngineContext::~EngineContext()
 {
     // The exports use the engine's prompts and sheets; the root view's state
     // refers to the router and the channels: both go before them.
+    if (m_ownsAttachmentFlows)
+        AttachmentActions::setFlows({});
     m_exports.reset();
     delete m_appState.data();
     LocalizationScope::setForEngine(m_engine, nullptr);

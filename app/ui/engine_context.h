@@ -94,6 +94,8 @@ private:
     QPointer<QQuickItem> m_contentParent;
     struct Exports;
     std::unique_ptr<Exports> m_exports;
+    // Whether this window carries out the features' attachment flows.
+    bool m_ownsAttachmentFlows = false;
 };
 
 } // namespace mervanta

@@ -11,6 +11,7 @@
 #include "app/routing/app_route_observer.h"
 #include "app/routing/app_router.h"
 #include "app/core/log_service.h"
+#include "app/core/startup_timeline.h"
 #include "app/ui/engine_context.h"
 #include "app_localizations.h"
 #include "locale_resolution.h"
@@ -124,6 +125,11 @@ void MyAppState::start()
 
 void MyAppState::afterFirstFrame()
 {
+    // The phases of this start go to the event log once it has a frame.
+    StartupTimeline::instance().mark(StartupTimeline::firstFrame);
+    StartupTimeline::instance().flush();
+    m_firstFrameSeen = true;
+    emit firstFrameShown();
     if (CoreService::instance().callingService().isInCall())
         inCallStep();
 }

@@ -49,6 +49,10 @@ public:
     // Once the first frame is on screen: the call screen when a call is
     // already running.
     Q_INVOKABLE void afterFirstFrame();
+    bool firstFrameSeen() const { return m_firstFrameSeen; }
+    // The error hooks: crash reporting is used when it runs and the user
+    // allows it; installed again when either changes.
+    void installErrorHooks();
 
     bool dark() const;
     // Right to left when the language of the texts shown is written so.
@@ -84,6 +88,8 @@ signals:
     void blurShownChanged();
     // The application came back to the foreground (views that wait for it).
     void resumed();
+    // The root view's first frame is on screen.
+    void firstFrameShown();
 
 private:
     enum class ResumeForm { resume, call };
@@ -91,7 +97,6 @@ private:
     QCoro::Task<QVariant> handleNotifications(QString method, QVariant arguments);
     QCoro::Task<QVariant> handleActivation(QString method, QVariant arguments);
     QCoro::Task<void> configureTray();
-    void installErrorHooks();
     void activate();
     void deactivate();
     void enterBackground(const QDateTime& wallTime, std::int64_t bootMs);
@@ -111,6 +116,7 @@ private:
     bool m_inBackground = false;
     std::optional<Clock::TimerId> m_backgroundTimer;
     bool m_blurShown = false;
+    bool m_firstFrameSeen = false;
     bool m_reportToCrashReporting = false;
     std::optional<QString> m_pendingConversation;
     QObject m_timerContext;

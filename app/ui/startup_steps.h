@@ -36,8 +36,13 @@ public:
     virtual void updateRegistry() = 0;
     virtual QCoro::Task<void> autoInstallUpdate() = 0;
     virtual void registerEnglishWordList() = 0;
-    // Starts the root view, inside crash reporting's wrapper or plainly.
-    virtual void startRootView(bool withCrashReporting) = 0;
+    // Starts the root view.
+    virtual void startRootView() = 0;
+    // Returns once the root view's first frame is on screen, or after a
+    // short wait when no frame comes (a window started into the tray).
+    virtual QCoro::Task<void> firstFrameShown() = 0;
+    // Crash reporting runs: the root view's error hooks report to it.
+    virtual void crashReportingRunning() = 0;
     // Start-up stopped at a failed step: says so to the user.
     virtual void showStartupFailure(const QString& error) = 0;
 };

@@ -3,8 +3,23 @@
 #include "app/utils/file_icons.h"
 #include "app/utils/static_images.h"
 #include "app/utils/svg_icons.h"
+#include "app/utils/tinted_icon_source.h"
+
+#include <QQmlEngine>
 
 namespace mervanta {
+
+AssetTables* AssetTables::create(QQmlEngine* engine, QJSEngine* /*scriptEngine*/)
+{
+    if (engine != nullptr)
+        TintedIconSource::install(*engine);
+    return new AssetTables(nullptr);
+}
+
+QUrl AssetTables::tinted(const QUrl& icon, const QColor& color) const
+{
+    return TintedIconSource::url(icon, color);
+}
 
 QUrl AssetTables::icon(const QString& name) const
 {

@@ -26,6 +26,9 @@ public:
     // Writes `bytes` as `fileName` (reduced to a safe last component) and
     // returns the file's path. Throws a FileSystemError.
     QString stage(const QString& fileName, const QByteArray& bytes);
+    // Creates `fileName` (reduced the same way) empty, with mode 0600, in a
+    // sub-folder of its own, for another writer to fill; returns its path.
+    QString reserve(const QString& fileName) { return stage(fileName, QByteArray()); }
 
     // Removes every sub-folder this object created.
     void removeStaged();

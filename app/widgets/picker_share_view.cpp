@@ -33,47 +33,79 @@ RoutePage* pageHolding(const AppRouter& router, const QObject* extra)
 
 } // namespace
 
-PickerShareView::PickerShareView(QPointer<QObject> screen, QPointer<AppRouter> router)
-    : m_screen(std::move(screen)), m_router(std::move(router))
+PickerShareView::PickerShareView(QPointer<QObject> screen, QPointer<AppRouter> router, int selectionType,
+                                 bool hideGroups)
+    : m_screen(std::move(screen)), m_router(std::move(router)), m_selectionType(selectionType), m_hideGroups(hideGroups)
 {
+}
+
+QCoro::Task<std::optional<ContactShareView::Selection>> PickerShareView::pick(QPointer<QObject> router,
+                                                                             int selectionType, bool hideGroups)
+{
+    PickerShareView view(router, qobject_cast<AppRouter*>(router.data()), selectionType, hideGroups);
+    co_return co_await view.selectParticipants();
+}
+
+QCoro::Task<std::optional<bool>> PickerShareView::pickInto(QPointer<AppRouter> router,
+                                                          QPointer<ParticipantList> participants, int selectionType,
+                                                          bool hideGroups)
+{
+    co_return co_await pushPicker(std::move(router), std::move(participants), selectionType, hideGroups, nullptr);
+}
+
+QCoro::Task<std::optional<bool>> PickerShareView::pushPicker(QPointer<AppRouter> router,
+                                                            QPointer<ParticipantList> participants, int selectionType,
+                                                            bool hideGroups, QObject* afterPage)
+{
+    if (!router || !participants) {
+        if (afterPage)
+            afterPage->deleteLater();
+        co_return std::nullopt;
+    }
+    // The route's argument outlives the page: it goes after it.
+    auto* extra = new SelectParticipantsExtra;
+    extra->setParticipants(participants);
+    extra->setSelectionType(selectionType);
+    extra->setHideGroups(hideGroups);
+    // Freed later: the coroutine resumes inside its signal.
+    auto* wait = new PickerShareWait;
+    QObject::connect(extra, &SelectParticipantsExtra::finished, wait, [wait](bool changed) { wait->finish(changed); });
+    router->push(QStringLiteral("/contacts/group/select-participants"), QVariant::fromValue<QObject*>(extra));
+    const QPointer<RoutePage> page = pageHolding(*router, extra);
+    if (!page) {
+        wait->deleteLater();
+        extra->deleteLater();
+        if (afterPage)
+            afterPage->deleteLater();
+        co_return std::nullopt;
+    }
+    QObject::connect(page, &QObject::destroyed, wait, [wait] { wait->finish(std::nullopt); });
+    // The page may still read its argument until it has gone.
+    QObject::connect(page, &QObject::destroyed, extra, &QObject::deleteLater);
+    if (afterPage)
+        QObject::connect(page, &QObject::destroyed, afterPage, &QObject::deleteLater);
+    co_await qCoro(wait, &PickerShareWait::settled);
+    wait->deleteLater();
+    co_return wait->changed;
 }
 
 QCoro::Task<std::optional<ContactShareView::Selection>> PickerShareView::selectParticipants()
 {
     if (!m_router)
         co_return std::nullopt;
-    // The list and the route's argument outlive the page: they go after it.
+    // The list outlives the page: it goes after it.
     auto* participants = new ParticipantList;
-    auto* extra = new SelectParticipantsExtra(participants);
-    extra->setParticipants(participants);
-    extra->setSelectionType(1);
-    extra->setHideGroups(false);
-    // Freed later: the coroutine resumes inside its signal.
-    auto* wait = new PickerShareWait;
-    QObject::connect(extra, &SelectParticipantsExtra::finished, wait, [wait](bool changed) { wait->finish(changed); });
-    m_router->push(QStringLiteral("/contacts/group/select-participants"), QVariant::fromValue<QObject*>(extra));
-    const QPointer<RoutePage> page = pageHolding(*m_router, extra);
-    if (!page) {
-        wait->deleteLater();
-        participants->deleteLater();
-        co_return std::nullopt;
-    }
-    QObject::connect(page, &QObject::destroyed, wait, [wait] { wait->finish(std::nullopt); });
-    co_await qCoro(wait, &PickerShareWait::settled);
-    wait->deleteLater();
+    QPointer<ParticipantList> list(participants);
+    const std::optional<bool> changed =
+        co_await pushPicker(m_router, list, m_selectionType, m_hideGroups, participants);
     std::optional<Selection> selection;
-    if (wait->changed) {
-        selection = Selection{*wait->changed, {}};
-        for (const QString& text : participants->uids()) {
+    if (changed && list) {
+        selection = Selection{*changed, {}};
+        for (const QString& text : list->uids()) {
             if (const std::optional<Uid> uid = Uid::parse(text))
                 selection->uids.append(*uid);
         }
     }
-    // The page may still read its argument until it has gone.
-    if (page)
-        QObject::connect(page, &QObject::destroyed, participants, &QObject::deleteLater);
-    else
-        participants->deleteLater();
     co_return selection;
 }
 

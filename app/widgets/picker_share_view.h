@@ -15,6 +15,7 @@
 namespace mervanta {
 
 class AppRouter;
+class ParticipantList;
 
 // Settles once: with the picker's Done (whether the list changed), or with
 // nothing when its page goes first.
@@ -42,15 +43,34 @@ private:
 class PickerShareView : public ContactShareView {
 public:
     // `screen` is the view sharing: while it lives the view counts as shown.
-    PickerShareView(QPointer<QObject> screen, QPointer<AppRouter> router);
+    // The picker opens in `selectionType` (1 contact, 2 forward).
+    PickerShareView(QPointer<QObject> screen, QPointer<AppRouter> router, int selectionType = 1,
+                    bool hideGroups = false);
+
+    // The picker pushed on `router` (an AppRouter) in `selectionType`: the
+    // chosen identifiers when confirmed, nothing when it was left.
+    static QCoro::Task<std::optional<Selection>> pick(QPointer<QObject> router, int selectionType, bool hideGroups);
+    // The picker pushed on `router` over the caller's own list, which it
+    // changes in place: whether the list changed when the user confirmed,
+    // nothing when the page was left otherwise. The list must outlive the
+    // page (the caller keeps it).
+    static QCoro::Task<std::optional<bool>> pickInto(QPointer<AppRouter> router, QPointer<ParticipantList> participants,
+                                                     int selectionType, bool hideGroups);
 
     bool isShown() const override { return !m_screen.isNull(); }
     QCoro::Task<std::optional<Selection>> selectParticipants() override;
     void go(const QString& location) override;
 
 private:
+    // `afterPage`, when given, is deleted once the picker's page has gone.
+    static QCoro::Task<std::optional<bool>> pushPicker(QPointer<AppRouter> router,
+                                                       QPointer<ParticipantList> participants, int selectionType,
+                                                       bool hideGroups, QObject* afterPage);
+
     QPointer<QObject> m_screen;
     QPointer<AppRouter> m_router;
+    int m_selectionType = 1;
+    bool m_hideGroups = false;
 };
 
 } // namespace mervanta

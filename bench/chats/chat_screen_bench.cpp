@@ -77,7 +77,8 @@ int main(int argc, char** argv)
     const Conversation handle = test::awaitTask(ConversationListCalls::writeOnlyByUid(writeOnly, ben).first());
     CoreCalls::sync<Unit>(fn::Test_fillConversation, handle, int64_t(items));
     ChatScreenState::setSourceForTest(
-        ChatScreenState::Source{writeOnly, MessagingCalls::writeOnlyContactList(ann), annUid});
+        ChatScreenState::Source{writeOnly, MessagingCalls::writeOnlyContactList(ann), annUid,
+                                MessagingCalls::writeOnlyAttachmentList(ann)});
 
     const std::unique_ptr<QQmlEngine> engine = makeViewEngine();
     AppRouter router;
@@ -85,7 +86,7 @@ int main(int argc, char** argv)
     window.resize(1280, 800);
     window.show();
     const std::unique_ptr<QQmlComponent> component =
-        loadView(*engine, QStringLiteral("qrc:/Mervanta/chats/chat/qml/ChatScreen.qml"));
+        loadView(*engine, QStringLiteral("qrc:/Mervanta/Chats/chat/qml/ChatScreen.qml"));
     if (!component)
         return 1;
 

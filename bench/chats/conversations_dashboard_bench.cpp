@@ -53,7 +53,7 @@ int main(int argc, char** argv)
     window.resize(400, 800);
     window.show();
     const std::unique_ptr<QQmlComponent> component =
-        loadView(*engine, QStringLiteral("qrc:/Mervanta/chats/dashboard/qml/ConversationsDashboard.qml"));
+        loadView(*engine, QStringLiteral("qrc:/Mervanta/Chats/dashboard/qml/ConversationsDashboard.qml"));
     if (!component)
         return 1;
 

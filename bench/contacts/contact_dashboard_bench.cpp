@@ -82,7 +82,7 @@ struct Fixture {
             return false;
         }
         engine = makeViewEngine();
-        dashboard = loadView(*engine, QStringLiteral("qrc:/Mervanta/contacts/qml/ContactDashboard.qml"));
+        dashboard = loadView(*engine, QStringLiteral("qrc:/Mervanta/Contacts/qml/ContactDashboard.qml"));
         return dashboard != nullptr;
     }
 };

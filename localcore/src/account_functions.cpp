@@ -23,7 +23,7 @@ OnboardOutcome outcomeNamed(const std::string& name)
 
 // One item: the outcome's tag, and for a success of a sign-in or sign-up the
 // account data.
-bool postOutcome(StreamSink& sink, OnboardOutcome outcome, const std::optional<SigninTicket>& ticket = std::nullopt)
+bool postOnboardOutcome(StreamSink& sink, OnboardOutcome outcome, const std::optional<SigninTicket>& ticket = std::nullopt)
 {
     ByteWriter item = StreamSink::item();
     item.writeI32(static_cast<int32_t>(outcome));
@@ -39,7 +39,7 @@ void runRequest(Call& call, const std::string& operation, Work work)
 {
     Core& core = call.core();
     const StreamSink::Ptr sink = call.sink();
-    postOutcome(*sink, OnboardOutcome::Processing);
+    postOnboardOutcome(*sink, OnboardOutcome::Processing);
     sink->schedule([&core, operation, work = std::move(work)](StreamSink& s) {
         Service::SigninResult result;
         if (const std::optional<std::string> forced = core.serviceHub().switches().takeOutcome(operation)) {
@@ -59,7 +59,7 @@ void runRequest(Call& call, const std::string& operation, Work work)
         if (result.ticket)
             line += " for account " + result.ticket->account.toString();
         core.log().write("localcore.service", CoreLog::Info, line);
-        if (postOutcome(s, result.outcome, result.ticket))
+        if (postOnboardOutcome(s, result.outcome, result.ticket))
             s.postClose();
     });
 }

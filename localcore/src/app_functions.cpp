@@ -12,6 +12,7 @@
 #include "log_extractor.h"
 #include "server_address.h"
 #include "signin_ticket.h"
+#include "video_source.h"
 
 #include <sqlite3.h>
 
@@ -32,9 +33,6 @@ std::shared_ptr<Service> serviceFor(Call& call, const std::string& url)
         return nullptr;
     return call.core().serviceHub().service(*address);
 }
-
-// The muted video device: not a camera, so it has an id no camera has.
-constexpr int64_t kMutedVideoDeviceId = -1;
 
 } // namespace
 

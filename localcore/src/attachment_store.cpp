@@ -20,7 +20,7 @@ namespace localcore {
 
 namespace {
 
-const std::string kSchema = std::string(R"(
+const std::string kAttachmentSchema = std::string(R"(
 CREATE TABLE IF NOT EXISTS attachments(
     id TEXT PRIMARY KEY,)") + AttachmentColumns::kDefinitions + R"(
     direction INTEGER NOT NULL,
@@ -38,7 +38,7 @@ CREATE TABLE IF NOT EXISTS attachment_offers(
 );
 )";
 
-const std::string kColumns = std::string("id, ") + AttachmentColumns::kNames +
+const std::string kAttachmentColumns = std::string("id, ") + AttachmentColumns::kNames +
                              ", direction, completion, error_status, paused, picture, sealed_length, sealed_key, facts";
 
 // How much of a file's start and end the type and media facts are read from.
@@ -78,7 +78,7 @@ AttachmentRecord readRecord(Session& session, SqliteStatement& row)
 
 void AttachmentStore::ensureSchema(Session& session)
 {
-    session.db().exec(kSchema);
+    session.db().exec(kAttachmentSchema);
 }
 
 std::filesystem::path AttachmentStore::folder(Session& session)
@@ -96,7 +96,7 @@ void AttachmentStore::insert(Session& session, const AttachmentRecord& record)
     std::lock_guard lock(session.mutex());
     ensureSchema(session);
     SqliteStatement statement = session.db().prepare(
-        "INSERT OR IGNORE INTO attachments(" + kColumns +
+        "INSERT OR IGNORE INTO attachments(" + kAttachmentColumns +
         ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16)");
     statement.bind(1, record.id.toString());
     // Name, type, size and media facts only sealed; the columns stay blank.
@@ -277,7 +277,7 @@ std::optional<AttachmentRecord> AttachmentStore::find(Session& session, const Uu
 {
     std::lock_guard lock(session.mutex());
     ensureSchema(session);
-    SqliteStatement select = session.db().prepare("SELECT " + kColumns + " FROM attachments WHERE id = ?1");
+    SqliteStatement select = session.db().prepare("SELECT " + kAttachmentColumns + " FROM attachments WHERE id = ?1");
     select.bind(1, id.toString());
     if (!select.step())
         return std::nullopt;
@@ -289,7 +289,7 @@ std::vector<AttachmentRecord> AttachmentStore::unfinished(Session& session)
     std::lock_guard lock(session.mutex());
     ensureSchema(session);
     SqliteStatement select =
-        session.db().prepare("SELECT " + kColumns + " FROM attachments WHERE completion = 0 ORDER BY rowid");
+        session.db().prepare("SELECT " + kAttachmentColumns + " FROM attachments WHERE completion = 0 ORDER BY rowid");
     std::vector<AttachmentRecord> records;
     while (select.step())
         records.push_back(readRecord(session, select));

@@ -6,6 +6,7 @@
 #include "picture_codec.h"
 #include "service_attachments.h"
 #include "session.h"
+#include "wall_clock.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -19,7 +20,7 @@ namespace localcore {
 
 namespace {
 
-constexpr std::chrono::milliseconds kTick(40);
+constexpr std::chrono::milliseconds kTransferTick(40);
 constexpr uint64_t kDefaultRate = 8ull * 1024 * 1024;
 
 uint64_t configuredRate()
@@ -30,12 +31,6 @@ uint64_t configuredRate()
     char* end = nullptr;
     const unsigned long long rate = std::strtoull(text, &end, 10);
     return (end && *end == '\0' && rate > 0) ? rate : kDefaultRate;
-}
-
-int64_t nowMicros()
-{
-    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
 }
 
 uint64_t localLength(const std::filesystem::path& file)
@@ -175,10 +170,10 @@ void AttachmentTransfers::run()
 {
     std::unique_lock lock(m_mutex);
     while (!m_stopping) {
-        m_wake.wait_for(lock, kTick, [this] { return m_stopping; });
+        m_wake.wait_for(lock, kTransferTick, [this] { return m_stopping; });
         if (m_stopping)
             break;
-        const uint64_t budget = std::max<uint64_t>(1, m_rate * kTick.count() / 1000);
+        const uint64_t budget = std::max<uint64_t>(1, m_rate * kTransferTick.count() / 1000);
         std::vector<std::pair<std::shared_ptr<Session>, std::string>> topics;
         for (auto it = m_transfers.begin(); it != m_transfers.end();) {
             std::shared_ptr<Session> session = it->session.lock();
@@ -196,7 +191,15 @@ void AttachmentTransfers::run()
                 done = step(*it, *session, budget);
             } catch (const std::exception&) {
                 // The file cannot be read or written: the transfer fails.
-                AttachmentStore::setCompletion(*session, it->record.id, AttachmentRecord::Completion::Error, 1);
+                // When not even that can be stored (the account's database
+                // is closing as the program ends), the transfer is dropped
+                // and picked up again when the account is opened next; an
+                // exception must not leave this thread, which would end the
+                // program.
+                try {
+                    AttachmentStore::setCompletion(*session, it->record.id, AttachmentRecord::Completion::Error, 1);
+                } catch (const std::exception&) {
+                }
                 done = true;
             }
             if (done || it->transferred != before) {

@@ -15,20 +15,20 @@ std::vector<AudioEndpoint> builtIn()
     };
 }
 
-std::mutex s_mutex;
+std::mutex s_endpointsMutex;
 std::vector<AudioEndpoint> s_endpoints = builtIn();
 
 } // namespace
 
 std::vector<AudioEndpoint> AudioEndpoints::list()
 {
-    std::lock_guard lock(s_mutex);
+    std::lock_guard lock(s_endpointsMutex);
     return s_endpoints;
 }
 
 std::optional<AudioEndpoint> AudioEndpoints::find(int64_t id)
 {
-    std::lock_guard lock(s_mutex);
+    std::lock_guard lock(s_endpointsMutex);
     for (const AudioEndpoint& endpoint : s_endpoints) {
         if (endpoint.id == id)
             return endpoint;
@@ -38,7 +38,7 @@ std::optional<AudioEndpoint> AudioEndpoints::find(int64_t id)
 
 void AudioEndpoints::replace(std::vector<AudioEndpoint> endpoints)
 {
-    std::lock_guard lock(s_mutex);
+    std::lock_guard lock(s_endpointsMutex);
     s_endpoints = std::move(endpoints);
 }
 

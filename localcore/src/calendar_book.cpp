@@ -9,7 +9,7 @@
 namespace localcore {
 
 namespace {
-constexpr const char* kSchema = R"(
+constexpr const char* kCalendarSchema = R"(
 CREATE TABLE IF NOT EXISTS calendar_entries(
     seq INTEGER PRIMARY KEY AUTOINCREMENT,
     id TEXT NOT NULL UNIQUE,
@@ -32,7 +32,7 @@ void bindSealed(SqliteStatement& statement, int index, Session& session, const s
         statement.bindNull(index);
 }
 
-std::optional<std::string> openText(Session& session, const SqliteStatement& row, int column)
+std::optional<std::string> openCalendarText(Session& session, const SqliteStatement& row, int column)
 {
     if (row.isNull(column))
         return std::nullopt;
@@ -54,7 +54,7 @@ ContentsFile::Sealer notesSealer(Session& session)
 void CalendarBook::prepare(Session& session)
 {
     session.requireOpen();
-    session.db().exec(kSchema);
+    session.db().exec(kCalendarSchema);
     ContentsFile::createTable(session.db(), kPartsTable);
 }
 
@@ -134,7 +134,7 @@ std::vector<CalendarBook::Entry> CalendarBook::between(Session& session, int64_t
     std::vector<Entry> entries;
     while (statement.step()) {
         entries.push_back({Uuid::parse(statement.text(0)).value_or(Uuid()),
-                           openText(session, statement, 1).value_or(std::string()), openText(session, statement, 2),
+                           openCalendarText(session, statement, 1).value_or(std::string()), openCalendarText(session, statement, 2),
                            statement.integer(3), statement.integer(4)});
     }
     return entries;

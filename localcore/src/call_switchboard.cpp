@@ -1,19 +1,26 @@
 #include "call_switchboard.h"
 
+#include "byte_reader.h"
+#include "byte_writer.h"
 #include "call_error.h"
+#include "call_signals.h"
 #include "scheduler.h"
 #include "service.h"
 #include "session.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <thread>
 
 namespace localcore {
 
 namespace {
 
 std::mutex s_staticMutex;
-CallSwitchboard::Timing s_timing;
+CallSwitchboard::Timing s_timing = CallSwitchboard::builtInTiming();
 CallSwitchboard::LogHook s_logHook;
+CallSwitchboard::ConferenceHook s_conferenceHook;
 std::vector<CallSwitchboard::LogEntry> s_logged;
 // Services live as long as the process, and so do their switchboards.
 std::map<const Service*, std::shared_ptr<CallSwitchboard>> s_boards;
@@ -28,7 +35,30 @@ bool isEstablished(CallView::Phase phase)
     return phase >= CallView::Connecting && phase <= CallView::Reconnecting;
 }
 
+// How often the signal thread looks for signals of other processes, and how
+// often it says which phones are open here and looks for peers that went.
+constexpr std::chrono::milliseconds kCallSignalPoll{30};
+constexpr std::chrono::milliseconds kCallPresenceBeat{1000};
+
+// Set when the process ends: the signal thread stops touching the files.
+std::atomic<bool> s_callSignalsExiting{false};
+struct StopCallSignalsAtExit {
+    ~StopCallSignalsAtExit() { s_callSignalsExiting = true; }
+} s_stopCallSignalsAtExit;
+
 } // namespace
+
+CallSwitchboard::Timing CallSwitchboard::builtInTiming()
+{
+    Timing timing;
+    if (const char* linger = std::getenv("LOCALCORE_CALL_LINGER_MS")) {
+        char* end = nullptr;
+        const long long value = std::strtoll(linger, &end, 10);
+        if (end != linger && *end == '\0' && value >= 0)
+            timing.linger = std::chrono::milliseconds(value);
+    }
+    return timing;
+}
 
 std::shared_ptr<CallSwitchboard> CallSwitchboard::of(const std::shared_ptr<Service>& service)
 {
@@ -55,6 +85,12 @@ void CallSwitchboard::setLogHook(LogHook hook)
 {
     std::lock_guard lock(s_staticMutex);
     s_logHook = std::move(hook);
+}
+
+void CallSwitchboard::setConferenceHook(ConferenceHook hook)
+{
+    std::lock_guard lock(s_staticMutex);
+    s_conferenceHook = std::move(hook);
 }
 
 std::vector<CallSwitchboard::LogEntry> CallSwitchboard::loggedCalls()
@@ -90,8 +126,33 @@ int64_t CallSwitchboard::now()
 void CallSwitchboard::openLine(const std::shared_ptr<Session>& session, const StreamSink::Ptr& sink, Poster post)
 {
     std::lock_guard lock(m_mutex);
-    m_lines[session->account().toString()].push_back({sink, std::move(post)});
-    m_sessions[session->account().toString()] = session;
+    const std::string account = session->account().toString();
+    const bool first = !isReachableLocked(session->account());
+    m_lines[account].push_back({sink, std::move(post)});
+    m_sessions[account] = session;
+    if (first) {
+        // Other programs may call this account from now on; signals left
+        // from before the phone was open belong to calls that are over.
+        try {
+            if (const std::shared_ptr<CallSignals> queue = signals()) {
+                queue->discard(session->account());
+                queue->announce(session->account());
+                m_announced.insert(account);
+            }
+        } catch (const std::exception&) {
+            // Announced again by the signal thread.
+        }
+    }
+    startWatchingLocked();
+}
+
+std::shared_ptr<CallSignals> CallSwitchboard::signals()
+{
+    try {
+        return CallSignals::of(*m_service);
+    } catch (const std::exception&) {
+        return nullptr;
+    }
 }
 
 bool CallSwitchboard::isReachableLocked(const Uuid& account)
@@ -134,8 +195,18 @@ std::vector<Uuid> CallSwitchboard::accountsOf(const Record& record) const
 CallSwitchboard::Frozen CallSwitchboard::freezeLocked(const Uuid& account) const
 {
     Frozen frozen{account, std::nullopt, m_videoMuted, std::nullopt};
-    if (const RecordPtr current = currentLocked(account))
+    if (const RecordPtr current = currentLocked(account)) {
         frozen.record = *current;
+        if (current->mirror) {
+            // The owner knows the others' cameras; the own one is known here
+            // first.
+            frozen.videoMuted = current->videoMuted;
+            if (m_videoMuted.count(account.toString()))
+                frozen.videoMuted.insert(account.toString());
+            else
+                frozen.videoMuted.erase(account.toString());
+        }
+    }
     if (const auto scripted = m_scripted.find(account.toString()); scripted != m_scripted.end())
         frozen.scripted = scripted->second;
     return frozen;
@@ -230,10 +301,15 @@ void CallSwitchboard::place(const Uuid& caller, const std::vector<Uuid>& callees
             if (theirs && participantOf(*theirs, callee)->phase != CallView::Disconnected) {
                 participant.reached = false;
                 busy = true;
-            } else if (!isReachableLocked(callee)) {
-                participant.reached = false;
-            } else {
+            } else if (isReachableLocked(callee)) {
                 ++reached;
+            } else if (const std::shared_ptr<CallSignals> queue = signals(); queue && queue->isOpenElsewhere(callee)) {
+                // Rings on a phone of another program; that side tells when
+                // the callee is busy.
+                participant.remote = true;
+                ++reached;
+            } else {
+                participant.reached = false;
             }
             record->participants.push_back(participant);
         }
@@ -242,7 +318,10 @@ void CallSwitchboard::place(const Uuid& caller, const std::vector<Uuid>& callees
         for (const Participant& participant : record->participants) {
             if (participant.reached)
                 m_current[participant.uid.toString()] = record;
+            if (participant.reached && participant.remote)
+                m_remote[participant.uid.toString()] = {record->id, caller};
         }
+        startWatchingLocked();
     }
     publish(accountsOf(*record), {});
     const Timing times = timing();
@@ -323,6 +402,10 @@ void CallSwitchboard::answer(const Uuid& account)
         Participant* me = record ? participantOf(*record, account) : nullptr;
         if (!me || me == &record->participants.front() || me->phase != CallView::Ringing)
             throw CallError::coreError("no incoming call is ringing");
+        if (record->mirror) {
+            forwardLocked(*record, account, Command::Answer, true);
+            return;
+        }
         me->phase = CallView::Connecting;
         starting.push_back(account);
         Participant& caller = record->participants.front();
@@ -350,6 +433,10 @@ void CallSwitchboard::reject(const Uuid& account)
         const bool isCaller = &me == &caller;
         if (me.phase == CallView::Disconnected)
             return;
+        if (record->mirror) {
+            forwardLocked(*record, account, Command::Reject, true);
+            return;
+        }
         std::vector<Participant*> others;
         for (Participant& participant : record->participants) {
             if (&participant != &me && participant.reached && participant.phase != CallView::Disconnected)
@@ -416,6 +503,27 @@ void CallSwitchboard::endLocked(const RecordPtr& record, Participant& participan
     });
 }
 
+void CallSwitchboard::conferenceChangeLocked(const Uuid& account, std::vector<ConferenceEntry>& changes)
+{
+    // Only an account whose session is open here speaks for itself.
+    if (!m_sessions.count(account.toString()))
+        return;
+    const RecordPtr record = currentLocked(account);
+    const Participant* me = record ? participantOf(*record, account) : nullptr;
+    const auto joined = m_conferences.find(account.toString());
+    if (joined != m_conferences.end()) {
+        const bool stillIn = record && record->id == joined->second.first && me && me->phase != CallView::Disconnected;
+        if (stillIn)
+            return;
+        changes.push_back({account, joined->second.second, false});
+        m_conferences.erase(joined);
+    }
+    if (record && record->group && me && me->phase == CallView::Confirmed) {
+        m_conferences[account.toString()] = {record->id, *record->group};
+        changes.push_back({account, *record->group, true});
+    }
+}
+
 void CallSwitchboard::setMuted(const Uuid& account, bool muted)
 {
     RecordPtr record;
@@ -424,6 +532,10 @@ void CallSwitchboard::setMuted(const Uuid& account, bool muted)
         record = currentLocked(account);
         if (!record)
             throw CallError::coreError("there is no call");
+        if (record->mirror) {
+            forwardLocked(*record, account, Command::Mute, muted);
+            return;
+        }
         participantOf(*record, account)->muted = muted;
     }
     publish(accountsOf(*record), {});
@@ -432,6 +544,7 @@ void CallSwitchboard::setMuted(const Uuid& account, bool muted)
 void CallSwitchboard::setVideoMuted(const Uuid& account, bool muted)
 {
     RecordPtr record;
+    bool mirrored = false;
     {
         std::lock_guard lock(m_mutex);
         if (muted)
@@ -439,8 +552,15 @@ void CallSwitchboard::setVideoMuted(const Uuid& account, bool muted)
         else
             m_videoMuted.erase(account.toString());
         record = currentLocked(account);
+        if (record && record->mirror) {
+            // The owner tells the others; this phone shows it at once.
+            forwardLocked(*record, account, Command::Video, muted);
+            mirrored = true;
+        }
     }
-    if (record)
+    if (mirrored)
+        publish({account}, {});
+    else if (record)
         publish(accountsOf(*record), {});
 }
 
@@ -468,8 +588,10 @@ void CallSwitchboard::interrupt()
     {
         std::lock_guard lock(m_mutex);
         std::set<RecordPtr> records;
-        for (const auto& [account, record] : m_current)
-            records.insert(record);
+        for (const auto& [account, record] : m_current) {
+            if (!record->mirror)
+                records.insert(record);
+        }
         for (const RecordPtr& record : records) {
             std::vector<Uuid> accounts;
             for (Participant& participant : record->participants) {
@@ -561,11 +683,18 @@ void CallSwitchboard::publish(const std::vector<Uuid>& accounts, const std::vect
             }
         });
     }
+    std::vector<ConferenceEntry> conferences;
     {
         // Queued under the lock, so the items of each line leave in the
         // order of the changes.
         std::lock_guard lock(m_mutex);
         for (const Uuid& account : accounts) {
+            if (const auto remote = m_remote.find(account.toString()); remote != m_remote.end()) {
+                const Frozen frozen = freezeLocked(account);
+                sendStateLocked(account, &frozen, logs);
+                continue;
+            }
+            conferenceChangeLocked(account, conferences);
             isReachableLocked(account); // drops closed lines
             const auto lines = m_lines.find(account.toString());
             if (lines == m_lines.end() || lines->second.empty())
@@ -577,8 +706,425 @@ void CallSwitchboard::publish(const std::vector<Uuid>& accounts, const std::vect
             }
         }
     }
+    if (!conferences.empty()) {
+        // Written off the caller's thread, as the call records are.
+        Scheduler::instance().after(std::chrono::milliseconds(0), [this, conferences] {
+            ConferenceHook hook;
+            {
+                std::lock_guard lock(s_staticMutex);
+                hook = s_conferenceHook;
+            }
+            for (const ConferenceEntry& entry : conferences) {
+                std::shared_ptr<Session> session;
+                {
+                    std::lock_guard lock(m_mutex);
+                    const auto found = m_sessions.find(entry.account.toString());
+                    if (found != m_sessions.end())
+                        session = found->second.lock();
+                }
+                if (hook && session && !session->isClosed())
+                    hook(*session, entry);
+            }
+        });
+    }
     for (const Uuid& account : accounts)
         m_service->feed().publish(topic(account));
+}
+
+// --- calls between processes ---
+
+void CallSwitchboard::writeRecord(ByteWriter& out, const Record& record, const std::set<std::string>& videoMuted)
+{
+    out.writeText(record.id);
+    out.writeBool(record.video);
+    out.writeOptionPresent(record.group.has_value());
+    if (record.group)
+        out.writeUuid(record.group->bytes());
+    out.writeText(record.groupName);
+    out.writeI64(record.start);
+    out.writeListCount(record.participants.size());
+    std::vector<Uuid> cameraOff;
+    for (const Participant& participant : record.participants) {
+        out.writeUuid(participant.uid.bytes());
+        out.writeEnum(participant.phase);
+        out.writeEnum(participant.endStatus);
+        out.writeBool(participant.muted);
+        out.writeBool(participant.reached);
+        out.writeBool(participant.newCertificate);
+        out.writeI64(participant.end);
+        if (videoMuted.count(participant.uid.toString()))
+            cameraOff.push_back(participant.uid);
+    }
+    out.writeListCount(cameraOff.size());
+    for (const Uuid& uid : cameraOff)
+        out.writeUuid(uid.bytes());
+}
+
+CallSwitchboard::Record CallSwitchboard::readRecord(ByteReader& in)
+{
+    Record record;
+    record.mirror = true;
+    record.id = in.readText();
+    record.video = in.readBool();
+    if (in.readOptionPresent())
+        record.group = Uuid(in.readUuid());
+    record.groupName = in.readText();
+    record.start = in.readI64();
+    const size_t count = in.readListCount(16 + 4 + 4 + 3 + 8);
+    for (size_t i = 0; i < count; ++i) {
+        Participant participant;
+        participant.uid = Uuid(in.readUuid());
+        participant.phase = static_cast<CallView::Phase>(in.readEnum(CallView::Disconnected + 1));
+        participant.endStatus = static_cast<CallView::EndStatus>(in.readEnum(CallView::Hangup + 1));
+        participant.muted = in.readBool();
+        participant.reached = in.readBool();
+        participant.newCertificate = in.readBool();
+        participant.end = in.readI64();
+        record.participants.push_back(participant);
+    }
+    const size_t cameras = in.readListCount(16);
+    for (size_t i = 0; i < cameras; ++i)
+        record.videoMuted.insert(Uuid(in.readUuid()).toString());
+    return record;
+}
+
+void CallSwitchboard::sendStateLocked(const Uuid& account, const Frozen* frozen, const std::vector<LogEntry>& logs)
+{
+    const auto remote = m_remote.find(account.toString());
+    if (remote == m_remote.end())
+        return;
+    const RemoteCall call = remote->second;
+    ByteWriter out;
+    out.writeBool(frozen->record.has_value());
+    if (frozen->record)
+        writeRecord(out, *frozen->record, frozen->videoMuted);
+    std::vector<const LogEntry*> own;
+    for (const LogEntry& entry : logs) {
+        if (entry.account == account)
+            own.push_back(&entry);
+    }
+    out.writeListCount(own.size());
+    for (const LogEntry* entry : own) {
+        out.writeUuid(entry->peer.bytes());
+        out.writeBool(entry->conference);
+        out.writeText(entry->callId);
+        out.writeBool(entry->video);
+        out.writeEnum(entry->direction);
+        out.writeEnum(entry->endReason);
+        out.writeI64(entry->start);
+        out.writeI64(entry->end);
+    }
+    if (!frozen->record)
+        m_remote.erase(remote);
+    try {
+        if (const std::shared_ptr<CallSignals> queue = signals())
+            queue->post(call.owner, account, CallSignals::State, call.callId, out.bytes());
+    } catch (const std::exception&) {
+        // The other side's process is left out; it ends the call when it
+        // finds this one gone.
+    }
+}
+
+void CallSwitchboard::forwardLocked(const Record& record, const Uuid& account, Command command, bool value)
+{
+    ByteWriter out;
+    out.writeEnum(static_cast<int32_t>(command));
+    out.writeBool(value);
+    bool posted = false;
+    try {
+        if (const std::shared_ptr<CallSignals> queue = signals())
+            posted = queue->post(account, record.participants.front().uid, CallSignals::Command, record.id, out.bytes());
+    } catch (const std::exception&) {
+        posted = false;
+    }
+    if (!posted)
+        throw CallError::coreError("the call cannot be reached");
+}
+
+void CallSwitchboard::startWatchingLocked()
+{
+    if (m_watching)
+        return;
+    m_watching = true;
+    // The switchboard lives as long as the process, and so may the thread.
+    std::thread([self = shared_from_this()] { self->watchSignals(); }).detach();
+}
+
+void CallSwitchboard::watchSignals()
+{
+    auto lastBeat = std::chrono::steady_clock::now() - kCallPresenceBeat;
+    int64_t lastVersion = -1;
+    while (!s_callSignalsExiting) {
+        std::this_thread::sleep_for(kCallSignalPoll);
+        if (s_callSignalsExiting)
+            break;
+        const std::shared_ptr<CallSignals> queue = signals();
+        if (!queue)
+            continue;
+        try {
+            std::vector<std::pair<Uuid, std::shared_ptr<Session>>> here;
+            std::vector<Uuid> closed;
+            {
+                std::lock_guard lock(m_mutex);
+                for (const auto& [key, lines] : m_lines) {
+                    const std::optional<Uuid> account = Uuid::parse(key);
+                    if (!account)
+                        continue;
+                    const auto session = m_sessions.find(key);
+                    const std::shared_ptr<Session> open =
+                        session == m_sessions.end() ? nullptr : session->second.lock();
+                    if (isReachableLocked(*account) && open && !open->isClosed())
+                        here.emplace_back(*account, open);
+                    else if (m_announced.erase(key))
+                        closed.push_back(*account);
+                }
+            }
+            for (const Uuid& account : closed)
+                queue->withdraw(account);
+            const auto now = std::chrono::steady_clock::now();
+            if (now - lastBeat >= kCallPresenceBeat) {
+                lastBeat = now;
+                for (const auto& [account, session] : here) {
+                    queue->announce(account);
+                    std::lock_guard lock(m_mutex);
+                    m_announced.insert(account.toString());
+                }
+                checkPeersGone(*queue);
+            }
+            const int64_t version = queue->dataVersion();
+            if (version == lastVersion)
+                continue;
+            lastVersion = version;
+            for (const auto& [account, session] : here) {
+                for (const CallSignals::Signal& signal : queue->take(account, session->boxKeys())) {
+                    try {
+                        if (signal.kind == CallSignals::State)
+                            receiveState(account, signal.sender, signal.callId, signal.body);
+                        else
+                            receiveCommand(account, signal.sender, signal.callId, signal.body);
+                    } catch (const std::exception&) {
+                        // A malformed or refused signal changes nothing.
+                    }
+                }
+            }
+        } catch (const std::exception&) {
+            // The file is busy for now; looked at again next round.
+        }
+    }
+}
+
+void CallSwitchboard::receiveState(const Uuid& account, const Uuid& sender, const std::string& callId,
+                                   const std::vector<uint8_t>& body)
+{
+    ByteReader in(body.data(), body.size());
+    std::optional<Record> incoming;
+    if (in.readBool())
+        incoming = readRecord(in);
+    std::vector<LogEntry> logs;
+    const size_t count = in.readListCount(16 + 1 + 4 + 1 + 4 + 4 + 8 + 8);
+    for (size_t i = 0; i < count; ++i) {
+        LogEntry entry;
+        entry.account = account;
+        entry.peer = Uuid(in.readUuid());
+        entry.conference = in.readBool();
+        entry.callId = in.readText();
+        entry.video = in.readBool();
+        entry.direction = static_cast<CallView::Direction>(in.readEnum(CallView::Outgoing + 1));
+        entry.endReason = in.readEnum(8);
+        entry.start = in.readI64();
+        entry.end = in.readI64();
+        logs.push_back(entry);
+    }
+    in.requireEnd();
+    bool busy = false;
+    {
+        std::lock_guard lock(m_mutex);
+        const RecordPtr existing = currentLocked(account);
+        if (!incoming) {
+            // The owner let the ended call go from this phone.
+            if (!existing || !existing->mirror || existing->id != callId ||
+                existing->participants.front().uid != sender)
+                return;
+            m_current.erase(account.toString());
+        } else {
+            // Only the caller's side speaks for a call, and only to its
+            // participants.
+            if (incoming->id != callId || incoming->participants.size() < 2 ||
+                incoming->participants.front().uid != sender)
+                return;
+            const Participant* me = participantOf(*incoming, account);
+            if (!me || !me->reached || me == &incoming->participants.front())
+                return;
+            if (existing && existing->id == callId) {
+                if (!existing->mirror)
+                    return;
+            } else if (existing && participantOf(*existing, account)->phase != CallView::Disconnected) {
+                busy = me->phase == CallView::Ringing;
+            } else if (me->phase != CallView::Ringing) {
+                // A call that ended before it rang here.
+                return;
+            }
+            if (!busy) {
+                for (const LogEntry& entry : logs) {
+                    if (entry.callId != callId)
+                        return;
+                }
+                m_current[account.toString()] = std::make_shared<Record>(std::move(*incoming));
+            }
+        }
+    }
+    if (busy) {
+        ByteWriter out;
+        out.writeEnum(static_cast<int32_t>(Command::Busy));
+        out.writeBool(true);
+        if (const std::shared_ptr<CallSignals> queue = signals())
+            queue->post(account, sender, CallSignals::Command, callId, out.bytes());
+        return;
+    }
+    publish({account}, logs);
+}
+
+void CallSwitchboard::receiveCommand(const Uuid& account, const Uuid& sender, const std::string& callId,
+                                     const std::vector<uint8_t>& body)
+{
+    ByteReader in(body.data(), body.size());
+    const auto command = static_cast<Command>(in.readEnum(static_cast<int32_t>(Command::Busy) + 1));
+    const bool value = in.readBool();
+    in.requireEnd();
+    {
+        // Only a participant on another program's phone commands its own
+        // part of a call this side owns.
+        std::lock_guard lock(m_mutex);
+        const RecordPtr record = currentLocked(sender);
+        if (!record || record->mirror || record->id != callId || record->participants.front().uid != account)
+            return;
+        const Participant* participant = participantOf(*record, sender);
+        if (!participant || !participant->remote)
+            return;
+    }
+    try {
+        switch (command) {
+        case Command::Answer:
+            answer(sender);
+            break;
+        case Command::Reject:
+            reject(sender);
+            break;
+        case Command::Mute:
+            setMuted(sender, value);
+            break;
+        case Command::Video:
+            setVideoMuted(sender, value);
+            break;
+        case Command::Busy:
+            refuseBusy(callId, sender);
+            break;
+        }
+    } catch (const CallError&) {
+        // The call moved on meanwhile (answered twice, already ended).
+    }
+}
+
+void CallSwitchboard::refuseBusy(const std::string& callId, const Uuid& account)
+{
+    RecordPtr record;
+    std::vector<LogEntry> logs;
+    {
+        std::lock_guard lock(m_mutex);
+        record = currentLocked(account);
+        if (!record || record->id != callId)
+            return;
+        Participant* callee = participantOf(*record, account);
+        if (!callee || callee->phase != CallView::Ringing)
+            return;
+        callee->reached = false;
+        m_current.erase(account.toString());
+        m_remote.erase(account.toString());
+        bool anyLeft = false;
+        for (size_t i = 1; i < record->participants.size(); ++i) {
+            const Participant& other = record->participants[i];
+            anyLeft = anyLeft || (other.reached && other.phase != CallView::Disconnected);
+        }
+        Participant& caller = record->participants.front();
+        if (!anyLeft && isRinging(caller.phase))
+            endLocked(record, caller, CallView::Busy, now(), logs);
+    }
+    publish(accountsOf(*record), logs);
+}
+
+void CallSwitchboard::checkPeersGone(CallSignals& queue)
+{
+    // The phones of other programs this process's calls depend on: remote
+    // participants of owned calls, and the owners of mirrored ones.
+    std::map<std::string, Uuid> peers;
+    {
+        std::lock_guard lock(m_mutex);
+        for (const auto& [key, record] : m_current) {
+            if (record->mirror) {
+                peers.emplace(record->participants.front().uid.toString(), record->participants.front().uid);
+                continue;
+            }
+            for (const Participant& participant : record->participants) {
+                if (participant.remote && participant.reached && participant.phase != CallView::Disconnected)
+                    peers.emplace(participant.uid.toString(), participant.uid);
+            }
+        }
+    }
+    std::set<std::string> gone;
+    for (const auto& [key, uid] : peers) {
+        if (!queue.isOpenElsewhere(uid))
+            gone.insert(key);
+    }
+    if (gone.empty())
+        return;
+    std::set<RecordPtr> affected;
+    std::vector<Uuid> accounts;
+    std::vector<LogEntry> logs;
+    const int64_t at = now();
+    {
+        std::lock_guard lock(m_mutex);
+        for (auto it = m_current.begin(); it != m_current.end();) {
+            const RecordPtr record = it->second;
+            const std::string key = it->first;
+            ++it;
+            if (!record->mirror || !gone.count(record->participants.front().uid.toString()))
+                continue;
+            // The owner's program went: the call ends here.
+            Participant* me = participantOf(*record, Uuid::parse(key).value_or(Uuid()));
+            if (!me)
+                continue;
+            if (me->phase != CallView::Disconnected)
+                endLocked(record, *me, CallView::NetworkError, at, logs);
+            else
+                m_current.erase(key);
+            accounts.push_back(me->uid);
+        }
+        for (const auto& [key, record] : m_current) {
+            if (!record->mirror)
+                affected.insert(record);
+        }
+        for (const RecordPtr& record : affected) {
+            bool changed = false;
+            for (Participant& participant : record->participants) {
+                if (participant.remote && participant.phase != CallView::Disconnected &&
+                    gone.count(participant.uid.toString())) {
+                    endLocked(record, participant, CallView::NetworkError, at, logs);
+                    changed = true;
+                }
+            }
+            if (!changed)
+                continue;
+            // Without its other side a call between two ends for both.
+            for (Participant& participant : record->participants) {
+                if (!record->group && participant.reached && participant.phase != CallView::Disconnected)
+                    endLocked(record, participant, CallView::NetworkError, at, logs);
+            }
+            for (const Uuid& account : accountsOf(*record))
+                accounts.push_back(account);
+        }
+    }
+    if (!accounts.empty() || !logs.empty())
+        publish(accounts, logs);
 }
 
 } // namespace localcore

@@ -16,6 +16,9 @@
 
 namespace localcore {
 
+class ByteReader;
+class ByteWriter;
+class CallSignals;
 class Service;
 class Session;
 
@@ -29,7 +32,14 @@ class Session;
 //
 // An account can be called while one of its profiles follows its phone
 // (Messaging.phone); one with a call in progress is busy.
-class CallSwitchboard {
+//
+// Calls reach phones of other processes (another program on the same
+// service) through CallSignals: the process where a call is placed owns it
+// and decides every change; it sends each change to the participants whose
+// phones are elsewhere, and their processes keep a copy (a mirror) that
+// their phones show and whose commands go back to the owner. A participant
+// whose process ends leaves the call with a network error.
+class CallSwitchboard : public std::enable_shared_from_this<CallSwitchboard> {
 public:
     struct Timing {
         // Between contacting and ringing and between the set-up states.
@@ -60,15 +70,30 @@ public:
     // Records the call in the conversations of the participant's session.
     using LogHook = std::function<void(Session&, const LogEntry&)>;
 
+    // A participant of a group's call joined it (its call was set up) or
+    // left it (its call ended after it had joined).
+    struct ConferenceEntry {
+        Uuid account;
+        Uuid group;
+        bool joined = true;
+    };
+    // Writes the line into the group conversation of the participant's
+    // session; run in the process where that session is open.
+    using ConferenceHook = std::function<void(Session&, const ConferenceEntry&)>;
+
     static std::shared_ptr<CallSwitchboard> of(const std::shared_ptr<Service>& service);
     static std::string topic(const Uuid& account) { return "phone:" + account.toString(); }
 
+    // The timing a process starts with: the defaults above, the linger time
+    // from LOCALCORE_CALL_LINGER_MS when it is set.
+    static Timing builtInTiming();
     static Timing timing();
     static void setTiming(const Timing& timing);
     // Where ended calls are recorded (for participants with a session open
     // in this process); every entry is also kept in the list that
     // loggedCalls() answers.
     static void setLogHook(LogHook hook);
+    static void setConferenceHook(ConferenceHook hook);
     static std::vector<LogEntry> loggedCalls();
     static void clearLoggedCalls();
     // The CallEndReason index of a CallEndStatus index.
@@ -125,6 +150,8 @@ private:
         // The peer's certificate was new to this participant.
         bool newCertificate = false;
         int64_t end = 0;
+        // Owned calls: the participant's phone is in another process.
+        bool remote = false;
     };
     struct Record {
         std::string id;
@@ -133,6 +160,10 @@ private:
         std::string groupName;
         std::vector<Participant> participants; // the caller first
         int64_t start = 0;
+        // A copy of a call owned by another process; changes come from there.
+        bool mirror = false;
+        // Mirrors: the participants whose camera is off, as the owner knows.
+        std::set<std::string> videoMuted;
     };
     using RecordPtr = std::shared_ptr<Record>;
 
@@ -152,6 +183,9 @@ private:
     void scheduleSetup(const RecordPtr& record, std::vector<Uuid> accounts);
     void scheduleRingTimeout(const RecordPtr& record);
     void publish(const std::vector<Uuid>& accounts, const std::vector<LogEntry>& logs);
+    // Whether the account of this process joined or left a group's call
+    // since its last change; noted in m_conferences.
+    void conferenceChangeLocked(const Uuid& account, std::vector<ConferenceEntry>& changes);
     std::vector<Uuid> accountsOf(const Record& record) const;
     static int64_t now();
 
@@ -172,8 +206,39 @@ private:
     Frozen freezeLocked(const Uuid& account) const;
     std::optional<CallView> viewOf(const Frozen& frozen) const;
 
+    // Signalling with other processes.
+    enum class Command : int32_t { Answer = 0, Reject = 1, Mute = 2, Video = 3, Busy = 4 };
+    std::shared_ptr<CallSignals> signals();
+    // Sends a participant's command on a mirrored call to its owner.
+    void forwardLocked(const Record& record, const Uuid& account, Command command, bool value);
+    // The signal thread: takes what other processes sent to the accounts
+    // whose phones are open here, keeps those phones announced, and ends
+    // calls with participants whose process has gone.
+    void startWatchingLocked();
+    void watchSignals();
+    void receiveState(const Uuid& account, const Uuid& sender, const std::string& callId, const std::vector<uint8_t>& body);
+    void receiveCommand(const Uuid& account, const Uuid& sender, const std::string& callId,
+                        const std::vector<uint8_t>& body);
+    void refuseBusy(const std::string& callId, const Uuid& account);
+    void checkPeersGone(CallSignals& signals);
+    void sendStateLocked(const Uuid& account, const Frozen* frozen, const std::vector<LogEntry>& logs);
+    static void writeRecord(ByteWriter& out, const Record& record, const std::set<std::string>& videoMuted);
+    static Record readRecord(ByteReader& in);
+
     std::map<std::string, std::vector<Line>> m_lines;
+    // Remote participants of the calls owned here, by account.
+    struct RemoteCall {
+        std::string callId;
+        Uuid owner;
+    };
+    std::map<std::string, RemoteCall> m_remote;
+    // Accounts whose open phones this process has announced.
+    std::set<std::string> m_announced;
+    bool m_watching = false;
     std::map<std::string, std::weak_ptr<Session>> m_sessions;
+    // The group call each account of this process has joined: call id and
+    // group, by account.
+    std::map<std::string, std::pair<std::string, Uuid>> m_conferences;
     std::map<std::string, int64_t> m_audio;
     std::set<std::string> m_videoMuted;
     // Scripted calls of tests, by account.

@@ -31,7 +31,7 @@ std::vector<VideoSource> fromEnvironment()
     return cameras;
 }
 
-struct Registry {
+struct CameraRegistry {
     std::mutex mutex;
     bool loaded = false;
     std::vector<VideoSource> cameras;
@@ -48,9 +48,9 @@ struct Registry {
     }
 };
 
-Registry& registry()
+CameraRegistry& cameraRegistry()
 {
-    static auto* instance = new Registry;
+    static auto* instance = new CameraRegistry;
     return *instance;
 }
 
@@ -73,7 +73,7 @@ void post(Core& core, StreamSink& sink, const std::vector<VideoSource>& cameras)
 
 void postToAll(std::vector<VideoSource> cameras)
 {
-    Registry& r = registry();
+    CameraRegistry& r = cameraRegistry();
     std::vector<StreamSink::Ptr> sinks;
     Core* core = nullptr;
     {
@@ -98,7 +98,7 @@ void postToAll(std::vector<VideoSource> cameras)
 
 std::vector<VideoSource> Cameras::list()
 {
-    Registry& r = registry();
+    CameraRegistry& r = cameraRegistry();
     std::lock_guard lock(r.mutex);
     return r.current();
 }
@@ -106,7 +106,7 @@ std::vector<VideoSource> Cameras::list()
 void Cameras::replace(std::vector<VideoSource> cameras)
 {
     {
-        Registry& r = registry();
+        CameraRegistry& r = cameraRegistry();
         std::lock_guard lock(r.mutex);
         r.loaded = true;
         r.cameras = cameras;
@@ -121,7 +121,7 @@ void Cameras::restore()
 
 void Cameras::follow(Core& core, const StreamSink::Ptr& sink)
 {
-    Registry& r = registry();
+    CameraRegistry& r = cameraRegistry();
     std::vector<VideoSource> cameras;
     {
         std::lock_guard lock(r.mutex);

@@ -19,7 +19,7 @@ const ContactData& dataOf(const std::shared_ptr<ContactSnapshot>& contact)
 
 // Runs a change of the contact as a command of its session.
 template <typename Change>
-void command(Call& call, const std::shared_ptr<ContactSnapshot>& contact, Change change)
+void contactCommand(Call& call, const std::shared_ptr<ContactSnapshot>& contact, Change change)
 {
     CommandStream::run(call, [session = contact->session, uid = contact->data.uid, change] {
         session->requireOpen();
@@ -65,7 +65,7 @@ void ContactFunctions::contactType(Call& call)
 
 void ContactFunctions::remove(Call& call)
 {
-    command(call, ContactObject::readState(call), [](Session& s, const Uuid& uid) { ContactBook::remove(s, uid); });
+    contactCommand(call, ContactObject::readState(call), [](Session& s, const Uuid& uid) { ContactBook::remove(s, uid); });
 }
 
 void ContactFunctions::display(Call& call)
@@ -121,21 +121,21 @@ void ContactFunctions::setFavorite(Call& call)
 {
     const std::shared_ptr<ContactSnapshot> contact = ContactObject::readState(call);
     const bool favorite = call.args().readBool();
-    command(call, contact, [favorite](Session& s, const Uuid& uid) { ContactBook::setFavorite(s, uid, favorite); });
+    contactCommand(call, contact, [favorite](Session& s, const Uuid& uid) { ContactBook::setFavorite(s, uid, favorite); });
 }
 
 void ContactFunctions::setMuted(Call& call)
 {
     const std::shared_ptr<ContactSnapshot> contact = ContactObject::readState(call);
     const bool muted = call.args().readBool();
-    command(call, contact, [muted](Session& s, const Uuid& uid) { ContactBook::setMuted(s, uid, muted); });
+    contactCommand(call, contact, [muted](Session& s, const Uuid& uid) { ContactBook::setMuted(s, uid, muted); });
 }
 
 void ContactFunctions::setNickname(Call& call)
 {
     const std::shared_ptr<ContactSnapshot> contact = ContactObject::readState(call);
     const std::optional<std::string> nickname = call.args().readOptionalText();
-    command(call, contact, [nickname](Session& s, const Uuid& uid) { ContactBook::setNickname(s, uid, nickname); });
+    contactCommand(call, contact, [nickname](Session& s, const Uuid& uid) { ContactBook::setNickname(s, uid, nickname); });
 }
 
 void ContactFunctions::uid(Call& call)

@@ -17,7 +17,7 @@ namespace {
 // The rows of the list: borrowed from its snapshot (never copied, so
 // reading one row does not cost the whole list), or every contact now (into
 // `now`) for the write-only list.
-const std::vector<Uuid>& rowsOf(const ContactListSnapshot& list, std::vector<Uuid>& now)
+const std::vector<Uuid>& contactRowsOf(const ContactListSnapshot& list, std::vector<Uuid>& now)
 {
     if (list.rows)
         return *list.rows;
@@ -86,7 +86,7 @@ void ContactListFunctions::get(Call& call)
     const std::shared_ptr<ContactListSnapshot> list = ContactListObject::readState(call);
     const int64_t index = call.args().readI64();
     std::vector<Uuid> now;
-    const std::vector<Uuid>& rows = rowsOf(*list, now);
+    const std::vector<Uuid>& rows = contactRowsOf(*list, now);
     if (index < 0 || index >= static_cast<int64_t>(rows.size())) {
         call.sink()->postError("no contact at row " + std::to_string(index));
         return;
@@ -105,7 +105,7 @@ void ContactListFunctions::length(Call& call)
     const std::shared_ptr<ContactListSnapshot> list = ContactListObject::readState(call);
     list->session->requireOpen();
     std::vector<Uuid> now;
-    call.result().writeI64(static_cast<int64_t>(rowsOf(*list, now).size()));
+    call.result().writeI64(static_cast<int64_t>(contactRowsOf(*list, now).size()));
 }
 
 void ContactListFunctions::thumbnailByUid(Call& call)

@@ -32,7 +32,7 @@ std::span<const uint8_t> bytesOf(const std::string& text)
 }
 
 // A sealed text column (a text of an earlier build reads as it is).
-std::string openText(const ContentsFile::Sealer& sealer, const SqliteStatement& row, int column, bool plain)
+std::string openContentsText(const ContentsFile::Sealer& sealer, const SqliteStatement& row, int column, bool plain)
 {
     if (plain)
         return row.text(column);
@@ -94,7 +94,7 @@ void ContentsFile::copyParts(SqliteDatabase& db, const std::string& table, const
             std::vector<uint8_t> bytes = select.blob(2);
             if (!plain)
                 bytes = fromSealer.open(bytes).value_or(std::vector<uint8_t>());
-            parts.push_back({openText(fromSealer, select, 0, plain), openText(fromSealer, select, 1, plain),
+            parts.push_back({openContentsText(fromSealer, select, 0, plain), openContentsText(fromSealer, select, 1, plain),
                              std::move(bytes)});
         }
     }
@@ -120,7 +120,7 @@ std::vector<ContentsFile::Part> ContentsFile::parts()
         const bool plain = statement.integer(3) != 0;
         const int64_t length = statement.integer(2);
         const int64_t size = plain ? length : std::max<int64_t>(0, length - static_cast<int64_t>(m_sealer.overhead));
-        parts.push_back({openText(m_sealer, statement, 0, plain), openText(m_sealer, statement, 1, plain), size});
+        parts.push_back({openContentsText(m_sealer, statement, 0, plain), openContentsText(m_sealer, statement, 1, plain), size});
     }
     return parts;
 }
@@ -240,8 +240,8 @@ ContentsFile::Outcome ContentsFile::replaceBody(const std::vector<uint8_t>& byte
             select.bind(1, *row);
             select.step();
             const bool plain = select.integer(2) != 0;
-            name = openText(m_sealer, select, 0, plain);
-            mime = openText(m_sealer, select, 1, plain);
+            name = openContentsText(m_sealer, select, 0, plain);
+            mime = openContentsText(m_sealer, select, 1, plain);
         }
         m_db.prepare("UPDATE " + m_table + " SET name = ?2, mime = ?3, bytes = ?4 WHERE seq = ?1")
             .bind(1, *row)

@@ -1,5 +1,6 @@
 #include "control_protocol.h"
 
+#include "control_answer.h"
 #include "conversation_control.h"
 #include "core.h"
 #include "json_value.h"
@@ -21,14 +22,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-JsonValue ok()
-{
-    JsonValue answer = JsonValue::object();
-    answer.set("ok", true);
-    return answer;
-}
-
-const JsonValue& member(const JsonValue& request, const char* key)
+const JsonValue& protocolMember(const JsonValue& request, const char* key)
 {
     const JsonValue* value = request.find(key);
     if (!value)
@@ -37,7 +31,7 @@ const JsonValue& member(const JsonValue& request, const char* key)
 }
 
 // An integer given as a JSON number or as a text (decimal or 0x-hex).
-int64_t integerOf(const JsonValue& value, const char* key)
+int64_t protocolIntegerOf(const JsonValue& value, const char* key)
 {
     if (value.isInteger())
         return value.asInteger();
@@ -103,7 +97,7 @@ JsonValue ControlProtocol::dispatch(const JsonValue& request)
 {
     if (!request.isObject())
         throw ControlError("request is not an object");
-    const JsonValue& cmd = member(request, "cmd");
+    const JsonValue& cmd = protocolMember(request, "cmd");
     if (!cmd.isString())
         throw ControlError("\"cmd\" is not a text");
     const std::string& name = cmd.asString();
@@ -138,7 +132,7 @@ JsonValue ControlProtocol::dispatch(const JsonValue& request)
         if (m_core.pool().onWorkerThread())
             throw ControlError("wait_idle called from a worker thread");
         m_core.pool().waitIdle();
-        return ok();
+        return okAnswer();
     }
     if (std::optional<JsonValue> answer = ServiceControl::handle(m_core.serviceHub(), name, request))
         return std::move(*answer);
@@ -157,20 +151,20 @@ JsonValue ControlProtocol::reset()
     m_core.handles().resetCounts();
     m_core.setDropNextHandshake(false);
     m_core.serviceHub().switches().clear();
-    return ok();
+    return okAnswer();
 }
 
 JsonValue ControlProtocol::setHash(const JsonValue& request)
 {
-    const int64_t value = integerOf(member(request, "value"), "value");
+    const int64_t value = protocolIntegerOf(protocolMember(request, "value"), "value");
     m_core.setApiHash(static_cast<int32_t>(static_cast<uint32_t>(value)));
-    return ok();
+    return okAnswer();
 }
 
 JsonValue ControlProtocol::fault(const JsonValue& request)
 {
-    const int64_t function = integerOf(member(request, "function"), "function");
-    const JsonValue& replyValue = member(request, "reply");
+    const int64_t function = protocolIntegerOf(protocolMember(request, "function"), "function");
+    const JsonValue& replyValue = protocolMember(request, "reply");
     if (!replyValue.isString())
         throw ControlError("\"reply\" is not a text");
     FaultSwitches::Reply reply;
@@ -191,29 +185,29 @@ JsonValue ControlProtocol::fault(const JsonValue& request)
     }
     int64_t action = 0;
     if (const JsonValue* a = request.find("action"))
-        action = integerOf(*a, "action");
+        action = protocolIntegerOf(*a, "action");
     if (reply == FaultSwitches::Reply::Action && (action < 0 || action > 255))
         throw ControlError("\"action\" must be a byte");
     int64_t times = -1;
     if (const JsonValue* t = request.find("times"); t && !t->isNull())
-        times = integerOf(*t, "times");
+        times = protocolIntegerOf(*t, "times");
     m_core.faults().set(static_cast<int32_t>(function), reply, std::move(text), static_cast<uint8_t>(action), times);
-    return ok();
+    return okAnswer();
 }
 
 JsonValue ControlProtocol::handshake(const JsonValue& request)
 {
-    const JsonValue& mode = member(request, "mode");
+    const JsonValue& mode = protocolMember(request, "mode");
     if (!mode.isString() || (mode.asString() != "normal" && mode.asString() != "drop"))
         throw ControlError("\"mode\" must be \"normal\" or \"drop\"");
     m_core.setDropNextHandshake(mode.asString() == "drop");
-    return ok();
+    return okAnswer();
 }
 
 JsonValue ControlProtocol::postRequest(const JsonValue& request)
 {
     auto message = std::make_shared<NativeMessage>();
-    message->setRoot(toNative(*message, member(request, "message")));
+    message->setRoot(toNative(*message, protocolMember(request, "message")));
     if (m_core.pool().onWorkerThread())
         throw ControlError("post_request called from a worker thread");
     auto done = std::make_shared<std::promise<bool>>();
@@ -237,7 +231,7 @@ JsonValue ControlProtocol::postRequest(const JsonValue& request)
 
 JsonValue ControlProtocol::lastArgs(const JsonValue& request)
 {
-    const int64_t function = integerOf(member(request, "function"), "function");
+    const int64_t function = protocolIntegerOf(protocolMember(request, "function"), "function");
     const std::optional<std::vector<uint8_t>> args = m_core.dispatcher().lastArgs(static_cast<int32_t>(function));
     JsonValue answer = JsonValue::object();
     answer.set("hex", args ? JsonValue(toHex(*args)) : JsonValue(nullptr));

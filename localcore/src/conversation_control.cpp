@@ -17,7 +17,7 @@ const JsonValue* optionalMember(const JsonValue& request, const char* key)
     return value && !value->isNull() ? value : nullptr;
 }
 
-const JsonValue& member(const JsonValue& request, const char* key)
+const JsonValue& requiredMember(const JsonValue& request, const char* key)
 {
     const JsonValue* value = optionalMember(request, key);
     if (!value)
@@ -25,21 +25,21 @@ const JsonValue& member(const JsonValue& request, const char* key)
     return *value;
 }
 
-const std::string& text(const JsonValue& value, const char* key)
+const std::string& textValue(const JsonValue& value, const char* key)
 {
     if (!value.isString())
         throw std::invalid_argument(std::string("\"") + key + "\" is not a text");
     return value.asString();
 }
 
-int64_t integer(const JsonValue& value, const char* key)
+int64_t integerValue(const JsonValue& value, const char* key)
 {
     if (!value.isInteger())
         throw std::invalid_argument(std::string("\"") + key + "\" is not an integer");
     return value.asInteger();
 }
 
-bool flag(const JsonValue& value, const char* key)
+bool flagValue(const JsonValue& value, const char* key)
 {
     if (value.type() != JsonValue::Type::Bool)
         throw std::invalid_argument(std::string("\"") + key + "\" is not a bool");
@@ -48,7 +48,7 @@ bool flag(const JsonValue& value, const char* key)
 
 Uuid uuid(const JsonValue& value, const char* key)
 {
-    const std::optional<Uuid> parsed = Uuid::parse(text(value, key));
+    const std::optional<Uuid> parsed = Uuid::parse(textValue(value, key));
     if (!parsed)
         throw std::invalid_argument(std::string("\"") + key + "\" is not a uid");
     return *parsed;
@@ -56,7 +56,7 @@ Uuid uuid(const JsonValue& value, const char* key)
 
 // The index of `name` among `names`; throws for any other name.
 template <size_t N>
-int32_t indexOf(const std::array<const char*, N>& names, const std::string& name, const char* key)
+int32_t nameIndex(const std::array<const char*, N>& names, const std::string& name, const char* key)
 {
     for (size_t i = 0; i < N; ++i) {
         if (name == names[i])
@@ -76,18 +76,18 @@ ItemPayload payloadOf(const JsonValue& payload)
 {
     if (!payload.isObject())
         throw std::invalid_argument("\"payload\" is not an object");
-    const std::string& kind = text(member(payload, "kind"), "kind");
+    const std::string& kind = textValue(requiredMember(payload, "kind"), "kind");
     if (kind == "text")
-        return ItemPayload::text(text(member(payload, "text"), "text"));
+        return ItemPayload::text(textValue(requiredMember(payload, "text"), "text"));
     if (kind == "deleted")
         return ItemPayload::deleted();
     if (kind == "keyChanged") {
         const JsonValue* fingerprint = optionalMember(payload, "fingerprint");
-        return ItemPayload::keyChanged(fingerprint ? std::optional(text(*fingerprint, "fingerprint")) : std::nullopt);
+        return ItemPayload::keyChanged(fingerprint ? std::optional(textValue(*fingerprint, "fingerprint")) : std::nullopt);
     }
     if (kind == "groupEvent") {
         const auto event = static_cast<ItemPayload::GroupEvent>(
-            indexOf(kGroupEvents, text(member(payload, "event"), "event"), "event"));
+            nameIndex(kGroupEvents, textValue(requiredMember(payload, "event"), "event"), "event"));
         const JsonValue* memberValue = optionalMember(payload, "member");
         const std::optional<Uuid> memberUid = memberValue ? std::optional(uuid(*memberValue, "member")) : std::nullopt;
         const bool needsMember = event == ItemPayload::MemberJoined || event == ItemPayload::PermissionChanged ||
@@ -97,7 +97,7 @@ ItemPayload payloadOf(const JsonValue& payload)
                                                     : "this group event takes no \"member\"");
         int64_t permission = 1;
         if (const JsonValue* p = optionalMember(payload, "permission"))
-            permission = integer(*p, "permission");
+            permission = integerValue(*p, "permission");
         if (permission != 0 && permission != 1)
             throw std::invalid_argument("\"permission\" must be 0 (admin) or 1 (user)");
         return ItemPayload::groupNotification(event, memberUid, static_cast<int32_t>(permission));
@@ -105,15 +105,15 @@ ItemPayload payloadOf(const JsonValue& payload)
     if (kind == "callLog") {
         std::optional<int32_t> endReason;
         if (const JsonValue* reason = optionalMember(payload, "endReason")) {
-            const int64_t value = integer(*reason, "endReason");
+            const int64_t value = integerValue(*reason, "endReason");
             if (value < 0 || value >= ItemPayload::kEndReasonCount)
                 throw std::invalid_argument("\"endReason\" must be 0 to 7");
             endReason = static_cast<int32_t>(value);
         }
         const JsonValue* video = optionalMember(payload, "video");
         const JsonValue* duration = optionalMember(payload, "durationMicros");
-        return ItemPayload::callLog(video && flag(*video, "video"), endReason,
-                                    duration ? integer(*duration, "durationMicros") : 0);
+        return ItemPayload::callLog(video && flagValue(*video, "video"), endReason,
+                                    duration ? integerValue(*duration, "durationMicros") : 0);
     }
     throw std::invalid_argument("\"kind\" names no payload: " + kind);
 }
@@ -126,23 +126,23 @@ std::optional<JsonValue> ConversationControl::handle(ServiceHub& hub, const std:
     if (name != "append_item")
         return std::nullopt;
 
-    const Uuid conversation = uuid(member(request, "conversation"), "conversation");
-    ConversationStore::NewItem item{.payload = payloadOf(member(request, "payload"))};
+    const Uuid conversation = uuid(requiredMember(request, "conversation"), "conversation");
+    ConversationStore::NewItem item{.payload = payloadOf(requiredMember(request, "payload"))};
     if (const JsonValue* direction = optionalMember(request, "direction"))
         item.direction = static_cast<ConversationItemData::Direction>(
-            indexOf(kDirections, text(*direction, "direction"), "direction"));
+            nameIndex(kDirections, textValue(*direction, "direction"), "direction"));
     if (const JsonValue* sender = optionalMember(request, "sender"))
         item.sender = uuid(*sender, "sender");
     if (const JsonValue* status = optionalMember(request, "status"))
-        item.status = static_cast<ConversationItemData::Status>(indexOf(kStatuses, text(*status, "status"), "status"));
+        item.status = static_cast<ConversationItemData::Status>(nameIndex(kStatuses, textValue(*status, "status"), "status"));
     if (const JsonValue* read = optionalMember(request, "read"))
-        item.read = flag(*read, "read");
+        item.read = flagValue(*read, "read");
     if (const JsonValue* timestamp = optionalMember(request, "timestamp"))
-        item.timestamp = integer(*timestamp, "timestamp");
+        item.timestamp = integerValue(*timestamp, "timestamp");
 
     const JsonValue* folder = optionalMember(request, "profile");
     const std::shared_ptr<LocalProfile> profile =
-        folder ? hub.profile(std::filesystem::path(text(*folder, "profile"))) : hub.currentProfile();
+        folder ? hub.profile(std::filesystem::path(textValue(*folder, "profile"))) : hub.currentProfile();
     const std::shared_ptr<Session> session = profile->session();
     if (!session)
         throw std::invalid_argument("the profile has no open session");

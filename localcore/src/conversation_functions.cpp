@@ -16,7 +16,7 @@ constexpr int64_t kLoadMoreCount = 50;
 
 // Runs a command on the conversation of the snapshot; an ended session
 // fails it.
-void command(Call& call, const std::shared_ptr<ConversationSnapshot>& conversation,
+void conversationCommand(Call& call, const std::shared_ptr<ConversationSnapshot>& conversation,
              std::function<void(ConversationStore&, const Uuid&)> work)
 {
     CommandStream::run(call, [conversation, work = std::move(work)] {
@@ -67,7 +67,7 @@ void ConversationFunctions::length(Call& call)
 void ConversationFunctions::loadMore(Call& call)
 {
     const std::shared_ptr<ConversationSnapshot> conversation = ConversationObject::readState(call);
-    command(call, conversation, [view = conversation->view](ConversationStore& store, const Uuid& uid) {
+    conversationCommand(call, conversation, [view = conversation->view](ConversationStore& store, const Uuid& uid) {
         {
             std::lock_guard lock(view->mutex);
             if (!view->fromSeq)
@@ -83,7 +83,7 @@ void ConversationFunctions::sendText(Call& call)
     const std::shared_ptr<ConversationSnapshot> conversation = ConversationObject::readState(call);
     const std::string text = call.args().readText();
     const std::optional<ConversationItemData> replyTo = ConversationItemData::readOptional(call.args());
-    command(call, conversation, [text, replyTo](ConversationStore& store, const Uuid& uid) {
+    conversationCommand(call, conversation, [text, replyTo](ConversationStore& store, const Uuid& uid) {
         store.send(uid, ItemPayload::text(text), replyTo);
     });
 }
@@ -93,7 +93,7 @@ void ConversationFunctions::sendContact(Call& call)
     const std::shared_ptr<ConversationSnapshot> conversation = ConversationObject::readState(call);
     const std::shared_ptr<ContactSnapshot> contact = ContactObject::readState(call);
     const std::optional<ConversationItemData> replyTo = ConversationItemData::readOptional(call.args());
-    command(call, conversation, [contact, replyTo](ConversationStore& store, const Uuid& uid) {
+    conversationCommand(call, conversation, [contact, replyTo](ConversationStore& store, const Uuid& uid) {
         // The card as the directory has it now: display name, user name,
         // e-mail alias and picture.
         const std::optional<ServiceAccount> account = store.session().service().account(contact->data.uid);
@@ -110,7 +110,7 @@ void ConversationFunctions::editText(Call& call)
     const std::shared_ptr<ConversationSnapshot> conversation = ConversationObject::readState(call);
     const ConversationItemData item = ConversationItemData::readItem(call.args());
     const std::string text = call.args().readText();
-    command(call, conversation,
+    conversationCommand(call, conversation,
             [id = item.id, text](ConversationStore& store, const Uuid& uid) { store.editText(uid, id, text); });
 }
 
@@ -119,7 +119,7 @@ void ConversationFunctions::reactTo(Call& call)
     const std::shared_ptr<ConversationSnapshot> conversation = ConversationObject::readState(call);
     const ConversationItemData item = ConversationItemData::readItem(call.args());
     const std::optional<std::string> reaction = call.args().readOptionalText();
-    command(call, conversation,
+    conversationCommand(call, conversation,
             [id = item.id, reaction](ConversationStore& store, const Uuid& uid) { store.react(uid, id, reaction); });
 }
 
@@ -127,14 +127,14 @@ void ConversationFunctions::forwardItem(Call& call)
 {
     const std::shared_ptr<ConversationSnapshot> conversation = ConversationObject::readState(call);
     const ConversationItemData item = ConversationItemData::readItem(call.args());
-    command(call, conversation, [item](ConversationStore& store, const Uuid& uid) { store.forward(uid, item); });
+    conversationCommand(call, conversation, [item](ConversationStore& store, const Uuid& uid) { store.forward(uid, item); });
 }
 
 void ConversationFunctions::removeItem(Call& call)
 {
     const std::shared_ptr<ConversationSnapshot> conversation = ConversationObject::readState(call);
     const ConversationItemData item = ConversationItemData::readItem(call.args());
-    command(call, conversation,
+    conversationCommand(call, conversation,
             [id = item.id](ConversationStore& store, const Uuid& uid) { store.removeForEveryone(uid, id); });
 }
 
@@ -142,20 +142,20 @@ void ConversationFunctions::removeMessage(Call& call)
 {
     const std::shared_ptr<ConversationSnapshot> conversation = ConversationObject::readState(call);
     const Uuid id(call.args().readUuid());
-    command(call, conversation, [id](ConversationStore& store, const Uuid& uid) { store.removeHere(uid, id); });
+    conversationCommand(call, conversation, [id](ConversationStore& store, const Uuid& uid) { store.removeHere(uid, id); });
 }
 
 void ConversationFunctions::clear(Call& call)
 {
     const std::shared_ptr<ConversationSnapshot> conversation = ConversationObject::readState(call);
-    command(call, conversation, [](ConversationStore& store, const Uuid& uid) { store.clear(uid); });
+    conversationCommand(call, conversation, [](ConversationStore& store, const Uuid& uid) { store.clear(uid); });
 }
 
 void ConversationFunctions::setHidden(Call& call)
 {
     const std::shared_ptr<ConversationSnapshot> conversation = ConversationObject::readState(call);
     const bool hidden = call.args().readBool();
-    command(call, conversation,
+    conversationCommand(call, conversation,
             [hidden](ConversationStore& store, const Uuid& uid) { store.setHidden(uid, hidden); });
 }
 
@@ -163,7 +163,7 @@ void ConversationFunctions::setLastReadForward(Call& call)
 {
     const std::shared_ptr<ConversationSnapshot> conversation = ConversationObject::readState(call);
     const Uuid id(call.args().readUuid());
-    command(call, conversation,
+    conversationCommand(call, conversation,
             [id](ConversationStore& store, const Uuid& uid) { store.setLastReadForward(uid, id); });
 }
 

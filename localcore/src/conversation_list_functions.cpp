@@ -16,7 +16,7 @@ constexpr int64_t kWriteOnlyWindow = 50;
 // The rows of the list: borrowed from its snapshot, or every conversation
 // now (into `now`) for the write-only list. A snapshot's rows are never
 // copied, so reading one entry does not cost the whole list.
-const std::vector<ConversationStore::ListRow>& rowsOf(const ConversationListSnapshot& list,
+const std::vector<ConversationStore::ListRow>& conversationRowsOf(const ConversationListSnapshot& list,
                                                       std::vector<ConversationStore::ListRow>& now)
 {
     if (list.rows)
@@ -103,7 +103,7 @@ void ConversationListFunctions::get(Call& call)
     const std::shared_ptr<ConversationListSnapshot> list = ConversationListObject::readState(call);
     const int64_t index = call.args().readI64();
     std::vector<ConversationStore::ListRow> now;
-    const std::vector<ConversationStore::ListRow>& rows = rowsOf(*list, now);
+    const std::vector<ConversationStore::ListRow>& rows = conversationRowsOf(*list, now);
     const bool present = index >= 0 && index < static_cast<int64_t>(rows.size());
     call.result().writeOptionPresent(present);
     if (present)
@@ -122,7 +122,7 @@ void ConversationListFunctions::length(Call& call)
 {
     const std::shared_ptr<ConversationListSnapshot> list = ConversationListObject::readState(call);
     std::vector<ConversationStore::ListRow> now;
-    call.result().writeI64(static_cast<int64_t>(rowsOf(*list, now).size()));
+    call.result().writeI64(static_cast<int64_t>(conversationRowsOf(*list, now).size()));
 }
 
 void ConversationListFunctions::unreadTotal(Call& call)
@@ -130,7 +130,7 @@ void ConversationListFunctions::unreadTotal(Call& call)
     const std::shared_ptr<ConversationListSnapshot> list = ConversationListObject::readState(call);
     int64_t total = 0;
     std::vector<ConversationStore::ListRow> now;
-    for (const ConversationStore::ListRow& row : rowsOf(*list, now))
+    for (const ConversationStore::ListRow& row : conversationRowsOf(*list, now))
         total += row.unread + row.missedCalls;
     call.result().writeI64(total);
 }

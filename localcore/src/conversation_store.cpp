@@ -4,6 +4,7 @@
 #include "attachment_store.h"
 #include "contact_book.h"
 #include "decode_error.h"
+#include "wall_clock.h"
 
 #include <algorithm>
 #include <chrono>
@@ -14,7 +15,7 @@ namespace localcore {
 
 namespace {
 
-constexpr const char* kSchema = R"(
+constexpr const char* kConversationSchema = R"(
 CREATE TABLE IF NOT EXISTS conversations(
     uid TEXT PRIMARY KEY,
     hidden INTEGER NOT NULL DEFAULT 0,
@@ -63,15 +64,9 @@ constexpr const char* kItemColumns = "seq, conversation, id, sender, direction, 
 // deeper targets keep the bytes they arrived with.
 constexpr int kMaxReplyDepth = 16;
 
-int64_t nowMicros()
-{
-    using namespace std::chrono;
-    return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
-}
-
 // The open stores, and the thread that takes deliveries for them: every
 // quarter second, and at once after a delivery was posted in this process.
-struct Registry {
+struct StoreRegistry {
     std::mutex mutex;
     std::condition_variable wake;
     std::vector<std::shared_ptr<ConversationStore>> stores;
@@ -81,16 +76,16 @@ struct Registry {
     bool woken = false;
 };
 
-Registry& registry()
+StoreRegistry& storeRegistry()
 {
     // Never freed: the watcher may still run while the process ends.
-    static auto* instance = new Registry;
+    static auto* instance = new StoreRegistry;
     return *instance;
 }
 
 void wakeReceivers()
 {
-    Registry& r = registry();
+    StoreRegistry& r = storeRegistry();
     std::lock_guard lock(r.mutex);
     r.woken = true;
     r.wake.notify_all();
@@ -98,7 +93,7 @@ void wakeReceivers()
 
 void watch()
 {
-    Registry& r = registry();
+    StoreRegistry& r = storeRegistry();
     std::unique_lock lock(r.mutex);
     while (!r.stopping) {
         r.wake.wait_for(lock, std::chrono::milliseconds(250), [&r] { return r.stopping || r.woken; });
@@ -122,7 +117,7 @@ void watch()
 struct StopWatchingAtExit {
     ~StopWatchingAtExit()
     {
-        Registry& r = registry();
+        StoreRegistry& r = storeRegistry();
         std::lock_guard lock(r.mutex);
         r.stopping = true;
         r.wake.notify_all();
@@ -186,7 +181,7 @@ struct ConversationStore::StoredRow {
 
 void ConversationStore::setGroupMembers(GroupMembers members)
 {
-    Registry& r = registry();
+    StoreRegistry& r = storeRegistry();
     std::lock_guard lock(r.mutex);
     r.groupMembers = std::move(members);
 }
@@ -194,7 +189,7 @@ void ConversationStore::setGroupMembers(GroupMembers members)
 std::shared_ptr<ConversationStore> ConversationStore::of(const std::shared_ptr<Session>& session)
 {
     session->requireOpen();
-    Registry& r = registry();
+    StoreRegistry& r = storeRegistry();
     std::shared_ptr<ConversationStore> store;
     {
         std::lock_guard lock(r.mutex);
@@ -227,7 +222,7 @@ ConversationStore::ConversationStore(std::shared_ptr<Session> session)
     : m_session(std::move(session)), m_queue(DeliveryQueue::of(m_session->service()))
 {
     std::lock_guard lock(m_session->mutex());
-    m_session->db().exec(kSchema);
+    m_session->db().exec(kConversationSchema);
 }
 
 DeliveryQueue& ConversationStore::queue()
@@ -392,7 +387,7 @@ std::vector<Uuid> ConversationStore::groupMembers(const Uuid& group)
 {
     GroupMembers members;
     {
-        Registry& r = registry();
+        StoreRegistry& r = storeRegistry();
         std::lock_guard lock(r.mutex);
         members = r.groupMembers;
     }
@@ -582,6 +577,10 @@ Uuid ConversationStore::send(const Uuid& conversation, const ItemPayload& payloa
 {
     std::lock_guard lock(m_mutex);
     m_session->requireOpen();
+    // A group the user left, or a user who is gone, takes no messages.
+    const std::optional<ContactData> peer = ContactBook::find(*m_session, conversation);
+    if (peer && !peer->sendMessageAllowed)
+        throw CallError::coreError("messages cannot be sent to this conversation");
     StoredRow row;
     row.item.id = Uuid::random();
     row.item.direction = ConversationItemData::Outgoing;
@@ -617,6 +616,16 @@ void ConversationStore::notify(const std::vector<Uuid>& accounts, const std::opt
     body.writeI64(nowMicros());
     payload.write(body);
     post(others, DeliveryQueue::Event, Uuid::random(), group, body.bytes());
+}
+
+void ConversationStore::announceAsMember(const Uuid& group, const ItemPayload& payload)
+{
+    NewItem item;
+    item.payload = payload;
+    item.sender = m_session->account();
+    item.read = true;
+    append(group, item);
+    notify(recipientsOf(group), group, payload);
 }
 
 void ConversationStore::fill(const Uuid& conversation, int64_t count)
@@ -873,6 +882,10 @@ bool ConversationStore::apply(const DeliveryQueue::Delivery& delivery, std::vect
             row.item.replyTo = body.readBytes();
         }
         row.item.payload = ItemPayload::read(body);
+        // A member's line about joining or leaving the group's call names
+        // that member: the account that sent it.
+        if (delivery.kind == DeliveryQueue::Event && delivery.group && row.item.payload.isConferenceEvent())
+            row.item.sender = delivery.sender;
         std::vector<std::vector<uint8_t>> offers;
         if (delivery.kind == DeliveryQueue::Item && !body.atEnd()) {
             const size_t count = body.readListCount(4);

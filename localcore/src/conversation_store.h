@@ -81,6 +81,10 @@ public:
     // incoming item without sender, to its conversation `group` when given,
     // else to its conversation with this user. Nothing is appended here.
     void notify(const std::vector<Uuid>& accounts, const std::optional<Uuid>& group, const ItemPayload& payload);
+    // A line about the user in a group conversation (the user joined or left
+    // the group's call): appended here with the user as sender and delivered
+    // to the other members, whose profiles show the user as its sender.
+    void announceAsMember(const Uuid& group, const ItemPayload& payload);
 
     // --- used by the conversation handles ---
 

@@ -8,7 +8,7 @@ namespace localcore {
 
 namespace {
 
-constexpr const char* kSchema = R"(
+constexpr const char* kDeliverySchema = R"(
 CREATE TABLE IF NOT EXISTS deliveries(
     seq INTEGER PRIMARY KEY AUTOINCREMENT,
     recipient TEXT NOT NULL,
@@ -41,7 +41,7 @@ std::shared_ptr<DeliveryQueue> DeliveryQueue::of(Service& service)
 DeliveryQueue::DeliveryQueue(const std::filesystem::path& file, Service& service)
     : m_db(SqliteDatabase::open(file, true)), m_service(service)
 {
-    m_db->exec(kSchema);
+    m_db->exec(kDeliverySchema);
     // Queues of earlier builds kept bodies in the clear; those still waiting
     // are read as they are.
     bool hasSealed = false;

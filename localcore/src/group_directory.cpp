@@ -3,6 +3,7 @@
 #include "call_error.h"
 #include "core_paths.h"
 #include "service.h"
+#include "wall_clock.h"
 
 #include <algorithm>
 #include <chrono>
@@ -11,7 +12,7 @@ namespace localcore {
 
 namespace {
 
-constexpr const char* kSchema = R"(
+constexpr const char* kGroupSchema = R"(
 CREATE TABLE IF NOT EXISTS groups(
     uid TEXT PRIMARY KEY,
     name TEXT NOT NULL,
@@ -32,21 +33,15 @@ CREATE TABLE IF NOT EXISTS group_departures(
 // How long one who left may still be the sender of the group's items.
 constexpr int64_t kDepartureGraceMicros = 60'000'000;
 
-std::mutex s_mutex;
+std::mutex s_directoriesMutex;
 // Services live as long as the process, and so do their directories.
 std::map<const Service*, std::shared_ptr<GroupDirectory>> s_directories;
-
-int64_t nowMicros()
-{
-    using namespace std::chrono;
-    return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
-}
 
 } // namespace
 
 std::shared_ptr<GroupDirectory> GroupDirectory::of(const std::shared_ptr<Service>& service)
 {
-    std::lock_guard lock(s_mutex);
+    std::lock_guard lock(s_directoriesMutex);
     std::shared_ptr<GroupDirectory>& slot = s_directories[service.get()];
     if (!slot)
         slot = std::make_shared<GroupDirectory>(service);
@@ -56,7 +51,7 @@ std::shared_ptr<GroupDirectory> GroupDirectory::of(const std::shared_ptr<Service
 GroupDirectory::GroupDirectory(std::shared_ptr<Service> service) : m_service(std::move(service))
 {
     m_db = SqliteDatabase::open(CorePaths::serviceRootDir() / m_service->address().folderName() / "service.db", true);
-    m_db->exec(kSchema);
+    m_db->exec(kGroupSchema);
 }
 
 void GroupDirectory::attach(const std::shared_ptr<Session>& session)

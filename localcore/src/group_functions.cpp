@@ -76,7 +76,15 @@ void sendCommand(Call& call, const std::shared_ptr<GroupCommand>& command, bool 
         call.sink()->postError("the command was sent already");
         return;
     }
-    call.sink()->schedule([session, command, creates, work = std::move(work)](StreamSink& sink) {
+    // A test may have armed the outcome of the next group command: it is
+    // answered without any change to the group.
+    std::optional<GroupDirectory::Result> forced;
+    if (const std::optional<std::string> name = call.core().serviceHub().switches().takeOutcome("group")) {
+        forced = *name == "invalidGroup" ? GroupDirectory::InvalidGroup
+                 : *name == "notAMember" ? GroupDirectory::NotAMember
+                                         : GroupDirectory::GroupSupportDisabled;
+    }
+    call.sink()->schedule([session, command, creates, forced, work = std::move(work)](StreamSink& sink) {
         ByteWriter pending = StreamSink::item();
         if (creates)
             pending.writeOptionPresent(false);
@@ -86,7 +94,13 @@ void sendCommand(Call& call, const std::shared_ptr<GroupCommand>& command, bool 
         ByteWriter outcome = StreamSink::item();
         try {
             session->requireOpen();
-            work(*session, *command, outcome);
+            if (forced) {
+                if (creates)
+                    outcome.writeOptionPresent(false);
+                outcome.writeEnum(*forced);
+            } else {
+                work(*session, *command, outcome);
+            }
         } catch (const std::exception& e) {
             sink.postError(e.what());
             return;

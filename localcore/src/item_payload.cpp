@@ -206,4 +206,14 @@ bool ItemPayload::isMissedCall() const
     return reader.readOptionPresent() && reader.readI32() == kEndReasonMissed;
 }
 
+bool ItemPayload::isConferenceEvent() const
+{
+    if (m_tag != GroupNotification)
+        return false;
+    ByteReader reader(m_bytes.data(), m_bytes.size());
+    reader.readI32();
+    const int32_t event = reader.readI32();
+    return event == JoinedConference || event == LeftConference;
+}
+
 } // namespace localcore

@@ -90,6 +90,9 @@ public:
     std::optional<Uuid> attachmentId() const;
     // A finished call record that ended as missed.
     bool isMissedCall() const;
+    // A member joining or leaving a group's call: a line that names the
+    // member who sent it.
+    bool isConferenceEvent() const;
 
     friend bool operator==(const ItemPayload&, const ItemPayload&) = default;
 

@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kSchema = R"(
+constexpr const char* kProfileSchema = R"(
 CREATE TABLE IF NOT EXISTS account(
     id INTEGER PRIMARY KEY CHECK (id = 1),
     uid TEXT NOT NULL,
@@ -257,7 +257,7 @@ void LocalProfile::loadLocked()
             m_state = State::CorruptedDatabase;
             return;
         }
-        db->exec(kSchema);
+        db->exec(kProfileSchema);
         std::optional<Uuid> uid;
         std::optional<ServerAddress> address;
         std::vector<uint8_t> sealedSecret;
@@ -325,7 +325,7 @@ void LocalProfile::open(const SigninTicket& ticket)
         std::shared_ptr<SqliteDatabase> db = SqliteDatabase::open(file, true);
         if (!db->isIntact())
             return;
-        db->exec(kSchema);
+        db->exec(kProfileSchema);
         bool another = false;
         {
             SqliteStatement previous = db->prepare("SELECT uid FROM account WHERE id = 1");
@@ -337,7 +337,7 @@ void LocalProfile::open(const SigninTicket& ticket)
             clearLocked();
             CorePaths::ensurePrivateDirectory(dataDir());
             db = SqliteDatabase::open(file, true);
-            db->exec(kSchema);
+            db->exec(kProfileSchema);
         }
         const Crypto::Key key = keyLocked(true);
         const std::vector<uint8_t> sealed =

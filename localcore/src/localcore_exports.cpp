@@ -4,6 +4,7 @@
 #include "control_protocol.h"
 #include "core.h"
 #include "messaging_abi.h"
+#include "registered_surface_provider.h"
 #include "startup_handshake.h"
 
 #include <cstdlib>
@@ -122,6 +123,32 @@ MESSAGING_EXPORT void messaging_host_response_error(int64_t response_id)
     Core& core = Core::instance();
     core.trace().record("messaging_host_response_error", {response_id});
     core.host().deliverResponse(HostResponse{HostResponse::Kind::Error, response_id, 0, {}});
+}
+
+// The native media plug-in's surface provider: from now on every video
+// surface is a surface of that provider. A registration without an allocate
+// entry is logged and changes nothing.
+MESSAGING_EXPORT void messaging_rendering_ui_surface_provider_register(void* provider,
+                                                                       MessagingSurfaceAllocateFn allocate)
+{
+    Core& core = Core::instance();
+    core.trace().record("messaging_rendering_ui_surface_provider_register", {});
+    if (allocate == nullptr) {
+        core.log().write("localcore::surfaces", localcore::CoreLog::Warn,
+                         "a surface provider without an allocate entry was not registered");
+        return;
+    }
+    localcore::RenderingSurfaceProvider::install(
+        std::make_shared<localcore::RegisteredSurfaceProvider>(provider, allocate));
+}
+
+MESSAGING_EXPORT void messaging_rendering_ui_surface_provider_allocate_callback(void* request, void* surface,
+                                                                                int64_t texture_id, uint8_t flag,
+                                                                                MessagingSurfaceDestroyFn destroy,
+                                                                                MessagingSurfaceUpdateFn update)
+{
+    Core::instance().trace().record("messaging_rendering_ui_surface_provider_allocate_callback", {texture_id});
+    localcore::RegisteredSurfaceProvider::answer(request, surface, texture_id, flag, destroy, update);
 }
 
 #define LOCALCORE_HANDLE_EXPORTS(Type, Suffix)                                          \

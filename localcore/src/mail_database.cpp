@@ -5,17 +5,19 @@
 #include "core_paths.h"
 #include "service.h"
 #include "session.h"
+#include "wall_clock.h"
 
 #include <algorithm>
 #include <chrono>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 namespace localcore {
 
 namespace {
 
-constexpr const char* kSchema = R"(
+constexpr const char* kMailSchema = R"(
 CREATE TABLE IF NOT EXISTS mail_folders(
     seq INTEGER PRIMARY KEY AUTOINCREMENT,
     account TEXT NOT NULL,
@@ -42,15 +44,8 @@ CREATE TABLE IF NOT EXISTS mail_messages(
 CREATE INDEX IF NOT EXISTS mail_messages_thread ON mail_messages(account, thread);
 )";
 
-constexpr const char* kColumns = "id, thread, date, sender, to_list, cc_list, bcc_list, subject, draft, hidden, "
+constexpr const char* kMailColumns = "id, thread, date, sender, to_list, cc_list, bcc_list, subject, draft, hidden, "
                                  "unread, own, folder, folder_name, typeof(subject)";
-
-int64_t nowMicros()
-{
-    return std::chrono::duration_cast<std::chrono::microseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
 
 std::string ownerOf(const Uuid& account, const Uuid& id)
 {
@@ -129,7 +124,7 @@ std::shared_ptr<MailDatabase> MailDatabase::of(Session& session)
 MailDatabase::MailDatabase(const std::filesystem::path& file, std::shared_ptr<Service> service)
     : m_service(std::move(service)), m_db(SqliteDatabase::open(file, true))
 {
-    m_db->exec(kSchema);
+    m_db->exec(kMailSchema);
     ContentsFile::createTable(*m_db, kPartsTable);
 }
 
@@ -244,7 +239,7 @@ void MailDatabase::publish(const std::vector<Uuid>& accounts)
 
 std::vector<MailRecord> MailDatabase::load(const Uuid& account, const char* condition, const std::string& value)
 {
-    std::string sql = std::string("SELECT ") + kColumns + " FROM mail_messages WHERE account = ?1";
+    std::string sql = std::string("SELECT ") + kMailColumns + " FROM mail_messages WHERE account = ?1";
     if (condition)
         sql += std::string(" AND ") + condition + " = ?2";
     sql += " ORDER BY date DESC, seq DESC";
@@ -444,17 +439,28 @@ std::optional<MailDatabase::Thread> MailDatabase::thread(const Uuid& account, co
 
 std::vector<MailDatabase::Thread> MailDatabase::threads(const Uuid& account, const MailFolder& folder)
 {
-    std::vector<MailRecord> inFolder = mails(account, folder);
-    std::vector<Thread> threads;
+    std::vector<MailRecord> all;
+    {
+        std::lock_guard lock(m_mutex);
+        all = load(account, nullptr, {});
+    }
+    // A thread is listed when one of its mails lies in the folder, and then
+    // holds every mail of the thread whatever its folder: the user's sent
+    // reply or saved reply draft belongs to the Inbox thread it answers.
     // Mails come newest first, so threads are made in the order of their
-    // newest mail.
-    for (MailRecord& mail : inFolder) {
-        auto it = std::find_if(threads.begin(), threads.end(),
-                               [&mail](const Thread& thread) { return thread.id == mail.thread; });
-        if (it == threads.end())
-            threads.push_back(Thread{mail.thread, mail.date, {std::move(mail)}});
-        else
-            it->mails.push_back(std::move(mail));
+    // newest mail in the folder.
+    std::vector<Thread> threads;
+    std::unordered_map<std::string, size_t> positions;
+    for (const MailRecord& mail : all) {
+        if (mail.folder != folder)
+            continue;
+        if (positions.emplace(mail.thread.toString(), threads.size()).second)
+            threads.push_back(Thread{mail.thread, mail.date, {}});
+    }
+    for (MailRecord& mail : all) {
+        const auto it = positions.find(mail.thread.toString());
+        if (it != positions.end())
+            threads[it->second].mails.push_back(std::move(mail));
     }
     for (Thread& thread : threads)
         std::stable_sort(thread.mails.begin(), thread.mails.end(), newerFirst);

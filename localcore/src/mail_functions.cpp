@@ -80,7 +80,7 @@ void followFolder(Call& call, std::function<void(MailDatabase&, const Uuid&, con
 }
 
 // A command on the store that answers one Done.
-void command(Call& call, const std::shared_ptr<MailFoldersState>& state, std::function<void(const Target&)> work)
+void mailCommand(Call& call, const std::shared_ptr<MailFoldersState>& state, std::function<void(const Target&)> work)
 {
     CommandStream::run(call, [state, work = std::move(work)] { work(open(state)); });
 }
@@ -157,7 +157,7 @@ void MailFunctions::addFolder(Call& call)
 {
     const std::shared_ptr<MailFoldersState> state = EmailFoldersObject::readState(call);
     const std::string name = call.args().readText();
-    command(call, state, [name](const Target& t) { t.store->addFolder(t.account, name); });
+    mailCommand(call, state, [name](const Target& t) { t.store->addFolder(t.account, name); });
 }
 
 void MailFunctions::create(Call& call)
@@ -182,7 +182,7 @@ void MailFunctions::editFields(Call& call)
     fields.cc = readUids(call.args());
     fields.bcc = readUids(call.args());
     fields.subject = call.args().readText();
-    command(call, state, [id, fields](const Target& t) { t.store->editFields(t.account, id, fields); });
+    mailCommand(call, state, [id, fields](const Target& t) { t.store->editFields(t.account, id, fields); });
 }
 
 void MailFunctions::getByIndex(Call& call)
@@ -254,14 +254,14 @@ void MailFunctions::remove(Call& call)
 {
     const std::shared_ptr<MailFoldersState> state = EmailFoldersObject::readState(call);
     const Uuid id(call.args().readUuid());
-    command(call, state, [id](const Target& t) { t.store->remove(t.account, id); });
+    mailCommand(call, state, [id](const Target& t) { t.store->remove(t.account, id); });
 }
 
 void MailFunctions::removeFolder(Call& call)
 {
     const std::shared_ptr<MailFoldersState> state = EmailFoldersObject::readState(call);
     const std::string name = call.args().readText();
-    command(call, state, [name](const Target& t) { t.store->removeFolder(t.account, name); });
+    mailCommand(call, state, [name](const Target& t) { t.store->removeFolder(t.account, name); });
 }
 
 void MailFunctions::renameFolder(Call& call)
@@ -278,7 +278,7 @@ void MailFunctions::sendDraft(Call& call)
 {
     const std::shared_ptr<MailFoldersState> state = EmailFoldersObject::readState(call);
     const Uuid id(call.args().readUuid());
-    command(call, state, [id](const Target& t) { t.store->send(t.account, id); });
+    mailCommand(call, state, [id](const Target& t) { t.store->send(t.account, id); });
 }
 
 void MailFunctions::setFolder(Call& call)
@@ -299,7 +299,7 @@ void MailFunctions::setFolder(Call& call)
             break;
         }
     }
-    command(call, state, [id, folder](const Target& t) { t.store->setFolder(t.account, id, folder); });
+    mailCommand(call, state, [id, folder](const Target& t) { t.store->setFolder(t.account, id, folder); });
 }
 
 void MailFunctions::setRead(Call& call)
@@ -307,7 +307,7 @@ void MailFunctions::setRead(Call& call)
     const std::shared_ptr<MailFoldersState> state = EmailFoldersObject::readState(call);
     const Uuid id(call.args().readUuid());
     const bool read = call.args().readBool();
-    command(call, state, [id, read](const Target& t) { t.store->setRead(t.account, id, read); });
+    mailCommand(call, state, [id, read](const Target& t) { t.store->setRead(t.account, id, read); });
 }
 
 } // namespace localcore

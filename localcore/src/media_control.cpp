@@ -3,6 +3,7 @@
 #include "audio_endpoints.h"
 #include "call_switchboard.h"
 #include "cameras.h"
+#include "control_answer.h"
 #include "core.h"
 #include "rendering_surface_provider.h"
 #include "service_hub.h"
@@ -14,14 +15,7 @@ namespace localcore {
 
 namespace {
 
-JsonValue ok()
-{
-    JsonValue answer = JsonValue::object();
-    answer.set("ok", true);
-    return answer;
-}
-
-std::optional<int64_t> integerOf(const JsonValue& request, const char* key)
+std::optional<int64_t> optionalCount(const JsonValue& request, const char* key)
 {
     const JsonValue* value = request.find(key);
     if (!value || value->isNull())
@@ -47,7 +41,7 @@ bool flagOf(const JsonValue& request, const char* key)
     return value && value->type() == JsonValue::Type::Bool && value->asBool();
 }
 
-int32_t indexOf(const JsonValue& request, const char* key, const std::vector<std::string>& names, int32_t fallback)
+int32_t nameIndexOf(const JsonValue& request, const char* key, const std::vector<std::string>& names, int32_t fallback)
 {
     const JsonValue* value = request.find(key);
     if (!value || value->isNull())
@@ -72,10 +66,10 @@ CallView scriptedCall(const JsonValue& call)
 {
     CallView view;
     view.callId = textOf(call, "callId", "scripted");
-    view.phase = static_cast<CallView::Phase>(indexOf(
+    view.phase = static_cast<CallView::Phase>(nameIndexOf(
         call, "phase", {"contacting", "ringing", "connecting", "securing", "confirmed", "reconnecting", "disconnected"},
         CallView::Contacting));
-    view.direction = static_cast<CallView::Direction>(indexOf(call, "direction", {"incoming", "outgoing"}, CallView::Outgoing));
+    view.direction = static_cast<CallView::Direction>(nameIndexOf(call, "direction", {"incoming", "outgoing"}, CallView::Outgoing));
     view.video = flagOf(call, "video");
     view.muted = flagOf(call, "muted");
     if (call.find("peerUid"))
@@ -85,10 +79,10 @@ CallView scriptedCall(const JsonValue& call)
     if (call.find("displayName"))
         view.displayName = textOf(call, "displayName");
     view.security = static_cast<CallView::Security>(
-        indexOf(call, "security", {"suiteb", "suitebNewCertificate", "srtp"}, CallView::Srtp));
+        nameIndexOf(call, "security", {"suiteb", "suitebNewCertificate", "srtp"}, CallView::Srtp));
     view.fingerprint = textOf(call, "fingerprint");
     view.certificate = view.fingerprint;
-    view.endStatus = static_cast<CallView::EndStatus>(indexOf(
+    view.endStatus = static_cast<CallView::EndStatus>(nameIndexOf(
         call, "endStatus",
         {"contactUnavailable", "networkError", "busy", "rejected", "missed", "canceled", "noAnswer", "hangup"},
         CallView::Hangup));
@@ -97,8 +91,8 @@ CallView scriptedCall(const JsonValue& call)
         for (const JsonValue& member : members->items())
             view.members.push_back({uidOf(member, "uid"), flagOf(member, "active"), flagOf(member, "muted")});
     }
-    view.start = integerOf(call, "start").value_or(0);
-    view.end = integerOf(call, "end").value_or(0);
+    view.start = optionalCount(call, "start").value_or(0);
+    view.end = optionalCount(call, "end").value_or(0);
     return view;
 }
 
@@ -114,19 +108,19 @@ std::optional<JsonValue> MediaControl::handle(Core& core, const std::string& nam
 {
     if (name == "call_timing") {
         CallSwitchboard::Timing timing = CallSwitchboard::timing();
-        if (const auto step = integerOf(request, "step_ms"))
+        if (const auto step = optionalCount(request, "step_ms"))
             timing.step = std::chrono::milliseconds(*step);
-        if (const auto ring = integerOf(request, "ring_ms"))
+        if (const auto ring = optionalCount(request, "ring_ms"))
             timing.ringTimeout = std::chrono::milliseconds(*ring);
-        if (const auto linger = integerOf(request, "linger_ms"))
+        if (const auto linger = optionalCount(request, "linger_ms"))
             timing.linger = std::chrono::milliseconds(*linger);
         CallSwitchboard::setTiming(timing);
-        return ok();
+        return okAnswer();
     }
     if (name == "call_interrupt") {
         for (const std::shared_ptr<Service>& service : core.serviceHub().services())
             CallSwitchboard::of(service)->interrupt();
-        return ok();
+        return okAnswer();
     }
     if (name == "call_logs") {
         JsonValue calls = JsonValue::array();
@@ -154,8 +148,8 @@ std::optional<JsonValue> MediaControl::handle(Core& core, const std::string& nam
             std::vector<AudioEndpoint> endpoints;
             for (const JsonValue& device : devices->items()) {
                 const JsonValue* label = device.find("name");
-                const std::optional<int64_t> id = integerOf(device, "id");
-                const std::optional<int64_t> kind = integerOf(device, "kind");
+                const std::optional<int64_t> id = optionalCount(device, "id");
+                const std::optional<int64_t> kind = optionalCount(device, "kind");
                 if (!id || !kind || *kind >= AudioEndpoint::kKindCount || !label || !label->isString())
                     throw std::invalid_argument("a device needs an id, a kind 0-5 and a name");
                 endpoints.push_back({*id, static_cast<int32_t>(*kind), label->asString()});
@@ -163,7 +157,7 @@ std::optional<JsonValue> MediaControl::handle(Core& core, const std::string& nam
             AudioEndpoints::replace(std::move(endpoints));
         }
         republishAll(core);
-        return ok();
+        return okAnswer();
     }
     if (name == "phone_push" || name == "phone_fail") {
         const Uuid account = uidOf(request, "account");
@@ -176,25 +170,25 @@ std::optional<JsonValue> MediaControl::handle(Core& core, const std::string& nam
             else
                 CallSwitchboard::of(service)->failLines(account, textOf(request, "text", "the phone stream failed"));
         }
-        return ok();
+        return okAnswer();
     }
     if (name == "video_devices") {
         const JsonValue* devices = request.find("devices");
         if (!devices || devices->isNull()) {
             Cameras::restore();
-            return ok();
+            return okAnswer();
         }
         if (!devices->isArray())
             throw std::invalid_argument("\"devices\" is not a list");
         std::vector<VideoSource> cameras;
         for (const JsonValue& device : devices->items()) {
-            const std::optional<int64_t> id = integerOf(device, "id");
+            const std::optional<int64_t> id = optionalCount(device, "id");
             if (!id)
                 throw std::invalid_argument("a camera needs an id and a name");
             cameras.push_back({*id, textOf(device, "name", "Camera")});
         }
         Cameras::replace(std::move(cameras));
-        return ok();
+        return okAnswer();
     }
     if (name == "surfaces") {
         const auto provider = std::dynamic_pointer_cast<TestSurfaceProvider>(RenderingSurfaceProvider::current());
@@ -203,11 +197,11 @@ std::optional<JsonValue> MediaControl::handle(Core& core, const std::string& nam
         return provider->json();
     }
     if (name == "media_reset") {
-        CallSwitchboard::setTiming(CallSwitchboard::Timing{});
+        CallSwitchboard::setTiming(CallSwitchboard::builtInTiming());
         CallSwitchboard::clearLoggedCalls();
         AudioEndpoints::restore();
         Cameras::restore();
-        return ok();
+        return okAnswer();
     }
     return std::nullopt;
 }

@@ -66,7 +66,7 @@ private:
     std::unordered_map<std::string, int64_t> m_numbers;
 };
 
-TypeTable& table()
+TypeTable& typeTable()
 {
     static TypeTable* instance = new TypeTable(); // never freed: used by worker threads until exit
     return *instance;
@@ -89,7 +89,7 @@ bool isTokenChar(char c)
     return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || std::strchr("!#$&-^_.+", c) != nullptr;
 }
 
-std::string_view trim(std::string_view text)
+std::string_view trimBlanks(std::string_view text)
 {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
         text.remove_prefix(1);
@@ -156,7 +156,7 @@ std::optional<std::string> MediaType::normalize(std::string_view text)
 {
     if (const size_t semicolon = text.find(';'); semicolon != std::string_view::npos)
         text = text.substr(0, semicolon);
-    text = trim(text);
+    text = trimBlanks(text);
     std::string type(text);
     std::transform(type.begin(), type.end(), type.begin(),
                    [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
@@ -172,7 +172,7 @@ std::optional<std::string> MediaType::normalize(std::string_view text)
 
 std::optional<MediaType::Words> MediaType::wordsOf(const std::string& normalizedType)
 {
-    const std::optional<int64_t> number = table().numberOf(normalizedType);
+    const std::optional<int64_t> number = typeTable().numberOf(normalizedType);
     if (!number)
         return std::nullopt;
     return Words{*number, kWordTag};
@@ -182,7 +182,7 @@ std::optional<std::string> MediaType::typeOf(const Words& words)
 {
     if (words.word1 != kWordTag)
         return std::nullopt;
-    return table().typeOf(words.word0);
+    return typeTable().typeOf(words.word0);
 }
 
 std::string MediaType::mainOf(const std::string& type)

@@ -9,16 +9,22 @@
 #include "core_objects.h"
 #include "function_table.h"
 #include "group_directory.h"
+#include "video_source.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <string_view>
 
 namespace localcore {
 
 namespace {
 
-// The muted video device's id (App.mutedVideoDevice): selecting it turns the
-// own camera off.
-constexpr int64_t kMutedVideoDeviceId = -1;
+bool videoCallsByDefault()
+{
+    const char* value = std::getenv("LOCALCORE_VIDEO_CALLS");
+    return value != nullptr && std::string_view(value) == "1";
+}
+
 // Published on the service's feed when the audio endpoints change.
 constexpr const char* kDevicesTopic = "phone-devices";
 
@@ -104,6 +110,18 @@ void PhoneFunctions::registerIn(FunctionTable& table)
             Core::instance().warn(std::string("the call record was not stored: ") + e.what());
         }
     });
+    // A member joining or leaving a group's call says so in the group's
+    // conversation: its own line and the other members' name the member.
+    CallSwitchboard::setConferenceHook([](Session& session, const CallSwitchboard::ConferenceEntry& entry) {
+        try {
+            ConversationStore::of(session.shared_from_this())
+                ->announceAsMember(entry.group, ItemPayload::groupNotification(entry.joined
+                                                                                   ? ItemPayload::JoinedConference
+                                                                                   : ItemPayload::LeftConference));
+        } catch (const std::exception& e) {
+            Core::instance().warn(std::string("the group call line was not stored: ") + e.what());
+        }
+    });
 }
 
 void PhoneFunctions::phone(Call& call)
@@ -184,7 +202,9 @@ void PhoneFunctions::makeCall(Call& call)
     const std::shared_ptr<ContactSnapshot> contact = ContactObject::readState(call);
     // A camera given with the call is moved into the core: its reference is
     // taken over here and dropped with the call.
-    bool video = false;
+    // Without one, LOCALCORE_VIDEO_CALLS=1 makes the calls of this program
+    // video calls (the application never gives a camera).
+    bool video = videoCallsByDefault();
     if (call.args().readOptionPresent()) {
         const std::shared_ptr<VideoSource> camera = VideoDeviceObject::readState(call);
         video = camera->id != kMutedVideoDeviceId;

@@ -13,14 +13,11 @@ constexpr std::chrono::milliseconds kFrameInterval{100};
 
 RenderSurface::RenderSurface(std::shared_ptr<Session> session, std::shared_ptr<CallSwitchboard> board, bool ownView)
     : m_session(std::move(session)), m_board(std::move(board)), m_ownView(ownView),
-      m_texture(RenderingSurfaceProvider::current()->createTexture())
+      m_texture(RenderingSurfaceProvider::current()->allocate())
 {
 }
 
-RenderSurface::~RenderSurface()
-{
-    RenderingSurfaceProvider::current()->dropTexture(m_texture);
-}
+RenderSurface::~RenderSurface() = default;
 
 std::pair<int32_t, int32_t> RenderSurface::size() const
 {
@@ -45,8 +42,7 @@ void RenderSurface::drawNext(const std::weak_ptr<RenderSurface>& weak)
             return;
         const auto [width, height] = surface->size();
         if (width > 0 && height > 0)
-            RenderingSurfaceProvider::current()->deliverFrame(surface->m_texture, width, height,
-                                                              testPattern(width, height, surface->m_frame++));
+            surface->m_texture->deliverFrame(width, height, testPattern(width, height, surface->m_frame++));
         drawNext(weak);
     });
 }

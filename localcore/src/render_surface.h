@@ -1,6 +1,7 @@
 #pragma once
 
 #include "call_switchboard.h"
+#include "rendering_surface_provider.h"
 #include "session.h"
 
 #include <cstdint>
@@ -23,7 +24,7 @@ public:
     RenderSurface(const RenderSurface&) = delete;
     RenderSurface& operator=(const RenderSurface&) = delete;
 
-    int64_t textureId() const { return m_texture; }
+    int64_t textureId() const { return m_texture->id(); }
     const std::shared_ptr<Session>& session() const { return m_session; }
     // Width and height of the frames drawn now.
     std::pair<int32_t, int32_t> size() const;
@@ -39,7 +40,8 @@ private:
     const std::shared_ptr<Session> m_session;
     const std::shared_ptr<CallSwitchboard> m_board;
     const bool m_ownView;
-    const int64_t m_texture;
+    // Given back to its provider (the one that made it) when the surface goes.
+    const std::unique_ptr<RenderingTexture> m_texture;
     int64_t m_frame = 0;
 };
 

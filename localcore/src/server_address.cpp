@@ -8,7 +8,7 @@
 namespace localcore {
 
 namespace {
-std::string_view trim(std::string_view text)
+std::string_view trimSpace(std::string_view text)
 {
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
         text.remove_prefix(1);
@@ -33,7 +33,7 @@ bool isHostCharacter(char c)
 
 std::optional<ServerAddress> ServerAddress::parse(std::string_view text)
 {
-    text = trim(text);
+    text = trimSpace(text);
     std::string scheme = "https";
     if (const size_t separator = text.find("://"); separator != std::string_view::npos) {
         scheme = lower(text.substr(0, separator));

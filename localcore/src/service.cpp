@@ -4,6 +4,7 @@
 #include "core_paths.h"
 #include "crypto.h"
 #include "sqlite_error.h"
+#include "wall_clock.h"
 
 #include <chrono>
 #include <fstream>
@@ -13,7 +14,7 @@ namespace localcore {
 
 namespace {
 
-constexpr const char* kSchema = R"(
+constexpr const char* kServiceSchema = R"(
 CREATE TABLE IF NOT EXISTS accounts(
     uid TEXT PRIMARY KEY,
     first_name TEXT NOT NULL,
@@ -42,12 +43,6 @@ CREATE TABLE IF NOT EXISTS password_resets(
 constexpr const char* kAccountColumns =
     "uid, first_name, last_name, username, email, display_name, profile_other, picture_id";
 
-int64_t nowMicros()
-{
-    using namespace std::chrono;
-    return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
-}
-
 std::optional<std::string> normalizedOptional(const std::optional<std::string>& alias)
 {
     if (!alias)
@@ -75,7 +70,7 @@ Service::Service(ServerAddress address, const std::filesystem::path& folder) : m
     if (!std::filesystem::exists(note))
         std::ofstream(note) << m_address.normalized() << '\n';
     m_db = SqliteDatabase::open(folder / "service.db", true);
-    m_db->exec(kSchema);
+    m_db->exec(kServiceSchema);
     m_dataVersion = m_db->dataVersion();
 }
 

@@ -16,7 +16,7 @@ namespace localcore {
 
 namespace {
 
-const std::string kSchema = std::string(R"(
+const std::string kServiceAttachmentSchema = std::string(R"(
 CREATE TABLE IF NOT EXISTS attachments(
     id TEXT PRIMARY KEY,
     uploader TEXT NOT NULL,)") + AttachmentColumns::kDefinitions + R"(
@@ -60,7 +60,7 @@ ServiceAttachments::ServiceAttachments(const std::filesystem::path& folder) : m_
 {
     CorePaths::ensurePrivateDirectory(m_folder / "attachments");
     m_db = SqliteDatabase::open(m_folder / "attachments.db", true);
-    m_db->exec(kSchema);
+    m_db->exec(kServiceAttachmentSchema);
 }
 
 std::filesystem::path ServiceAttachments::blobPath(const Uuid& id) const

@@ -1,5 +1,6 @@
 #include "service_control.h"
 
+#include "control_answer.h"
 #include "service_hub.h"
 
 #include <stdexcept>
@@ -8,7 +9,7 @@ namespace localcore {
 
 namespace {
 
-const JsonValue& member(const JsonValue& request, const char* key)
+const JsonValue& requiredField(const JsonValue& request, const char* key)
 {
     const JsonValue* value = request.find(key);
     if (!value)
@@ -16,19 +17,12 @@ const JsonValue& member(const JsonValue& request, const char* key)
     return *value;
 }
 
-const std::string& text(const JsonValue& request, const char* key)
+const std::string& requiredText(const JsonValue& request, const char* key)
 {
-    const JsonValue& value = member(request, key);
+    const JsonValue& value = requiredField(request, key);
     if (!value.isString())
         throw std::invalid_argument(std::string("\"") + key + "\" is not a text");
     return value.asString();
-}
-
-JsonValue ok()
-{
-    JsonValue answer = JsonValue::object();
-    answer.set("ok", true);
-    return answer;
 }
 
 } // namespace
@@ -43,26 +37,26 @@ std::optional<JsonValue> ServiceControl::handle(ServiceHub& hub, const std::stri
                 throw std::invalid_argument("\"times\" is not an integer");
             times = t->asInteger();
         }
-        switches.forceOutcome(text(request, "operation"), text(request, "outcome"), times);
-        return ok();
+        switches.forceOutcome(requiredText(request, "operation"), requiredText(request, "outcome"), times);
+        return okAnswer();
     }
     if (name == "identity_token") {
-        const JsonValue& token = member(request, "token");
+        const JsonValue& token = requiredField(request, "token");
         if (!token.isNull() && !token.isString())
             throw std::invalid_argument("\"token\" is neither a text nor null");
         switches.setAcceptedIdentityToken(token.isNull() ? std::nullopt : std::optional(token.asString()));
-        return ok();
+        return okAnswer();
     }
     if (name == "corrupt_next_open") {
         switches.setCorruptNextOpen(true);
-        return ok();
+        return okAnswer();
     }
     if (name == "extract_logs_stays_open") {
-        const JsonValue& value = member(request, "value");
+        const JsonValue& value = requiredField(request, "value");
         if (value.type() != JsonValue::Type::Bool)
             throw std::invalid_argument("\"value\" is not a bool");
         switches.setExtractLogsStaysOpen(value.asBool());
-        return ok();
+        return okAnswer();
     }
     return std::nullopt;
 }

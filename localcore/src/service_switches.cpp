@@ -19,11 +19,11 @@ struct ForcedForms {
 // The outcomes a test may force, per operation. Outcomes that the service
 // reaches by itself (success, wrong password, taken alias, ...) come from the
 // real service state instead.
-const std::array<ForcedForms, 8>& forcedForms()
+const std::array<ForcedForms, 9>& forcedForms()
 {
     static const std::vector<std::string_view> onboarding = {"ioError", "userNeedsVerification", "invalidInviteCode",
                                                              "serverError"};
-    static const std::array<ForcedForms, 8> forms = {{
+    static const std::array<ForcedForms, 9> forms = {{
         {"signin", onboarding},
         {"signinWithToken", onboarding},
         {"signup", onboarding},
@@ -32,6 +32,8 @@ const std::array<ForcedForms, 8>& forcedForms()
         {"setHandle", {"ioError", "serverError"}},
         {"setEmail", {"ioError", "serverError"}},
         {"resolve", {"authError"}},
+        // Every group command (create, rename, picture, members, leave).
+        {"group", {"invalidGroup", "notAMember", "groupSupportDisabled"}},
     }};
     return forms;
 }

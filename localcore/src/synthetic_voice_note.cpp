@@ -61,7 +61,7 @@ void appendPage(std::vector<uint8_t>& out, uint8_t flags, uint64_t granule, uint
     out.insert(out.end(), page.begin(), page.end());
 }
 
-std::vector<uint8_t> bytesOf(std::string_view text)
+std::vector<uint8_t> byteVectorOf(std::string_view text)
 {
     return std::vector<uint8_t>(text.begin(), text.end());
 }
@@ -70,14 +70,14 @@ std::vector<uint8_t> bytesOf(std::string_view text)
 
 std::vector<uint8_t> SyntheticVoiceNote::encode(int64_t durationMicros)
 {
-    std::vector<uint8_t> head = bytesOf("OpusHead");
+    std::vector<uint8_t> head = byteVectorOf("OpusHead");
     head.push_back(1); // version
     head.push_back(1); // channels
     putLittleEndian(head, kPreSkip, 2);
     putLittleEndian(head, 48000, 4);
     putLittleEndian(head, 0, 2); // output gain
     head.push_back(0);           // channel mapping family
-    std::vector<uint8_t> tags = bytesOf("OpusTags");
+    std::vector<uint8_t> tags = byteVectorOf("OpusTags");
     const std::string_view vendor = "localcore";
     putLittleEndian(tags, vendor.size(), 4);
     tags.insert(tags.end(), vendor.begin(), vendor.end());

@@ -2,18 +2,34 @@
 
 namespace localcore {
 
-int64_t TestSurfaceProvider::createTexture()
+class TestSurfaceProvider::Texture : public RenderingTexture {
+public:
+    Texture(std::shared_ptr<TestSurfaceProvider> provider, int64_t id) : m_provider(std::move(provider)), m_id(id) {}
+    ~Texture() override { m_provider->drop(m_id); }
+
+    int64_t id() const override { return m_id; }
+    void deliverFrame(int32_t width, int32_t height, std::vector<uint8_t> rgba) override
+    {
+        m_provider->record(m_id, width, height, rgba);
+    }
+
+private:
+    const std::shared_ptr<TestSurfaceProvider> m_provider;
+    const int64_t m_id;
+};
+
+std::unique_ptr<RenderingTexture> TestSurfaceProvider::allocate()
 {
     std::lock_guard lock(m_mutex);
     const int64_t id = m_next++;
-    m_textures[id] = Texture{};
-    return id;
+    m_textures[id] = Record{};
+    return std::make_unique<Texture>(shared_from_this(), id);
 }
 
-void TestSurfaceProvider::deliverFrame(int64_t texture, int32_t width, int32_t height, const std::vector<uint8_t>& rgba)
+void TestSurfaceProvider::record(int64_t texture, int32_t width, int32_t height, const std::vector<uint8_t>& rgba)
 {
     std::lock_guard lock(m_mutex);
-    Texture& target = m_textures[texture];
+    Record& target = m_textures[texture];
     ++target.frames;
     target.width = width;
     target.height = height;
@@ -22,7 +38,7 @@ void TestSurfaceProvider::deliverFrame(int64_t texture, int32_t width, int32_t h
                                          : 0;
 }
 
-void TestSurfaceProvider::dropTexture(int64_t texture)
+void TestSurfaceProvider::drop(int64_t texture)
 {
     std::lock_guard lock(m_mutex);
     m_textures[texture].dropped = true;

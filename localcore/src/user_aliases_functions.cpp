@@ -10,7 +10,7 @@ namespace localcore {
 
 namespace {
 
-void postOutcome(StreamSink& sink, SetAliasOutcome outcome)
+void postAliasOutcome(StreamSink& sink, SetAliasOutcome outcome)
 {
     ByteWriter item = StreamSink::item();
     item.writeEnum(static_cast<int32_t>(outcome));
@@ -57,7 +57,7 @@ void UserAliasesFunctions::setAlias(Call& call, bool email)
     const std::optional<std::string> alias = call.args().readOptionalText();
     Core& core = call.core();
     const StreamSink::Ptr sink = call.sink();
-    postOutcome(*sink, SetAliasOutcome::Processing);
+    postAliasOutcome(*sink, SetAliasOutcome::Processing);
     sink->schedule([&core, session, alias, email](StreamSink& s) {
         if (session->isClosed()) {
             s.postError(Session::kEndedText);
@@ -74,7 +74,7 @@ void UserAliasesFunctions::setAlias(Call& call, bool email)
                 core.warn(std::string("setting an alias: service database failure: ") + e.what());
             }
         }
-        postOutcome(s, outcome);
+        postAliasOutcome(s, outcome);
         s.postClose();
     });
 }

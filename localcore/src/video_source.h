@@ -11,4 +11,8 @@ struct VideoSource {
     std::string name;
 };
 
+// The muted video device (App.mutedVideoDevice): not a camera, so it has an
+// id no camera has; selecting it turns the own camera off.
+inline constexpr int64_t kMutedVideoDeviceId = -1;
+
 } // namespace localcore

@@ -8,7 +8,7 @@
 namespace localcore {
 
 namespace {
-constexpr std::chrono::milliseconds kTick{100};
+constexpr std::chrono::milliseconds kPlaybackTick{100};
 } // namespace
 
 VoiceNotePlayback::VoiceNotePlayback(Core& core, StreamSink::Ptr sink, int64_t duration)
@@ -24,7 +24,7 @@ void VoiceNotePlayback::start()
         m_since = Clock::now();
         postLocked(false);
     }
-    Scheduler::instance().after(kTick, [self = shared_from_this()] { self->tick(); });
+    Scheduler::instance().after(kPlaybackTick, [self = shared_from_this()] { self->tick(); });
 }
 
 void VoiceNotePlayback::advanceLocked()
@@ -51,7 +51,7 @@ void VoiceNotePlayback::tick()
         postLocked(true);
     }
     if (!ended)
-        Scheduler::instance().after(kTick, [self = shared_from_this()] { self->tick(); });
+        Scheduler::instance().after(kPlaybackTick, [self = shared_from_this()] { self->tick(); });
 }
 
 void VoiceNotePlayback::setPaused(bool paused)

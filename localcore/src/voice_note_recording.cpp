@@ -7,7 +7,7 @@
 namespace localcore {
 
 namespace {
-constexpr std::chrono::milliseconds kTick{100};
+constexpr std::chrono::milliseconds kRecordingTick{100};
 } // namespace
 
 VoiceNoteRecording::VoiceNoteRecording(Core& core, StreamSink::Ptr sink) : m_core(core), m_sink(std::move(sink)) {}
@@ -17,7 +17,7 @@ void VoiceNoteRecording::start()
     std::lock_guard lock(m_mutex);
     m_started = Clock::now();
     post(Snapshot{});
-    Scheduler::instance().after(kTick, [self = shared_from_this()] { self->tick(); });
+    Scheduler::instance().after(kRecordingTick, [self = shared_from_this()] { self->tick(); });
 }
 
 void VoiceNoteRecording::tick()
@@ -35,7 +35,7 @@ void VoiceNoteRecording::tick()
             std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - m_started).count();
         post(snapshot);
     }
-    Scheduler::instance().after(kTick, [self = shared_from_this()] { self->tick(); });
+    Scheduler::instance().after(kRecordingTick, [self = shared_from_this()] { self->tick(); });
 }
 
 void VoiceNoteRecording::finish()

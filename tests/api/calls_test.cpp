@@ -24,6 +24,7 @@
 #include "tests/support/test_registry.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QtTest>
 
 #include <memory>
@@ -118,6 +119,27 @@ public:
             }
         }
         return logs;
+    }
+    // The group call lines of a group's conversation, "joined <sender>" or
+    // "left <sender>" ("-" without sender), sorted.
+    QStringList conferenceLinesIn(const Uid& group) const
+    {
+        const Conversation conversation = firstOf(
+            ConversationListCalls::getByUid(MessagingCalls::writeOnlyConversationList(m_session), group, 200));
+        QStringList lines;
+        for (int64_t i = 0; i < ConversationCalls::length(conversation); ++i) {
+            const std::optional<ConversationItem> item = ConversationCalls::get(conversation, i);
+            const auto* event = item ? std::get_if<ConversationPayload::GroupEvent>(&item->payload.value) : nullptr;
+            if (!event)
+                continue;
+            const QString sender = item->sender ? item->sender->toString() : QStringLiteral("-");
+            if (std::holds_alternative<GroupNotification::JoinedConference>(event->notification.value))
+                lines << QStringLiteral("joined ") + sender;
+            else if (std::holds_alternative<GroupNotification::LeftConference>(event->notification.value))
+                lines << QStringLiteral("left ") + sender;
+        }
+        lines.sort();
+        return lines;
     }
 
 private:
@@ -444,6 +466,111 @@ private slots:
         // Each member's record arrives on its own, so both are waited for.
         QVERIFY(test::spinUntil(
             [&] { return m_cleo->callLogsWith(group).size() == 1 && m_ann->callLogsWith(group).size() == 1; }));
+        // Each member's joining and leaving is a line in every member's
+        // conversation of the group, with that member as its sender.
+        QStringList expected;
+        for (const Phone* member : {m_ann.get(), m_ben.get(), m_cleo.get()})
+            expected << QStringLiteral("joined ") + member->uid().toString()
+                     << QStringLiteral("left ") + member->uid().toString();
+        expected.sort();
+        for (const Phone* member : {m_ann.get(), m_ben.get(), m_cleo.get()}) {
+            QVERIFY(test::spinUntil([&] { return member->conferenceLinesIn(group).size() >= expected.size(); }));
+            QCOMPARE(member->conferenceLinesIn(group), expected);
+        }
+    }
+
+    // The callee is another program (a process of its own on the same
+    // service): the call rings there, its answer or decline comes back, both
+    // sides see the same states and end together, and each side's
+    // conversation records the call. A callee whose program ends mid-call
+    // leaves the caller with a network error.
+    void callsBetweenTwoPrograms_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<CallEndStatus>("callerStatus");
+        QTest::addColumn<int>("callerReason");
+        QTest::addColumn<int>("calleeReason"); // -1: the callee's program is gone
+
+        QTest::newRow("answered, then hung up by the caller")
+            << "answer" << CallEndStatus::hangup << reasonIndex(CallEndReason::hangup)
+            << reasonIndex(CallEndReason::hangup);
+        QTest::newRow("declined") << "decline" << CallEndStatus::rejected << reasonIndex(CallEndReason::rejected)
+                                  << reasonIndex(CallEndReason::rejected);
+        QTest::newRow("the callee's program ends") << "vanish" << CallEndStatus::networkError
+                                                   << reasonIndex(CallEndReason::networkError) << -1;
+    }
+
+    void callsBetweenTwoPrograms()
+    {
+        QFETCH(QString, mode);
+        QFETCH(CallEndStatus, callerStatus);
+        QFETCH(int, callerReason);
+        QFETCH(int, calleeReason);
+        QProcess peer;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("MERVANTA_PROFILE_DIR", m_accounts.profileDir("peer_" + mode));
+        environment.insert("MERVANTA_SERVICE_DIR", m_accounts.serviceRoot());
+        peer.setProcessEnvironment(environment);
+        QStringList lines;
+        const auto waitLine = [&](const QString& prefix) -> QString {
+            QElapsedTimer waited;
+            waited.start();
+            while (waited.elapsed() < kStateWaitMs) {
+                for (const QString& line : std::as_const(lines)) {
+                    if (line.startsWith(prefix)) {
+                        return line;
+                    }
+                }
+                if (peer.canReadLine()) {
+                    lines << QString::fromUtf8(peer.readLine()).trimmed();
+                } else if (!peer.waitForReadyRead(100) && peer.state() == QProcess::NotRunning) {
+                    break;
+                }
+            }
+            return QString();
+        };
+        peer.start(QStringLiteral(MERVANTA_PHONE_PEER), {"peer_" + mode, mode});
+        const QString uidLine = waitLine("uid ");
+        QVERIFY2(!uidLine.isEmpty(), peer.readAllStandardError().constData());
+        const Uid peerUid(QUuid::fromString(uidLine.mid(4)));
+        LocalAccounts::itemsOf(ContactListCalls::addContact(MessagingCalls::writeOnlyContactList(m_ann->session()),
+                                                            peerUid, {"peer_" + mode}));
+
+        PhoneStateCalls::makeCall(m_ann->latest(), m_ann->contactOf(peerUid));
+        QVERIFY(m_ann->waitFor("ringing") || m_ann->waitFor("disconnected"));
+        const QString callId = m_ann->state()->callInfo().callId;
+        QVERIFY2(!waitLine("state ringing").isEmpty(), qPrintable(lines.join('\n')));
+        if (mode != "decline") {
+            QVERIFY(m_ann->waitFor("confirmed"));
+            QCOMPARE(m_ann->statesOf(callId), QStringList({"contacting", "ringing", "connecting", "securing", "confirmed"}));
+            // Each side is secured with the other's certificate.
+            QCOMPARE(m_ann->state()->secureState()->fingerprint(), ContactCalls::fingerprint(m_ann->contactOf(peerUid)));
+            const QString confirmed = waitLine("state confirmed ");
+            QVERIFY2(confirmed.size() > QStringLiteral("state confirmed ").size(), qPrintable(lines.join('\n')));
+            if (mode == "answer") {
+                PhoneStateCalls::reject(m_ann->latest());
+            }
+        }
+        QVERIFY(m_ann->waitFor("disconnected"));
+        QCOMPARE(m_ann->state()->endStatus(), std::optional(callerStatus));
+        QVERIFY(m_ann->waitNoCall());
+        QVERIFY(test::spinUntil([&] { return m_ann->callLogsWith(peerUid).size() == 1; }));
+        QCOMPARE(callLogOf(m_ann->callLogsWith(peerUid).first()).endReason, std::optional(CallEndReason(callerReason)));
+        if (calleeReason >= 0) {
+            // The callee saw the same ending, the phone went quiet, and its
+            // conversation with the caller holds an incoming record.
+            const QString ended = waitLine("state disconnected ");
+            QCOMPARE(ended, QStringLiteral("state disconnected %1").arg(static_cast<int>(callerStatus)));
+            QVERIFY(!waitLine("state none").isEmpty());
+            QCOMPARE(waitLine("record "), QStringLiteral("record %1 %2")
+                                              .arg(calleeReason)
+                                              .arg(static_cast<int>(ConversationDirection::incoming)));
+            QVERIFY(peer.state() == QProcess::NotRunning || peer.waitForFinished(kStateWaitMs));
+            QCOMPARE(peer.exitCode(), 0);
+        } else {
+            // Already gone: it ended as the call was confirmed.
+            QVERIFY(peer.state() == QProcess::NotRunning || peer.waitForFinished(kStateWaitMs));
+        }
     }
 
     void audioEndpoints()

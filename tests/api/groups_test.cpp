@@ -22,12 +22,14 @@
 #include "api/messaging/messaging_calls.h"
 #include "tests/support/core_session.h"
 #include "tests/support/local_accounts.h"
+#include "tests/support/local_core.h"
 #include "tests/support/test_registry.h"
 
 #include <QtTest>
 
 using namespace mervanta;
 using mervanta::test::LocalAccounts;
+using mervanta::test::LocalCore;
 using mervanta::test::StreamProbe;
 using mervanta::test::firstOf;
 using mervanta::test::itemsOf;
@@ -186,6 +188,33 @@ private slots:
                  QStringList({"pending", "notAMember"}));
     }
 
+    // A test switch forces the next group command's outcome (each kind of
+    // outcome, for creating and for changing), and nothing changes; the
+    // command after it is answered by the groups again.
+    void forcedOutcomeAnswersTheNextCommandOnly()
+    {
+        QVERIFY(m_group.has_value());
+        const auto force = [](const char* outcome) {
+            return LocalCore::control({{"cmd", "service_outcome"}, {"operation", "group"}, {"outcome", outcome}});
+        };
+        QCOMPARE(force("groupSupportDisabled").value("ok").toBool(), true);
+        const CreateGroup create = CreateGroupCalls::create(QStringLiteral("Refused"));
+        const QList<CreateGroupResult> created = itemsOf(CreateGroupCalls::send(create, m_ann->manager));
+        QCOMPARE(created.last(), CreateGroupResult({std::nullopt, GroupResult::groupSupportDisabled}));
+        QVERIFY(!m_ann->groupNames().contains("Refused"));
+
+        for (const char* outcome : {"invalidGroup", "notAMember"}) {
+            force(outcome);
+            QCOMPARE(resultNames(itemsOf(ChangeNameCalls::send(ChangeNameCalls::create(*m_group, "Forced"), m_ann->manager))),
+                     QStringList({"pending", outcome}));
+        }
+        QVERIFY(!m_ann->groupNames().contains("Forced"));
+        QVERIFY(LocalCore::control({{"cmd", "service_outcome"}, {"operation", "group"}, {"outcome", "success"}})
+                    .contains("error"));
+        QCOMPARE(resultNames(itemsOf(ChangeNameCalls::send(ChangeNameCalls::create(*m_group, "Crew"), m_ann->manager))),
+                 QStringList({"pending", "success"}));
+    }
+
     void membersJoinAndLeaveWithEvents()
     {
         QVERIFY(m_group.has_value());
@@ -209,6 +238,22 @@ private slots:
         // Once gone, not a member any more.
         QCOMPARE(resultNames(itemsOf(LeaveGroupCalls::send(LeaveGroupCalls::create(group), m_cleo->manager))),
                  QStringList({"pending", "notAMember"}));
+        // The group she left takes no messages from her: texts and
+        // attachments are refused, and nothing reaches the others.
+        QVERIFY(!ContactCalls::sendMessageAllowed(m_cleo->contactOf(group)));
+        const Conversation leftGroup = firstOf(
+            ConversationListCalls::writeOnlyByUid(MessagingCalls::writeOnlyConversationList(m_cleo->session), group));
+        const int annEvents = m_ann->eventsOf(group).size();
+        QVERIFY_THROWS_EXCEPTION(CoreError, itemsOf(ConversationCalls::sendText(leftGroup, "still here?", std::nullopt)));
+        const Attachment stored = itemsOf(AttachmentListCalls::saveBytes(
+                                              MessagingCalls::writeOnlyAttachmentList(m_cleo->session), "note.txt",
+                                              "left", EncryptionVersion::scoreV3File))
+                                      .last();
+        QVERIFY(stored.stored());
+        QVERIFY_THROWS_EXCEPTION(CoreError, itemsOf(ConversationCalls::sendAttachment(
+                                                leftGroup, stored.stored()->attachment, std::nullopt)));
+        QTest::qWait(200);
+        QCOMPARE(m_ann->eventsOf(group).size(), annEvents);
 
         QCOMPARE(resultNames(itemsOf(LeaveGroupCalls::send(LeaveGroupCalls::create(group), m_ben->manager))),
                  QStringList({"pending", "success"}));

@@ -404,7 +404,7 @@ private slots:
     }
 
     // A reply made with the thread id joins the thread; a thread's mails
-    // come newest first, and the thread list shows it live.
+    // come newest first, of every folder, and the thread list shows it live.
     void repliesJoinTheThread()
     {
         useProfile("ann");
@@ -427,6 +427,9 @@ private slots:
 
         useProfile("ann");
         QTRY_VERIFY(!annThreads.items().isEmpty() && annThreads.items().last().first().id == thread);
+        // The Inbox thread holds Ann's own first mail too, which lies in Sent.
+        QCOMPARE(annThreads.items().last().first().emails.size(), 2);
+        QCOMPARE(annThreads.items().last().first().emails.at(1).id, first);
         const EmailThread annThread = firstOf(EF::getThreadById(store(), thread));
         QCOMPARE(annThread.emails.size(), 2);
         QCOMPARE(annThread.emails.at(0).subject, QStringLiteral("Re: Lunch?"));

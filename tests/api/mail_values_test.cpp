@@ -167,7 +167,7 @@ private slots:
                                                 "40420f0000000000", // date: 1 s
                                                 uuidReversed, // threadId
                                                 uuidA, // sender
-                                                "01000000", uuidReversed, "02000000", // to: B, delivered
+                                                "01000000", uuidReversed, "02000000", // to: the reversed id, delivered
                                                 "00000000", // cc
                                                 "01000000", uuidA, "00000000", // bcc: A, pending
                                                 "02000000 4869", // subject "Hi"

@@ -44,6 +44,7 @@ int main(int argc, char* argv[])
 import QtQuick
 import QtQuick.Controls
 import Mervanta
+import Mervanta.Contacts
 
 ApplicationWindow {
     title: "Mervanta card"

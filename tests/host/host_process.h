@@ -30,9 +30,8 @@ public:
     QString service() const { return m_root.filePath(QStringLiteral("service")); }
 
     // The system's environment on `platform`, with the private runtime folder
-    // and a cache folder of its own: the graphical effects build their
-    // shaders into the cache, and a cache shared with programs running at
-    // the same time can be torn (the effects then draw nothing).
+    // and a cache folder of its own (the program's and Qt's caches start
+    // empty in every test run).
     QProcessEnvironment environment(const QString& platform) const
     {
         const QString runtime = m_root.filePath(QStringLiteral("runtime"));
@@ -57,6 +56,9 @@ public:
     {
         QProcessEnvironment env = base;
         env.insert(QStringLiteral("MERVANTA_PROFILE_DIR"), profile);
+        // Each run its own cache folder: two programs running at once must
+        // not share files the graphics stack writes there.
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), profile + QStringLiteral(".cache"));
         env.insert(QStringLiteral("MERVANTA_SERVICE_DIR"), service);
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::MergedChannels);

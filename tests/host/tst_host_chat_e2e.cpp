@@ -1,4 +1,5 @@
 #include "host_process.h"
+#include "two_user_windows.h"
 #include "x_display.h"
 
 #include <QElapsedTimer>
@@ -12,10 +13,9 @@
 
 namespace {
 
-// The main window's wide layout: the side panel's first conversation row
-// below the 56-pixel top bar and the 52-pixel search bar, its trailing area
-// with the pill, and the chat's input field at the foot of the main pane.
-const QPoint kFirstRow(160, 56 + 52 + 36);
+// The main window's wide layout: the trailing area of the side panel's
+// first conversation row, with the pill, and the chat's input field at the
+// foot of the main pane.
 const QRect kFirstRowTrailing(200, 56 + 52, 120, 72);
 QPoint inputField(const QSize& window)
 {
@@ -100,37 +100,20 @@ private slots:
             QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() ||
             QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty())
             QSKIP("Xvfb, xdotool or ImageMagick's import is not installed");
-        QVERIFY(annDisplay.start(220));
-        QVERIFY(benDisplay.start(280));
+        QVERIFY(annDisplay.start());
+        QVERIFY(benDisplay.start());
     }
 
     void messageReachesTheOtherWindow()
     {
         QProcessEnvironment base = root.environment(QStringLiteral("xcb"));
-        QProcess accounts;
-        QProcessEnvironment accountsEnv = base;
-        accountsEnv.insert(QStringLiteral("MERVANTA_SERVICE_DIR"), root.service());
-        accountsEnv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        accounts.setProcessEnvironment(accountsEnv);
-        accounts.setProcessChannelMode(QProcess::MergedChannels);
-        accounts.start(QStringLiteral(MERVANTA_CHAT_ACCOUNTS), {root.profile("ann"), root.profile("ben")});
-        QVERIFY(accounts.waitForFinished(60000));
-        QVERIFY2(accounts.exitCode() == 0, accounts.readAll().constData());
-
-        QProcessEnvironment annEnv = base;
-        annEnv.insert(QStringLiteral("DISPLAY"), annDisplay.name);
-        QProcessEnvironment benEnv = base;
-        benEnv.insert(QStringLiteral("DISPLAY"), benDisplay.name);
-        HostProcess annApp(root.profile("ann"), root.service(), annEnv);
-        HostProcess benApp(root.profile("ben"), root.service(), benEnv);
-        annApp.start();
-        benApp.start();
-        QVERIFY2(!annApp.waitForEvent(QStringLiteral("screen_push|/conversations|")).isEmpty(), annApp.output().constData());
-        QVERIFY2(!benApp.waitForEvent(QStringLiteral("screen_push|/conversations|")).isEmpty(), benApp.output().constData());
-        Window ann{annEnv, {}};
-        Window ben{benEnv, {}};
-        QVERIFY(ann.find());
-        QVERIFY(ben.find());
+        TwoUserWindows users(root, base, annDisplay, benDisplay);
+        const QString notStarted = users.start();
+        QVERIFY2(notStarted.isEmpty(), qPrintable(notStarted));
+        HostProcess& annApp = *users.annApp;
+        HostProcess& benApp = *users.benApp;
+        Window& ann = users.ann;
+        Window& ben = users.ben;
 
         // Ann's row of Ben shows his earlier message as unread; Ben's row of
         // Ann (his own message) has no pill.
@@ -138,21 +121,28 @@ private slots:
         QCOMPARE(redPixels(ben.grab(shot("ben-start")), kFirstRowTrailing), 0);
 
         // Ann opens the chat from her conversations, types and presses Enter.
-        QVERIFY(ann.click(kFirstRow));
+        QVERIFY2(openFirstChat(ann, annApp), qPrintable(annApp.events().join('\n')));
         QVERIFY2(!annApp.waitForEvent(QStringLiteral("conversation_tapped|conversations|{\"contactName\":\"e2e_ben User\"}"))
                       .isEmpty(),
                  annApp.output().constData());
-        QVERIFY(!annApp.waitForEvent(QStringLiteral("screen_push|:uid|")).isEmpty());
-        QTest::qWait(500);
-        const QImage chat = ann.grab(shot("ann-chat"));
-        QVERIFY(!chat.isNull());
-        QVERIFY(ann.click(inputField(chat.size())));
-        QVERIFY(ann.type(QStringLiteral("Hello Ben, Ann here")));
-        ann.grab(shot("ann-typed"));
-        QVERIFY(ann.key(QStringLiteral("Return")));
+        // (On a loaded machine the chat can still be coming in when the
+        // field is clicked: the click and the typing are made again while
+        // nothing was sent; the typing replaces what the field holds.)
+        const EventMark sending(annApp);
         QElapsedTimer sent;
-        sent.start();
-        QVERIFY2(!annApp.waitForEvent(QStringLiteral("message_sent|chat|")).isEmpty(), annApp.output().constData());
+        const bool wasSent = sending.repeatUntil(
+            [&] {
+                QTest::qWait(500);
+                const QImage chat = ann.grab(shot("ann-chat"));
+                if (chat.isNull() || !ann.click(inputField(chat.size())) || !ann.key(QStringLiteral("ctrl+a")) ||
+                    !ann.type(QStringLiteral("Hello Ben, Ann here")))
+                    return false;
+                ann.grab(shot("ann-typed"));
+                sent.start();
+                return ann.key(QStringLiteral("Return"));
+            },
+            {"message_sent|chat|"}, 5, 5000);
+        QVERIFY2(wasSent, qPrintable(sending.since()));
 
         // Within 3 seconds Ben's row shows the unread message.
         while (redPixels(ben.grab(shot("ben-received")), kFirstRowTrailing) <= 20 && sent.elapsed() < 3000)
@@ -166,7 +156,7 @@ private slots:
         // Ben opens the chat and sees the message; it is read there, and his
         // row's pill goes.
         QCOMPARE(incomingBubblePixels(ben.grab(shot("ben-before-chat"))), 0);
-        QVERIFY(ben.click(kFirstRow));
+        QVERIFY2(openFirstChat(ben, benApp), qPrintable(benApp.events().join('\n')));
         QVERIFY2(!benApp.waitForEvent(QStringLiteral("conversation_tapped|conversations|{\"contactName\":\"e2e_ann User\"}"))
                       .isEmpty(),
                  benApp.output().constData());

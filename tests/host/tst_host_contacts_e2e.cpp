@@ -145,7 +145,7 @@ private slots:
             QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() ||
             QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty())
             QSKIP("Xvfb, xdotool or ImageMagick's import is not installed");
-        QVERIFY(display.start(340));
+        QVERIFY(display.start());
 
         QProcess accounts;
         QProcessEnvironment accountsEnv = root.environment(QStringLiteral("offscreen"));

@@ -1,4 +1,5 @@
 #include "host_process.h"
+#include "screen_words.h"
 #include "x_display.h"
 
 #include <QColorSpace>
@@ -19,69 +20,6 @@ namespace {
 QPoint settingsTab(const QSize& window)
 {
     return {320 * 5 / 6, window.height() - 28};
-}
-
-struct Word {
-    QString text;
-    QRect box;
-};
-
-// The words tesseract reads in `area` of `image` (all of it when empty),
-// with their boxes in the image's coordinates. The part is enlarged three
-// times first: interface text is small for it.
-QList<Word> readWords(const QImage& image, const QString& scratch, QRect area = {})
-{
-    constexpr int scale = 3;
-    if (area.isNull())
-        area = image.rect();
-    area = area.intersected(image.rect());
-    QImage part = image.copy(area).convertToFormat(QImage::Format_Grayscale8);
-    part.setColorSpace(QColorSpace());
-    const QImage large = part.scaled(part.size() * scale, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    if (!large.save(scratch))
-        return {};
-    QProcess ocr;
-    // One thread: the machine's cores are shared with other test runs.
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
-    ocr.setProcessEnvironment(env);
-    ocr.start(QStringLiteral("tesseract"), {scratch, QStringLiteral("stdout"), QStringLiteral("--psm"),
-                                            QStringLiteral("11"), QStringLiteral("tsv")});
-    if (!ocr.waitForFinished(120000)) {
-        ocr.kill();
-        ocr.waitForFinished(5000);
-        return {};
-    }
-    QList<Word> words;
-    const QStringList lines = QString::fromUtf8(ocr.readAllStandardOutput()).split(QLatin1Char('\n'));
-    for (const QString& line : lines.mid(1)) {
-        const QStringList fields = line.split(QLatin1Char('\t'));
-        if (fields.size() < 12 || fields[11].trimmed().isEmpty())
-            continue;
-        const QRect box(area.x() + fields[6].toInt() / scale, area.y() + fields[7].toInt() / scale,
-                        fields[8].toInt() / scale, fields[9].toInt() / scale);
-        words.append({fields[11].trimmed(), box});
-    }
-    return words;
-}
-
-QString wordsText(const QList<Word>& words)
-{
-    QStringList all;
-    for (const Word& word : words)
-        all << word.text;
-    return all.join(QLatin1Char(' '));
-}
-
-// The first word equal to `text`, in any letter case (buttons show their
-// labels in capitals).
-std::optional<Word> findWord(const QList<Word>& words, const QString& text)
-{
-    for (const Word& word : words) {
-        if (word.text.compare(text, Qt::CaseInsensitive) == 0)
-            return word;
-    }
-    return std::nullopt;
 }
 
 // The middle of the run of the primary colour (the filled button) on the
@@ -145,10 +83,20 @@ class TestHostSettingsE2e : public QObject {
     std::optional<Word> scrollToWord(const Window& window, QPoint at, const QString& text, const QString& name,
                                      const QRect& area = {})
     {
+        std::optional<Word> seen;
         for (int attempt = 0; attempt < 12; ++attempt) {
             const QList<Word> words = readWords(window.grab(shot(name)), shot(name + QStringLiteral("-ocr")), area);
-            if (const std::optional<Word> found = findWord(words, text))
-                return found;
+            if (const std::optional<Word> found = findWord(words, text)) {
+                // Clicked only once it stands still: a list still moving from
+                // the last wheel turn, or a dialog still opening on a busy
+                // machine, would take the click somewhere else.
+                if (seen && (seen->box.center() - found->box.center()).manhattanLength() <= 3)
+                    return found;
+                seen = found;
+                QTest::qWait(400);
+                continue;
+            }
+            seen.reset();
             window.tool({"mousemove", "--window", window.id, QString::number(at.x()), QString::number(at.y()),
                          "click", "--repeat", "3", "5"});
             QTest::qWait(400);
@@ -165,7 +113,7 @@ private slots:
             QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty() ||
             QStandardPaths::findExecutable(QStringLiteral("tesseract")).isEmpty())
             QSKIP("Xvfb, xdotool, ImageMagick's import or tesseract is not installed");
-        QVERIFY(display.start(380));
+        QVERIFY(display.start());
 
         QProcess open;
         QProcessEnvironment env = root.environment(QStringLiteral("offscreen"));

@@ -1,6 +1,7 @@
 #include "host_process.h"
 
 #include <QDateTime>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QStandardPaths>
@@ -103,6 +104,37 @@ private slots:
             QVERIFY2(lightest - darkest > 30, qPrintable(QStringLiteral("%1..%2").arg(darkest).arg(lightest)));
         }
         QVERIFY2(!app.output().contains("QML"), app.output().constData());
+    }
+
+    // The views' effects come with their shaders built: the program maps no
+    // shader compiler and writes no shaders into its cache folder. (Shaders
+    // built at run time into a cache folder shared by two running programs,
+    // as two profiles of one user share it, tore each other's files, and
+    // the blur then drew nothing.) Nor does the first screen map the camera
+    // and QR code libraries, which the contact screens open on first use.
+    void firstScreensBuildNoShaders()
+    {
+        const QString cache = root.path(QStringLiteral("shader-check-cache"));
+        QProcessEnvironment ownCache = env;
+        ownCache.insert(QStringLiteral("XDG_CACHE_HOME"), cache);
+        HostProcess app(profile(QStringLiteral("shader-check")), service(), ownCache);
+        app.start();
+        QVERIFY2(!app.waitForEvent(QStringLiteral("screen_push|/licensing|")).isEmpty(), app.output().constData());
+        QTest::qWait(scaledWait(500));
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(app.process().processId()));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        const QByteArray mapped = maps.readAll();
+        QVERIFY(mapped.contains("libQt6Quick.so"));
+        QVERIFY(!mapped.contains("libQt6ShaderTools"));
+        QVERIFY(!mapped.contains("qtgraphicaleffects"));
+        for (const char* media : {"mervanta_contacts_media", "libQt6Multimedia", "libZXing", "libqrencode", "libpulse"})
+            QVERIFY2(!mapped.contains(media), media);
+        QDirIterator entries(cache, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+        while (entries.hasNext()) {
+            const QString entry = entries.next();
+            QVERIFY2(!entry.contains(QStringLiteral("ShaderBuilder")), qPrintable(entry));
+        }
+        QCOMPARE(app.process().state(), QProcess::Running);
     }
 
     // A pop-out window's start arguments given by hand, with or without the

@@ -10,34 +10,39 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
-#include <QThread>
 
 #include <optional>
 
 // A private X server (Xvfb).
 class XServer {
 public:
-    bool start(int from)
+    // The server takes the first free display number itself (-displayfd) and
+    // writes it once it accepts connections, so tests started together never
+    // pick the same display.
+    bool start()
     {
         const QString server = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         if (server.isEmpty())
             return false;
-        for (int n = from; n < from + 60 && name.isEmpty(); ++n) {
-            if (!QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) &&
-                !QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
-                name = QStringLiteral(":%1").arg(n);
-        }
-        if (name.isEmpty())
-            return false;
-        process.start(server, {name, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1400x800x24"),
-                               QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        process.setStandardErrorFile(QProcess::nullDevice());
+        process.start(server, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                               QStringLiteral("0"), QStringLiteral("1400x800x24"), QStringLiteral("-nolisten"),
+                               QStringLiteral("tcp")});
         if (!process.waitForStarted())
             return false;
         QElapsedTimer waited;
         waited.start();
-        while (!QFile::exists(QStringLiteral("/tmp/.X11-unix/X") + name.mid(1)) && waited.elapsed() < 10000)
-            QThread::msleep(50);
-        return QFile::exists(QStringLiteral("/tmp/.X11-unix/X") + name.mid(1));
+        QByteArray written;
+        while (!written.contains('\n') && process.state() == QProcess::Running && waited.elapsed() < 10000) {
+            process.waitForReadyRead(100);
+            written += process.readAllStandardOutput();
+        }
+        bool isNumber = false;
+        const int number = written.trimmed().toInt(&isNumber);
+        if (!written.contains('\n') || !isNumber)
+            return false;
+        name = QStringLiteral(":%1").arg(number);
+        return true;
     }
     ~XServer()
     {
@@ -62,8 +67,13 @@ struct Window {
         QProcess xdotool;
         xdotool.setProcessEnvironment(env);
         xdotool.start(QStringLiteral("xdotool"), arguments);
-        if (!xdotool.waitForFinished(10000) || xdotool.exitStatus() != QProcess::NormalExit || xdotool.exitCode() != 0)
+        if (!xdotool.waitForFinished(10000) || xdotool.exitStatus() != QProcess::NormalExit || xdotool.exitCode() != 0) {
+            // Said, so that a run that fails on lost clicks tells why.
+            qWarning("xdotool %s failed: %s", qPrintable(arguments.join(QLatin1Char(' '))),
+                     xdotool.state() == QProcess::NotRunning ? xdotool.readAllStandardError().constData()
+                                                             : "no answer in 10 s");
             return std::nullopt;
+        }
         return QString::fromUtf8(xdotool.readAllStandardOutput()).trimmed();
     }
     // Finds the window and gives it the input focus: there is no window

@@ -185,11 +185,12 @@ void LocalcoreLibraryTest::exportsAreTheContract()
         "byte_vector_resize", "dispatch_call_sync", "dispatch_call", "free_sync_reply", "messaging_host_init_port",
         "messaging_host_app_init", "messaging_host_response_void", "messaging_host_response_i64",
         "messaging_host_response_utf8", "messaging_host_response_error", "localcore_control",
+        "messaging_rendering_ui_surface_provider_register", "messaging_rendering_ui_surface_provider_allocate_callback",
 #define HANDLE_NAMES(Type, Suffix) "handle_retain_" #Suffix, "handle_release_" #Suffix,
         MESSAGING_HANDLE_TYPES(HANDLE_NAMES)
 #undef HANDLE_NAMES
     };
-    QCOMPARE(std::size(names), size_t{15 + 66});
+    QCOMPARE(std::size(names), size_t{17 + 66});
     for (const char* name : names)
         QVERIFY2(h.symbol(name), name);
     // Internals stay hidden.

@@ -79,6 +79,68 @@ Item {
             anchors.fill: parent
             visible: page.video && call.hasVideoDevice
             color: "black"
+
+            VideoSurface {
+                objectName: "largeVideoSurface"
+                anchors.fill: parent
+                textureId: call.largeTextureId
+                videoWidth: call.largeVideoWidth
+                videoHeight: call.largeVideoHeight
+            }
+        }
+
+        // The floating preview of a connected video call: the other picture;
+        // a tap exchanges the two.
+        Item {
+            id: preview
+            objectName: "videoPreview"
+            visible: page.video && call.previewShown
+            width: call.previewBox.width
+            height: call.previewBox.height
+            x: parent.width - width - 16
+            y: call.controlsVisible ? 68 : 8
+            z: 1
+            Behavior on y { NumberAnimation { duration: 600; easing.type: Easing.InOutQuad } }
+
+            // The shadow: black at half strength, 4 px down, fading out
+            // over 12 px in steps.
+            Repeater {
+                model: 4
+                Rectangle {
+                    required property int index
+                    x: -index * 3
+                    y: 4 - index * 3
+                    width: parent.width + index * 6
+                    height: parent.height + index * 6
+                    radius: 18 + index * 3
+                    color: Qt.rgba(0, 0, 0, 0.5 / 4)
+                }
+            }
+            Rectangle {
+                anchors.fill: parent
+                radius: 18
+                color: "black"
+            }
+            VideoSurface {
+                objectName: "previewVideoSurface"
+                anchors.fill: parent
+                textureId: call.previewTextureId
+                videoWidth: call.previewVideoWidth
+                videoHeight: call.previewVideoHeight
+                fit: VideoSurface.Cover
+            }
+            Rectangle {
+                anchors.fill: parent
+                radius: 18
+                color: "transparent"
+                border.width: 1
+                border.color: Qt.rgba(1, 1, 1, 48 / 255)
+            }
+            MouseArea {
+                anchors.fill: parent
+                cursorShape: Qt.PointingHandCursor
+                onClicked: call.swapViews()
+            }
         }
 
         // Shade bands of a video call.
@@ -363,14 +425,16 @@ Item {
             }
 
             Rectangle {
+                id: statusBox
                 objectName: "callStatusBox"
                 width: parent.width
-                height: Math.max(36, statusRow.implicitHeight + 16)
-                radius: page.video ? height / 2 : 6
+                height: Math.max(36, (call.secureRowShown ? statusRow.implicitHeight : statusText.implicitHeight) + 16)
+                radius: page.video ? Math.min(height / 2, 18) : 6
                 color: page.video ? Qt.rgba(page.scheme.surface.r, page.scheme.surface.g, page.scheme.surface.b, 0.6)
                                   : Qt.rgba(1, 1, 1, 0.05)
 
                 Text {
+                    id: statusText
                     objectName: "callStatusText"
                     anchors.centerIn: parent
                     visible: !call.secureRowShown
@@ -381,37 +445,77 @@ Item {
                     font.bold: true
                 }
 
-                Row {
+                // The badge, 50 px, then the fingerprint (or a group call's
+                // time) on one line when that fits the box; otherwise the
+                // fingerprint goes under the badge, broken between its groups.
+                Column {
                     id: statusRow
                     objectName: "callSecureRow"
                     anchors.centerIn: parent
                     visible: call.secureRowShown
-                    spacing: 6
-                    CallIcon { name: "check"; size: 18; color: "#4CAF50"; anchors.verticalCenter: parent.verticalCenter }
-                    Text {
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: page.l10n.cryptoExplanationEncryptionBadgeSecondary
-                        textFormat: Text.PlainText
-                        color: "#4CAF50"
-                        font.pixelSize: 13
-                        font.bold: true
+                    spacing: 4
+
+                    readonly property real available: Math.max(0, statusBox.width - 24)
+                    readonly property bool oneLine: badgeRow.implicitWidth + 50 + fingerprintRow.naturalWidth <= available
+
+                    Row {
+                        id: firstLine
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        spacing: 0
+                        Row {
+                            id: badgeRow
+                            spacing: 6
+                            CallIcon { name: "check"; size: 18; color: "#4CAF50"; anchors.verticalCenter: parent.verticalCenter }
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: page.l10n.cryptoExplanationEncryptionBadgeSecondary
+                                textFormat: Text.PlainText
+                                color: "#4CAF50"
+                                font.pixelSize: 13
+                                font.bold: true
+                            }
+                        }
+                        Item { visible: statusRow.oneLine; width: 50; height: 1 }
                     }
-                    Item { width: 38; height: 1 }
-                    CallIcon {
-                        visible: !page.groupAudio
-                        anchors.verticalCenter: parent.verticalCenter
-                        name: "fingerprint"
-                        size: 18
-                        color: "#4CAF50"
+                    Row {
+                        id: secondLine
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        visible: !statusRow.oneLine
                     }
-                    Text {
-                        objectName: "callFingerprint"
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: page.groupAudio ? call.elapsedText : call.fingerprint
-                        textFormat: Text.PlainText
-                        color: page.groupAudio ? page.scheme.onSurface : "#4CAF50"
-                        font.pixelSize: 13
-                        font.bold: true
+                    Row {
+                        id: fingerprintRow
+                        parent: statusRow.oneLine ? firstLine : secondLine
+                        spacing: 6
+                        readonly property real iconWidth: fingerprintIcon.visible ? fingerprintIcon.width + spacing : 0
+                        readonly property real naturalWidth: iconWidth + Math.ceil(fingerprintMetrics.advanceWidth)
+
+                        TextMetrics {
+                            id: fingerprintMetrics
+                            font: fingerprintText.font
+                            text: fingerprintText.text
+                        }
+                        CallIcon {
+                            id: fingerprintIcon
+                            visible: !page.groupAudio
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: "fingerprint"
+                            size: 18
+                            color: "#4CAF50"
+                        }
+                        Text {
+                            id: fingerprintText
+                            objectName: "callFingerprint"
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: Math.min(Math.ceil(fingerprintMetrics.advanceWidth) + 1,
+                                            statusRow.available - fingerprintRow.iconWidth)
+                            text: page.groupAudio ? call.elapsedText : call.fingerprint
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            horizontalAlignment: Text.AlignHCenter
+                            color: page.groupAudio ? page.scheme.onSurface : "#4CAF50"
+                            font.pixelSize: 13
+                            font.bold: true
+                        }
                     }
                 }
             }
@@ -533,6 +637,7 @@ Item {
 
                 DraggableCallButtons {
                     objectName: "dragCallButtons"
+                    l10n: page.l10n
                     visible: call.dragButtonsShown
                     enabled: call.dragButtonsShown
                     anchors.horizontalCenter: parent.horizontalCenter

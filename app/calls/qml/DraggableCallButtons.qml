@@ -12,6 +12,8 @@ Item {
     signal answerRequested(bool byClick)
 
     readonly property alias dragState: drag
+    // The catalogue the screen shows (names the controls for readers).
+    property var l10n: null
     readonly property var scheme: AppThemes.darkTheme
     readonly property color arrowTint: Qt.rgba(scheme.onSurface.r, scheme.onSurface.g, scheme.onSurface.b, 128 / 255)
     property real wiggle
@@ -42,7 +44,7 @@ Item {
             spacing: 15
             transform: Translate { x: drag.declineShown }
             Accessible.role: Accessible.Button
-            Accessible.name: "Decline"
+            Accessible.name: buttons.l10n ? buttons.l10n.declineCall : ""
             Accessible.onPressAction: drag.clickDecline()
 
             CallIcon {
@@ -84,7 +86,7 @@ Item {
             spacing: 15
             transform: Translate { x: drag.answerShown }
             Accessible.role: Accessible.Button
-            Accessible.name: "Answer"
+            Accessible.name: buttons.l10n ? buttons.l10n.answerCall : ""
             Accessible.onPressAction: drag.clickAnswer()
 
             CallIcon {

@@ -7,6 +7,7 @@
 #include "api/contacts/contact_calls.h"
 #include "api/contacts/contact_list_calls.h"
 #include "api/devices/audio_device_calls.h"
+#include "api/devices/render_widget_calls.h"
 #include "api/errors/state_error.h"
 #include "api/messaging/messaging_calls.h"
 #include "app/core/calling_service.h"
@@ -15,6 +16,7 @@
 #include "app/core/messaging_session.h"
 #include "app/platform/display_wake_lock.h"
 #include "app/utils/contact_aliases.h"
+#include "app/utils/video_fit.h"
 #include "app/l10n/localization_scope.h"
 
 #include <QQmlEngine>
@@ -57,6 +59,12 @@ CallScreenState::Source callScreenSessionSource()
         [contacts](const Uid& uid) { return ContactListCalls::getByUid(contacts, uid); },
         session->userUid(),
         &core.callingService(),
+        [](bool own) {
+            const std::optional<Messaging> messaging = App::messaging();
+            if (!messaging)
+                throw StateError(QStringLiteral("No session handle for the call screen"));
+            return MessagingCalls::videoCallView(*messaging, own);
+        },
     };
 }
 
@@ -204,6 +212,7 @@ void CallScreenState::start(const Source& source)
     });
     CallingService& service = calling();
     connect(&service, &CallingService::currentVideoDeviceIdChanged, this, &CallScreenState::videoChanged);
+    connect(&service, &CallingService::currentVideoDeviceIdChanged, this, &CallScreenState::onVideoDeviceChanged);
     connect(&service, &CallingService::videoMutedChanged, this, &CallScreenState::videoChanged);
     connect(&service, &CallingService::audioDevicesChanged, this, [this] {
         emit audioOutputChanged();
@@ -280,8 +289,11 @@ void CallScreenState::onSnapshot(PhoneState phone)
     if (!isCallPhase(state, kPhaseConfirmed) && !isCallPhase(state, kPhaseReconnecting))
         cancelDurationTimer();
     refreshParticipants();
+    if (info.isVideoCall && calling().hasVideoDevice())
+        ensureVideoViews();
     emit changed();
     emit audioOutputChanged();
+    emit videoViewsChanged();
 }
 
 void CallScreenState::startDurationTimer(const QDateTime& start)
@@ -734,6 +746,117 @@ void CallScreenState::swapViews()
 {
     m_swapped = !m_swapped;
     emit swappedChanged();
+    emit videoViewsChanged();
+}
+
+void CallScreenState::ensureVideoViews()
+{
+    if (!m_selfView.subscription)
+        subscribeVideoView(true);
+    if (!m_peerView.subscription)
+        subscribeVideoView(false);
+}
+
+void CallScreenState::subscribeVideoView(bool own)
+{
+    if (!m_source || !m_source->videoView)
+        return;
+    VideoView& view = own ? m_selfView : m_peerView;
+    QPointer<CallScreenState> self(this);
+    try {
+        view.subscription = m_source->videoView(own).listen(
+            [self, own](RenderWidget surface) {
+                if (!self || !self->m_shown)
+                    return;
+                VideoView& target = own ? self->m_selfView : self->m_peerView;
+                // A later surface replaces the earlier one, with its size.
+                target.sizeSubscription.reset();
+                target.size = QSize();
+                target.texture = RenderWidgetCalls::textureId(surface);
+                target.surface = surface;
+                target.sizeSubscription = RenderWidgetCalls::size(surface).listen(
+                    [self, own](std::pair<int32_t, int32_t> size) {
+                        if (!self || !self->m_shown)
+                            return;
+                        (own ? self->m_selfView : self->m_peerView).size = QSize(size.first, size.second);
+                        emit self->videoViewsChanged();
+                    },
+                    [](std::exception_ptr) {});
+                emit self->videoViewsChanged();
+            },
+            [](std::exception_ptr failure) { reportUncaught(std::move(failure)); });
+    } catch (...) {
+        reportUncaught(std::current_exception());
+    }
+}
+
+void CallScreenState::onVideoDeviceChanged()
+{
+    // Another camera, or the muted one: the own picture follows it.
+    if (!calling().hasVideoDevice())
+        return;
+    m_selfView.sizeSubscription.reset();
+    m_selfView.subscription.reset();
+    m_selfView.surface.reset();
+    m_selfView.texture = -1;
+    m_selfView.size = QSize();
+    subscribeVideoView(true);
+    if (m_state && m_state->callInfo().isVideoCall)
+        ensureVideoViews();
+    emit videoViewsChanged();
+}
+
+const CallScreenState::VideoView& CallScreenState::largeView() const
+{
+    return m_isConnected && !m_swapped ? m_peerView : m_selfView;
+}
+
+const CallScreenState::VideoView& CallScreenState::previewView() const
+{
+    return m_swapped ? m_peerView : m_selfView;
+}
+
+qint64 CallScreenState::largeTextureId() const
+{
+    return largeView().texture;
+}
+
+int CallScreenState::largeVideoWidth() const
+{
+    return largeView().size.width();
+}
+
+int CallScreenState::largeVideoHeight() const
+{
+    return largeView().size.height();
+}
+
+bool CallScreenState::previewShown() const
+{
+    const VideoView& view = previewView();
+    return m_isConnected && calling().hasVideoDevice() && view.texture >= 0 && view.size.width() > 0 &&
+           view.size.height() > 0;
+}
+
+qint64 CallScreenState::previewTextureId() const
+{
+    return previewShown() ? previewView().texture : -1;
+}
+
+int CallScreenState::previewVideoWidth() const
+{
+    return previewView().size.width();
+}
+
+int CallScreenState::previewVideoHeight() const
+{
+    return previewView().size.height();
+}
+
+QSizeF CallScreenState::previewBox() const
+{
+    const QSize size = previewView().size;
+    return floatingPreviewSize(size.width(), size.height());
 }
 
 QCoro::Task<void> CallScreenState::navigateBack()

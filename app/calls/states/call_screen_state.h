@@ -13,6 +13,8 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSize>
+#include <QSizeF>
 #include <QQmlParserStatus>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -91,6 +93,19 @@ class CallScreenState : public QObject, public QQmlParserStatus {
     // A video call's controls, hidden 5 s after the last press once connected.
     Q_PROPERTY(bool controlsVisible READ controlsVisible NOTIFY controlsVisibleChanged)
     Q_PROPERTY(bool swapped READ swapped NOTIFY swappedChanged)
+    // A video call's pictures. The large view: the own picture until the
+    // call is connected, then the peer's (the own while swapped); -1 without
+    // a surface. Its video size is 0 x 0 until the surface reports one.
+    Q_PROPERTY(double largeTextureId READ largeTextureIdValue NOTIFY videoViewsChanged)
+    Q_PROPERTY(int largeVideoWidth READ largeVideoWidth NOTIFY videoViewsChanged)
+    Q_PROPERTY(int largeVideoHeight READ largeVideoHeight NOTIFY videoViewsChanged)
+    // The floating preview, once connected: the other picture, drawn only
+    // with a surface of a known size; its box from floatingPreviewSize.
+    Q_PROPERTY(bool previewShown READ previewShown NOTIFY videoViewsChanged)
+    Q_PROPERTY(double previewTextureId READ previewTextureIdValue NOTIFY videoViewsChanged)
+    Q_PROPERTY(int previewVideoWidth READ previewVideoWidth NOTIFY videoViewsChanged)
+    Q_PROPERTY(int previewVideoHeight READ previewVideoHeight NOTIFY videoViewsChanged)
+    Q_PROPERTY(QSizeF previewBox READ previewBox NOTIFY videoViewsChanged)
     // The audio device panel: open, and its rows {id, name, kind, icon, current}.
     Q_PROPERTY(bool panelOpen READ panelOpen NOTIFY panelChanged)
     Q_PROPERTY(QVariantList panelDevices READ panelDevices NOTIFY panelChanged)
@@ -107,6 +122,8 @@ public:
         std::function<Stream<Contact>(const Uid&)> contact;
         Uid own;
         CallingService* calling = nullptr;
+        // The surfaces of the own picture (true) or the peer's (false).
+        std::function<Stream<RenderWidget>(bool)> videoView;
     };
 
     explicit CallScreenState(QObject* parent = nullptr);
@@ -171,6 +188,16 @@ public:
     int activeParticipantCount() const;
     bool controlsVisible() const { return m_controlsVisible; }
     bool swapped() const { return m_swapped; }
+    qint64 largeTextureId() const;
+    double largeTextureIdValue() const { return double(largeTextureId()); }
+    int largeVideoWidth() const;
+    int largeVideoHeight() const;
+    bool previewShown() const;
+    qint64 previewTextureId() const;
+    double previewTextureIdValue() const { return double(previewTextureId()); }
+    int previewVideoWidth() const;
+    int previewVideoHeight() const;
+    QSizeF previewBox() const;
     bool panelOpen() const { return m_panelOpen; }
     QVariantList panelDevices() const;
     bool endedByUser() const { return m_endedByUser; }
@@ -220,8 +247,24 @@ signals:
     void controlsVisibleChanged();
     void swappedChanged();
     void panelChanged();
+    void videoViewsChanged();
 
 private:
+    // One picture of a video call: its latest surface, the surface's texture
+    // and latest frame size, and the subscriptions that bring them.
+    struct VideoView {
+        std::optional<RenderWidget> surface;
+        qint64 texture = -1;
+        QSize size;
+        std::optional<StreamSubscription> subscription;
+        std::optional<StreamSubscription> sizeSubscription;
+    };
+    void ensureVideoViews();
+    void subscribeVideoView(bool own);
+    void onVideoDeviceChanged();
+    const VideoView& largeView() const;
+    const VideoView& previewView() const;
+
     void onSnapshot(PhoneState phone);
     void afterFrame(std::function<void()> action);
     void watchPeerContact(const Uid& uid);
@@ -279,6 +322,8 @@ private:
     bool m_swapped = false;
     bool m_panelOpen = false;
     std::optional<int64_t> m_panelCurrentId;
+    VideoView m_selfView;
+    VideoView m_peerView;
     QVariantList m_participants;
     // Participant names by uid text, each from one contact stream kept for
     // the screen's life.

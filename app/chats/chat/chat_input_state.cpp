@@ -165,6 +165,7 @@ QStringList ChatInputState::localFiles(const QMimeData& data)
 void ChatInputState::toggleEmojiPanel()
 {
     logAction(m_emojiPanelOpen ? QStringLiteral("emoji_keyboard_close") : QStringLiteral("emoji_keyboard_open"));
+    setEmojiPanelOpen(!m_emojiPanelOpen);
 }
 
 void ChatInputState::toggleExpanded()

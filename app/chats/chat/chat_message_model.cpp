@@ -44,7 +44,28 @@ QVariant ChatMessageModel::data(const QModelIndex& index, int role) const
     case ReplyTextRole: return row.replyText;
     case FingerprintRole: return row.fingerprint;
     case ReactionsRole: return row.reactions;
+    case MyReactionRole: return row.myReaction;
+    case EventRole: {
+        if (row.kind != ChatRow::Kind::sharedContact && row.kind != ChatRow::Kind::callRecord
+            && row.kind != ChatRow::Kind::groupEvent)
+            return QVariantMap();
+        return QVariantMap{{QStringLiteral("cardDisplay"), row.cardDisplay},
+                           {QStringLiteral("cardAlias"), row.cardAlias},
+                           {QStringLiteral("cardEmail"), row.cardEmail},
+                           {QStringLiteral("endReason"), row.endReason},
+                           {QStringLiteral("callDuration"), row.callDuration},
+                           {QStringLiteral("groupEvent"), row.groupEvent},
+                           {QStringLiteral("permission"), row.permission},
+                           {QStringLiteral("hasSender"), row.hasSender},
+                           {QStringLiteral("memberName"),
+                            row.memberUid.isEmpty() ? QString() : m_state->contactName(row.memberUid)}};
+    }
+    case LastOwnReactionRole: return row.lastOwnReaction;
     case PanelWantedRole: return !row.id.isEmpty() && row.id == m_state->reactionPanelId();
+    case AttachmentIdRole: return row.attachmentId;
+    case MediaWidthRole: return row.mediaWidth;
+    case MediaHeightRole: return row.mediaHeight;
+    case SelectedRole: return m_state->isSelected(row.id);
     default: return {};
     }
 }
@@ -79,7 +100,14 @@ QHash<int, QByteArray> ChatMessageModel::roleNames() const
         {ReplyTextRole, "replyText"},
         {FingerprintRole, "fingerprint"},
         {ReactionsRole, "reactions"},
+        {MyReactionRole, "myReaction"},
+        {EventRole, "event"},
+        {LastOwnReactionRole, "lastOwnReaction"},
         {PanelWantedRole, "panelWanted"},
+        {AttachmentIdRole, "attachmentId"},
+        {MediaWidthRole, "mediaWidth"},
+        {MediaHeightRole, "mediaHeight"},
+        {SelectedRole, "selected"},
     };
 }
 
@@ -106,7 +134,8 @@ void ChatMessageModel::decorationChanged()
 {
     if (m_count > 0)
         emit dataChanged(index(0), index(m_count - 1),
-                         {FirstUnreadRole, HighlightedRole, SenderNameRole, ReplyAuthorRole, PanelWantedRole});
+                         {FirstUnreadRole, HighlightedRole, SenderNameRole, ReplyAuthorRole, PanelWantedRole, SelectedRole,
+                          EventRole});
 }
 
 } // namespace mervanta

@@ -45,6 +45,16 @@ public:
         FingerprintRole,
         ReactionsRole,
         PanelWantedRole,
+        AttachmentIdRole,
+        MediaWidthRole,
+        MediaHeightRole,
+        SelectedRole,
+        MyReactionRole,
+        LastOwnReactionRole,
+        // Contact cards, call records and group events: a map of the row's
+        // fields for them (cardDisplay, cardAlias, cardEmail, endReason,
+        // callDuration, groupEvent, permission, hasSender, memberName).
+        EventRole,
     };
     Q_ENUM(Role)
 

@@ -93,6 +93,38 @@ ChatRow ChatRow::make(const ConversationItem& item, const std::optional<Conversa
 
     if (const auto* text = std::get_if<ConversationPayload::Text>(&item.payload.value))
         row.text = text->contents;
+    if (const auto* attachment = std::get_if<ConversationPayload::Attachment>(&item.payload.value)) {
+        row.attachmentId = attachment->id.toString(QUuid::WithoutBraces);
+        if (attachment->media) {
+            if (const auto* image = std::get_if<AttachmentMediaInfo::Image>(&attachment->media->value)) {
+                row.mediaWidth = int(image->dimensions.width);
+                row.mediaHeight = int(image->dimensions.height);
+            }
+        }
+    }
+    if (const auto* card = std::get_if<ConversationPayload::SharedContact>(&item.payload.value)) {
+        row.cardDisplay = card->display;
+        row.cardAlias = card->alias;
+        row.cardEmail = card->email.value_or(QString());
+    }
+    if (const auto* call = std::get_if<ConversationPayload::CallLog>(&item.payload.value)) {
+        row.endReason = call->endReason ? static_cast<int>(*call->endReason) : -1;
+        row.callDuration = formatDuration(call->duration);
+    }
+    if (const auto* event = std::get_if<ConversationPayload::GroupEvent>(&item.payload.value)) {
+        const auto& value = event->notification.value;
+        row.groupEvent = int(value.index());
+        row.hasSender = item.sender.has_value();
+        if (const auto* joined = std::get_if<GroupNotification::MemberJoined>(&value))
+            row.memberUid = joined->member.toString();
+        else if (const auto* changed = std::get_if<GroupNotification::PermissionChanged>(&value)) {
+            row.memberUid = changed->member.toString();
+            row.permission = static_cast<int>(changed->permission);
+        } else if (const auto* left = std::get_if<GroupNotification::MemberLeft>(&value))
+            row.memberUid = left->member.toString();
+        else if (item.sender)
+            row.memberUid = item.sender->toString();
+    }
     if (const auto* key = std::get_if<ConversationPayload::KeyChangedNotification>(&item.payload.value))
         row.fingerprint = key->fingerprint.value_or(QString()).toUpper();
 
@@ -105,8 +137,14 @@ ChatRow ChatRow::make(const ConversationItem& item, const std::optional<Conversa
         row.replyKind = static_cast<int>(kindOf(quoted));
         row.replyText = previewOf(quoted);
     }
-    for (const auto& [who, reaction] : item.reactions)
+    for (const auto& [who, reaction] : item.reactions) {
         row.reactions << reaction;
+        if (who == own) {
+            if (row.myReaction.isEmpty())
+                row.myReaction = reaction;
+            row.lastOwnReaction = reaction;
+        }
+    }
     return row;
 }
 

@@ -44,6 +44,30 @@ struct ChatRow {
     QString replyText;
     QString fingerprint;
     QStringList reactions;
+    // The user's own reaction: the first one (the quick panel's), and the
+    // last one (the strip's own chip); empty without one.
+    QString myReaction;
+    QString lastOwnReaction;
+    // Attachments: the stored attachment's id and the picture size the
+    // message carries (0 × 0 without one).
+    QString attachmentId;
+    int mediaWidth = 0;
+    int mediaHeight = 0;
+    // Contact cards: the shared person's names and e-mail.
+    QString cardDisplay;
+    QString cardAlias;
+    QString cardEmail;
+    // Call records: the end reason's index (-1 while the call goes on) and
+    // the duration text.
+    int endReason = -1;
+    QString callDuration;
+    // Group events: the event's index, its member (empty for events
+    // without one), the permission (0 admin, 1 user) and whether the item
+    // names a sender.
+    int groupEvent = -1;
+    QString memberUid;
+    int permission = 1;
+    bool hasSender = false;
 
     // The row of `item` between its older and newer neighbours.
     static ChatRow make(const ConversationItem& item, const std::optional<ConversationItem>& older,

@@ -11,9 +11,16 @@
 #include "app/core/log_service.h"
 #include "app/core/messaging_session.h"
 #include "app/routing/app_router.h"
+#include "app/services/attachment_staging.h"
 #include "app/utils/icu_date_format.h"
+#include "app/widgets/onboarding_catalogue.h"
+#include "app/widgets/show_action_results.h"
+#include "app_localizations.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QMimeData>
 
 #include <algorithm>
 
@@ -46,12 +53,56 @@ void ChatScreenState::setSourceForTest(std::optional<Source> source)
     sourceForTest() = std::move(source);
 }
 
-ChatScreenState::ChatScreenState(QObject* parent) : QObject(parent), m_model(new ChatMessageModel(this)) {}
+ChatScreenState::ChatScreenState(QObject* parent)
+    : QObject(parent), m_model(new ChatMessageModel(this)), m_staged(new ChatStagedFiles(this))
+{
+    QPointer<ChatScreenState> self(this);
+    m_fileDrop = new ChatFileDrop(
+        {[self](const QStringList& paths) {
+             if (self)
+                 self->stageFiles(paths, false);
+         },
+         [] { return CoreService::instance().themeService().dragDropConfirmation(); },
+         [self]() -> QCoro::Task<void> {
+             if (self)
+                 co_await self->sendStagedFiles();
+         }},
+        this);
+    connect(m_staged, &ChatStagedFiles::changed, this, &ChatScreenState::stagedFilesChanged);
+    m_selection = new ChatSelection(
+        {[self](const QString& id) -> std::optional<ConversationItem> {
+             return self ? self->findItem(id) : std::nullopt;
+         },
+         [self]() -> std::optional<Conversation> { return self ? self->m_current : std::nullopt; },
+         [self]() -> std::optional<ConversationList> {
+             if (!self || !self->m_source)
+                 return std::nullopt;
+             return self->m_source->conversations;
+         },
+         [self]() -> AppRouter* { return self ? self->m_router.data() : nullptr; },
+         [self](const ConversationItem& item) {
+             if (self)
+                 self->startEdit(item.id.toString(QUuid::WithoutBraces));
+         },
+         [self](const ConversationItem& item) {
+             if (self)
+                 self->beginReply(item);
+         },
+         [](const QString& text) {
+             if (QClipboard* clipboard = QGuiApplication::clipboard())
+                 clipboard->setText(text);
+         },
+         [self] { return !self.isNull(); },
+         // The selection is the screen's child: the screen is there.
+         [self](QPointer<QObject> router) { return self->pickParticipants(std::move(router), 2, false); }},
+        this);
+    connect(m_selection, &ChatSelection::changed, this, [this] { m_model->decorationChanged(); });
+}
 
 ChatScreenState::~ChatScreenState()
 {
     Clock& clock = Clock::instance();
-    for (const auto& timer : {m_freezeTimer, m_highlightTimer, m_reopenTimer, m_dividerTimer}) {
+    for (const auto& timer : {m_freezeTimer, m_highlightTimer, m_reopenTimer, m_dividerTimer, m_transientTimer}) {
         if (timer)
             clock.cancel(*timer);
     }
@@ -71,7 +122,7 @@ void ChatScreenState::componentComplete()
         // No session to read from: nothing to show.
         return;
     }
-    start({session->conversationList(), session->contactList(), session->userUid()});
+    start({session->conversationList(), session->contactList(), session->userUid(), session->attachmentList()});
 }
 
 void ChatScreenState::setUid(const QString& uid)
@@ -150,6 +201,12 @@ void ChatScreenState::onContact(const Contact& contact)
     m_hasFingerprint = ContactCalls::fingerprint(contact).has_value();
     m_sendAllowed = ContactCalls::sendMessageAllowed(contact);
     const bool group = ContactCalls::contactType(contact) == ContactType::group;
+    const std::optional<QString> fingerprint = ContactCalls::fingerprint(contact);
+    const QString alias = ContactCalls::mainAlias(contact);
+    m_barContact = {{QStringLiteral("display"), m_title},
+                    {QStringLiteral("username"), alias},
+                    {QStringLiteral("fingerprint"), fingerprint.value_or(QString())},
+                    {QStringLiteral("sendMessageAllowed"), m_sendAllowed}};
     m_names[m_uidText] = m_title;
     const bool groupChanged = group != m_group;
     m_group = group;
@@ -161,6 +218,12 @@ void ChatScreenState::onContact(const Contact& contact)
     }
     emit contactChanged();
     emit replyChanged();
+}
+
+void ChatScreenState::call()
+{
+    if (m_contact)
+        DetachedTask::start(CoreService::instance().callingService().callPeer(*m_contact));
 }
 
 void ChatScreenState::onConversationError(std::exception_ptr failure)
@@ -270,8 +333,10 @@ QString ChatScreenState::contactName(const QString& uid)
 {
     if (uid.isEmpty() || !m_source)
         return QString();
+    // The user is named by the catalogue's "You" (group events about the
+    // user, the own row of the reactions dialog), never looked up.
     if (m_source->own.toString() == uid)
-        return QString();
+        return onboardingCatalogue(this)->you();
     const auto known = m_names.find(uid);
     if (known != m_names.end())
         return known->second;
@@ -637,16 +702,33 @@ void ChatScreenState::startReply(const QString& messageId)
     if (!item || !ChatRow::canReplyTo(*item))
         return;
     log(QStringLiteral("message_reply_started"), LogCategory::messageEvent, {{QStringLiteral("source"), QStringLiteral("swipe")}});
-    if (!m_reactionPanelId.isEmpty()) {
-        m_reactionPanelId.clear();
-        m_model->decorationChanged();
-        emit reactionPanelChanged();
-    }
+    beginReply(*item);
+}
+
+void ChatScreenState::beginReply(const ConversationItem& item)
+{
+    closeReactionPanel();
     ChatDrafts::instance().setReply(m_uidText, item);
-    if (item->direction == ConversationDirection::incoming)
-        contactName(item->sender ? item->sender->toString() : m_uidText);
+    if (item.direction == ConversationDirection::incoming)
+        contactName(item.sender ? item.sender->toString() : m_uidText);
     emit replyChanged();
     emit focusInputRequested();
+}
+
+void ChatScreenState::closeReactionPanel()
+{
+    if (m_reactionPanelId.isEmpty())
+        return;
+    m_reactionPanelId.clear();
+    m_model->decorationChanged();
+    emit reactionPanelChanged();
+}
+
+void ChatScreenState::rowTapped(const QString& messageId)
+{
+    emit clearFocusRequested();
+    closeReactionPanel();
+    m_selection->tap(messageId);
 }
 
 void ChatScreenState::cancelReply()
@@ -791,8 +873,10 @@ void ChatScreenState::messageDoubleTapped(const QString& messageId)
 
 void ChatScreenState::messageLongPressed(const QString& messageId)
 {
-    Q_UNUSED(messageId);
     log(QStringLiteral("message_long_pressed"), LogCategory::messageEvent);
+    emit clearFocusRequested();
+    closeReactionPanel();
+    m_selection->longPress(messageId);
 }
 
 void ChatScreenState::reactTo(const QString& messageId, const QString& emoji)
@@ -800,6 +884,9 @@ void ChatScreenState::reactTo(const QString& messageId, const QString& emoji)
     const std::optional<ConversationItem> item = findItem(messageId);
     log(emoji.isEmpty() ? QStringLiteral("message_reaction_removed") : QStringLiteral("message_reaction_added"),
         LogCategory::messageEvent);
+    // A reaction ends a selection.
+    if (m_selection->active())
+        m_selection->clear();
     if (!m_reactionPanelId.isEmpty()) {
         m_reactionPanelId.clear();
         m_model->decorationChanged();
@@ -813,6 +900,8 @@ void ChatScreenState::reactTo(const QString& messageId, const QString& emoji)
 void ChatScreenState::showReactionInfo(const QString& messageId)
 {
     emit clearFocusRequested();
+    if (m_selection->active())
+        m_selection->clear();
     m_reactionInfoItem = findItem(messageId);
     m_reactionInfoId = messageId;
     m_reactionInfoPosition = m_positions.contains(messageId) ? std::optional<qint64>(m_positions.value(messageId))
@@ -884,13 +973,157 @@ void ChatScreenState::openSenderProfile(const QString& senderUid)
 
 void ChatScreenState::stageFiles(const QStringList& paths, bool compress)
 {
-    for (const QString& path : paths) {
-        if (!m_stagedCompress.contains(path))
-            m_stagedOrder << path;
-        m_stagedCompress.insert(path, compress);
+    m_staged->add(paths, compress);
+}
+
+void ChatScreenState::setDragOver(bool over)
+{
+    if (m_dragOver == over)
+        return;
+    m_dragOver = over;
+    emit dragOverChanged();
+}
+
+void ChatScreenState::dropEntered(const QVariantMap& drag)
+{
+    const std::unique_ptr<QMimeData> data = ChatFileDrop::mimeDataOf(drag);
+    ChatFileDrop::logDiagnostics(QStringLiteral("drop_enter"), ChatFileDrop::itemsOf(*data),
+                                 Qt::DropActions(drag.value(QStringLiteral("actions")).toInt()));
+}
+
+void ChatScreenState::dropped(const QVariantMap& drop)
+{
+    setDragOver(false);
+    const std::unique_ptr<QMimeData> data = ChatFileDrop::mimeDataOf(drop);
+    m_fileDrop->handleMimeDrop(*data, Qt::DropActions(drop.value(QStringLiteral("actions")).toInt()));
+}
+
+void ChatScreenState::sendStaged()
+{
+    DetachedTask::start(sendStagedFiles());
+}
+
+void ChatScreenState::closeStaged()
+{
+    AttachmentStaging::cleanupStagedAttachmentDirs();
+    m_staged->clear();
+}
+
+void ChatScreenState::stagePickedFiles(const QList<QUrl>& files)
+{
+    QStringList paths;
+    for (const QUrl& file : files) {
+        if (file.isLocalFile())
+            paths << file.toLocalFile();
     }
-    if (!paths.isEmpty())
-        emit stagedFilesChanged();
+    stageFiles(paths, false);
+}
+
+void ChatScreenState::logFilePickerOpened()
+{
+    try {
+        LogService::instance().logEvent(QStringLiteral("file_picker_opened"), LogCategory::media,
+                                        QStringLiteral("attachment_menu"));
+    } catch (const std::exception& e) {
+        qWarning("chat: the event file_picker_opened was not logged: %s", e.what());
+    }
+}
+
+void ChatScreenState::shareContactsFromMenu()
+{
+    DetachedTask::start(shareContacts());
+}
+
+QCoro::Task<void> ChatScreenState::shareContacts()
+{
+    // Logged before anything is picked: a cancelled pick is logged too.
+    try {
+        LogService::instance().logEvent(QStringLiteral("contact_shared"), LogCategory::media,
+                                        QStringLiteral("attachment_menu"));
+    } catch (const std::exception& e) {
+        qWarning("chat: the event contact_shared was not logged: %s", e.what());
+    }
+    if (!m_source)
+        co_return;
+    QPointer<ChatScreenState> self(this);
+    const ContactList contacts = m_source->contacts;
+    const std::optional<ContactShareView::Selection> picked =
+        co_await pickParticipants(QPointer<QObject>(m_router.data()), 1, true);
+    if (!self || !picked || !picked->changed || picked->uids.isEmpty())
+        co_return;
+    QList<Contact> chosen;
+    for (const Uid& uid : picked->uids) {
+        Stream<Contact> found = ContactListCalls::getByUid(contacts, uid);
+        chosen << co_await found.first();
+    }
+    for (const Contact& contact : chosen) {
+        if (!self || !self->m_current)
+            co_return;
+        Stream<Done> command = ConversationCalls::sendContact(*self->m_current, contact, std::nullopt);
+        co_await command.first();
+    }
+}
+
+void ChatScreenState::sendStagedFromPanel()
+{
+    try {
+        LogService::instance().logEvent(QStringLiteral("file_list_send"), LogCategory::messageEvent,
+                                        QStringLiteral("file_list_popup"));
+    } catch (const std::exception& e) {
+        qWarning("chat: the event file_list_send was not logged: %s", e.what());
+    }
+    sendStaged();
+}
+
+QCoro::Task<void> ChatScreenState::sendStagedFiles()
+{
+    // While the conversation takes no messages (a group the user left)
+    // nothing staged is sent; the files stay until the user discards them.
+    if (m_staged->isEmpty() || m_sendingStaged || !m_sendAllowed || !m_uid || !m_source)
+        co_return;
+    QPointer<ChatScreenState> self(this);
+    const QList<ChatStagedFiles::Entry> entries = m_staged->entries();
+    const std::optional<ConversationItem> replyTo = reply();
+    log(QStringLiteral("attachment_sent"), LogCategory::messageEvent,
+        {{QStringLiteral("count"), qint64(entries.size())}, {QStringLiteral("reply"), replyTo.has_value()}});
+    cancelReply();
+    std::optional<AttachmentList> attachments = m_source->attachments;
+    if (!attachments) {
+        if (const MessagingSession* session = CoreService::instance().session())
+            attachments = session->attachmentList();
+    }
+    if (!attachments) {
+        emit sendFailed(QStringLiteral("No session is open"), false);
+        co_return;
+    }
+    m_sendingStaged = true;
+    emit sendingStagedChanged();
+    QList<StagedFile> files;
+    for (const ChatStagedFiles::Entry& entry : entries)
+        files << entry.file;
+    AttachmentSending::Target target{*attachments, m_source->conversations, *m_uid, replyTo};
+    const AttachmentSending::Outcome outcome =
+        co_await AttachmentSending::sendAttachmentFiles(std::move(files), std::move(target));
+    if (!self)
+        co_return;
+    self->m_sendingStaged = false;
+    emit self->sendingStagedChanged();
+    QList<quint64> sent;
+    for (int i = 0; i < outcome.handled && i < entries.size(); ++i)
+        sent << entries.at(i).serial;
+    self->m_staged->removeSerials(sent);
+    if (outcome.handled > 0)
+        self->m_justSent = true;
+    if (self->m_staged->isEmpty())
+        AttachmentStaging::cleanupStagedAttachmentDirs();
+    if (outcome.saveError) {
+        emit self->sendFailed(*outcome.saveError, false);
+    } else if (outcome.failure) {
+        const QString text = failureText(outcome.failure);
+        qWarning("chat: staged files could not be sent: %s", qUtf8Printable(text));
+        self->log(QStringLiteral("attachment_send_error"), LogCategory::error, {{QStringLiteral("error"), text}});
+        emit self->sendFailed(text, false);
+    }
 }
 
 void ChatScreenState::log(const QString& event, LogCategory category, const OrderedJsonMap& details)
@@ -900,6 +1133,60 @@ void ChatScreenState::log(const QString& event, LogCategory category, const Orde
     } catch (const std::exception& e) {
         qWarning("chat: the event %s was not logged: %s", qUtf8Printable(event), e.what());
     }
+}
+
+} // namespace mervanta
+
+namespace mervanta {
+
+namespace {
+
+QCoro::Task<void> sendVoiceNoteOf(QByteArray bytes, AttachmentSending::Target target)
+{
+    const std::optional<QString> saveError = co_await AttachmentSending::sendVoiceNoteBytes(std::move(bytes), target);
+    if (saveError)
+        showActionResults(*saveError, ActionResultState::failure);
+}
+
+} // namespace
+
+std::function<void(QByteArray, std::optional<ConversationItem>)> ChatScreenState::voiceNoteSender() const
+{
+    if (!m_source || !m_uid)
+        return nullptr;
+    std::optional<AttachmentList> attachments = m_source->attachments;
+    if (!attachments) {
+        if (const MessagingSession* session = CoreService::instance().session())
+            attachments = session->attachmentList();
+    }
+    if (!attachments)
+        return nullptr;
+    const AttachmentSending::Target base{*attachments, m_source->conversations, *m_uid, std::nullopt};
+    return [base](QByteArray bytes, std::optional<ConversationItem> replyTo) {
+        AttachmentSending::Target target = base;
+        target.replyTo = std::move(replyTo);
+        DetachedTask::start(sendVoiceNoteOf(std::move(bytes), std::move(target)));
+    };
+}
+
+} // namespace mervanta
+
+namespace mervanta {
+
+void ChatScreenState::copyCallId(const QString& messageId)
+{
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        clipboard->setText(messageId);
+    Clock& clock = Clock::instance();
+    if (m_transientTimer)
+        clock.cancel(*m_transientTimer);
+    m_transientMessage = onboardingCatalogue(this)->callUuidCopied();
+    emit transientMessageChanged();
+    m_transientTimer = clock.singleShot(transientTime, this, [this] {
+        m_transientTimer.reset();
+        m_transientMessage.clear();
+        emit transientMessageChanged();
+    });
 }
 
 } // namespace mervanta

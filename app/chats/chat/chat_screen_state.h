@@ -6,17 +6,23 @@
 #include "api/handles/handle_types.h"
 #include "app/chats/chat/chat_message_model.h"
 #include "app/chats/chat/chat_row.h"
+#include "app/chats/chat/chat_selection.h"
+#include "app/chats/files/chat_file_drop.h"
+#include "app/chats/files/chat_staged_files.h"
 #include "app/core/clock.h"
 #include "app/core/log_category.h"
 #include "app/core/ordered_json_map.h"
 #include "app/routing/app_router.h"
+#include "app/widgets/picker_share_view.h"
 
 #include <QHash>
 #include <QStringList>
 #include <QObject>
 #include <QPointer>
 #include <QQmlParserStatus>
+#include <QUrl>
 #include <QUuid>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <qcoro/qcorotask.h>
@@ -51,6 +57,9 @@ class ChatScreenState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool showBanner READ showBanner NOTIFY contactChanged)
     Q_PROPERTY(bool sendAllowed READ sendAllowed NOTIFY contactChanged)
     Q_PROPERTY(bool isGroup READ isGroup NOTIFY contactChanged)
+    // What the top bar shows of the partner (display, username, email,
+    // fingerprint, sendMessageAllowed); empty until the contact is known.
+    Q_PROPERTY(QVariantMap barContact READ barContact NOTIFY contactChanged)
     Q_PROPERTY(bool hasConversation READ hasConversation NOTIFY conversationChanged)
     Q_PROPERTY(int length READ length NOTIFY conversationChanged)
     Q_PROPERTY(bool showScrollDown READ showScrollDown NOTIFY scrollStateChanged)
@@ -69,6 +78,14 @@ class ChatScreenState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString reactionPanelId READ reactionPanelId NOTIFY reactionPanelChanged)
     // Files waiting to be sent, in the order they were added.
     Q_PROPERTY(QStringList stagedFiles READ stagedFiles NOTIFY stagedFilesChanged)
+    Q_PROPERTY(mervanta::ChatStagedFiles* staged READ staged CONSTANT)
+    Q_PROPERTY(mervanta::ChatSelection* selection READ selection CONSTANT)
+    // The staged files are being sent (the panel shows its busy line).
+    Q_PROPERTY(bool sendingStaged READ sendingStaged NOTIFY sendingStagedChanged)
+    // Files are dragged over the chat.
+    Q_PROPERTY(bool dragOver READ dragOver WRITE setDragOver NOTIFY dragOverChanged)
+    // The screen's transient message bar; empty when it is hidden.
+    Q_PROPERTY(QString transientMessage READ transientMessage NOTIFY transientMessageChanged)
 
 public:
     static constexpr double endDistance = 150;
@@ -85,10 +102,20 @@ public:
         ConversationList conversations;
         ContactList contacts;
         Uid own;
+        // Where staged files are stored for sending.
+        std::optional<AttachmentList> attachments;
     };
 
     explicit ChatScreenState(QObject* parent = nullptr);
     ~ChatScreenState() override;
+
+    // Opens the participant picker on the router in `selectionType` (1:
+    // contacts for sharing cards, 2: forward targets): the chosen ids when
+    // the user confirmed, nothing when the picker was left. Tests put a
+    // stand-in here.
+    std::function<QCoro::Task<std::optional<ContactShareView::Selection>>(QPointer<QObject> router,
+                                                                         int selectionType, bool hideGroups)>
+        pickParticipants = &PickerShareView::pick;
 
     void classBegin() override {}
     void componentComplete() override;
@@ -115,6 +142,7 @@ public:
     bool showBanner() const { return m_hasFingerprint; }
     bool sendAllowed() const { return m_sendAllowed; }
     bool isGroup() const { return m_group; }
+    QVariantMap barContact() const { return m_barContact; }
     bool hasConversation() const { return m_current.has_value(); }
     int length() const { return m_length; }
     bool showScrollDown() const { return m_showScrollDown; }
@@ -159,6 +187,9 @@ public:
     Q_INVOKABLE void frameRendered();
 
     Q_INVOKABLE void send(const QString& text);
+    // The top bar's call button: calls the partner, not awaited (a failure
+    // reaches the global error hooks).
+    Q_INVOKABLE void call();
     Q_INVOKABLE void startReply(const QString& messageId);
     Q_INVOKABLE void cancelReply();
     Q_INVOKABLE void startEdit(const QString& messageId);
@@ -189,11 +220,58 @@ public:
     {
         return rowBottom + 2 + 50 > listBottom;
     }
-    // Adds files to the staged files (a file staged again keeps its place
-    // and takes the new compress flag).
+    // Adds files to the staged files, each as an entry of its own (a file
+    // staged twice is sent twice).
     Q_INVOKABLE void stageFiles(const QStringList& paths, bool compress);
-    QStringList stagedFiles() const { return m_stagedOrder; }
-    bool compressStaged(const QString& path) const { return m_stagedCompress.value(path); }
+    QStringList stagedFiles() const { return m_staged->paths(); }
+    ChatStagedFiles* staged() const { return m_staged; }
+    bool sendingStaged() const { return m_sendingStaged; }
+    bool dragOver() const { return m_dragOver; }
+    void setDragOver(bool over);
+    ChatFileDrop* fileDrop() const { return m_fileDrop; }
+    // The view's drop area: a drag entered (logged), and a drop (see
+    // ChatFileDrop::mimeDataOf for its fields).
+    Q_INVOKABLE void dropEntered(const QVariantMap& drag);
+    Q_INVOKABLE void dropped(const QVariantMap& drop);
+    Q_INVOKABLE static bool fetchesDropFormat(const QString& format) { return ChatFileDrop::carriesFileBytes(format); }
+    ChatSelection* selection() const { return m_selection; }
+    bool isSelected(const QString& messageId) const { return m_selection->isSelected(messageId); }
+    // A tap on a row outside its text: closes the quick reactions and, in
+    // selection mode, toggles the row.
+    Q_INVOKABLE void rowTapped(const QString& messageId);
+    // Sends the staged files with the reply target (which it ends). Files
+    // sent leave the staged list; a failure leaves the unsent ones staged
+    // and shows the failure sheet (sendFailed). Nothing is sent while the
+    // conversation takes no messages.
+    Q_INVOKABLE void sendStaged();
+    QCoro::Task<void> sendStagedFiles();
+    // Discards everything staged and removes the staging folders.
+    Q_INVOKABLE void closeStaged();
+    // The attachment menu: files picked in the file dialog are staged (not
+    // compressed); Contact opens the participant picker for contacts and
+    // sends each chosen contact's card into the conversation, in the
+    // picker's order. Leaving the picker sends nothing.
+    Q_INVOKABLE void stagePickedFiles(const QList<QUrl>& files);
+    Q_INVOKABLE void logFilePickerOpened();
+    Q_INVOKABLE void shareContactsFromMenu();
+    QCoro::Task<void> shareContacts();
+    // The panel's Send button.
+    Q_INVOKABLE void sendStagedFromPanel();
+    // The signed-in user's uid text; empty before the screen has started.
+    QString ownUid() const { return m_source ? m_source->own.toString() : QString(); }
+    // A click on a call record: its message id goes to the clipboard and the
+    // message bar says so for 2 s.
+    Q_INVOKABLE void copyCallId(const QString& messageId);
+    const QString& transientMessage() const { return m_transientMessage; }
+    static constexpr std::chrono::milliseconds transientTime{2000};
+
+    // The message a reply answers, if one is being written.
+    std::optional<ConversationItem> replyTarget() const { return reply(); }
+    // Stores a recorded voice note and sends it into this conversation as
+    // an answer to the given item; it works on after the screen has gone.
+    // A note that cannot be stored shows the failure sheet. Nothing without
+    // an open conversation source.
+    std::function<void(QByteArray, std::optional<ConversationItem>)> voiceNoteSender() const;
     // Back: refused (false) while editing or replying, which ends both;
     // otherwise the page is popped.
     Q_INVOKABLE bool leave();
@@ -220,6 +298,9 @@ signals:
     void reactionPanelChanged();
     void reactionInfoChanged();
     void stagedFilesChanged();
+    void sendingStagedChanged();
+    void dragOverChanged();
+    void transientMessageChanged();
     // The view should render a frame soon.
     void frameWanted();
     // Move the list to its newest end without animation.
@@ -254,6 +335,8 @@ private:
     void markLatestReadIfAtBottom();
     void syncReactionInfo();
     void clearHighlight();
+    void beginReply(const ConversationItem& item);
+    void closeReactionPanel();
     std::optional<ConversationItem> reply() const;
     std::optional<ConversationItem> findItem(const QString& id);
     QCoro::Task<void> loadOlder();
@@ -280,6 +363,7 @@ private:
     bool m_hasFingerprint = false;
     bool m_sendAllowed = false;
     bool m_group = false;
+    QVariantMap m_barContact;
 
     // The item cache of the latest snapshot.
     QHash<qint64, std::optional<ConversationItem>> m_items;
@@ -320,8 +404,13 @@ private:
     std::optional<Clock::TimerId> m_dividerTimer;
 
     std::vector<std::function<void()>> m_afterFrame;
-    QStringList m_stagedOrder;
-    QHash<QString, bool> m_stagedCompress;
+    ChatStagedFiles* m_staged;
+    ChatFileDrop* m_fileDrop;
+    ChatSelection* m_selection;
+    bool m_sendingStaged = false;
+    bool m_dragOver = false;
+    QString m_transientMessage;
+    std::optional<Clock::TimerId> m_transientTimer;
 };
 
 } // namespace mervanta

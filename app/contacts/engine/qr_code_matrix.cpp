@@ -1,22 +1,13 @@
 #include "app/contacts/engine/qr_code_matrix.h"
 
-#include <qrencode.h>
+#include "app/contacts/engine/contacts_media.h"
 
 namespace mervanta {
 
 QrCodeMatrix encodeQrCode(const QString& text)
 {
-    QrCodeMatrix matrix;
-    const QByteArray bytes = text.toUtf8();
-    QRcode* code = QRcode_encodeString8bit(bytes.constData(), 0, QR_ECLEVEL_M);
-    if (!code)
-        return matrix;
-    matrix.size = code->width;
-    matrix.dark.resize(qsizetype(code->width) * code->width);
-    for (qsizetype i = 0; i < matrix.dark.size(); ++i)
-        matrix.dark[i] = (code->data[i] & 1) != 0;
-    QRcode_free(code);
-    return matrix;
+    const ContactsMedia* media = ContactsMedia::get();
+    return media != nullptr ? media->encodeQrCode(text) : QrCodeMatrix{};
 }
 
 } // namespace mervanta

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Mervanta
+import Mervanta.Contacts
 
 // Adding a contact by user name or e-mail alias: the explanation, the alias
 // field with a contacts button, and the add button with its progress ring.

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtMultimedia
 import Mervanta
+import Mervanta.Contacts
 
 // The QR scanner: the camera's picture covering the page; a valid card of
 // someone else opens the confirmation, and nothing else is read while it

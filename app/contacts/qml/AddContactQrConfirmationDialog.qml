@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Qt5Compat.GraphicalEffects
 import Mervanta
+import Mervanta.Contacts
 
 // The confirmation of a scanned contact card: the card's avatar and rows,
 // and the add button. The contact is added only when the card's alias
@@ -34,11 +34,10 @@ Popup {
     }
 
     Overlay.modal: Item {
-        GaussianBlur {
+        BlurEffect {
             anchors.fill: parent
             source: dialog.blurSource
             radius: 8
-            samples: 17
             deviation: 3
             visible: dialog.blurSource !== null
         }

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Qt5Compat.GraphicalEffects
 import Mervanta
+import Mervanta.Contacts
 
 // The user's own contact card as a QR code, over a blurred window; a tap
 // beside the card closes it. "Generating QR Code..." until the user has
@@ -19,6 +19,9 @@ Popup {
     parent: Overlay.overlay
     anchors.centerIn: parent
     modal: true
+    // Takes the focus, so that a back key closes it (its navigator refuses
+    // to pop the page under it meanwhile).
+    focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     padding: 24
 
@@ -29,11 +32,10 @@ Popup {
     onOpened: cardState.start()
 
     Overlay.modal: Item {
-        GaussianBlur {
+        BlurEffect {
             anchors.fill: parent
             source: dialog.blurSource
             radius: 8
-            samples: 17
             deviation: 3
             visible: dialog.blurSource !== null
         }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Mervanta
+import Mervanta.Contacts
 
 // The list of contacts, favourites and groups (and, when picking, chats):
 // the search bar, the tab bar and the list of the selected tab. Browsing

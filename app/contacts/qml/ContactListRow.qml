@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Mervanta
+import Mervanta.Contacts
 
 // One contact row: check box when picking, avatar, title (nickname or
 // display name) and main alias. Reads its contact when it is built; a

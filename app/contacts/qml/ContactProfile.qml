@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Mervanta
+import Mervanta.Contacts
 
 // The contact profile: the header, then the identity, security and settings
 // panels, and clearing the conversation.

@@ -1,5 +1,5 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
+import Mervanta
 
 // One of the contact screens' own line icons ("star", "star_outline",
 // "chat", "shield", "mail", "contacts", "qr_code"), `size` pixels square,
@@ -17,15 +17,8 @@ Item {
     Image {
         id: image
         anchors.fill: parent
-        source: "qrc:/contacts/icons/" + icon.name + ".svg"
+        source: icon.name !== "" ? Assets.tinted("qrc:/contacts/icons/" + icon.name + ".svg", icon.color) : ""
         sourceSize: Qt.size(Math.ceil(icon.size * 2), Math.ceil(icon.size * 2))
         smooth: true
-        visible: false
-    }
-
-    ColorOverlay {
-        anchors.fill: image
-        source: image
-        color: icon.color
     }
 }

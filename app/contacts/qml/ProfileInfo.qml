@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Mervanta
+import Mervanta.Contacts
 
 // The profile header: avatar, the name with in-place editing, the main
 // alias, and the quick actions (share, favourite, call, chat).

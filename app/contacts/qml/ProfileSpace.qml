@@ -10,7 +10,7 @@ Column {
     readonly property var theme: EngineContext.appState && EngineContext.appState.dark
                                  ? AppThemes.darkTheme : AppThemes.lightTheme
 
-    Rectangle { width: space.width; height: 1; color: space.theme.outlineVariant }
+    Rectangle { width: space.width; height: 1; color: space.theme.divider }
     Rectangle {
         width: space.width
         height: 36

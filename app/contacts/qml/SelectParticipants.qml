@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import Mervanta
+import Mervanta.Contacts
 
 // The contact picker: the dashboard in picking mode over the caller's list,
 // the mode's title and a round Done button at the bottom end corner.

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Qt5Compat.GraphicalEffects
 import Mervanta
+import Mervanta.Contacts
 
 // The user's own round avatar: the picture, or a filled circle with the
 // letter of the initials, display name or main alias. Takes no space until
@@ -32,12 +32,10 @@ Item {
         source: avatarState.picture
         fillMode: Image.PreserveAspectCrop
         layer.enabled: visible
-        layer.effect: OpacityMask {
-            maskSource: Rectangle {
-                width: avatar.width
-                height: avatar.height
-                radius: width / 2
-            }
+        // Cut round, as the letter's circle below.
+        layer.effect: ShaderEffect {
+            readonly property real diameter: avatar.width
+            fragmentShader: "qrc:/Mervanta/shaders/round_mask.frag.qsb"
         }
     }
 

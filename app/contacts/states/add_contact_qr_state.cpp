@@ -1,9 +1,7 @@
 #include "app/contacts/states/add_contact_qr_state.h"
 
+#include "app/contacts/engine/contacts_media.h"
 #include "app/core/core_service.h"
-
-#include <QVideoFrame>
-#include <QVideoSink>
 
 namespace mervanta {
 
@@ -28,19 +26,25 @@ void AddContactQrState::setOwnUid(const QString& uid)
     emit ownUidChanged();
 }
 
-void AddContactQrState::setVideoSink(QVideoSink* sink)
+void AddContactQrState::setVideoSink(QObject* sink)
 {
     if (sink == m_videoSink)
         return;
     disconnect(m_sinkConnection);
+    m_sinkConnection = {};
     m_videoSink = sink;
-    if (sink) {
-        m_sinkConnection = connect(sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
-            if (m_dialogOpen || (m_sinceDecode.isValid() && m_sinceDecode.elapsed() < kQrDecodeIntervalMs))
-                return;
-            m_sinceDecode.start();
-            handleFrame(frame.toImage());
-        });
+    // The camera's frames come through the media library, opened with the
+    // scanner; without it the scanner reads nothing.
+    if (const ContactsMedia* media = sink != nullptr ? ContactsMedia::get() : nullptr) {
+        m_sinkConnection = media->watchFrames(
+            sink, this,
+            [this] {
+                if (m_dialogOpen || (m_sinceDecode.isValid() && m_sinceDecode.elapsed() < kQrDecodeIntervalMs))
+                    return false;
+                m_sinceDecode.start();
+                return true;
+            },
+            [this](const QImage& frame) { handleFrame(frame); });
     }
     emit videoSinkChanged();
 }

@@ -11,7 +11,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QVariantMap>
-#include <QVideoSink>
 #include <QtQml/qqmlregistration.h>
 
 namespace mervanta {
@@ -22,8 +21,8 @@ class AddContactQrState : public QObject {
     Q_PROPERTY(bool dialogOpen READ dialogOpen NOTIFY dialogOpenChanged)
     // The text of the last code read.
     Q_PROPERTY(QString lastBarcode READ lastBarcode NOTIFY lastBarcodeChanged)
-    // The camera's frames (VideoOutput.videoSink).
-    Q_PROPERTY(QVideoSink* videoSink READ videoSink WRITE setVideoSink NOTIFY videoSinkChanged)
+    // The camera's frames (VideoOutput.videoSink, a QVideoSink).
+    Q_PROPERTY(QObject* videoSink READ videoSink WRITE setVideoSink NOTIFY videoSinkChanged)
     // Uid text of the user's own card, which is ignored; the session's by default.
     Q_PROPERTY(QString ownUid READ ownUid WRITE setOwnUid NOTIFY ownUidChanged)
 
@@ -32,8 +31,8 @@ public:
 
     bool dialogOpen() const { return m_dialogOpen; }
     QString lastBarcode() const { return m_lastBarcode; }
-    QVideoSink* videoSink() const { return m_videoSink; }
-    void setVideoSink(QVideoSink* sink);
+    QObject* videoSink() const { return m_videoSink; }
+    void setVideoSink(QObject* sink);
     QString ownUid() const { return m_ownUid; }
     void setOwnUid(const QString& uid);
 
@@ -57,7 +56,7 @@ signals:
 private:
     bool m_dialogOpen = false;
     QString m_lastBarcode;
-    QPointer<QVideoSink> m_videoSink;
+    QPointer<QObject> m_videoSink;
     QMetaObject::Connection m_sinkConnection;
     QMetaObject::Connection m_sourceConnection;
     QString m_ownUid;

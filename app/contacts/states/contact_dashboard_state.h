@@ -6,6 +6,7 @@
 // ticks rows by changing the caller's participant list in place.
 
 #include "app/contacts/engine/contact_summary.h"
+#include "app/routing/app_router.h"
 #include "app/widgets/participant_list.h"
 
 #include <QFont>
@@ -20,7 +21,6 @@
 
 namespace mervanta {
 
-class AppRouter;
 class ContactShareView;
 
 class ContactDashboardState : public QObject {

@@ -63,8 +63,7 @@ void ContactProfileState::clearConversation()
 QCoro::Task<void> ContactProfileState::runClear()
 {
     QPointer<ContactProfileState> self(this);
-    LogService::instance().logEvent(QStringLiteral("clear_conversation"), LogCategory::messageEvent,
-                                    QStringLiteral("contact_profile"));
+    LogService::instance().logEvent(QStringLiteral("clear_conversation"), LogCategory::messageEvent, m_screenName);
     const std::function<QCoro::Task<void>()> clear = m_clear;
     QString error;
     bool failed = false;

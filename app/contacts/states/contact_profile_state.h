@@ -37,6 +37,8 @@ class ContactProfileState : public QObject {
     // available; `badgeColour` follows both it and the contact.
     Q_PROPERTY(QColor primaryColour READ primaryColour WRITE setPrimaryColour NOTIFY contactChanged)
     Q_PROPERTY(QColor badgeColour READ badgeColour NOTIFY contactChanged)
+    // The screen name its log events carry ("group_profile" on a group's page).
+    Q_PROPERTY(QString screenName MEMBER m_screenName NOTIFY contactChanged)
 
 public:
     static constexpr quint32 badgeGrey = 0xFF81807F;
@@ -88,6 +90,7 @@ private:
     bool m_muted = false;
     QColor m_primaryColour;
     std::function<QCoro::Task<void>()> m_clear;
+    QString m_screenName = QStringLiteral("contact_profile");
 };
 
 } // namespace mervanta

@@ -110,12 +110,12 @@ void ProfilePageState::showIn(ContactProfileState* profile) const
     });
 }
 
-void ProfilePageState::setMuted(bool muted)
+void ProfilePageState::setMuted(bool muted, const QString& screen)
 {
     if (!m_contact)
         return;
-    LogService::instance().logEvent(QStringLiteral("mute_notifications_toggled"), LogCategory::settings,
-                                    QStringLiteral("contact_profile"), {{QStringLiteral("muted"), muted}});
+    LogService::instance().logEvent(QStringLiteral("mute_notifications_toggled"), LogCategory::settings, screen,
+                                    {{QStringLiteral("muted"), muted}});
     const Contact contact = *m_contact;
     QPointer<ProfilePageState> self(this);
     DetachedTask::start([](Contact contact, bool muted, QPointer<ProfilePageState> self) -> QCoro::Task<void> {

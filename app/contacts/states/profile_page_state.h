@@ -7,6 +7,7 @@
 
 #include "api/async/stream_subscription.h"
 #include "api/handles/handle_types.h"
+#include "app/routing/app_router.h"
 
 #include <QObject>
 #include <QStringList>
@@ -16,7 +17,6 @@
 
 namespace mervanta {
 
-class AppRouter;
 class ContactProfileState;
 class ProfileInfoState;
 
@@ -35,13 +35,16 @@ public:
     void setUid(const QString& uid);
     bool loaded() const { return m_contact.has_value(); }
     bool isGroup() const;
+    // The latest snapshot of the partner.
+    std::optional<Contact> contact() const { return m_contact; }
 
     // The header is made once, from the first snapshot.
     Q_INVOKABLE void setUpHeader(mervanta::ProfileInfoState* header) const;
     // The body reads every snapshot.
     Q_INVOKABLE void showIn(mervanta::ContactProfileState* profile) const;
-    // The mute switch: sends the command and waits for its first item.
-    Q_INVOKABLE void setMuted(bool muted);
+    // The mute switch: sends the command and waits for its first item; the
+    // change is logged with the profile's screen name.
+    Q_INVOKABLE void setMuted(bool muted, const QString& screen = QStringLiteral("contact_profile"));
     // The header's Call: calls the contact through the calling service,
     // without waiting (a failure reaches the global error handling).
     Q_INVOKABLE void call() const;

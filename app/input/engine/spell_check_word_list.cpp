@@ -1,6 +1,9 @@
 #include "app/input/engine/spell_check_word_list.h"
 
 #include <QFile>
+#include <QTimer>
+
+#include <utility>
 
 namespace mervanta {
 
@@ -63,6 +66,28 @@ bool SpellCheckWordList::registerEnglishWords(const QStringList& lines)
         addLine(*dictionary, line);
     install(std::move(dictionary));
     return true;
+}
+
+void SpellCheckWordList::deferEnglish(const QString& path, std::function<void()> failed)
+{
+    m_deferredPath = path;
+    m_deferredFailed = std::move(failed);
+    m_requested = false;
+}
+
+void SpellCheckWordList::requestEnglish()
+{
+    if (m_english || m_deferredPath.isEmpty() || m_requested)
+        return;
+    m_requested = true;
+    // Not inside the request: the checker asking is being built, and its
+    // view is shown before the list is read.
+    QTimer::singleShot(0, this, [this] {
+        const QString path = std::exchange(m_deferredPath, {});
+        const std::function<void()> failed = std::exchange(m_deferredFailed, {});
+        if (!registerEnglish(path) && failed)
+            failed();
+    });
 }
 
 void SpellCheckWordList::unregisterEnglish()

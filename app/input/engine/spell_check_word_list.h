@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace mervanta {
@@ -36,6 +37,13 @@ public:
     // Registers `lines` as the English list (same rules as a file) unless
     // one is registered already.
     bool registerEnglishWords(const QStringList& lines);
+    // Registers the English list read from `path` only once a checker asks
+    // for it (requestEnglish), so that a process that never shows a checked
+    // text field never holds the list; `failed` runs when reading it fails.
+    void deferEnglish(const QString& path, std::function<void()> failed = {});
+    // Reads the deferred English list on the next turn of the event loop,
+    // once; nothing when none is deferred or one is registered already.
+    void requestEnglish();
     // Drops the English list, so that a later registration takes effect.
     void unregisterEnglish();
 
@@ -57,6 +65,9 @@ private:
     void install(std::unique_ptr<SpellCheckDictionary> dictionary);
 
     std::unique_ptr<SpellCheckDictionary> m_english;
+    QString m_deferredPath;
+    std::function<void()> m_deferredFailed;
+    bool m_requested = false;
 };
 
 } // namespace mervanta

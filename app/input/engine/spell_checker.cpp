@@ -26,6 +26,8 @@ const QRegularExpression& asciiWordPattern()
 SpellChecker::SpellChecker(SpellCheckWordList& wordList)
     : m_wordList(&wordList)
 {
+    // The list is read when the first checker needs it.
+    m_wordList->requestEnglish();
 }
 
 bool SpellChecker::isWordValid(const QString& word) const

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Qt5Compat.GraphicalEffects
 import Mervanta
 import Mervanta.Input
 
@@ -38,13 +37,10 @@ Popup {
         Loader {
             anchors.fill: parent
             active: frame.visible && frame.backdrop !== null
-            sourceComponent: FastBlur {
-                radius: 6
-                source: ShaderEffectSource {
-                    sourceItem: frame.backdrop
-                    live: false
-                    hideSource: false
-                }
+            sourceComponent: BlurEffect {
+                deviation: 1.25
+                source: frame.backdrop
+                live: false
             }
         }
         MouseArea {

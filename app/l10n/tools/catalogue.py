@@ -292,6 +292,22 @@ def check_entry(m: Message, value, locale, table):
     return problems
 
 
+# Entries that must read exactly as another entry in every language: the
+# calendar event dialog's confirm button says what the export path dialog's
+# does.
+SAME_TEXT = {"calendarSave": "attachmentExportPathSave"}
+
+
+def _check_same_texts(lf):
+    for key, other in SAME_TEXT.items():
+        mine, theirs = lf.entries.get(key), lf.entries.get(other)
+        if mine is None and theirs is None:
+            continue
+        if mine != theirs:
+            lf.bad.setdefault(key, []).append(f"must read the same as {other} ({theirs!r}), reads {mine!r}")
+            lf.entries.pop(key, None)
+
+
 def _load_language(catalog_dir, locale, messages, table):
     path = os.path.join(catalog_dir, locale + ".json")
     lf = LanguageFile(locale, present=os.path.exists(path))
@@ -318,6 +334,7 @@ def _load_language(catalog_dir, locale, messages, table):
             lf.bad[key] = errs
         else:
             lf.entries[key] = value
+    _check_same_texts(lf)
     return lf
 
 

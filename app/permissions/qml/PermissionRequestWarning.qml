@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Qt5Compat.GraphicalEffects
 import Mervanta
 import Mervanta.Permissions
 
@@ -59,15 +58,11 @@ Popup {
     }
 
     Overlay.modal: Item {
-        FastBlur {
+        BlurEffect {
             anchors.fill: parent
             visible: warning.blurSource !== null
-            radius: 3
-            source: ShaderEffectSource {
-                sourceItem: warning.blurSource
-                live: warning.visible
-                hideSource: false
-            }
+            deviation: 0.75
+            source: warning.blurSource
         }
         Rectangle {
             anchors.fill: parent

@@ -3,7 +3,6 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Mervanta
-import Mervanta.Onboarding
 import Mervanta.Permissions
 
 // The permission pages of onboarding: one page per missing permission, each

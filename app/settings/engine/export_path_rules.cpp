@@ -202,4 +202,30 @@ QString ExportPathRules::join(const QString& folder, const QString& relativePath
     return normalise(folder + separator() + relativePath);
 }
 
+QUrl ExportPathRules::fileUrl(const QString& path) const
+{
+    if (path.isEmpty())
+        return {};
+    QString local = normalise(path);
+    if (m_style == Style::windows)
+        local.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    // "C:/x" becomes "file:///C:/x" and "//server/share" "file://server/share";
+    // a URL put together by hand would make the drive letter a host.
+    return QUrl::fromLocalFile(local);
+}
+
+QString ExportPathRules::pathOfUrl(const QUrl& url) const
+{
+    if (!url.isLocalFile())
+        return {};
+    QString local = url.toLocalFile();
+    if (m_style == Style::windows) {
+        // A drive's path comes as "/C:/x" where Qt does not strip it itself.
+        if (local.size() > 2 && local[0] == QLatin1Char('/') && local[1].isLetter() && local[2] == QLatin1Char(':'))
+            local.remove(0, 1);
+        local.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    }
+    return local;
+}
+
 } // namespace mervanta

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 namespace mervanta {
 
@@ -47,6 +48,14 @@ public:
     // `path` relative to `folder` (which holds it), with the separator.
     QString relative(const QString& folder, const QString& path) const;
     QString join(const QString& folder, const QString& relativePath) const;
+
+    // The folder picker's address of `path` (normalised): a file URL whose
+    // host is empty for a local or drive path and the server of a share;
+    // empty for an empty path.
+    QUrl fileUrl(const QString& path) const;
+    // The path a file URL from the folder picker names, with this
+    // platform's separator; empty for a URL that is no local file.
+    QString pathOfUrl(const QUrl& url) const;
 
 private:
     explicit ExportPathRules(Style style) : m_style(style) {}

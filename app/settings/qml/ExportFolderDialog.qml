@@ -58,10 +58,8 @@ Dialog {
     FolderDialog {
         id: picker
 
-        currentFolder: folder.browseStart() !== "" ? "file://" + folder.browseStart() : ""
         onAccepted: {
-            const url = selectedFolder.toString()
-            field.text = decodeURIComponent(url.replace(/^file:\/\//, ""))
+            field.text = folder.pickedPath(selectedFolder)
             field.cursorPosition = field.text.length
         }
     }
@@ -106,7 +104,11 @@ Dialog {
                 Accessible.name: dialog.l10n.attachmentExportPathBrowse
                 ToolTip.text: dialog.l10n.attachmentExportPathBrowse
                 ToolTip.visible: hovered
-                onClicked: picker.open()
+                onClicked: {
+                    // Opens where the field points, as it reads now.
+                    picker.currentFolder = folder.browseStartUrl()
+                    picker.open()
+                }
             }
         }
         Label {

@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Mervanta
+import Mervanta.Contacts
 import Mervanta.Settings
 
 // The settings page: the profile card, then the settings in titled

@@ -7,8 +7,8 @@ import QtQuick.Layouts
 import Mervanta
 import Mervanta.Settings
 
-// A titled list of radio choices over a black barrier at 54 % opacity; a
-// tap outside closes it without a change. `choices` is a list of
+// A titled list of radio choices over the window blurred (sigma 3) under a
+// black barrier at 54 % opacity; a tap outside closes it without a change. `choices` is a list of
 // {"value", "label"}; the one whose value equals `selectedValue` is
 // checked; a tap on a choice emits `chosen` and closes the dialog.
 Dialog {
@@ -32,9 +32,7 @@ Dialog {
     height: parent ? Math.min(implicitHeight, parent.height - 48) : implicitHeight
     Material.background: theme.surface
 
-    Overlay.modal: Rectangle {
-        color: Qt.rgba(0, 0, 0, 0.54)
-    }
+    Overlay.modal: DialogBackdrop {}
 
     header: Label {
         text: dialog.title

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
 #include <QCoroTask>
@@ -53,6 +54,10 @@ public:
     // The folder picker's start: the trimmed text when it is valid and a
     // folder exists there; else empty.
     Q_INVOKABLE QString browseStart() const;
+    // browseStart() as the folder picker's address (empty when it is).
+    Q_INVOKABLE QUrl browseStartUrl() const { return m_rules.fileUrl(browseStart()); }
+    // The path of the folder the picker answered with.
+    Q_INVOKABLE QString pickedPath(const QUrl& folder) const { return m_rules.pathOfUrl(folder); }
     // Creates the folder; `saved` carries it on success.
     Q_INVOKABLE void save();
 

@@ -4,6 +4,7 @@
 #include "app/core/core_service.h"
 #include "app/core/preference_labels.h"
 #include "app/settings/states/settings_event_log.h"
+#include "app/settings/states/settings_setter.h"
 #include "app/utils/formatters.h"
 #include "app/widgets/onboarding_catalogue.h"
 
@@ -106,18 +107,11 @@ void PreferencesState::awaitSetter(QCoro::Task<void> setter)
 {
     // The value is announced after the store took it; a failure reaches the
     // global error hooks and the row keeps showing the value held.
-    DetachedTask::start([](QCoro::Task<void> setter, QPointer<PreferencesState> self) -> QCoro::Task<void> {
-        std::exception_ptr failure;
-        try {
-            co_await setter;
-        } catch (...) {
-            failure = std::current_exception();
-        }
+    QPointer<PreferencesState> self(this);
+    startSetterThenAnnounce(std::move(setter), [self] {
         if (self)
             emit self->changed();
-        if (failure)
-            std::rethrow_exception(failure);
-    }(std::move(setter), QPointer<PreferencesState>(this)));
+    });
 }
 
 void PreferencesState::storeDetached(const char* key, bool value)

@@ -3,6 +3,7 @@
 #include "api/async/detached_task.h"
 #include "app/core/core_service.h"
 #include "app/settings/states/settings_event_log.h"
+#include "app/settings/states/settings_setter.h"
 
 #include <exception>
 
@@ -27,18 +28,11 @@ void NotificationsState::setMessageNotifications(bool on)
 {
     if (!m_preferences)
         return;
-    DetachedTask::start([](QCoro::Task<void> setter, QPointer<NotificationsState> self) -> QCoro::Task<void> {
-        std::exception_ptr failure;
-        try {
-            co_await setter;
-        } catch (...) {
-            failure = std::current_exception();
-        }
+    QPointer<NotificationsState> self(this);
+    startSetterThenAnnounce(m_preferences->setEnableMessageNotifications(on), [self] {
         if (self)
             emit self->messageNotificationsChanged();
-        if (failure)
-            std::rethrow_exception(failure);
-    }(m_preferences->setEnableMessageNotifications(on), QPointer<NotificationsState>(this)));
+    });
 }
 
 void BackupState::importTapped()

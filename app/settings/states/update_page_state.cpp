@@ -4,6 +4,7 @@
 #include "api/errors/mervanta_error.h"
 #include "app/core/core_service.h"
 #include "app/settings/states/settings_event_log.h"
+#include "app/settings/states/settings_setter.h"
 #include "app/widgets/onboarding_catalogue.h"
 #include "app/widgets/show_action_results.h"
 
@@ -15,27 +16,19 @@ namespace mervanta {
 
 namespace {
 
+std::shared_ptr<WindowsUpdater>& updatePageTestUpdater()
+{
+    static std::shared_ptr<WindowsUpdater> updater;
+    return updater;
+}
+
 std::shared_ptr<WindowsUpdater> platformUpdater(ThemeService& preferences)
 {
+    if (updatePageTestUpdater())
+        return updatePageTestUpdater();
     QPointer<ThemeService> held(&preferences);
     return std::make_shared<WindowsUpdater>(WindowsUpdater::platformEnvironment(
         CoreService::instance().appVersionBuild(), [held] { return held && held->autoUpdateAutoCheckOnBoot(); }));
-}
-
-// Runs a setter and announces the value afterwards, also when it failed
-// (the value held then did not change); the failure goes on to the global
-// error hooks.
-QCoro::Task<void> announcing(QCoro::Task<void> setter, std::function<void()> announce)
-{
-    std::exception_ptr failure;
-    try {
-        co_await setter;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    announce();
-    if (failure)
-        std::rethrow_exception(failure);
 }
 
 } // namespace
@@ -58,6 +51,11 @@ UpdatePageState::UpdatePageState(ThemeService& preferences, std::shared_ptr<Wind
     connect(&preferences, &ThemeService::autoUpdateAutoCheckChanged, this, &UpdatePageState::autoCheckChanged);
     connect(&preferences, &ThemeService::autoUpdateAutoCheckOnBootChanged, this,
             &UpdatePageState::autoCheckOnBootChanged);
+}
+
+void UpdatePageState::setUpdaterForTest(std::shared_ptr<WindowsUpdater> updater)
+{
+    updatePageTestUpdater() = std::move(updater);
 }
 
 bool UpdatePageState::autoCheck() const
@@ -116,10 +114,10 @@ void UpdatePageState::setAutoCheck(bool on)
     if (!m_preferences)
         return;
     QPointer<UpdatePageState> self(this);
-    DetachedTask::start(announcing(m_preferences->setAutoUpdateAutoCheck(on), [self] {
+    startSetterThenAnnounce(m_preferences->setAutoUpdateAutoCheck(on), [self] {
         if (self)
             emit self->autoCheckChanged();
-    }));
+    });
 }
 
 void UpdatePageState::setAutoCheckOnBoot(bool on)
@@ -127,10 +125,10 @@ void UpdatePageState::setAutoCheckOnBoot(bool on)
     if (!m_preferences)
         return;
     QPointer<UpdatePageState> self(this);
-    DetachedTask::start(announcing(m_preferences->setAutoUpdateAutoCheckOnBoot(on), [self] {
+    startSetterThenAnnounce(m_preferences->setAutoUpdateAutoCheckOnBoot(on), [self] {
         if (self)
             emit self->autoCheckOnBootChanged();
-    }));
+    });
 }
 
 } // namespace mervanta

@@ -37,6 +37,10 @@ public:
     UpdatePageState(ThemeService& preferences, std::shared_ptr<WindowsUpdater> updater, QString version,
                     QObject* parent = nullptr);
 
+    // The updater that pages made from QML use instead of this platform's
+    // (a test's fake); nullptr goes back to the platform's.
+    static void setUpdaterForTest(std::shared_ptr<WindowsUpdater> updater);
+
     // Shows the failure sheet with its text (the result sheets unless set).
     void setFailureSheet(std::function<void(const QString&)> show) { m_showFailure = std::move(show); }
 

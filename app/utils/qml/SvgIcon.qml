@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Mervanta
 
 // A vector icon of the asset table, scaled to fit its box (keeping its
@@ -21,17 +20,9 @@ Item {
     Image {
         id: image
         anchors.fill: parent
-        source: Assets.icon(icon.name)
+        source: icon.color.a === 0 ? Assets.icon(icon.name) : Assets.tinted(Assets.icon(icon.name), icon.color)
         fillMode: Image.PreserveAspectFit
         sourceSize: Qt.size(Math.ceil(width * Screen.devicePixelRatio), Math.ceil(height * Screen.devicePixelRatio))
         smooth: true
-        visible: icon.color.a === 0
-    }
-
-    ColorOverlay {
-        anchors.fill: image
-        source: image
-        color: icon.color
-        visible: icon.color.a !== 0 && image.status === Image.Ready
     }
 }

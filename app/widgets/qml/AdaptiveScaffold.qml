@@ -26,6 +26,7 @@ Page {
     property Item bottomNavigationBar: null
     property Item bottomSheet: null
     property var backHandler: null
+    property var callHandler: null
     property alias topBar: topBar
     default property alias body: bodyArea.data
 
@@ -67,6 +68,7 @@ Page {
             isGroup: scaffold.isGroup
             actions: scaffold.actions
             backHandler: scaffold.backHandler
+            callHandler: scaffold.callHandler
         }
     }
 

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Mervanta
 
 // The application's background picture behind the lists of the shell and
@@ -28,7 +27,7 @@ Item {
         visible: !background.darkLook
     }
 
-    GaussianBlur {
+    BlurEffect {
         objectName: "ostrigBlur"
         anchors.fill: picture
         source: picture
@@ -36,7 +35,6 @@ Item {
         opacity: 0.4
         deviation: 8
         radius: 16
-        samples: 33
     }
 
     Rectangle {

@@ -3,7 +3,6 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Mervanta
-import Mervanta.Calls
 
 // The bar at the top of the pages: back button, leading button, the title
 // with the connection line (or, on a chat, the contact's avatar, title and

@@ -1,5 +1,5 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
+import Mervanta
 
 // One of the shared widgets' own line icons ("arrow_back", "close", "add",
 // "search", "more_vert", "check", "info", "phone", "person", "key", "copy",
@@ -22,16 +22,8 @@ Item {
     Image {
         id: image
         anchors.fill: parent
-        source: icon.name !== "" ? "qrc:/widgets/icons/" + icon.name + ".svg" : ""
+        source: icon.name !== "" ? Assets.tinted("qrc:/widgets/icons/" + icon.name + ".svg", icon.color) : ""
         sourceSize: Qt.size(Math.ceil(icon.size * 2), Math.ceil(icon.size * 2))
         smooth: true
-        visible: false
-    }
-
-    ColorOverlay {
-        anchors.fill: image
-        source: image
-        color: icon.color
-        visible: image.status === Image.Ready
     }
 }

@@ -74,7 +74,8 @@ class CallScreenTest : public QObject {
     {
         const ContactList contacts = MessagingCalls::writeOnlyContactList(currentSession());
         return {[] { return MessagingCalls::phone(currentSession()); },
-                [contacts](const Uid& uid) { return ContactListCalls::getByUid(contacts, uid); }, ann, calling.get()};
+                [contacts](const Uid& uid) { return ContactListCalls::getByUid(contacts, uid); }, ann, calling.get(),
+                {}};
     }
     // A call with Ben; `extra` adds or replaces fields.
     QJsonObject benCall(const QString& phase, const QJsonObject& extra = {}) const
@@ -279,6 +280,50 @@ private slots:
         clock.advance(std::chrono::seconds(5));
         QTest::qWait(20);
         QCOMPARE(router.location(), QStringLiteral("/settings/about"));
+    }
+
+    // A PIN lock page waits under the call screen (the lock came while the
+    // call ran): leaving removes only the call screen, by any trigger, and
+    // the lock page stays instead of the peer's conversation replacing it.
+    void pinLockKeptOnLeave_data()
+    {
+        QTest::addColumn<QString>("trigger");
+        QTest::newRow("the peer's end after 3 s") << "end";
+        QTest::newRow("the back control") << "back";
+        QTest::newRow("a snapshot without call") << "gone";
+    }
+    void pinLockKeptOnLeave()
+    {
+        QFETCH(QString, trigger);
+        AppRouter router;
+        router.go(QStringLiteral("/conversations"));
+        router.push(QStringLiteral("/pin-lock"));
+        router.push(QStringLiteral("/call"));
+        LocalCore::control({{"cmd", "phone_push"}, {"account", ann.toString()},
+                            {"call", benCall("confirmed", {{"security", "srtp"}})}});
+        CallScreenState screen;
+        screen.setRouter(&router);
+        screen.start(source());
+        QVERIFY(spinUntil([&] { return screen.hasCall(); }));
+        if (trigger == "end") {
+            show(screen, benCall("disconnected", {{"endStatus", "hangup"}}));
+            clock.advance(std::chrono::milliseconds(2999));
+            QCOMPARE(router.location(), QStringLiteral("/call"));
+            clock.advance(std::chrono::milliseconds(1));
+        } else if (trigger == "back") {
+            screen.back();
+        } else {
+            show(screen, {});
+        }
+        QVERIFY(spinUntil([&] { return screen.hasLeft(); }));
+        QCOMPARE(router.location(), QStringLiteral("/pin-lock"));
+        QVERIFY(router.hasLockPage());
+        // Later triggers remove nothing more.
+        screen.back();
+        clock.advance(std::chrono::seconds(5));
+        QTest::qWait(20);
+        QCOMPARE(router.location(), QStringLiteral("/pin-lock"));
+        QVERIFY(router.hasLockPage());
     }
 
     // A caller without uid: "secure caller"; tapping the text leaves by

@@ -90,7 +90,7 @@ private:
         auto screen = std::make_unique<ChatScreenState>();
         screen->setUid(uid);
         screen->start({MessagingCalls::writeOnlyConversationList(*m_ann), MessagingCalls::writeOnlyContactList(*m_ann),
-                       m_annUid});
+                       m_annUid, MessagingCalls::writeOnlyAttachmentList(*m_ann)});
         return screen;
     }
     std::unique_ptr<ChatScreenState> openBen()
@@ -359,7 +359,7 @@ private slots:
         screen->setUid(QStringLiteral("not-a-uid"));
         QTest::ignoreMessage(QtWarningMsg, "chat: \"not-a-uid\" is no conversation");
         screen->start({MessagingCalls::writeOnlyConversationList(*m_ann), MessagingCalls::writeOnlyContactList(*m_ann),
-                       m_annUid});
+                       m_annUid, MessagingCalls::writeOnlyAttachmentList(*m_ann)});
         QCOMPARE(router.location(), QStringLiteral("/conversations"));
         QVERIFY(!screen->hasConversation());
     }
@@ -376,6 +376,25 @@ private slots:
         QCOMPARE(router.location(), QStringLiteral("/conversations/") + m_benUid.toString() + QStringLiteral("/profile"));
         screen->openSenderProfile(m_annUid.toString());
         QCOMPARE(router.location(), QStringLiteral("/settings/profile"));
+    }
+
+    // Group event lines name the user "You" and a member by the contact's
+    // name once it has arrived; the user is never looked up as a contact.
+    void groupEventsNameTheUserYou()
+    {
+        const QString annProfile = m_accounts.profileDir("ann");
+        for (const Uid& member : {m_annUid, m_benUid})
+            LocalCore::control({{"cmd", "append_item"}, {"profile", annProfile}, {"conversation", m_benUid.toString()},
+                                {"payload", QJsonObject{{"kind", "groupEvent"}, {"event", "memberJoined"},
+                                                        {"member", member.toString()}, {"permission", 1}}}});
+        std::unique_ptr<ChatScreenState> screen = openBen();
+        ChatMessageModel* rows = screen->messages();
+        const auto memberName = [&](int listIndex) {
+            return rows->data(rows->index(listIndex), ChatMessageModel::EventRole).toMap().value("memberName").toString();
+        };
+        QVERIFY(test::spinUntil([&] { return !memberName(0).isEmpty() && memberName(1) == QStringLiteral("You"); }));
+        QCOMPARE(memberName(0), screen->contactName(m_benUid.toString()));
+        QVERIFY(memberName(0) != QStringLiteral("You"));
     }
 
     void reactionPanelStandsAboveWithLittleRoomBelow_data()

@@ -162,7 +162,7 @@ private slots:
         new EngineContext(&engine, new FakeWindowManager(&engine), &engine);
         QQuickWindow window;
         window.resize(360, 600);
-        QQmlComponent component(&engine, QUrl("qrc:/Mervanta/chats/dashboard/qml/ConversationsDashboard.qml"));
+        QQmlComponent component(&engine, QUrl("qrc:/Mervanta/Chats/dashboard/qml/ConversationsDashboard.qml"));
         std::unique_ptr<QQuickItem> dashboard(qobject_cast<QQuickItem*>(component.create()));
         QVERIFY2(dashboard, qPrintable(component.errorString()));
         dashboard->setParentItem(window.contentItem());

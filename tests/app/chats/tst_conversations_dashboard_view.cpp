@@ -100,7 +100,7 @@ private:
 
     QQuickItem* makeDashboard(qreal height = 600)
     {
-        QQmlComponent component(m_engine, QUrl("qrc:/Mervanta/chats/dashboard/qml/ConversationsDashboard.qml"));
+        QQmlComponent component(m_engine, QUrl("qrc:/Mervanta/Chats/dashboard/qml/ConversationsDashboard.qml"));
         QObject* object = component.create();
         if (!object) {
             qDebug().noquote() << component.errorString();

@@ -133,7 +133,7 @@ private slots:
         context->setAppState(new MyAppState(*context, context));
         QQuickWindow window;
         window.resize(400, 800);
-        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Mervanta/contacts/qml/ContactDashboard.qml")));
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Mervanta/Contacts/qml/ContactDashboard.qml")));
         std::unique_ptr<QQuickItem> dashboard(qobject_cast<QQuickItem*>(component.create()));
         QVERIFY2(dashboard, qPrintable(component.errorString()));
         dashboard->setParentItem(window.contentItem());

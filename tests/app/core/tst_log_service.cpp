@@ -6,6 +6,7 @@
 #include "app/core/json_encoding_error.h"
 #include "app/core/json_writer.h"
 #include "app/core/log_service.h"
+#include "app/core/startup_timeline.h"
 #include "tests/support/local_accounts.h"
 #include "tests/support/local_core.h"
 #include "tests/support/test_registry.h"
@@ -187,6 +188,46 @@ private slots:
         LocalCore::fault(fn::Core_log.id, QStringLiteral("panic"), QStringLiteral("log is gone"));
         QVERIFY_THROWS_EXCEPTION(MervantaError,
                                  LogService::instance().logEvent(QStringLiteral("x"), LogCategory::navigation));
+    }
+
+    // Start-up phases marked before the log exists reach it once, in the
+    // order reached, with the time of their first mark; a failing write
+    // loses no later phase.
+    void startupPhasesReachTheLogOnceInOrder()
+    {
+        StartupTimeline& timeline = StartupTimeline::instance();
+        timeline.reset();
+        timeline.mark(StartupTimeline::mainEntered);
+        const qint64 firstMain = timeline.marks().first().epochUs;
+        QTest::qSleep(2);
+        timeline.mark(StartupTimeline::mainEntered);
+        timeline.mark(StartupTimeline::coreReady);
+        QCOMPARE(timeline.marks().size(), 2);
+        QCOMPARE(timeline.marks().first().epochUs, firstMain);
+        QVERIFY(timeline.marks().last().epochUs > firstMain);
+
+        const int before = int(coreLogLines().size());
+        timeline.flush();
+        timeline.flush();
+        QStringList lines = coreLogLines().mid(before);
+        QCOMPARE(lines.size(), 2);
+        const QString mainLine = QStringLiteral("UI.lifecycle: startup_phase|unknown|{\"phase\":\"main\",\"epoch_us\":%1}")
+                                     .arg(firstMain);
+        QVERIFY2(lines.at(0).endsWith(mainLine), qPrintable(lines.at(0)));
+        QVERIFY2(lines.at(1).contains(QStringLiteral("{\"phase\":\"core_ready\",")), qPrintable(lines.at(1)));
+
+        // The log failing: the phase is told on the console, and the next
+        // flush goes on after it.
+        LocalCore::fault(fn::Core_log.id, QStringLiteral("panic"), QStringLiteral("log is gone"));
+        timeline.mark(StartupTimeline::rootViewCreated);
+        timeline.flush();
+        LocalCore::reset();
+        timeline.mark(StartupTimeline::firstFrame);
+        timeline.flush();
+        lines = coreLogLines().mid(before);
+        QCOMPARE(lines.size(), 3);
+        QVERIFY2(lines.at(2).contains(QStringLiteral("{\"phase\":\"first_frame\",")), qPrintable(lines.at(2)));
+        timeline.reset();
     }
 };
 

@@ -89,6 +89,9 @@ class CatalogueToolsTest(unittest.TestCase):
         ("number instead of text", {"defaultServer": 3}, "text expected"),
         ("single brace", {"mailFieldLabel": "{label} :}"}, "single '}'"),
         ("unclosed brace", {"mailFieldLabel": "{label"}, "unclosed"),
+        ("save labels that differ", {"attachmentExportPathSave": "Enregistrer", "calendarSave": "Sauver"},
+         "must read the same as attachmentExportPathSave"),
+        ("one save label alone", {"calendarSave": "Enregistrer"}, "must read the same as attachmentExportPathSave"),
     ]
 
     def test_bad_entries_fail(self):

@@ -1,4 +1,4 @@
-#include "app/onboarding/validator.h"
+#include "app/widgets/validator.h"
 #include "app_localizations.h"
 #include "tests/support/test_registry.h"
 

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import Mervanta
+import "../../support/qml/view_warnings.js" as ViewWarnings
 
 // Every control a screen reader finds on the onboarding pages, the lock page
 // and the shell has a name, and every tap lands on a control.
@@ -117,7 +118,7 @@ Item {
         }
 
         function init() {
-            failOnWarning(/.*/)
+            failOnWarning(ViewWarnings.anyViewWarning)
             pinBackend.reset()
             devicePermissions.reset()
         }

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtTest
 import Mervanta
 import Mervanta.Settings
+import "../../support/qml/view_warnings.js" as ViewWarnings
 
 Item {
     id: root
@@ -60,7 +61,7 @@ Item {
         }
 
         function init() {
-            failOnWarning(/.*/)
+            failOnWarning(ViewWarnings.anyViewWarning)
         }
 
         function test_emptyTableAndNoHits() {

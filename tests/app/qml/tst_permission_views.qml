@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtTest
 import Mervanta
 import Mervanta.Permissions
+import "../../support/qml/view_warnings.js" as ViewWarnings
 
 Item {
     id: root
@@ -40,7 +41,7 @@ Item {
         }
 
         function init() {
-            failOnWarning(/.*/)
+            failOnWarning(ViewWarnings.anyViewWarning)
             devicePermissions.reset()
         }
 

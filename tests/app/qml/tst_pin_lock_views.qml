@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import Mervanta
+import "../../support/qml/view_warnings.js" as ViewWarnings
 
 Item {
     id: root
@@ -45,7 +46,7 @@ Item {
         }
 
         function init() {
-            failOnWarning(/.*/)
+            failOnWarning(ViewWarnings.anyViewWarning)
             pinBackend.reset()
         }
 

@@ -1,9 +1,15 @@
+#include "api/app/app.h"
+#include "api/settings/settings_storage_calls.h"
 #include "app/core/core_service.h"
 #include "app/core/method_channel.h"
 #include "app/permissions/fake_device_permissions.h"
 #include "app/platform/fake_window_manager.h"
 #include "app/pinlock/service_pin_lock_backend.h"
+#include "app/platform/fake_updater_launcher.h"
+#include "app/platform/fake_version_document_fetcher.h"
 #include "app/platform/runtime_folder.h"
+#include "app/platform/windows_updater.h"
+#include "app/settings/states/update_page_state.h"
 #include "app/widgets/participant_list.h"
 #include "app/widgets/select_participants_extra.h"
 #include "app/pinlock/pin_lock_setup_extra.h"
@@ -18,9 +24,14 @@
 #include "qml/accessible_names.h"
 #include "tests/support/memory_pin_lock_backend.h"
 #include "tests/support/fake_panel_source.h"
+#include "tests/support/local_accounts.h"
+#include "tests/support/session_settings.h"
 #include "tests/support/test_uids.h"
 #include "tests/support/view_test_registry.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -30,6 +41,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 using namespace mervanta;
 
@@ -44,6 +56,21 @@ void failOnWarnings(QtMsgType type, const QMessageLogContext&, const QString& me
         std::fflush(stderr);
         std::_Exit(1);
     }
+}
+
+// One account of the local core for the whole run (the core's bindings
+// start once per process), opened when a test first asks for it.
+test::LocalAccounts& viewAccounts()
+{
+    static test::LocalAccounts accounts;
+    static bool opened = false;
+    if (!opened) {
+        opened = true;
+        accounts.start();
+        accounts.useProfile(QStringLiteral("ann"));
+        App::open(test::LocalAccounts::signUp(QStringLiteral("ann"), QStringLiteral("Ann-Pass")));
+    }
+    return accounts;
 }
 
 } // namespace
@@ -74,6 +101,61 @@ public:
     Q_INVOKABLE void setLanguage(int preference)
     {
         CoreService::instance().themeService().setLanguageValue(AppLanguagePreference(preference));
+    }
+    // Signs in to a local account and loads the preferences from its
+    // store, as the start of a session does: the setters then log into the
+    // core's event log and store.
+    Q_INVOKABLE void loadAccountPreferences()
+    {
+        const test::LocalAccounts& accounts = viewAccounts();
+        ThemeService& preferences = CoreService::instance().themeService();
+        preferences.setLanguageFileFolder(accounts.profileDir(QStringLiteral("ann")));
+        test::awaitTask(preferences.loadThemeFromSecureStorage(test::sessionStore()));
+    }
+    // Writes a text into the account's settings store (load again to see it).
+    Q_INVOKABLE void storeSetting(const QString& name, const QString& text)
+    {
+        const std::optional<StoreSettingOperation> operation =
+            SettingKey::create(name).withValue(SettingValue::string(text));
+        if (operation)
+            test::LocalAccounts::itemsOf(SettingsStorageCalls::write(test::sessionStore(), {*operation}));
+    }
+    // The TURN list the call routing page shows (none for an empty list).
+    Q_INVOKABLE void setTurnList(const QStringList& list)
+    {
+        CoreService::instance().themeService().setTurnListValue(list.isEmpty() ? std::nullopt
+                                                                               : std::optional<QStringList>(list));
+    }
+    // Writes the bill of materials the licence page reads.
+    Q_INVOKABLE void writeSbom(const QString& json)
+    {
+        const QString folder = qEnvironmentVariable("MERVANTA_ASSETS_DIR") + QStringLiteral("/json");
+        QDir().mkpath(folder);
+        QFile file(folder + QStringLiteral("/sbom.json"));
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(json.toUtf8());
+    }
+    // Back to the preferences of a start without an account.
+    Q_INVOKABLE void resetPreferences() { CoreService::instance().themeService().resetForTest(); }
+    // The update pages made from now on ask a version document that answers
+    // with `status` and `document`, and start a fake updater.
+    Q_INVOKABLE void answerUpdateCheck(int status, const QString& document)
+    {
+        m_updaterFolder = std::make_unique<QTemporaryDir>();
+        QFile ini(m_updaterFolder->filePath(QStringLiteral("updater.ini")));
+        if (ini.open(QIODevice::WriteOnly))
+            ini.write("URL=https://updates.mervanta.example/version.ini\n");
+        auto fetcher = std::make_shared<FakeVersionDocumentFetcher>();
+        fetcher->answer(status, document.toUtf8());
+        UpdatePageState::setUpdaterForTest(std::make_shared<WindowsUpdater>(WindowsUpdater::Environment{
+            m_updaterFolder->path(), CoreService::instance().appVersionBuild(), [] { return false; }, fetcher,
+            std::make_shared<FakeUpdaterLauncher>(), nullptr, false}));
+    }
+    // The platform's updater again.
+    Q_INVOKABLE void resetUpdater()
+    {
+        UpdatePageState::setUpdaterForTest(nullptr);
+        m_updaterFolder.reset();
     }
     Q_INVOKABLE void setHostActive(bool active)
     {
@@ -204,6 +286,7 @@ private:
     }
 
     EngineContext& m_context;
+    std::unique_ptr<QTemporaryDir> m_updaterFolder;
 };
 
 class QmlViewsSetup : public QObject {
@@ -214,6 +297,14 @@ public:
     {
         RuntimeFolder::ensureEnvironment();
         qInstallMessageHandler(failOnWarnings);
+        // The licence page reads its bill of materials from here.
+        static QTemporaryDir assets;
+        qputenv("MERVANTA_ASSETS_DIR", QFile::encodeName(assets.path()));
+        QDir().mkpath(assets.filePath(QStringLiteral("json")));
+        QFile sbom(assets.filePath(QStringLiteral("json/sbom.json")));
+        if (sbom.open(QIODevice::WriteOnly))
+            sbom.write(R"({"packages": [{"name": "libzip4", "version": "1.7.3-1"}, )"
+                       R"({"name": "libsodium23", "version": "1.0.18-1"}, {"name": "libqt6core6", "version": "6.4.2"}]})");
         QQuickStyle::setStyle(QStringLiteral("Material"));
     }
 

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Mervanta
+import "../../support/qml/view_warnings.js" as ViewWarnings
 
 // Every route's page: its URL names a view of the module that loads, and the
 // view builds over the page the router makes for the route (its parameters
@@ -17,7 +18,7 @@ Item {
         when: windowShown
 
         function init() {
-            failOnWarning(/.*/)
+            failOnWarning(ViewWarnings.anyViewWarning)
         }
 
         function test_everyPageLoads() {

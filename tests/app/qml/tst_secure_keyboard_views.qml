@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import Mervanta
+import "../../support/qml/view_warnings.js" as ViewWarnings
 
 Item {
     id: root
@@ -15,7 +16,7 @@ Item {
         readonly property AppRouter router: EngineContext.router
 
         function init() {
-            failOnWarning(/.*/)
+            failOnWarning(ViewWarnings.anyViewWarning)
         }
 
         function createApp() {

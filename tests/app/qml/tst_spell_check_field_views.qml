@@ -4,6 +4,7 @@ import QtTest
 import Mervanta
 import Mervanta.Input
 import Mervanta.Settings
+import "../../support/qml/view_warnings.js" as ViewWarnings
 
 Item {
     id: root
@@ -76,7 +77,7 @@ Item {
         }
 
         function init() {
-            failOnWarning(/.*/)
+            failOnWarning(ViewWarnings.anyViewWarning)
             testHost.setEnglishWords(["the", "tea", "ten", "eh", "tech", "cat"])
             replacements.clearAll()
         }

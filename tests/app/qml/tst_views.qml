@@ -2,11 +2,17 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import Mervanta
+import "../../support/qml/view_warnings.js" as ViewWarnings
 
 Item {
     id: root
     width: 1280
     height: 800
+
+    // Pages a test watches go: object properties become null once the
+    // object is deleted.
+    property Item watchedShell: null
+    property Item watchedBranchPage: null
 
     TestCase {
         id: views
@@ -30,7 +36,7 @@ Item {
 
         // Any warning the views print fails the test that caused it.
         function init() {
-            failOnWarning(/.*/)
+            failOnWarning(ViewWarnings.anyViewWarning)
         }
 
         function cleanup() {
@@ -55,6 +61,27 @@ Item {
             compare(router.location, "/settings/about")
             router.goBranch(0)
             compare(router.location, "/conversations/" + testHost.uid())
+            wait(50)
+        }
+
+        // A root view that goes takes the pages it made with it: none is left
+        // behind following the router (its bindings would read a torn-down
+        // view's ids and print errors) or waiting for the garbage collector.
+        function test_pagesGoWithTheirView() {
+            const component = Qt.createComponent("qrc:/Mervanta/ui/MyApp.qml")
+            verify(component.status === Component.Ready, component.errorString())
+            const app = component.createObject(root)
+            router.go("/contacts")
+            tryVerify(() => topItem(app) && topItem(app).objectName === "responsiveShell")
+            tryCompare(findChild(app, "rootStack"), "busy", false)
+            root.watchedShell = topItem(app)
+            root.watchedBranchPage = findChild(root.watchedShell, "contactDashboard")
+            verify(root.watchedBranchPage !== null)
+            app.destroy()
+            tryVerify(() => root.watchedShell === null && root.watchedBranchPage === null, 2000,
+                      "the shell page outlived its view")
+            router.goBranch(0)
+            router.go("/licensing")
             wait(50)
         }
 

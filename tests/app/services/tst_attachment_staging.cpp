@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -308,11 +310,34 @@ private slots:
         AttachmentStaging::cleanupStagedAttachmentDirs(*m_folders);
         QVERIFY(spinUntil([&] {
             return !QFileInfo::exists(m_folders->dragVirtual()) && !QFileInfo(m_folders->clipboard()).isSymLink()
-                && !QFileInfo::exists(m_folders->dragZip());
+                && !QFileInfo::exists(m_folders->dragZip())
+                && QDir(m_root).isEmpty(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden);
         }));
         QCOMPARE(readFile(outside + "/precious.txt"), QByteArray("keep me"));
         QVERIFY(QFileInfo::exists(m_root));
         AttachmentStaging::cleanupStagedAttachmentDirs(*m_folders); // nothing left: nothing to do
+    }
+
+    // A file staged right after a clean-up began stays, however late the
+    // clean-up's thread runs (a picture dropped right after the panel was
+    // closed or its files sent).
+    void cleanupSparesFilesStagedAfterIt()
+    {
+        awaitTask(AttachmentStaging::stageVirtualDropFile(QStringLiteral("old.txt"), blocks({"old"}), *m_folders));
+        // The pool's threads are held until the new file is staged.
+        QThreadPool* pool = QThreadPool::globalInstance();
+        QSemaphore held;
+        const int threads = pool->maxThreadCount();
+        for (int i = 0; i < threads; ++i)
+            pool->start([&held] { held.acquire(); });
+        AttachmentStaging::cleanupStagedAttachmentDirs(*m_folders);
+        const QString kept =
+            awaitTask(AttachmentStaging::stageVirtualDropFile(QStringLiteral("new.txt"), blocks({"new"}), *m_folders));
+        held.release(threads);
+        QVERIFY(pool->waitForDone(20000));
+        QCOMPARE(readFile(kept), QByteArray("new"));
+        QCOMPARE(QDir(m_root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{QFileInfo(m_folders->dragVirtual()).fileName()});
     }
 
     void droppedPath_data()

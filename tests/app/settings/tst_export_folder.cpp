@@ -159,6 +159,43 @@ private slots:
         QCOMPARE(rules.parent(path), parent);
     }
 
+    // The folder picker's address and the path it answers: a drive or a
+    // local path never becomes a URL with a host.
+    void pickerUrls_data()
+    {
+        QTest::addColumn<bool>("windows");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("back");
+        QTest::newRow("posix") << false << "/home/ann/Exports" << "file:///home/ann/Exports" << "" << "/home/ann/Exports";
+        QTest::newRow("posix, escaped") << false << "/tmp/a b#1%" << "file:///tmp/a%20b%231%25" << ""
+                                        << "/tmp/a b#1%";
+        QTest::newRow("posix, two slashes") << false << "//tmp//x/" << "file:///tmp/x" << "" << "/tmp/x";
+        QTest::newRow("posix, empty") << false << "" << "" << "" << "";
+        QTest::newRow("drive") << true << "C:\\Users\\Ann" << "file:///C:/Users/Ann" << "" << "C:\\Users\\Ann";
+        QTest::newRow("drive, forward slashes") << true << "d:/Exports/a b" << "file:///d:/Exports/a%20b" << ""
+                                                << "d:\\Exports\\a b";
+        QTest::newRow("drive root") << true << "C:\\" << "file:///C:/" << "" << "C:\\";
+        QTest::newRow("share") << true << "\\\\server\\share\\x" << "file://server/share/x" << "server"
+                               << "\\\\server\\share\\x";
+    }
+    void pickerUrls()
+    {
+        QFETCH(bool, windows);
+        QFETCH(QString, path);
+        QFETCH(QString, url);
+        QFETCH(QString, host);
+        QFETCH(QString, back);
+        const ExportPathRules rules = windows ? ExportPathRules::windows() : ExportPathRules::posix();
+        const QUrl address = rules.fileUrl(path);
+        QCOMPARE(address.toString(QUrl::FullyEncoded), url);
+        QCOMPARE(address.host(), host);
+        QCOMPARE(rules.pathOfUrl(address), back);
+        // The picker's answer may not be a local file at all.
+        QCOMPARE(rules.pathOfUrl(QUrl(QStringLiteral("https://example.org/x"))), QString());
+    }
+
     void comparisonFollowsThePlatform()
     {
         const ExportPathRules windows = ExportPathRules::windows();
@@ -253,6 +290,8 @@ private slots:
         QVERIFY(QFileInfo(at("new/one/two")).isDir());
         // Now a folder: the picker starts there.
         QCOMPARE(dialog.browseStart(), at("new/one/two"));
+        QCOMPARE(dialog.browseStartUrl(), QUrl::fromLocalFile(at("new/one/two")));
+        QCOMPARE(dialog.pickedPath(dialog.browseStartUrl()), at("new/one/two"));
 
         // A file where the folder should go: refused, and a failed creation
         // keeps the dialog open with the error.

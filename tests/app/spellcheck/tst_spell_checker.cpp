@@ -44,6 +44,7 @@ private slots:
     void learnedWordIsValidAndEmptiesTheCache();
     void registrationReadsTheListOnceInItsOrder();
     void englishListFromTheSystem();
+    void deferredListIsReadWhenTheFirstCheckerAsks();
 };
 
 void TestSpellChecker::validityIgnoresCaseAndKnowsApostrophes_data()
@@ -330,6 +331,48 @@ void TestSpellChecker::englishListFromTheSystem()
     const QStringList corrections = suggestions.getSuggestionsForWord(QStringLiteral("Recieve"));
     QVERIFY2(corrections.contains(QStringLiteral("Receive")), qPrintable(corrections.join(u' ')));
     QVERIFY(corrections.size() <= SpellingSuggestions::maxSuggestions);
+}
+
+void TestSpellChecker::deferredListIsReadWhenTheFirstCheckerAsks()
+{
+    QTemporaryFile file;
+    QVERIFY(file.open());
+    file.write("apple\nbanana\n");
+    file.close();
+
+    SpellCheckWordList list;
+    QSignalSpy changed(&list, &SpellCheckWordList::englishChanged);
+    int failures = 0;
+    list.deferEnglish(file.fileName(), [&failures] { ++failures; });
+    QCoreApplication::processEvents();
+    QVERIFY(!list.english());
+    // The first checker asks; the list is read on the next turn of the
+    // event loop, once however many checkers follow.
+    const SpellChecker first(list);
+    QVERIFY(!list.english());
+    const SpellChecker second(list);
+    QTRY_VERIFY(list.english());
+    QCOMPARE(list.english()->words(), (QStringList{QStringLiteral("apple"), QStringLiteral("banana")}));
+    const SpellChecker third(list);
+    QCoreApplication::processEvents();
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(failures, 0);
+
+    // A list that cannot be read is reported once and registers nothing.
+    SpellCheckWordList missing;
+    missing.deferEnglish(file.fileName() + QStringLiteral(".missing"), [&failures] { ++failures; });
+    const SpellChecker asking(missing);
+    QTRY_COMPARE(failures, 1);
+    const SpellChecker askingAgain(missing);
+    QCoreApplication::processEvents();
+    QCOMPARE(failures, 1);
+    QVERIFY(!missing.english());
+
+    // Nothing deferred: a checker reads nothing.
+    SpellCheckWordList none;
+    const SpellChecker unused(none);
+    QCoreApplication::processEvents();
+    QVERIFY(!none.english());
 }
 
 MERVANTA_TEST_GUILESS_MAIN(TestSpellChecker)

@@ -51,6 +51,12 @@ public:
         appRunner();
         co_return;
     }
+    QCoro::Task<void> firstFrameShown() override
+    {
+        steps << QStringLiteral("firstFrameShown");
+        co_return;
+    }
+    void crashReportingRunning() override { steps << QStringLiteral("crashReportingRunning"); }
     WindowManager& windowManager() override { return window; }
     LaunchAtStartupOption launchAtStartup() override { return launch; }
     bool autoUpdateAutoCheck() override { return autoCheck; }
@@ -61,10 +67,7 @@ public:
         co_return;
     }
     void registerEnglishWordList() override { steps << QStringLiteral("registerEnglishWordList"); }
-    void startRootView(bool withCrashReporting) override
-    {
-        steps << QStringLiteral("startRootView:%1").arg(withCrashReporting ? "wrapped" : "plain");
-    }
+    void startRootView() override { steps << QStringLiteral("startRootView"); }
     void showStartupFailure(const QString& error) override { steps << QStringLiteral("showStartupFailure:") + error; }
 };
 
@@ -96,7 +99,7 @@ private slots:
         QVERIFY(steps.window.calls.isEmpty());
     }
 
-    void crashReportingFailureStartsTheRootViewLast()
+    void rootViewComesBeforeTheStepsAfterTheFirstFrame()
     {
         CoreEventLog::mark();
         RecordingSteps steps;
@@ -105,25 +108,24 @@ private slots:
         awaitTask(entry.main({QStringLiteral("7"), QStringLiteral("multi_window")}));
         QCOMPARE(steps.steps, (QStringList{"installSecureKeyboardBinding", "initVideoPlayback", "removeExportLeftovers",
                                            "messagingAppInit", "prepareLaunchAtStartup", "coreServiceInit",
-                                           "initCrashReporting", "updateRegistry", "registerEnglishWordList",
-                                           "startRootView:plain"}));
+                                           "registerEnglishWordList", "startRootView", "firstFrameShown",
+                                           "initCrashReporting", "updateRegistry"}));
         QCOMPARE(uiEvents(QStringLiteral("error")),
                  QStringList{R"(crash_reporting_start_failed|unknown|{"error":"no endpoint"})"});
         QVERIFY(!entry.crashReportingStarted());
     }
 
-    void startedCrashReportingStartsTheRootViewOnce()
+    void startedCrashReportingReachesTheRootViewsHooks()
     {
         RecordingSteps steps;
         steps.crashReportingFails = false;
         steps.autoCheck = true;
         AppEntryPoint entry(steps);
         awaitTask(entry.main({}));
-        QCOMPARE(steps.steps.count(QStringLiteral("startRootView:wrapped")), 1);
-        QVERIFY(!steps.steps.contains(QStringLiteral("startRootView:plain")));
-        QVERIFY(steps.steps.indexOf(QStringLiteral("startRootView:wrapped"))
-                < steps.steps.indexOf(QStringLiteral("updateRegistry")));
-        QVERIFY(steps.steps.contains(QStringLiteral("autoInstallUpdate")));
+        QCOMPARE(steps.steps.count(QStringLiteral("startRootView")), 1);
+        QCOMPARE(steps.steps.mid(steps.steps.indexOf(QStringLiteral("firstFrameShown"))),
+                 (QStringList{"firstFrameShown", "initCrashReporting", "crashReportingRunning", "updateRegistry",
+                              "autoInstallUpdate"}));
         QVERIFY(entry.crashReportingStarted());
     }
 

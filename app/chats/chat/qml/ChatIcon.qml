@@ -1,5 +1,5 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
+import Mervanta
 
 // One of the chat's line icons ("lock", "arrow_downward", "mood", "block",
 // "shortcut", "expand_less", "expand_more", "send"), `size` pixels square,
@@ -17,16 +17,8 @@ Item {
     Image {
         id: image
         anchors.fill: parent
-        source: icon.name !== "" ? "qrc:/chats/icons/" + icon.name + ".svg" : ""
+        source: icon.name !== "" ? Assets.tinted("qrc:/chats/icons/" + icon.name + ".svg", icon.color) : ""
         sourceSize: Qt.size(Math.ceil(icon.size * 2), Math.ceil(icon.size * 2))
         smooth: true
-        visible: false
-    }
-
-    ColorOverlay {
-        anchors.fill: image
-        source: image
-        color: icon.color
-        visible: image.status === Image.Ready
     }
 }

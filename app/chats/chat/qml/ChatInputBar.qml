@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Mervanta
+import Mervanta.Chats
 import Mervanta.Input
 
 // The composer at the foot of the chat: the quotation of a reply, the
@@ -42,6 +43,11 @@ Item {
         onEditSubmitted: (text) => bar.chat.submitEdit(text)
         onAttachmentsPicked: (paths) => bar.chat.stageFiles(paths, false)
     }
+    VoiceNoteRecorder {
+        id: recorder
+        objectName: "voiceNoteRecorder"
+        chat: bar.chat
+    }
     TextEditingController {
         id: controller
         onValueChanged: input.text = controller.text
@@ -59,12 +65,44 @@ Item {
         }
     }
 
+    // The attachment menu and the emoji panel are made the first time they
+    // are wanted and kept: opening a chat builds neither.
+    Loader {
+        id: attachmentMenu
+        objectName: "attachmentMenuLoader"
+        function open() {
+            if (!item) {
+                setSource(Qt.resolvedUrl("../../files/qml/AttachmentMenu.qml"), {
+                    "parent": bar.Overlay.overlay,
+                    "chat": bar.chat,
+                    "backdrop": bar.Window.window ? bar.Window.window.contentItem : null
+                })
+            }
+            (item as AttachmentMenu).open()
+        }
+    }
+
     Label {
         id: disabledText
         visible: !bar.chat.sendAllowed
         anchors.centerIn: parent
         text: bar.l10n.chatDeactivated
         textFormat: Text.PlainText
+    }
+
+    // The voice-note notice, above the bar while it is set.
+    Label {
+        objectName: "voiceNoteNotice"
+        visible: recorder.notification !== ""
+        anchors.bottom: panel.top
+        anchors.bottomMargin: 8
+        anchors.horizontalCenter: parent.horizontalCenter
+        z: 2
+        text: recorder.notification
+        textFormat: Text.PlainText
+        color: bar.theme.onSecondary
+        leftPadding: 12; rightPadding: 12; topPadding: 6; bottomPadding: 6
+        background: Rectangle { radius: 12; color: bar.theme.secondary }
     }
 
     Rectangle {
@@ -120,13 +158,54 @@ Item {
                         icon.source: "qrc:/widgets/icons/add.svg"
                         icon.width: 20; icon.height: 20
                         Accessible.name: bar.l10n.attachment
-                        // The attachment menu comes with the file screens.
-                        onClicked: input.pickAttachments()
+                        onClicked: {
+                            input.pickAttachments()
+                            attachmentMenu.open()
+                        }
                     }
                 }
 
+                // While a voice note is recorded: the dustbin just after a
+                    // reset, else a red dot and the time, and the shimmering status.
+                    RowLayout {
+                        objectName: "recordingRow"
+                        visible: recorder.recording
+                        Layout.fillWidth: true
+                        Layout.margins: 8
+                        Layout.preferredHeight: 40
+                        spacing: 8
+                        Loader {
+                            active: recorder.justReset
+                            visible: active
+                            sourceComponent: Component { VoiceNoteDustbin {} }
+                        }
+                        Rectangle {
+                            visible: !recorder.justReset
+                            width: 10; height: 10; radius: 5
+                            color: "red"
+                        }
+                        Label {
+                            objectName: "recordingElapsed"
+                            visible: !recorder.justReset
+                            text: recorder.elapsedText
+                            textFormat: Text.PlainText
+                            color: bar.theme.onSurface
+                        }
+                        RecordingShimmer {
+                            id: shimmer
+                            Layout.fillWidth: true
+                            Label {
+                                color: shimmer.colour
+                                text: recorder.state === VoiceNoteRecorder.Locked ? bar.l10n.tapLockToStop
+                                                                                  : bar.l10n.voiceNoteRecording
+                                textFormat: Text.PlainText
+                            }
+                        }
+                    }
+
                 Rectangle {
                     objectName: "inputBox"
+                    visible: !recorder.recording
                     Layout.fillWidth: true
                     Layout.margins: 8
                     implicitHeight: boxRow.implicitHeight + 4
@@ -235,18 +314,24 @@ Item {
                     Accessible.name: bar.l10n.send
                     onClicked: input.sendMessage()
                 }
-                RoundButton {
-                    objectName: "recordButton"
-                    // The voice-note recorder comes with its own screen part;
-                    // until then the microphone holds its place and does nothing.
+                RecordButton {
                     visible: !input.showSendButton
                     Layout.alignment: Qt.AlignBottom
                     Layout.bottomMargin: 8
                     Layout.rightMargin: 4
-                    implicitWidth: 40; implicitHeight: 40
-                    icon.source: "qrc:/widgets/icons/mic.svg"
-                    icon.width: 20; icon.height: 20
-                    Accessible.name: bar.l10n.permissionRequestMicTitle
+                    recorder: recorder
+                }
+            }
+            Loader {
+                objectName: "emojiKeyboardLoader"
+                Layout.fillWidth: true
+                Layout.preferredHeight: implicitHeight
+                active: input.emojiPanelOpen || item !== null
+                visible: input.emojiPanelOpen
+                sourceComponent: Component {
+                    EmojiKeyboard {
+                        onEmojiSelected: (emoji) => field.insertAtCaret(emoji)
+                    }
                 }
             }
         }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Mervanta
+import Mervanta.Chats
 
 // One row of the chat list: the date header, the unread divider, and the
 // message line (in groups the sender's avatar column and name), the bubble
@@ -37,7 +38,14 @@ Item {
     required property string replyText
     required property string fingerprint
     required property var reactions
+    required property string myReaction
+    required property string lastOwnReaction
     required property bool panelWanted
+    required property string attachmentId
+    required property int mediaWidth
+    required property int mediaHeight
+    required property bool selected
+    required property var event
 
     property ChatScreenState chat: null
     property real maxBubbleWidth: 300
@@ -77,12 +85,27 @@ Item {
         onTapped: (eventPoint, button) => {
             if (button === Qt.RightButton)
                 row.chat.messageLongPressed(row.messageId)
+            else
+                row.chat.rowTapped(row.messageId)
         }
+    }
+    // In selection mode every message but call records, group events and
+    // key notices has its check box.
+    CheckBox {
+        objectName: "rowCheckBox"
+        visible: row.loaded && row.chat !== null && row.chat.selection.active
+                 && row.kind !== 3 && row.kind !== 6 && row.kind !== 7
+        z: 2
+        anchors.left: parent.left
+        anchors.bottom: parent.bottom
+        checked: row.selected
+        Accessible.name: row.text !== "" ? row.text : row.standIn
+        onToggled: row.chat.selection.setChecked(row.messageId, checked)
     }
 
     Rectangle {
         anchors.fill: parent
-        visible: row.highlighted
+        visible: row.highlighted || row.selected
         color: Qt.rgba(row.theme.primaryContainer.r, row.theme.primaryContainer.g, row.theme.primaryContainer.b, 0.5)
     }
 
@@ -186,20 +209,34 @@ Item {
                         }
                         Loader {
                             id: bubbleLoader
+                            anchors.right: row.outgoing || row.kind === 6 ? parent.right : undefined
+                            anchors.left: row.outgoing && row.kind !== 6 ? undefined : parent.left
+                            active: row.kind !== 4
+                            visible: active
+                            sourceComponent: row.kind === 1 ? textBubble : row.kind === 2 ? deletedBubble
+                                           : row.kind === 5 ? contactBubble : row.kind === 6 ? groupEventPill
+                                           : row.kind === 7 ? callLogBubble : standInBubble
+                        }
+                        // Attachment messages only: made for them alone.
+                        Loader {
+                            id: attachmentLoader
+                            active: row.kind === 4
+                            visible: active
                             anchors.right: row.outgoing ? parent.right : undefined
                             anchors.left: row.outgoing ? undefined : parent.left
-                            sourceComponent: row.kind === 1 ? textBubble : row.kind === 2 ? deletedBubble : standInBubble
+                            sourceComponent: Component { AttachmentBubble {} }
                         }
                         Item { width: 1; height: 4 }
                     }
                 }
-                ReactionSummary {
+                ReactionSummaryStrip {
                     id: strip
                     anchors.top: line.bottom
                     anchors.topMargin: 2
                     x: row.outgoing ? 32 : 12 + (row.group ? 37 : 0)
                     width: parent.width - 44 - (row.group ? 37 : 0)
                     reactions: row.reactions
+                    ownReaction: row.lastOwnReaction
                     outgoing: row.outgoing
                     onClicked: row.chat.showReactionInfo(row.messageId)
                 }
@@ -207,11 +244,21 @@ Item {
         }
     }
 
+    Binding { target: attachmentLoader.item; property: "attachmentId"; value: row.attachmentId; when: attachmentLoader.item !== null }
+    Binding { target: attachmentLoader.item; property: "mediaWidth"; value: row.mediaWidth; when: attachmentLoader.item !== null }
+    Binding { target: attachmentLoader.item; property: "mediaHeight"; value: row.mediaHeight; when: attachmentLoader.item !== null }
+    Binding {
+        target: attachmentLoader.item; property: "conversationUid"
+        value: row.chat ? row.chat.uid : ""; when: attachmentLoader.item !== null
+    }
+    Binding { target: attachmentLoader.item; property: "timeText"; value: row.timeText; when: attachmentLoader.item !== null }
+    Binding { target: attachmentLoader.item; property: "outgoing"; value: row.outgoing; when: attachmentLoader.item !== null }
+    Binding { target: attachmentLoader.item; property: "maxWidth"; value: row.maxBubbleWidth; when: attachmentLoader.item !== null }
+
     // Where the quick-reaction panel stands while it is wanted: under the
     // row (its top 2 px below the row), or over it when the list has too
     // little room below; 12 px in from the row's end for own messages (the
-    // start in right-to-left text) and from its start otherwise. The panel
-    // itself comes with the reaction views.
+    // start in right-to-left text) and from its start otherwise.
     Item {
         id: panelHost
         objectName: "reactionPanelHost"
@@ -223,6 +270,20 @@ Item {
         height: childrenRect.height
         x: rightSide ? row.width - width - 12 : 12
         y: flipAbove ? -height - 2 : row.height + 2
+
+        Loader {
+            active: row.wantsPanel
+            sourceComponent: Component {
+                ReactionPanel {
+                    myReaction: row.myReaction
+                    hasReactions: row.reactions.length > 0
+                    reactionTotal: row.reactions.length
+                    alignment: Qt.point(panelHost.rightSide ? 1 : -1, panelHost.flipAbove ? 1 : -1)
+                    onReact: (emoji) => row.chat.reactTo(row.messageId, emoji)
+                    onInfo: row.chat.showReactionInfo(row.messageId)
+                }
+            }
+        }
     }
 
     Component {
@@ -240,6 +301,7 @@ Item {
     Component {
         id: textBubble
         ChatTextBubble {
+            messageId: row.messageId
             text: row.text
             status: row.status
             timeText: row.timeText
@@ -254,6 +316,39 @@ Item {
     Component {
         id: deletedBubble
         ChatDeletedBubble { timeText: row.timeText; outgoing: row.outgoing; maxWidth: row.maxBubbleWidth }
+    }
+    Component {
+        id: contactBubble
+        ContactBubble {
+            display: row.event.cardDisplay || ""
+            alias: row.event.cardAlias || ""
+            email: row.event.cardEmail || ""
+            outgoing: row.outgoing
+            timeText: row.timeText
+            forwarded: row.forwarded
+            selectionMode: row.chat !== null && row.chat.selection.active
+            replyCapsule: row.hasReply ? capsule : null
+        }
+    }
+    Component {
+        id: callLogBubble
+        CallLogBubble {
+            messageId: row.messageId
+            endReason: row.event.endReason !== undefined ? row.event.endReason : -1
+            duration: row.event.callDuration || ""
+            outgoing: row.outgoing
+            timeText: row.timeText
+            onCopyRequested: row.chat.copyCallId(row.messageId)
+        }
+    }
+    Component {
+        id: groupEventPill
+        GroupEventPill {
+            event: row.event.groupEvent !== undefined ? row.event.groupEvent : -1
+            permission: row.event.permission !== undefined ? row.event.permission : 1
+            hasSender: row.event.hasSender === true
+            memberName: row.event.memberName || ""
+        }
     }
     Component {
         id: standInBubble

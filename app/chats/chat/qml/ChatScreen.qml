@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Mervanta
+import Mervanta.Chats
 
 // The chat with one contact or group: the protection banner, the messages
 // newest at the bottom (rows are made only near the viewport), the
@@ -19,7 +20,12 @@ AdaptiveScaffold {
     objectName: "chatScreen"
     title: chat.title
     showBack: true
+    contact: chat.hasContact ? chat.barContact : null
+    isGroup: chat.isGroup
     backHandler: function() { chat.leave() }
+    callHandler: function() { chat.call() }
+
+    ChatTexts { id: texts }
 
     ChatScreenState {
         id: chat
@@ -53,6 +59,10 @@ AdaptiveScaffold {
         spacing: 0
         visible: chat.hasContact
 
+        NowPlayingBar {
+            Layout.fillWidth: true
+            Layout.preferredHeight: implicitHeight
+        }
         CryptoBanner {
             objectName: "cryptoBanner"
             visible: chat.showBanner
@@ -226,12 +236,165 @@ AdaptiveScaffold {
                 anchors.margins: 20
                 onClicked: chat.scrollToBottom()
             }
+
+            // Files dragged from other programs: the hint while they hover,
+            // then the staged files over the list.
+            DropFilesOverlay {
+                objectName: "dropFilesOverlay"
+                visible: chat.dragOver
+            }
+            FileListPopup {
+                anchors.fill: parent
+                chat: page.chatState
+                backdrop: list
+            }
+            // Takes files and folders dragged from other programs (a copy).
+            DropArea {
+                objectName: "chatDropArea"
+                anchors.fill: parent
+
+                function describe(event, withData) {
+                    const data = {}
+                    if (withData) {
+                        for (const format of event.formats) {
+                            if (chat.fetchesDropFormat(format))
+                                data[format] = event.getDataAsArrayBuffer(format)
+                        }
+                    }
+                    return { "urls": event.urls, "formats": event.formats, "data": data,
+                             "actions": event.supportedActions }
+                }
+                onEntered: (drag) => {
+                    drag.accept(Qt.CopyAction)
+                    chat.dropEntered(describe(drag, false))
+                }
+                onPositionChanged: (drag) => {
+                    drag.accept(Qt.CopyAction)
+                    chat.dragOver = true
+                }
+                onExited: chat.dragOver = false
+                onDropped: (drop) => {
+                    drop.accept(Qt.CopyAction)
+                    chat.dropped(describe(drop, true))
+                }
+            }
         }
 
         ChatInputBar {
             id: inputBar
             Layout.fillWidth: true
+            visible: !chat.selection.active
             chat: page.chatState
+        }
+
+        DashboardSelectionBar {
+            objectName: "chatSelectionBar"
+            Layout.fillWidth: true
+            visible: chat.selection.active
+            minHeight: 62
+            actions: [
+                DashboardSelectionAction {
+                    svgIcon: "trash_bin"; label: texts.deleteText
+                    enabled: chat.selection.canDelete
+                    onTriggered: chat.selection.act(ChatSelection.DeleteAction)
+                },
+                DashboardSelectionAction {
+                    svgIcon: "forward"; label: texts.forward
+                    enabled: chat.selection.canForward
+                    onTriggered: chat.selection.act(ChatSelection.ForwardAction)
+                },
+                DashboardSelectionAction {
+                    svgIcon: "export"; label: texts.exportText
+                    enabled: chat.selection.canExport
+                    onTriggered: chat.selection.act(ChatSelection.ExportAction)
+                },
+                DashboardSelectionAction {
+                    svgIcon: "share"; label: texts.share
+                    enabled: chat.selection.canShare
+                    onTriggered: chat.selection.act(ChatSelection.ShareAction)
+                },
+                DashboardSelectionAction {
+                    svgIcon: "copy"; label: texts.copy
+                    enabled: chat.selection.canCopy
+                    onTriggered: chat.selection.act(ChatSelection.CopyAction)
+                },
+                DashboardSelectionAction {
+                    svgIcon: "edit"; label: texts.edit
+                    enabled: chat.selection.canEdit
+                    onTriggered: chat.selection.act(ChatSelection.EditAction)
+                },
+                DashboardSelectionAction {
+                    svgIcon: "reply"; label: texts.reply
+                    enabled: chat.selection.canReply
+                    onTriggered: chat.selection.act(ChatSelection.ReplyAction)
+                }
+            ]
+            onCancelled: chat.selection.clear()
+        }
+    }
+
+    Connections {
+        target: chat.selection
+        function onDeleteScopeRequested(count) {
+            deleteDialog.count = count
+            deleteDialog.open()
+        }
+    }
+
+    // The reaction details of a message, opened from its reactions.
+    ReactionInfoDialog {
+        id: reactionInfo
+        chat: chat
+    }
+    Connections {
+        target: chat
+        function onReactionInfoRequested(messageId) { reactionInfo.open() }
+    }
+    // The transient message bar (a copied call id).
+    Label {
+        objectName: "transientMessageBar"
+        visible: chat.transientMessage !== ""
+        z: 5
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 96
+        text: chat.transientMessage
+        textFormat: Text.PlainText
+        color: AppThemes.darkTheme.onSurface
+        leftPadding: 16; rightPadding: 16; topPadding: 10; bottomPadding: 10
+        background: Rectangle { radius: 4; color: AppThemes.darkTheme.surfaceContainer.a > 0 ? AppThemes.darkTheme.surfaceContainer : AppThemes.darkTheme.surface }
+    }
+
+    // Which messages go: for everyone (own ones only) or for the user.
+    Dialog {
+        id: deleteDialog
+        property int count: 0
+        objectName: "deleteMessageDialog"
+        anchors.centerIn: parent
+        modal: true
+        title: texts.deleteTitle(count)
+        standardButtons: Dialog.Cancel
+        Column {
+            spacing: 8
+            width: Math.min(360, page.width - 64)
+            ItemDelegate {
+                objectName: "deleteForEveryone"
+                width: parent.width
+                text: texts.deleteForEveryone
+                onClicked: {
+                    deleteDialog.close()
+                    chat.selection.deleteWithScope(ChatSelection.ForEveryone)
+                }
+            }
+            ItemDelegate {
+                objectName: "deleteForMe"
+                width: parent.width
+                text: texts.deleteForMe
+                onClicked: {
+                    deleteDialog.close()
+                    chat.selection.deleteWithScope(ChatSelection.ForMe)
+                }
+            }
         }
     }
 

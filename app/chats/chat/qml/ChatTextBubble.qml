@@ -1,6 +1,9 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Mervanta
+import Mervanta.Chats
 
 // A text message: the quotation it answers, the forwarded mark, the text
 // with its links (at most 10 lines until "Read more ..." is clicked) and the
@@ -10,6 +13,11 @@ import Mervanta
 Item {
     id: bubble
 
+    objectName: "chatTextBubble"
+
+    // The message shown. A list reuses its rows: another message starts
+    // collapsed and without a selection.
+    property string messageId: ""
     property string text: ""
     property int status: 0
     property string timeText: ""
@@ -19,7 +27,21 @@ Item {
     property real maxWidth: 300
     property Component replyCapsule: null
     property bool expanded: false
+    // The copy menu of a selection, made when it first opens: most bubbles
+    // never need one, and a menu made with each bubble slowed every row.
+    property Menu selectionMenu: null
     signal textClicked()
+
+    onMessageIdChanged: {
+        expanded = false
+        body.deselect()
+    }
+
+    function openSelectionMenu(position) {
+        if (!selectionMenu)
+            selectionMenu = selectionMenuComponent.createObject(body)
+        selectionMenu.popup(body, position)
+    }
 
     readonly property var l10n: EngineContext.l10n.localizations
     readonly property bool dark: EngineContext.appState ? EngineContext.appState.dark : false
@@ -123,21 +145,7 @@ Item {
                     acceptedButtons: Qt.RightButton
                     gesturePolicy: TapHandler.WithinBounds
                     enabled: body.selectedText !== ""
-                    onTapped: (eventPoint) => selectionMenu.popup(body, eventPoint.position)
-                }
-                Menu {
-                    id: selectionMenu
-                    objectName: "selectionMenu"
-                    MenuItem {
-                        objectName: "copySelection"
-                        text: bubble.l10n.copy
-                        onTriggered: body.copySelection()
-                    }
-                    MenuItem {
-                        objectName: "selectAllText"
-                        text: bubble.l10n.selectAll
-                        onTriggered: body.selectAll()
-                    }
+                    onTapped: (eventPoint) => bubble.openSelectionMenu(eventPoint.position)
                 }
             }
         }
@@ -159,6 +167,23 @@ Item {
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
                 onClicked: bubble.expanded = true
+            }
+        }
+    }
+
+    Component {
+        id: selectionMenuComponent
+        Menu {
+            objectName: "selectionMenu"
+            MenuItem {
+                objectName: "copySelection"
+                text: bubble.l10n.copy
+                onTriggered: body.copySelection()
+            }
+            MenuItem {
+                objectName: "selectAllText"
+                text: bubble.l10n.selectAll
+                onTriggered: body.selectAll()
             }
         }
     }

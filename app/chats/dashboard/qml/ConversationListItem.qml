@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Mervanta
+import Mervanta.Chats
 
 // One row of the conversations dashboard: the avatar (a check mark while
 // selected), the title and the preview of the last item, the time, the muted

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Mervanta
+import Mervanta.Chats
 
 // The conversations dashboard: the search bar above the list of every
 // conversation, in the core's order. The shell's side panel shows it with

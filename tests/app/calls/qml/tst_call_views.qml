@@ -2,6 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import Mervanta
+import Mervanta.Calls
+import "../../../support/qml/view_warnings.js" as ViewWarnings
 
 // The call screen's views over Ann's scripted phone states.
 Item {
@@ -16,7 +18,7 @@ Item {
         property int serial: 0
 
         function init() {
-            failOnWarning(/.*/)
+            failOnWarning(ViewWarnings.anyViewWarning)
         }
 
         // The call screen opened while Ann's phone shows the call.
@@ -51,6 +53,9 @@ Item {
             tryCompare(findChild(screen, "callStatusText"), "text", "Incoming Voice Call ...")
             verify(!findChild(screen, "callControls").visible)
             verify(findChild(screen, "dragCallButtons").visible)
+            // The icon-only controls are named for readers.
+            compare(findChild(screen, "declineGroup").Accessible.name, "Decline")
+            compare(findChild(screen, "answerGroup").Accessible.name, "Answer")
             tryCompare(findChild(screen, "callerName"), "text", "ben User", 5000)
             compare(findChild(screen, "callSecureLabel").text, "SECURE CALL")
         }
@@ -75,6 +80,84 @@ Item {
             compare(findChild(screen, "callFingerprint").text, "AB CD")
             compare(findChild(screen, "callSecureLabel").text, "SECURE CALL ESTABLISHED")
             callHost.setAudioDevices(null)
+        }
+
+        // A real fingerprint (ten groups of four) is wider than the status
+        // box: it goes under the badge, broken between groups, and stays
+        // inside the box; a short one keeps the badge's line.
+        function test_longFingerprintStaysInsideTheStatusBox() {
+            const longPrint = "0A1B 2C3D 4E5F 6A7B 8C9D 0E1F 2A3B 4C5D 6E7F 8A9B"
+            const screen = openCall({ phase: "confirmed", security: "suiteb", fingerprint: longPrint })
+            const box = findChild(screen, "callStatusBox")
+            const print = findChild(screen, "callFingerprint")
+            tryCompare(print, "text", longPrint)
+            verify(box.width <= 350)
+            const badge = findChild(screen, "callSecureRow")
+            for (const item of [badge, print]) {
+                const corner = item.mapToItem(box, 0, 0)
+                verify(corner.x >= 0 && corner.x + item.width <= box.width, item.objectName + " " + corner.x)
+                verify(corner.y >= 0 && corner.y + item.height <= box.height, item.objectName + " " + corner.y)
+            }
+            verify(print.contentWidth <= print.width + 1)
+            verify(print.lineCount > 1)
+            verify(box.height > 36)
+            verify(!print.truncated)
+
+            show(screen, { phase: "confirmed", security: "suiteb", fingerprint: "AB CD" })
+            compare(print.lineCount, 1)
+            compare(box.height, 36)
+        }
+
+        // A video texture drawn by its item: the latest frame, laid in by the
+        // fit (a 4:3 frame contained in a tall item leaves black bars).
+        function test_videoSurfaceDrawsTheLatestFrame() {
+            const backdrop = createTemporaryQmlObject(
+                "import QtQuick; Rectangle { width: 120; height: 240; color: 'black' }", root)
+            const texture = callHost.videoTexture(64, 48, "red", "blue")
+            const surface = createTemporaryQmlObject("import Mervanta.Calls; VideoSurface { anchors.fill: parent }",
+                                                     backdrop)
+            surface.videoWidth = 64
+            surface.videoHeight = 48
+            surface.textureId = texture
+            tryVerify(() => surface.framesShown >= 1, 5000)
+            waitForRendering(backdrop)
+            let image = grabImage(backdrop)
+            // Contained: 120 x 90 in the middle, black above and below.
+            verify(Qt.colorEqual(image.pixel(10, 120), "red"), String(image.pixel(10, 120)))
+            verify(Qt.colorEqual(image.pixel(110, 120), "blue"), String(image.pixel(110, 120)))
+            verify(Qt.colorEqual(image.pixel(60, 20), "black"), String(image.pixel(60, 20)))
+
+            callHost.publishVideoFrame(texture, 64, 48, "lime", "lime")
+            tryVerify(() => surface.framesShown >= 2, 5000)
+            waitForRendering(backdrop)
+            image = grabImage(backdrop)
+            verify(Qt.colorEqual(image.pixel(10, 120), "lime"), String(image.pixel(10, 120)))
+
+            // Gone: nothing drawn.
+            callHost.dropVideoTexture(texture)
+            tryVerify(() => { waitForRendering(backdrop); return Qt.colorEqual(grabImage(backdrop).pixel(10, 120), "black") }, 5000)
+        }
+
+        // A group audio call whose member list holds Ann herself: she is
+        // listed once, first; the header counts the active entries; an
+        // inactive member's tile is grey at 40 %.
+        function test_groupCallHeaderAndTiles() {
+            const screen = openCall({
+                phase: "confirmed", security: "srtp", peerUid: callHost.groupUid(), peerAlias: "",
+                members: [{ uid: callHost.benUid(), active: true, muted: true },
+                          { uid: callHost.annUid(), active: true },
+                          { uid: "00000000-0000-4000-8000-0000000000c1", active: false }]
+            })
+            tryCompare(screen.callState, "layout", "groupAudio", 5000)
+            tryCompare(findChild(screen, "participantCount"), "text", "2 participants", 5000)
+            verify(findChild(screen, "groupHeader").visible)
+            const grid = findChild(screen, "participantGrid")
+            tryCompare(grid, "count", 3)
+            compare(screen.callState.participants[0].uid, callHost.annUid())
+            compare(screen.callState.participants[1].uid, callHost.benUid())
+            tryVerify(() => grid.itemAtIndex(2) !== null)
+            compare(grid.itemAtIndex(0).opacity, 1)
+            compare(grid.itemAtIndex(2).opacity, 0.4)
         }
 
         function test_busyHidesTheControlsButKeepsTheirPlace() {

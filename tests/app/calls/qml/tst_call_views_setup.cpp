@@ -4,12 +4,14 @@
 #include "api/app/app.h"
 #include "api/contacts/contact_list_calls.h"
 #include "api/contacts/user_contact_calls.h"
+#include "api/groups/create_group_calls.h"
 #include "api/messaging/messaging_calls.h"
 #include "app/calls/states/call_screen_state.h"
 #include "app/core/calling_service.h"
 #include "app/core/core_service.h"
 #include "app/platform/fake_window_manager.h"
 #include "app/platform/runtime_folder.h"
+#include "app/platform/video_texture_registry.h"
 #include "app/ui/engine_context.h"
 #include "app/ui/my_app_state.h"
 #include "tests/support/local_accounts.h"
@@ -18,6 +20,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QColor>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickStyle>
@@ -48,6 +51,18 @@ public:
     }
 
     Q_INVOKABLE QString benUid() const { return m_ben.toString(); }
+    Q_INVOKABLE QString annUid() const { return m_ann.toString(); }
+    // A group of Ann's ("Team"), made at first use.
+    Q_INVOKABLE QString groupUid()
+    {
+        if (!m_group) {
+            const GroupManager manager = test::awaitTask(MessagingCalls::groupManager(*App::messaging()).first());
+            const QList<CreateGroupResult> created = LocalAccounts::itemsOf(
+                CreateGroupCalls::send(CreateGroupCalls::create(QStringLiteral("Team")), manager));
+            m_group = created.last().uid;
+        }
+        return m_group ? m_group->toString() : QString();
+    }
     // Posts a call with Ben (fields as the local core's phone_push takes
     // them); an empty object posts no call.
     Q_INVOKABLE void push(const QVariantMap& fields)
@@ -85,11 +100,37 @@ public:
     Q_INVOKABLE void followDevices() { test::awaitTask(m_calling->initCallingService()); }
     Q_INVOKABLE void stopFollowing() { m_calling->teardown(); }
     Q_INVOKABLE int deviceCount() const { return int(m_calling->audioDevices().size()); }
+    // A new texture of the video registry with one frame: the left half in
+    // `left`, the right half in `right`; returns its id.
+    Q_INVOKABLE qint64 videoTexture(int width, int height, const QColor& left, const QColor& right)
+    {
+        VideoTextureRegistry& registry = VideoTextureRegistry::instance();
+        const int64_t texture = registry.registerTexture();
+        publishVideoFrame(texture, width, height, left, right);
+        return texture;
+    }
+    Q_INVOKABLE void publishVideoFrame(qint64 texture, int width, int height, const QColor& left, const QColor& right)
+    {
+        std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const QColor& colour = x < width / 2 ? left : right;
+                uint8_t* pixel = &pixels[(size_t(y) * size_t(width) + size_t(x)) * 4];
+                pixel[0] = uint8_t(colour.red());
+                pixel[1] = uint8_t(colour.green());
+                pixel[2] = uint8_t(colour.blue());
+                pixel[3] = 255;
+            }
+        }
+        VideoTextureRegistry::instance().publishFrame(texture, uint32_t(width), uint32_t(height), pixels.data());
+    }
+    Q_INVOKABLE void dropVideoTexture(qint64 texture) { VideoTextureRegistry::instance().unregisterTexture(texture); }
 
 private:
     Uid m_ann;
     Uid m_ben;
     CallingService* m_calling;
+    std::optional<Uid> m_group;
 };
 
 class CallViewsSetup : public QObject {
@@ -121,7 +162,8 @@ public slots:
             LocalAccounts::itemsOf(ContactListCalls::addContact(contacts, m_benUid, {"ben"}));
             CallScreenState::setSourceForTest(CallScreenState::Source{
                 [] { return MessagingCalls::phone(*App::messaging()); },
-                [contacts](const Uid& uid) { return ContactListCalls::getByUid(contacts, uid); }, m_annUid, &m_calling});
+                [contacts](const Uid& uid) { return ContactListCalls::getByUid(contacts, uid); }, m_annUid, &m_calling,
+                {}});
         }
         CoreService::instance().resetForTest();
         auto* context = new EngineContext(engine, new FakeWindowManager(engine), engine);

@@ -2,6 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import Mervanta
+import Mervanta.Chats
+import "../../../support/qml/view_warnings.js" as ViewWarnings
 
 // The chat's bubbles and rows as the list shows them.
 Item {
@@ -12,6 +14,14 @@ Item {
     Component {
         id: textBubble
         ChatTextBubble { maxWidth: 400; timeText: "10:00" }
+    }
+    Component {
+        id: reactionPanel
+        ReactionPanel {}
+    }
+    Component {
+        id: summaryStrip
+        ReactionSummaryStrip { width: 300 }
     }
     Component {
         id: chatRow
@@ -45,7 +55,14 @@ Item {
             replyText: ""
             fingerprint: ""
             reactions: []
+            myReaction: ""
+            lastOwnReaction: ""
             panelWanted: false
+            attachmentId: ""
+            mediaWidth: 0
+            mediaHeight: 0
+            selected: false
+            event: ({})
         }
     }
 
@@ -54,7 +71,7 @@ Item {
         when: windowShown
 
         function init() {
-            failOnWarning(/.*/)
+            failOnWarning(ViewWarnings.anyViewWarning)
         }
 
         function cleanup() {
@@ -69,7 +86,7 @@ Item {
             const pages = router.branchNavigator(0).pages
             const route = pages[pages.length - 1]
             compare(route.error, "")
-            const component = Qt.createComponent("qrc:/Mervanta/chats/chat/qml/ChatScreen.qml")
+            const component = Qt.createComponent("qrc:/Mervanta/Chats/chat/qml/ChatScreen.qml")
             verify(component.status === Component.Ready, component.errorString())
             return createTemporaryObject(component, root, { route: route, width: 800, height: 600 })
         }
@@ -108,6 +125,105 @@ Item {
             tryCompare(field, "text", "")
             tryVerify(() => state.length === before + 1, 5000)
             tryVerify(() => list.itemAtIndex(0) !== null && list.itemAtIndex(0).text === "hi" && list.itemAtIndex(0).outgoing, 5000)
+        }
+
+        // The reactions dialog lists another person's reaction with their
+        // name (and no own row), and its title counts the reactions.
+        function test_reactionDetailsNameTheOthers() {
+            chatHost.benSends("react to this")
+            chatHost.benReactsToNewest("\u{1F44D}")
+            const screen = openChat()
+            const state = screen.chatState
+            const list = screen.list
+            tryVerify(() => state.hasContact && list.count > 0 && list.itemAtIndex(0) !== null
+                      && list.itemAtIndex(0).text === "react to this"
+                      && list.itemAtIndex(0).reactions.length === 1, 5000)
+            state.showReactionInfo(list.itemAtIndex(0).messageId)
+            const dialog = findChild(screen, "reactionInfoDialog")
+            tryVerify(() => dialog.opened)
+            compare(findChild(dialog.contentItem, "reactionInfoTitle").text, "1 reaction")
+            verify(!findChild(dialog.contentItem, "reactionInfoOwnRow").visible)
+            tryVerify(() => {
+                const row = findChild(dialog.contentItem, "reactionInfoRow")
+                return row !== null && row.modelData.name === state.title
+                    && row.modelData.name !== ""
+            }, 5000)
+            dialog.close()
+            tryVerify(() => !dialog.visible)
+        }
+
+        // Staged files show over the list, one row each (the same file
+        // twice is two rows), the HD switch only for pictures and videos;
+        // the back arrow discards them.
+        function test_stagedFilesShowInThePanel() {
+            const screen = openChat()
+            const state = screen.chatState
+            tryVerify(() => state.hasContact)
+            const popup = findChild(screen, "fileListPopup")
+            verify(!popup.visible)
+            state.stageFiles(["/tmp/staged/photo.png", "/tmp/staged/photo.png", "/tmp/staged/paper.pdf"], false)
+            tryVerify(() => popup.visible)
+            compare(findChild(screen, "fileListTitle").text, "Send Files (3)")
+            const rows = findChild(screen, "stagedFileList")
+            tryCompare(rows, "count", 3)
+            tryVerify(() => rows.itemAtIndex(2) !== null)
+            verify(findChild(rows.itemAtIndex(0), "stagedFileHd").visible)
+            verify(!findChild(rows.itemAtIndex(2), "stagedFileHd").visible)
+            // Send stands out in the theme's primary colour.
+            const send = findChild(screen, "stagedFilesSend")
+            verify(send.enabled)
+            const theme = EngineContext.appState && EngineContext.appState.dark ? AppThemes.darkTheme : AppThemes.lightTheme
+            verify(Qt.colorEqual(send.background.color, theme.primary), String(send.background.color))
+            compare(findChild(rows.itemAtIndex(0), "stagedFileHd").Accessible.name, "Send pictures and movies in high res")
+            mouseClick(findChild(rows.itemAtIndex(2), "stagedFileRemove"))
+            tryCompare(rows, "count", 2)
+            mouseClick(findChild(screen, "fileListBack"))
+            tryVerify(() => !popup.visible)
+            compare(state.stagedFiles.length, 0)
+        }
+
+        // Opening a chat builds neither the attachment menu nor the emoji
+        // panel; each is made when first wanted and kept.
+        function test_menuAndEmojiPanelAreBuiltOnFirstUse() {
+            const screen = openChat()
+            tryVerify(() => screen.chatState.hasContact)
+            const menu = findChild(screen, "attachmentMenuLoader")
+            const emoji = findChild(screen, "emojiKeyboardLoader")
+            compare(menu.item, null)
+            compare(emoji.item, null)
+            compare(findChild(screen, "emojiGrid"), null)
+
+            mouseClick(findChild(screen, "emojiButton"))
+            tryVerify(() => emoji.item !== null && emoji.item.visible)
+            verify(emoji.height > 0)
+            mouseClick(findChild(screen, "emojiButton"))
+            tryVerify(() => !emoji.visible)
+            verify(emoji.item !== null)
+
+            mouseClick(findChild(screen, "attachButton"))
+            tryVerify(() => menu.item !== null && menu.item.opened)
+            compare(menu.item.objectName, "attachmentMenu")
+            menu.item.close()
+            tryVerify(() => !menu.item.visible)
+        }
+
+        // A long press starts the selection: the bar replaces the input.
+        function test_longPressShowsTheSelectionBar() {
+            chatHost.benSends("select me")
+            const screen = openChat()
+            const state = screen.chatState
+            const list = screen.list
+            tryVerify(() => list.count >= 1 && list.itemAtIndex(0) !== null
+                      && list.itemAtIndex(0).text === "select me", 5000)
+            const bar = findChild(screen, "chatSelectionBar")
+            verify(!bar.visible)
+            state.messageLongPressed(list.itemAtIndex(0).messageId)
+            tryVerify(() => bar.visible)
+            verify(!screen.inputBar.visible)
+            tryVerify(() => list.itemAtIndex(0).selected)
+            verify(findChild(list.itemAtIndex(0), "rowCheckBox").visible)
+            state.selection.clear()
+            tryVerify(() => !bar.visible && screen.inputBar.visible)
         }
 
         // A press on the input box outside the field (its edge, the room
@@ -291,6 +407,64 @@ Item {
             verify(!readMore.visible)
         }
 
+        // The chat's rows are pooled and reused while the list scrolls: a
+        // message's expanded "Read more" and its selection stay with that
+        // message and never show on the message a reused row shows next.
+        // Every row built at first is expanded or has a selection; the texts
+        // are alike, so that only the message differs.
+        function test_reusedRowsCarryNoStateOver() {
+            for (let i = 0; i < 80; ++i)
+                chatHost.benSends(i % 2 === 0 ? lines(12) : "same words")
+            const screen = openChat()
+            const list = screen.list
+            tryVerify(() => list.count >= 80 && list.itemAtIndex(1) !== null
+                      && list.itemAtIndex(1).text === lines(12), 5000)
+            waitForRendering(list)
+            const textRows = () => {
+                const found = []
+                const rows = list.contentItem.children
+                for (let i = 0; i < rows.length; ++i) {
+                    if (rows[i].visible && rows[i].objectName === "chatRow" && rows[i].kind === 1)
+                        found.push(rows[i])
+                }
+                return found
+            }
+            const first = textRows()
+            const shown = new Set()
+            let expanded = 0
+            let selected = 0
+            for (const row of first) {
+                shown.add(row.messageId)
+                if (row.text === lines(12)) {
+                    findChild(row, "chatTextBubble").expanded = true
+                    verify(!findChild(row, "readMore").visible)
+                    ++expanded
+                } else {
+                    const body = findChild(row, "messageText")
+                    body.selectAll()
+                    if (body.selectedText !== "")
+                        ++selected
+                }
+            }
+            verify(expanded > 0 && selected > 0, expanded + " expanded, " + selected + " selected")
+
+            // Toward older messages until rows built at first show others.
+            const reused = () => first.filter(row => row && row.visible && !shown.has(row.messageId)).length
+            for (let step = 0; step < 400 && reused() < 2; ++step) {
+                list.contentY -= 150
+                list.forceLayout()
+            }
+            verify(reused() >= 2, "rows were reused")
+            waitForRendering(list)
+            for (const row of textRows()) {
+                if (shown.has(row.messageId))
+                    continue
+                verify(!findChild(row, "chatTextBubble").expanded, "message " + row.messageId + " shows expanded")
+                compare(findChild(row, "readMore").visible, row.text === lines(12))
+                compare(findChild(row, "messageText").selectedText, "", "message " + row.messageId)
+            }
+        }
+
         // The text is selected with the mouse; the copy keys and the menu of
         // a right click on the selection copy it as the message reads (not
         // the room kept for the footer); without a selection a right click
@@ -298,11 +472,10 @@ Item {
         function test_textSelectsAndCopies() {
             const bubble = createTemporaryObject(textBubble, root, { text: "copy  me\nplease" })
             const body = findChild(bubble, "messageText")
-            const menu = findChild(bubble, "selectionMenu")
             waitForRendering(bubble)
             mouseClick(body, 2, 2, Qt.RightButton)
             wait(50)
-            verify(!menu.opened)
+            verify(bubble.selectionMenu === null, "no menu without a selection")
             verify(!body.activeFocus)
 
             // Across the first line, from its start to past its end.
@@ -313,7 +486,8 @@ Item {
             compare(chatHost.clipboardText(), "copy  me")
 
             mouseClick(body, 6, 4, Qt.RightButton)
-            tryVerify(() => menu.opened)
+            tryVerify(() => bubble.selectionMenu !== null && bubble.selectionMenu.opened)
+            const menu = bubble.selectionMenu
             const selectAll = findChild(menu, "selectAllText")
             compare(selectAll.text, "Select all")
             selectAll.triggered()
@@ -377,6 +551,65 @@ Item {
 
             const divider = createTemporaryObject(chatRow, root, { firstUnread: true })
             verify(findChild(divider, "unreadDivider").visible)
+        }
+
+        // Every descendant of `item` named `name`.
+        function namedChildren(item, name) {
+            let found = []
+            for (let i = 0; i < item.children.length; ++i) {
+                const child = item.children[i]
+                if (child.objectName === name)
+                    found.push(child)
+                found = found.concat(namedChildren(child, name))
+            }
+            return found
+        }
+
+        // No reactions: the six quick emoji and add, no info. The own 🎉 is
+        // a seventh, selected, whose click removes it (an empty emoji).
+        function test_reactionPanelButtons() {
+            const plain = createTemporaryObject(reactionPanel, root, {})
+            compare(namedChildren(plain, "reactionPanelEmoji").length, 6)
+            verify(findChild(plain, "reactionPanelAdd").visible)
+            verify(!findChild(plain, "reactionPanelInfo").visible)
+
+            const party = createTemporaryObject(reactionPanel, root, { myReaction: "\u{1F389}", hasReactions: true,
+                                                                       reactionTotal: 1 })
+            const buttons = namedChildren(party, "reactionPanelEmoji")
+            compare(buttons.length, 7)
+            compare(buttons[6].Accessible.name, "\u{1F389}")
+            verify(buttons[6].checked)
+            verify(!buttons[0].checked)
+            verify(findChild(party, "reactionPanelInfo").visible)
+            compare(findChild(party, "reactionPanelInfo").Accessible.name, "1 reaction")
+            const chosen = []
+            party.react.connect((emoji) => chosen.push(emoji))
+            tryVerify(() => buttons[6].scale === 1)
+            mouseClick(buttons[6])
+            mouseClick(buttons[2])
+            compare(chosen, ["", "\u{1F602}"])
+
+            const thumbs = createTemporaryObject(reactionPanel, root, { myReaction: "\u{1F44D}", hasReactions: true })
+            compare(namedChildren(thumbs, "reactionPanelEmoji").length, 6)
+        }
+
+        // The first reactions show at once; a withdrawn chip shrinks and
+        // fades and then leaves; the strip keeps its height until the last
+        // chip has left.
+        function test_withdrawnChipLeavesAfterItsExit() {
+            const strip = createTemporaryObject(summaryStrip, root, { reactions: ["\u{1F44D}", "\u{1F602}"] })
+            let chips = namedChildren(strip, "reactionChipWrapper")
+            compare(chips.length, 2)
+            compare(chips[0].progress, 1)
+            tryVerify(() => strip.implicitHeight > 0)
+            strip.reactions = ["\u{1F602}"]
+            // Still there while it shrinks and fades.
+            compare(namedChildren(strip, "reactionChipWrapper").length, 2)
+            tryVerify(() => namedChildren(strip, "reactionChipWrapper").length === 1, 2000)
+            strip.reactions = []
+            verify(strip.implicitHeight > 0)
+            tryVerify(() => namedChildren(strip, "reactionChipWrapper").length === 0, 2000)
+            compare(strip.implicitHeight, 0)
         }
     }
 }

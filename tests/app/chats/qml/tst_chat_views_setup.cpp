@@ -8,6 +8,7 @@
 #include "api/conversations/conversation_list_calls.h"
 #include "api/messaging/messaging_calls.h"
 #include "app/chats/chat/chat_screen_state.h"
+#include "app/chats/files/attachment_sources.h"
 #include "app/core/core_service.h"
 #include "app/core/manual_clock.h"
 #include "app/platform/fake_window_manager.h"
@@ -37,18 +38,31 @@ Uid ownUid(const Messaging& messaging)
     return UserContactCalls::uid(test::awaitTask(MessagingCalls::userContact(messaging).first()));
 }
 
-// Time of the views' animations that moves only when told to.
+// Time of the views' animations that moves only when told to. Qt stops the
+// driver whenever no animation runs and, at the next start, adds what
+// elapsed() reports to the time it had reached; so elapsed() counts from the
+// driver's latest start, or a new animation would leap by all the time held
+// before it began.
 class ChatViewsAnimationTime : public QAnimationDriver {
 public:
-    qint64 elapsed() const override { return m_elapsedMs; }
+    qint64 elapsed() const override { return m_elapsedMs - m_startedAtMs; }
+    void start() override
+    {
+        m_startedAtMs = m_elapsedMs;
+        QAnimationDriver::start();
+    }
+    // Animations started since the last step join first (Qt starts them,
+    // and the driver, through queued calls), so they run from now.
     void advanceBy(qint64 ms)
     {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
         m_elapsedMs += ms;
         advance();
     }
 
 private:
     qint64 m_elapsedMs = 0;
+    qint64 m_startedAtMs = 0;
 };
 
 } // namespace
@@ -70,6 +84,17 @@ public:
         const Conversation conversation = test::awaitTask(
             ConversationListCalls::writeOnlyByUid(MessagingCalls::writeOnlyConversationList(m_ben), m_ann).first());
         LocalAccounts::itemsOf(ConversationCalls::sendText(conversation, text, std::nullopt));
+    }
+
+    // Ben reacts to the newest item of his conversation with Ann.
+    Q_INVOKABLE void benReactsToNewest(const QString& emoji)
+    {
+        const Conversation conversation = test::awaitTask(
+            ConversationListCalls::writeOnlyByUid(MessagingCalls::writeOnlyConversationList(m_ben), m_ann).first());
+        const std::optional<ConversationItem> newest =
+            ConversationCalls::get(conversation, ConversationCalls::length(conversation) - 1);
+        if (newest)
+            LocalAccounts::itemsOf(ConversationCalls::reactTo(conversation, *newest, emoji));
     }
 
     // Ann's next send is refused by the core.
@@ -142,7 +167,10 @@ public slots:
             LocalAccounts::itemsOf(
                 ContactListCalls::addContact(MessagingCalls::writeOnlyContactList(ann), m_benUid, {"ben"}));
             ChatScreenState::setSourceForTest(ChatScreenState::Source{
-                MessagingCalls::writeOnlyConversationList(ann), MessagingCalls::writeOnlyContactList(ann), m_annUid});
+                MessagingCalls::writeOnlyConversationList(ann), MessagingCalls::writeOnlyContactList(ann), m_annUid,
+                MessagingCalls::writeOnlyAttachmentList(ann)});
+            AttachmentSources::setForTest(
+                AttachmentSources{MessagingCalls::writeOnlyAttachmentList(ann), {}, nullptr, nullptr});
         }
         CoreService::instance().resetForTest();
         auto* context = new EngineContext(engine, new FakeWindowManager(engine), engine);

@@ -2,6 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import Mervanta
+import Mervanta.Contacts
+import "../../../support/qml/view_warnings.js" as ViewWarnings
 
 Item {
     id: root
@@ -43,6 +45,22 @@ Item {
         ContactCardQrDialog {}
     }
     Component {
+        id: createGroupComponent
+        CreateGroupScreen { width: 800; height: 600 }
+    }
+    Component {
+        id: cameraComponent
+        ProfilePicturePicker {}
+    }
+    Component {
+        id: viewerComponent
+        ProfilePictureViewer { width: 800; height: 600 }
+    }
+    Component {
+        id: ownProfileComponent
+        UserProfilePage { width: 800; height: 600 }
+    }
+    Component {
         id: fileDragComponent
         Item {
             width: 4
@@ -61,7 +79,7 @@ Item {
         readonly property var l10n: EngineContext.l10n.localizations
 
         function init() {
-            failOnWarning(/.*/)
+            failOnWarning(ViewWarnings.anyViewWarning)
         }
 
         function tabLabels(dashboard) {
@@ -187,6 +205,79 @@ Item {
             verify(findChild(dialog.contentItem, "qrGenerating").visible)
             verify(!findChild(dialog.contentItem, "contactCardQr").visible)
             dialog.close()
+        }
+
+        // The create button shows for a name of blanks; without members the
+        // "no participants" line shows.
+        function test_createGroupButtonForAnyName() {
+            const page = createTemporaryObject(createGroupComponent, root, {route: null})
+            waitForRendering(page)
+            const button = findChild(page, "createGroupButton")
+            verify(!button.visible)
+            verify(findChild(page, "noGroupParticipants").visible)
+            page.screenState.groupName = "   "
+            verify(button.visible)
+            compare(button.text, l10n.createGroup.toUpperCase())
+            page.screenState.groupName = "trip"
+            compare(findChild(page, "groupInitial").text, "T")
+        }
+
+        // No camera here: the dialog stays at "Loading camera" with switching
+        // and the option buttons off; back closes it.
+        function test_cameraWithoutACamera() {
+            const dialog = createTemporaryObject(cameraComponent, root)
+            dialog.open()
+            tryVerify(() => dialog.opened)
+            wait(50)
+            verify(findChild(dialog.contentItem, "loadingCamera").visible)
+            verify(!findChild(dialog.contentItem, "switchCamera").enabled)
+            verify(!findChild(dialog.contentItem, "flashButton").enabled)
+            compare(findChild(dialog.contentItem, "switchCamera").Accessible.name, l10n.switchCamera)
+            // Every label is the catalogue's, "Auto" too (its entry is auto_).
+            compare(findChild(dialog.contentItem, "flashButton").Accessible.name, l10n.cameraFlash)
+            compare(findChild(dialog.contentItem, "orientationButton").Accessible.name, l10n.captureOrientation)
+            compare(findChild(dialog.contentItem, "flashOff").text, l10n.flashOff)
+            compare(findChild(dialog.contentItem, "flashTorch").text, l10n.flashTorch)
+            compare(findChild(dialog.contentItem, "flashAuto").text, "Auto")
+            mouseClick(findChild(dialog.contentItem, "cameraBack"))
+            tryVerify(() => !dialog.visible)
+        }
+
+        // The own picture page offers delete, select and take.
+        function test_ownPictureRows() {
+            const page = createTemporaryObject(viewerComponent, root, {route: null})
+            waitForRendering(page)
+            verify(page.viewerState.ownPicture)
+            verify(findChild(page, "deletePictureRow").visible)
+            verify(findChild(page, "selectImageRow").visible)
+            verify(findChild(page, "takePictureRow").visible)
+        }
+
+        // While the top bar's QR dialog is open a back request leaves the
+        // page where it is; the dialog closes, and then back pops the page.
+        function test_ownQrDialogHoldsTheBack() {
+            const router = EngineContext.router
+            router.go("/settings/profile")
+            const page = createTemporaryObject(ownProfileComponent, root)
+            waitForRendering(page)
+            page.showQrDialog()
+            tryVerify(() => page.qrDialog.opened)
+            verify(page.qrDialogOpen)
+            verify(!router.maybePop())
+            compare(router.location, "/settings/profile")
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => !page.qrDialog.visible)
+            verify(!page.qrDialogOpen)
+            verify(router.maybePop())
+            compare(router.location, "/settings")
+        }
+
+        // Without a session the own profile stays empty.
+        function test_ownProfileEmptyWithoutSession() {
+            const page = createTemporaryObject(ownProfileComponent, root)
+            waitForRendering(page)
+            verify(!findChild(page, "userContactProfile").visible)
+            verify(!findChild(page, "profileBusyOverlay").visible)
         }
     }
 }

@@ -3,10 +3,6 @@
 #include "app/platform/runtime_folder.h"
 #include "app/ui/engine_context.h"
 #include "app/ui/my_app_state.h"
-#include "app/attachments/states/export_sheet_controller.h"
-#include "app/attachments/states/view_export_prompts.h"
-#include "tests/support/event_recorder.h"
-#include "tests/support/fake_desktop_files.h"
 #include "tests/support/view_test_registry.h"
 
 #include <QQmlContext>
@@ -16,58 +12,17 @@
 
 using namespace mervanta;
 
-// What the view tests may do around the views: show export sheets as the
-// export flows do, switch the theme, read what the desktop was asked.
+// What the view tests may do around the views: switch the theme.
 class UtilsTestHost : public QObject {
     Q_OBJECT
-    // The folder the last question got ("<none>" for a cancel).
-    Q_PROPERTY(QString pickedFolder MEMBER m_pickedFolder NOTIFY pickedFolderChanged)
 
 public:
-    explicit UtilsTestHost(QQmlEngine& engine) : m_engine(engine) {}
+    using QObject::QObject;
 
-    Q_INVOKABLE void showExportSheet(const QString& state, const QString& filePath, const QString& directoryPath)
-    {
-        const auto optional = [](const QString& text) {
-            return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
-        };
-        const ExportResultState value = state == QLatin1String("success") ? ExportResultState::success
-            : state == QLatin1String("failure")                          ? ExportResultState::failure
-                                                                          : ExportResultState::exporting;
-        sheets()->show(value, optional(filePath), optional(directoryPath));
-    }
-    Q_INVOKABLE void dismissExportSheet() { sheets()->dismiss(); }
     Q_INVOKABLE void setDark(bool dark)
     {
         CoreService::instance().themeService().setThemeModeValue(dark ? ThemeMode::dark : ThemeMode::light);
     }
-    Q_INVOKABLE QStringList openedFolders() const { return m_desktop.openedFolders; }
-    Q_INVOKABLE QStringList loggedEvents() const { return m_events.names(); }
-    // Asks the engine's folder question as an export does.
-    Q_INVOKABLE void askFolder()
-    {
-        m_pickedFolder.clear();
-        auto* prompts = m_engine.singletonInstance<ViewExportPrompts*>(qmlTypeId("Mervanta.Attachments", 1, 0, "ExportPrompts"));
-        QCoro::connect(prompts->pickDirectory(), this, [this](const std::optional<QString>& folder) {
-            m_pickedFolder = folder.value_or(QStringLiteral("<none>"));
-            emit pickedFolderChanged();
-        });
-    }
-
-signals:
-    void pickedFolderChanged();
-
-private:
-    ExportSheetController* sheets() const
-    {
-        return m_engine.singletonInstance<ExportSheetController*>(
-            qmlTypeId("Mervanta.Attachments", 1, 0, "ExportSheets"));
-    }
-
-    QQmlEngine& m_engine;
-    QString m_pickedFolder;
-    test::FakeDesktopFiles m_desktop;
-    test::EventRecorder m_events;
 };
 
 // Each engine gets the context and root view state that the views read
@@ -90,7 +45,7 @@ public slots:
         CoreService::instance().resetForTest();
         auto* context = new EngineContext(engine, new FakeWindowManager(engine), engine);
         context->setAppState(new MyAppState(*context, context));
-        engine->rootContext()->setContextProperty(QStringLiteral("utilsHost"), new UtilsTestHost(*engine));
+        engine->rootContext()->setContextProperty(QStringLiteral("utilsHost"), new UtilsTestHost(engine));
     }
 };
 

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import Mervanta
+import "../../../support/qml/view_warnings.js" as ViewWarnings
 
 Item {
     id: root
@@ -31,7 +32,7 @@ Item {
         when: windowShown
 
         function init() {
-            failOnWarning(/.*/)
+            failOnWarning(ViewWarnings.anyViewWarning)
             EngineContext.router.go("/conversations")
         }
 

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Mervanta
+import "../../../support/qml/view_warnings.js" as ViewWarnings
 
 Item {
     id: root
@@ -38,7 +39,7 @@ Item {
         when: windowShown
 
         function init() {
-            failOnWarning(/.*/)
+            failOnWarning(ViewWarnings.anyViewWarning)
             EngineContext.router.go("/conversations/" + root.uidA)
             dragged.x = 350
             dragged.y = 250

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtTest
 import Mervanta
 import Mervanta.Attachments
+import "../../../support/qml/view_warnings.js" as ViewWarnings
 
 Item {
     id: root
@@ -61,12 +62,21 @@ Item {
         }
     }
 
+    Component {
+        id: overlayComponent
+        Item {
+            width: 400
+            height: 300
+            DropFilesOverlay {}
+        }
+    }
+
     TestCase {
         name: "Widgets"
         when: windowShown
 
         function init() {
-            failOnWarning(/.*/)
+            failOnWarning(ViewWarnings.anyViewWarning)
             widgetsHost.resetSheets()
         }
 
@@ -277,6 +287,30 @@ Item {
             row.value = true
             row.value = false
             compare(row.shownValue, false)
+        }
+
+        // The same text in both themes, each in its own colours, inside a
+        // 10-pixel margin.
+        function test_dropOverlayInBothThemes() {
+            for (const dark of [false, true]) {
+                widgetsHost.setDark(dark)
+                const theme = dark ? AppThemes.darkTheme : AppThemes.lightTheme
+                const holder = createTemporaryObject(overlayComponent, root)
+                const overlay = holder.children[0]
+                const box = overlay.children[0]
+                compare(box.x, 10)
+                compare(box.y, 10)
+                compare(box.width, 380)
+                compare(box.radius, 12)
+                compare(box.border.width, 2)
+                compare(box.color, theme.secondary)
+                compare(box.border.color, theme.primary)
+                const label = findChild(holder, "dropFilesText")
+                compare(label.text, "Drop files here")
+                compare(label.color, theme.onPrimary)
+                compare(label.padding, 20)
+                verify(!overlay.enabled)
+            }
         }
     }
 }

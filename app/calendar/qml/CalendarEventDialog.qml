@@ -1,0 +1,313 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Mervanta
+import Mervanta.Mail
+import Mervanta.Calendar
+
+// The event dialog: title, all day, start and end (dates, and times unless
+// all day), location and notes; delete (after a question), cancel and
+// save. The state keeps the values and saves; a tap outside closes it
+// without saving.
+Dialog {
+    id: dialog
+
+    property string localeName: "en_US"
+    readonly property alias eventState: eventState
+    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
+                                 ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property var l10n: CalendarDisplay.localizations
+    readonly property color fieldSurface: MailStyle.toolSurface(theme)
+    readonly property color secondaryColor: MailStyle.secondaryText(theme)
+    readonly property color borderColor: MailStyle.border(theme)
+
+    // A new event from `start` (a Date).
+    function openNew(start) {
+        eventState.openNew(start, false)
+        open()
+        titleField.forceActiveFocus()
+    }
+    // An occurrence map of the views.
+    function openEvent(occurrence) {
+        eventState.openEvent(occurrence)
+        open()
+    }
+
+    objectName: "calendarEventDialog"
+    modal: true
+    anchors.centerIn: Overlay.overlay
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    title: eventState.isNew ? l10n.calendarNewEvent : l10n.calendarEditEvent
+    padding: 0
+    topPadding: 16
+    background: Rectangle { radius: 8; color: dialog.theme.surface }
+    header: Label {
+        text: dialog.title
+        textFormat: Text.PlainText
+        padding: 24
+        bottomPadding: 0
+        font.pixelSize: 20
+        font.weight: Font.DemiBold
+        color: dialog.theme.onSurface
+    }
+
+    CalendarEventDialogState {
+        id: eventState
+        onCloseRequested: dialog.close()
+    }
+
+    component DateTimeButton: Button {
+        id: pickButton
+        property string iconName: ""
+        property color accent: "black"
+        property color lineColor: "grey"
+        property color textColor: "black"
+        flat: true
+        font.pixelSize: 13
+        leftPadding: 10
+        rightPadding: 10
+        Accessible.name: text
+        contentItem: Row {
+            spacing: 6
+            CalendarIcon {
+                anchors.verticalCenter: parent.verticalCenter
+                name: pickButton.iconName
+                size: 16
+                color: pickButton.accent
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: pickButton.text
+                textFormat: Text.PlainText
+                font.pixelSize: 13
+                color: pickButton.textColor
+            }
+        }
+        background: Rectangle {
+            radius: 6
+            color: "transparent"
+            border.color: pickButton.lineColor
+        }
+    }
+
+    Flickable {
+        implicitWidth: 456
+        implicitHeight: Math.min(form.implicitHeight + 40, dialog.parent ? dialog.parent.height * 0.7 : 600)
+        contentHeight: form.implicitHeight + 40
+        clip: true
+
+        ColumnLayout {
+            id: form
+            x: 24
+            y: 16
+            width: 456 - 24 - 8 - 16
+            spacing: 12
+
+            TextField {
+                id: titleField
+                objectName: "eventTitle"
+                Layout.fillWidth: true
+                placeholderText: dialog.l10n.calendarEventTitle
+                Accessible.name: dialog.l10n.calendarEventTitle
+                text: eventState.title
+                onTextEdited: eventState.title = text
+                onAccepted: locationField.forceActiveFocus()
+                background: Rectangle {
+                    radius: 6
+                    color: dialog.fieldSurface
+                    border.color: titleField.activeFocus ? dialog.theme.primary : dialog.borderColor
+                }
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                Text {
+                    Layout.fillWidth: true
+                    text: dialog.l10n.calendarAllDay
+                    textFormat: Text.PlainText
+                    font.pixelSize: 14
+                    color: dialog.theme.onSurface
+                }
+                Switch {
+                    objectName: "allDaySwitch"
+                    scale: 0.7
+                    checked: eventState.allDay
+                    Accessible.name: dialog.l10n.calendarAllDay
+                    onToggled: eventState.allDay = checked
+                }
+            }
+            Text {
+                text: dialog.l10n.calendarStart
+                textFormat: Text.PlainText
+                font.pixelSize: 13
+                font.weight: Font.DemiBold
+                color: dialog.theme.onSurface
+            }
+            Flow {
+                Layout.fillWidth: true
+                spacing: 8
+                DateTimeButton {
+                    objectName: "startDate"
+                    iconName: "calendar_today"
+                    accent: dialog.theme.primary
+                    lineColor: dialog.borderColor
+                    textColor: dialog.theme.onSurface
+                    text: CalendarDisplay.format(eventState.startDate, "MMMEd", dialog.localeName)
+                    onClicked: datePicker.ask(eventState.startDate, date => eventState.pickStartDate(date))
+                }
+                DateTimeButton {
+                    objectName: "startTime"
+                    visible: !eventState.allDay
+                    iconName: "schedule"
+                    accent: dialog.theme.primary
+                    lineColor: dialog.borderColor
+                    textColor: dialog.theme.onSurface
+                    text: CalendarDisplay.time(eventState.start, dialog.localeName)
+                    onClicked: timePicker.ask(eventState.startMinutes, (h, m) => eventState.pickStartTime(h, m))
+                }
+            }
+            Text {
+                text: dialog.l10n.calendarEnd
+                textFormat: Text.PlainText
+                font.pixelSize: 13
+                font.weight: Font.DemiBold
+                color: dialog.theme.onSurface
+            }
+            Flow {
+                Layout.fillWidth: true
+                spacing: 8
+                DateTimeButton {
+                    objectName: "endDate"
+                    iconName: "calendar_today"
+                    accent: dialog.theme.primary
+                    lineColor: dialog.borderColor
+                    textColor: dialog.theme.onSurface
+                    text: CalendarDisplay.format(eventState.endDate, "MMMEd", dialog.localeName)
+                    onClicked: datePicker.ask(eventState.endDate, date => eventState.pickEndDate(date))
+                }
+                DateTimeButton {
+                    objectName: "endTime"
+                    visible: !eventState.allDay
+                    iconName: "schedule"
+                    accent: dialog.theme.primary
+                    lineColor: dialog.borderColor
+                    textColor: dialog.theme.onSurface
+                    text: CalendarDisplay.time(eventState.end, dialog.localeName)
+                    onClicked: timePicker.ask(eventState.endMinutes, (h, m) => eventState.pickEndTime(h, m))
+                }
+            }
+            Text {
+                objectName: "rangeError"
+                visible: !eventState.validRange
+                text: dialog.l10n.calendarEndBeforeStart
+                textFormat: Text.PlainText
+                font.pixelSize: 12
+                color: dialog.theme.error
+            }
+            TextField {
+                id: locationField
+                objectName: "eventLocation"
+                Layout.fillWidth: true
+                placeholderText: dialog.l10n.calendarLocation
+                Accessible.name: dialog.l10n.calendarLocation
+                text: eventState.location
+                onTextEdited: eventState.location = text
+                onAccepted: notesField.forceActiveFocus()
+                background: Rectangle {
+                    radius: 6
+                    color: dialog.fieldSurface
+                    border.color: locationField.activeFocus ? dialog.theme.primary : dialog.borderColor
+                }
+            }
+            ScrollView {
+                Layout.fillWidth: true
+                Layout.preferredHeight: Math.min(Math.max(notesField.implicitHeight, 3 * 20 + 16), 6 * 20 + 16)
+                TextArea {
+                    id: notesField
+                    objectName: "eventNotes"
+                    enabled: eventState.notesReady
+                    placeholderText: dialog.l10n.calendarNotes
+                    Accessible.name: dialog.l10n.calendarNotes
+                    wrapMode: TextEdit.Wrap
+                    text: eventState.notes
+                    onTextChanged: if (text !== eventState.notes) eventState.notes = text
+                    background: Rectangle {
+                        radius: 6
+                        color: dialog.fieldSurface
+                        border.color: notesField.activeFocus ? dialog.theme.primary : dialog.borderColor
+                    }
+                }
+            }
+        }
+    }
+
+    footer: RowLayout {
+        spacing: 8
+        Item { Layout.preferredWidth: 16 }
+        Button {
+            objectName: "deleteEvent"
+            visible: !eventState.isNew
+            flat: true
+            enabled: !eventState.saving
+            text: dialog.l10n.delete_
+            Accessible.name: text
+            icon.source: Assets.tinted("qrc:/widgets/icons/delete.svg", dialog.theme.error)
+            icon.width: 18
+            icon.height: 18
+            onClicked: confirmDelete.ask().then(answer => {
+                if (answer === true && dialog.opened)
+                    eventState.remove()
+            })
+        }
+        Item { Layout.fillWidth: true }
+        Button {
+            objectName: "cancelEvent"
+            flat: true
+            text: dialog.l10n.cancel
+            onClicked: dialog.close()
+        }
+        Button {
+            objectName: "saveEvent"
+            enabled: eventState.canSave
+            highlighted: true
+            text: dialog.l10n.calendarSave
+            onClicked: eventState.save()
+        }
+        Item { Layout.preferredWidth: 16; Layout.preferredHeight: 56 }
+    }
+
+    ConfirmationDialog {
+        id: confirmDelete
+        objectName: "confirmDelete"
+        title: dialog.l10n.calendarDeleteEventTitle
+        message: dialog.l10n.calendarDeleteEventBody
+        cancelLabel: dialog.l10n.cancel
+        confirmLabel: dialog.l10n.delete_
+        confirmColor: dialog.theme.error
+    }
+
+    CalendarDatePicker {
+        id: datePicker
+        property var onPick: null
+        function ask(current, then) {
+            onPick = then
+            const d = new Date(current)
+            openAt(d, new Date(d.getFullYear() - 50, 0, 1), new Date(d.getFullYear() + 50, 0, 1))
+        }
+        localeName: dialog.localeName
+        theme: dialog.theme
+        onPicked: date => { if (dialog.opened && onPick) onPick(date) }
+    }
+    CalendarTimePicker {
+        id: timePicker
+        property var onPick: null
+        function ask(minutes, then) {
+            onPick = then
+            openAt(Math.floor(minutes / 60), minutes % 60)
+        }
+        localeName: dialog.localeName
+        theme: dialog.theme
+        onPicked: (h, m) => { if (dialog.opened && onPick) onPick(h, m) }
+    }
+}

@@ -1,0 +1,42 @@
+import QtQuick
+import QtQuick.Controls
+import Mervanta
+import Mervanta.Chats
+
+// A group event: one centred line on a pill, with the member's current
+// name ("unknown" until their contact arrives).
+Item {
+    id: pill
+
+    property int event: -1
+    property int permission: 1
+    property bool hasSender: false
+    property string memberName: ""
+
+    readonly property bool dark: EngineContext.appState ? EngineContext.appState.dark : false
+    readonly property var theme: dark ? AppThemes.darkTheme : AppThemes.lightTheme
+
+    objectName: "groupEventPill"
+    implicitWidth: label.implicitWidth
+    implicitHeight: label.implicitHeight + 4
+
+    ChatEventTexts { id: texts }
+
+    Label {
+        id: label
+        objectName: "groupEventText"
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: Math.min(implicitWidth, pill.width)
+        text: texts.groupEventText(pill.event, pill.permission, pill.hasSender, pill.memberName)
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        horizontalAlignment: Text.AlignHCenter
+        font.pixelSize: 12
+        color: pill.theme.onSecondary
+        leftPadding: 12; rightPadding: 12; topPadding: 6; bottomPadding: 6
+        background: Rectangle {
+            radius: 12
+            color: pill.theme.secondaryFixed.a > 0 ? pill.theme.secondaryFixed : pill.theme.secondary
+        }
+    }
+}

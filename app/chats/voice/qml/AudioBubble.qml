@@ -1,0 +1,148 @@
+import QtQuick
+import QtQuick.Controls
+import Mervanta
+import Mervanta.Chats
+
+// An audio attachment or voice note: the play button, the seek bar, the
+// time (the length before playing, then the position) or the transfer
+// label, a padlock and the message time. Only the active bubble's bar
+// seeks.
+Item {
+    id: bubble
+
+    property AttachmentBubbleState attachment: null
+    property bool outgoing: false
+    property string timeText: ""
+
+    readonly property bool dark: EngineContext.appState ? EngineContext.appState.dark : false
+    readonly property var theme: dark ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property ChatBubbleColors colors: ChatBubbleColors {
+        theme: bubble.theme; dark: bubble.dark; outgoing: bubble.outgoing
+    }
+    readonly property color iconColour: dark || !outgoing ? "white" : "black"
+    readonly property AudioBubbleState audio: audioState
+
+    objectName: "audioBubble"
+    implicitWidth: content.implicitWidth + 5 + 12
+    implicitHeight: content.implicitHeight + 12
+
+    AudioBubbleState {
+        id: audioState
+        attachment: bubble.attachment
+    }
+    AttachmentProgress {
+        id: progress
+        attachmentId: audioState.icon === "progress" && bubble.attachment ? bubble.attachment.attachmentId : ""
+        total: bubble.attachment ? bubble.attachment.size : 0
+    }
+
+    BubbleShape {
+        anchors.fill: parent
+        outgoing: bubble.outgoing
+        fillColor: bubble.colors.fill
+        borderColor: bubble.colors.border
+    }
+
+    Row {
+        id: content
+        x: 5; y: 6
+        spacing: 1
+
+        Item {
+            id: playTarget
+            objectName: "audioPlayButton"
+            width: 44
+            height: Math.max(30, details.implicitHeight)
+
+            SvgIcon {
+                anchors.centerIn: parent
+                visible: audioState.icon === "play" || audioState.icon === "pause"
+                name: audioState.icon === "pause" ? (bubble.outgoing ? "audio_outgoing_pause" : "audio_incoming_pause")
+                                                  : (bubble.outgoing ? "audio_outgoing_play" : "audio_incoming_play")
+                iconWidth: 30; iconHeight: 30
+                color: bubble.iconColour
+            }
+            SvgIcon {
+                anchors.centerIn: parent
+                visible: audioState.icon === "error" || audioState.icon === "upload" || audioState.icon === "download"
+                name: audioState.icon === "error" ? "copy" : audioState.icon === "upload" ? "icon_upload" : "icon_download"
+                iconWidth: 30; iconHeight: 30
+                color: bubble.iconColour
+            }
+            Item {
+                anchors.centerIn: parent
+                width: 30; height: 30
+                visible: audioState.icon === "progress"
+                ProgressRing {
+                    anchors.fill: parent
+                    visible: progress.fraction < 1
+                    fraction: progress.fraction
+                    size: 30
+                    stroke: 3
+                    colour: bubble.iconColour
+                }
+                SvgIcon {
+                    anchors.centerIn: parent
+                    name: progress.fraction < 1 ? "icon_stop"
+                                                : (bubble.outgoing ? "audio_outgoing_play" : "audio_incoming_play")
+                    iconWidth: progress.fraction < 1 ? 20 : 30
+                    iconHeight: iconWidth
+                    color: bubble.iconColour
+                }
+            }
+            MouseArea {
+                anchors.fill: parent
+                cursorShape: Qt.PointingHandCursor
+                Accessible.role: Accessible.Button
+                Accessible.name: audioState.timeText
+                Accessible.onPressAction: clicked(null)
+                onClicked: audioState.completed ? audioState.playTap() : audioState.downloadTap()
+            }
+        }
+        Column {
+            id: details
+            AudioSeekBar {
+                objectName: "audioSeekBar"
+                width: Math.max(180, footer.implicitWidth)
+                height: 24
+                position: audioState.positionMs
+                total: audioState.totalMs
+                seekEnabled: audioState.active
+                activeColor: bubble.iconColour
+                inactiveColor: Qt.rgba(bubble.iconColour.r, bubble.iconColour.g, bubble.iconColour.b, 64 / 255)
+                onSeekRequested: (ms) => audioState.seek(ms)
+            }
+            Item {
+                id: footer
+                width: parent.width
+                implicitWidth: timeLabel.implicitWidth + stamp.implicitWidth + 24
+                height: Math.max(timeLabel.implicitHeight, stamp.implicitHeight)
+                Label {
+                    id: timeLabel
+                    objectName: "audioTimeText"
+                    text: audioState.completed ? audioState.timeText : progress.text
+                    textFormat: Text.PlainText
+                    font.pixelSize: 12
+                    color: bubble.colors.footer
+                }
+                Row {
+                    id: stamp
+                    anchors.right: parent.right
+                    spacing: 4
+                    ChatIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "lock"
+                        size: 12
+                        color: bubble.colors.footer
+                    }
+                    Label {
+                        text: bubble.timeText
+                        textFormat: Text.PlainText
+                        font.pixelSize: 12
+                        color: bubble.colors.footer
+                    }
+                }
+            }
+        }
+    }
+}

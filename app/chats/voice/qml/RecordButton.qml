@@ -1,0 +1,71 @@
+import QtQuick
+import QtQuick.Controls
+import Mervanta
+import Mervanta.Chats
+
+// The record control of the input bar: the microphone starts a recording,
+// which turns it into a send button beside a cancel button; send asks to
+// go still (the recorder sends or discards), cancel discards.
+Item {
+    id: control
+
+    required property VoiceNoteRecorder recorder
+    property bool showCancel: false
+    property bool isRecording: false
+
+    readonly property var scope: EngineContext.l10n
+    readonly property var l10n: scope.localizations
+    readonly property bool dark: EngineContext.appState ? EngineContext.appState.dark : false
+    readonly property var theme: dark ? AppThemes.darkTheme : AppThemes.lightTheme
+
+    objectName: "recordControl"
+    implicitWidth: showCancel ? 8 + 32 + 8 + 32 + 8 : 40
+    implicitHeight: 40
+
+    // A recording that ends by itself (discarded, failed) closes the pair.
+    Connections {
+        target: control.recorder
+        function onStateChanged() {
+            if (!control.recorder.recording) {
+                control.showCancel = false
+                control.isRecording = false
+            }
+        }
+    }
+
+    Row {
+        anchors.centerIn: parent
+        spacing: 8
+        RoundButton {
+            objectName: "recordCancelButton"
+            visible: control.showCancel
+            implicitWidth: 32; implicitHeight: 32
+            icon.source: "qrc:/widgets/icons/close.svg"
+            icon.width: 20; icon.height: 20
+            icon.color: control.theme.onPrimary
+            background: Rectangle { radius: 16; color: control.theme.primary }
+            Accessible.name: control.l10n.cancel
+            onClicked: {
+                control.showCancel = false
+                control.isRecording = false
+                control.recorder.request(VoiceNoteRecorder.Cancelled)
+            }
+        }
+        RoundButton {
+            objectName: "recordButton"
+            implicitWidth: control.showCancel ? 32 : 40
+            implicitHeight: implicitWidth
+            icon.source: control.isRecording ? "qrc:/chats/icons/send.svg" : "qrc:/widgets/icons/mic.svg"
+            icon.width: 20; icon.height: 20
+            icon.color: control.theme.onPrimary
+            background: Rectangle { radius: width / 2; color: control.theme.primary }
+            Accessible.name: control.isRecording ? control.l10n.send : control.l10n.permissionRequestMicTitle
+            onClicked: {
+                control.showCancel = !control.showCancel
+                control.isRecording = control.showCancel
+                control.recorder.request(control.showCancel ? VoiceNoteRecorder.Recording : VoiceNoteRecorder.Still)
+            }
+        }
+    }
+    HoverHandler { cursorShape: Qt.PointingHandCursor }
+}

@@ -1,0 +1,105 @@
+import QtQuick
+import QtQuick.Controls
+import Mervanta
+import Mervanta.Contacts
+
+// One member row of a list of participants (a ListView's delegate): the
+// avatar and the name, blank until the member's contact has arrived. In a
+// group profile (the view's `groupState` is set, rows are {uid, admin,
+// own}) it reads "You" for the user, carries "Admin" for an admin, and
+// another member's row opens the chat on a click and the member menu, at
+// the pointer, on a secondary click; the user's own row reacts to nothing.
+// Given a uid text alone it only shows the participant.
+Item {
+    id: row
+
+    required property var modelData
+    readonly property var listView: ListView.view
+    readonly property GroupProfileState groupState: listView && listView.groupState ? listView.groupState : null
+    readonly property string memberUid: typeof modelData === "string" ? modelData : modelData.uid
+    readonly property bool admin: typeof modelData === "string" ? false : modelData.admin === true
+    readonly property bool own: typeof modelData === "string" ? false : modelData.own === true
+    readonly property var l10n: texts.localizations
+    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
+                                 ? AppThemes.darkTheme : AppThemes.lightTheme
+
+    objectName: "groupMemberRow"
+    width: listView ? listView.width : 0
+    implicitHeight: 40
+    Accessible.role: groupState !== null && !own ? Accessible.Button : Accessible.StaticText
+    Accessible.name: own ? l10n.you : member.display
+    Accessible.onPressAction: if (groupState !== null && !own) groupState.openMember(memberUid)
+
+    ContactTexts {
+        id: texts
+    }
+
+    ContactByUidState {
+        id: member
+        uid: row.memberUid
+    }
+
+    Row {
+        visible: member.loaded
+        anchors.verticalCenter: parent.verticalCenter
+        width: parent.width
+        spacing: 12
+
+        ContactAvatarView {
+            objectName: "memberAvatar"
+            radius: 14
+            name: member.display
+            image: member.picture
+        }
+        Label {
+            objectName: "memberName"
+            anchors.verticalCenter: parent.verticalCenter
+            width: row.width - 28 - 24 - adminLabel.width
+            text: row.own ? row.l10n.you : member.display
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            color: row.theme.onSurface
+        }
+        Label {
+            id: adminLabel
+            objectName: "memberAdmin"
+            anchors.verticalCenter: parent.verticalCenter
+            visible: row.admin
+            width: visible ? implicitWidth : 0
+            text: row.l10n.admin
+            color: row.theme.primary
+        }
+    }
+
+    TapHandler {
+        enabled: row.groupState !== null && !row.own && member.loaded
+        acceptedButtons: Qt.LeftButton
+        onTapped: row.groupState.openMember(row.memberUid)
+    }
+    TapHandler {
+        enabled: row.groupState !== null && !row.own && member.loaded
+        acceptedButtons: Qt.RightButton
+        onTapped: eventPoint => {
+            menu.x = eventPoint.position.x
+            menu.y = eventPoint.position.y
+            menu.open()
+        }
+    }
+
+    Menu {
+        id: menu
+        objectName: "memberMenu"
+        MenuItem {
+            objectName: "viewProfileItem"
+            height: 40
+            text: row.l10n.viewProfile
+            onTriggered: row.groupState.viewMemberProfile(row.memberUid)
+        }
+        MenuItem {
+            objectName: "removeFromGroupItem"
+            height: 40
+            text: row.l10n.removeFromGroup
+            onTriggered: row.groupState.askRemoval(row.memberUid, member.display)
+        }
+    }
+}

@@ -1,0 +1,259 @@
+import QtQuick
+import QtQuick.Controls
+import QtMultimedia
+import Mervanta
+import Mervanta.Contacts
+
+// The camera dialog for a new profile or group picture: the preview (or
+// "Loading camera" until a camera is open), the control row with its
+// flash, exposure and focus options, and the switch and capture buttons.
+// `captured` hands on the picture's bytes, then the dialog closes.
+Popup {
+    id: dialog
+
+    readonly property ProfilePicturePickerState pickerState: picker
+    readonly property var l10n: texts.localizations
+    readonly property color accent: "#EB6212"
+    signal captured(var bytes)
+
+    objectName: "profilePicturePicker"
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    width: parent ? parent.width : 400
+    height: parent ? parent.height : 400
+    modal: true
+    padding: 0
+    closePolicy: Popup.CloseOnEscape
+    background: Rectangle { color: "black" }
+
+    ContactTexts {
+        id: texts
+    }
+
+    ProfilePicturePickerState {
+        id: picker
+        videoSink: preview.videoSink
+        onCaptured: bytes => dialog.captured(bytes)
+        onCloseRequested: dialog.close()
+    }
+
+    onOpened: picker.start()
+
+    VideoOutput {
+        id: preview
+        objectName: "cameraPreview"
+        anchors.fill: parent
+        visible: picker.initialized
+        fillMode: VideoOutput.PreserveAspectFit
+
+        // Each handler follows one finger: the count of fingers down.
+        PointHandler { onActiveChanged: active ? picker.pointerDown() : picker.pointerUp() }
+        PointHandler { onActiveChanged: active ? picker.pointerDown() : picker.pointerUp() }
+        PointHandler { onActiveChanged: active ? picker.pointerDown() : picker.pointerUp() }
+        PointHandler { onActiveChanged: active ? picker.pointerDown() : picker.pointerUp() }
+        PinchHandler {
+            target: null
+            minimumPointCount: 2
+            maximumPointCount: 2
+            onActiveChanged: if (active) picker.scaleStart()
+            onScaleChanged: if (active) picker.scaleUpdate(scale)
+        }
+        TapHandler {
+            onPressedChanged: if (pressed) picker.tapAt(point.position.x, point.position.y, preview.width, preview.height)
+        }
+    }
+
+    Label {
+        objectName: "loadingCamera"
+        anchors.centerIn: parent
+        visible: !picker.initialized
+        text: dialog.l10n.loadingCamera
+        color: "white"
+    }
+
+    Column {
+        anchors { left: parent.left; right: parent.right; top: parent.top; topMargin: 8 }
+        spacing: 4
+
+        TapHandler { onTapped: picker.closeRows() }
+
+        Row {
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: 16
+
+            RoundButton {
+                objectName: "cameraBack"
+                Accessible.name: dialog.l10n.back
+                ToolTip.text: dialog.l10n.back
+                ToolTip.visible: hovered
+                onClicked: dialog.close()
+                contentItem: WidgetIcon { name: "arrow_back"; color: "black" }
+            }
+            CameraControlButton {
+                objectName: "flashButton"
+                label: dialog.l10n.cameraFlash
+                iconName: "visibility_off"
+                enabled: picker.hasController
+                onClicked: picker.toggleRow("flash")
+            }
+            CameraControlButton {
+                objectName: "exposureButton"
+                label: dialog.l10n.exposureMode
+                iconName: "info"
+                enabled: picker.hasController
+                onClicked: picker.toggleRow("exposure")
+            }
+            CameraControlButton {
+                objectName: "focusButton"
+                label: dialog.l10n.focusMode
+                iconName: "search"
+                enabled: picker.hasController
+                onClicked: picker.toggleRow("focus")
+            }
+            CameraControlButton {
+                objectName: "audioButton"
+                label: dialog.l10n.audio
+                iconName: picker.audioEnabled ? "mic" : "volume_off"
+                enabled: picker.hasController
+                onClicked: picker.toggleAudio()
+            }
+            CameraControlButton {
+                objectName: "orientationButton"
+                label: dialog.l10n.captureOrientation
+                iconName: picker.orientationLocked ? "keyboard_capslock" : "open_with"
+                enabled: picker.hasController
+                onClicked: picker.toggleOrientation()
+            }
+        }
+
+        Row {
+            objectName: "flashRow"
+            anchors.horizontalCenter: parent.horizontalCenter
+            visible: picker.openRow === "flash"
+            spacing: 8
+            Button {
+                objectName: "flashOff"
+                text: dialog.l10n.flashOff
+                palette.buttonText: picker.flashMode === 0 ? dialog.accent : "white"
+                onClicked: picker.setFlash(0)
+            }
+            Button {
+                objectName: "flashAuto"
+                text: dialog.l10n.auto_
+                palette.buttonText: picker.flashMode === 1 ? dialog.accent : "white"
+                onClicked: picker.setFlash(1)
+            }
+            Button {
+                text: dialog.l10n.always
+                palette.buttonText: picker.flashMode === 2 ? dialog.accent : "white"
+                onClicked: picker.setFlash(2)
+            }
+            Button {
+                objectName: "flashTorch"
+                text: dialog.l10n.flashTorch
+                palette.buttonText: picker.flashMode === 3 ? dialog.accent : "white"
+                onClicked: picker.setFlash(3)
+            }
+        }
+
+        Column {
+            objectName: "exposureRow"
+            anchors.horizontalCenter: parent.horizontalCenter
+            visible: picker.openRow === "exposure"
+            spacing: 4
+            Label { text: dialog.l10n.exposureMode; color: "white" }
+            Row {
+                spacing: 8
+                Button {
+                    text: dialog.l10n.auto_
+                    font.bold: picker.exposureMode === 0
+                    onClicked: picker.setExposure(0)
+                    onPressAndHold: picker.resetExposurePoint()
+                }
+                Button {
+                    text: dialog.l10n.locked
+                    font.bold: picker.exposureMode === 1
+                    onClicked: picker.setExposure(1)
+                }
+                Button {
+                    text: dialog.l10n.reset
+                    onClicked: picker.setOffset(0)
+                }
+            }
+            Label { text: dialog.l10n.exposureOffset; color: "white" }
+            Row {
+                spacing: 8
+                Label { text: picker.minExposureOffset.toString(); color: "white" }
+                Slider {
+                    objectName: "exposureSlider"
+                    from: picker.minExposureOffset
+                    to: picker.maxExposureOffset
+                    value: picker.exposureOffset
+                    enabled: picker.exposureSliderEnabled
+                    onMoved: picker.setOffset(value)
+                }
+                Label { text: picker.maxExposureOffset.toString(); color: "white" }
+            }
+        }
+
+        Column {
+            objectName: "focusRow"
+            anchors.horizontalCenter: parent.horizontalCenter
+            visible: picker.openRow === "focus"
+            spacing: 4
+            Label { text: dialog.l10n.focusMode; color: "white" }
+            Row {
+                spacing: 8
+                Button {
+                    text: dialog.l10n.auto_
+                    font.bold: picker.focusMode === 0
+                    onClicked: picker.setFocus(0)
+                    onPressAndHold: picker.resetFocusPoint()
+                }
+                Button {
+                    text: dialog.l10n.locked
+                    font.bold: picker.focusMode === 1
+                    onClicked: picker.setFocus(1)
+                }
+            }
+        }
+    }
+
+    Item {
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 24 }
+        height: 70
+
+        RoundButton {
+            objectName: "switchCamera"
+            anchors { left: parent.left; verticalCenter: parent.verticalCenter }
+            enabled: picker.canSwitch
+            Accessible.name: dialog.l10n.switchCamera
+            ToolTip.text: dialog.l10n.switchCamera
+            ToolTip.visible: hovered
+            onClicked: picker.switchCamera()
+            contentItem: WidgetIcon { name: "find_replace"; color: parent.enabled ? "black" : "grey" }
+        }
+
+        Rectangle {
+            objectName: "captureButton"
+            anchors.centerIn: parent
+            width: 70
+            height: 70
+            radius: 35
+            color: "transparent"
+            border.color: Qt.rgba(1, 1, 1, 0.8)
+            border.width: 4
+            Accessible.role: Accessible.Button
+            Accessible.name: dialog.l10n.takePicture
+            Accessible.onPressAction: picker.capture()
+            Rectangle {
+                anchors.centerIn: parent
+                width: 50
+                height: 50
+                radius: 25
+                color: "white"
+            }
+            TapHandler { onTapped: picker.capture() }
+        }
+    }
+}

@@ -1,0 +1,873 @@
+#include "app/mail/engine/mail_html_reader.h"
+
+#include "app/mail/engine/mail_html_tree.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+namespace mervanta {
+
+namespace mail_html_reader_detail {
+
+using Declarations = QList<std::pair<QString, QString>>;
+
+const QString kInsert = QStringLiteral("insert");
+const QString kAttributes = QStringLiteral("attributes");
+const QChar kDividerPlaceholder(0xE000);
+
+void setDeclaration(Declarations& declarations, const QString& name, const QString& value)
+{
+    for (auto& pair : declarations) {
+        if (pair.first == name) {
+            pair.second = value;
+            return;
+        }
+    }
+    declarations.append({name, value});
+}
+
+Declarations parseDeclarations(const QString& style)
+{
+    Declarations declarations;
+    for (const QString& part : style.split(QLatin1Char(';'))) {
+        const qsizetype colon = part.indexOf(QLatin1Char(':'));
+        if (colon <= 0)
+            continue;
+        setDeclaration(declarations, part.left(colon).trimmed().toLower(), part.mid(colon + 1).trimmed());
+    }
+    return declarations;
+}
+
+QString declaration(const Declarations& declarations, const char* name)
+{
+    for (const auto& [key, value] : declarations) {
+        if (key == QLatin1String(name))
+            return value;
+    }
+    return {};
+}
+
+QString serialise(const Declarations& declarations)
+{
+    QStringList parts;
+    for (const auto& [name, value] : declarations)
+        parts.append(name + QStringLiteral(": ") + value);
+    return parts.join(QStringLiteral("; "));
+}
+
+const QSet<QString>& pasteRemovedTags()
+{
+    static const QSet<QString> tags{
+        QStringLiteral("script"),   QStringLiteral("style"),  QStringLiteral("meta"),   QStringLiteral("link"),
+        QStringLiteral("title"),    QStringLiteral("noscript"), QStringLiteral("template"), QStringLiteral("head"),
+        QStringLiteral("svg"),      QStringLiteral("canvas"), QStringLiteral("iframe"), QStringLiteral("object"),
+        QStringLiteral("embed"),    QStringLiteral("video"),  QStringLiteral("audio"),  QStringLiteral("picture"),
+        QStringLiteral("source"),   QStringLiteral("button"), QStringLiteral("input"),  QStringLiteral("select"),
+        QStringLiteral("textarea"),
+    };
+    return tags;
+}
+
+const QSet<QString>& pasteBlockTags()
+{
+    static const QSet<QString> tags{
+        QStringLiteral("p"),  QStringLiteral("h1"), QStringLiteral("h2"),         QStringLiteral("h3"),
+        QStringLiteral("h4"), QStringLiteral("h5"), QStringLiteral("h6"),         QStringLiteral("ul"),
+        QStringLiteral("ol"), QStringLiteral("blockquote"), QStringLiteral("pre"), QStringLiteral("table"),
+        QStringLiteral("hr"),
+    };
+    return tags;
+}
+
+const QSet<QString>& containerTags()
+{
+    static const QSet<QString> tags{
+        QStringLiteral("div"),     QStringLiteral("section"), QStringLiteral("article"), QStringLiteral("main"),
+        QStringLiteral("header"),  QStringLiteral("footer"),  QStringLiteral("nav"),     QStringLiteral("aside"),
+        QStringLiteral("figure"),  QStringLiteral("figcaption"), QStringLiteral("address"), QStringLiteral("details"),
+        QStringLiteral("summary"), QStringLiteral("dl"),      QStringLiteral("dt"),      QStringLiteral("dd"),
+        QStringLiteral("fieldset"), QStringLiteral("form"),   QStringLiteral("center"),  QStringLiteral("hgroup"),
+        QStringLiteral("li"),      QStringLiteral("tbody"),   QStringLiteral("thead"),   QStringLiteral("tfoot"),
+        QStringLiteral("tr"),      QStringLiteral("td"),      QStringLiteral("th"),      QStringLiteral("caption"),
+    };
+    return tags;
+}
+
+// Elements whose text is never part of a body.
+const QSet<QString>& skippedTags()
+{
+    static const QSet<QString> tags{
+        QStringLiteral("head"),   QStringLiteral("script"), QStringLiteral("style"),  QStringLiteral("title"),
+        QStringLiteral("template"), QStringLiteral("noscript"), QStringLiteral("meta"), QStringLiteral("link"),
+        QStringLiteral("svg"),    QStringLiteral("canvas"), QStringLiteral("iframe"), QStringLiteral("object"),
+        QStringLiteral("embed"),  QStringLiteral("video"),  QStringLiteral("audio"),  QStringLiteral("select"),
+        QStringLiteral("textarea"),
+    };
+    return tags;
+}
+
+bool isBlockTag(const QString& tag)
+{
+    return pasteBlockTags().contains(tag) || containerTags().contains(tag) || tag == QLatin1String("body")
+           || tag == QLatin1String("html") || tag == QLatin1String("#document");
+}
+
+// Containers in which text that is only white space is layout, not content.
+bool isStructuralTag(const QString& tag)
+{
+    if (tag == QLatin1String("p") || tag == QLatin1String("li") || tag == QLatin1String("pre")
+        || tag == QLatin1String("td") || tag == QLatin1String("th") || tag == QLatin1String("dt")
+        || tag == QLatin1String("dd") || tag == QLatin1String("caption") || tag == QLatin1String("summary")
+        || tag == QLatin1String("figcaption"))
+        return false;
+    if (tag.size() == 2 && tag.at(0) == QLatin1Char('h') && tag.at(1) >= QLatin1Char('1')
+        && tag.at(1) <= QLatin1Char('6'))
+        return false;
+    return isBlockTag(tag);
+}
+
+int headerLevelOf(const QString& tag)
+{
+    if (tag.size() == 2 && tag.at(0) == QLatin1Char('h') && tag.at(1) >= QLatin1Char('1')
+        && tag.at(1) <= QLatin1Char('6'))
+        return tag.at(1).unicode() - '0';
+    return 0;
+}
+
+bool sameAttributes(const QJsonObject& a, const QJsonObject& b)
+{
+    return a == b;
+}
+
+void removeExclusive(QJsonObject& attributes)
+{
+    for (const char* key : {"header", "list", "code-block", "blockquote", "mail-quote"})
+        attributes.remove(QLatin1String(key));
+}
+
+// The attributes of a quoted line end: "blockquote" on a plain line,
+// "mail-quote" beside a header, list or code block.
+QJsonObject quotedLineEnd(QJsonObject attributes)
+{
+    const bool exclusive = attributes.contains(QLatin1String("header")) || attributes.contains(QLatin1String("list"))
+                           || attributes.contains(QLatin1String("code-block"))
+                           || attributes.contains(QLatin1String("blockquote"));
+    if (!exclusive)
+        attributes.insert(QStringLiteral("blockquote"), true);
+    else if (!attributes.contains(QLatin1String("blockquote")) && !attributes.contains(QLatin1String("mail-quote")))
+        attributes.insert(QStringLiteral("mail-quote"), true);
+    return attributes;
+}
+
+// Converts a tree into editor operations, reading back what the body writer
+// renders: lines end at block ends and "<br/>", block attributes sit on the
+// line ends, runs take their formats from the elements around them.
+class Converter {
+public:
+    Converter(const MailHtmlTree& tree, int wrapper) : m_tree(tree), m_wrapper(wrapper) {}
+
+    QJsonArray convert(int root);
+
+private:
+    struct Block {
+        int node = -1;
+        QJsonObject attributes;
+        int linesAtEntry = 0;
+        bool listItem = false;
+        bool quotePiece = false;
+        int listBase = 0;
+    };
+
+    struct Frame {
+        int node;
+        bool exit;
+        QJsonObject inlineAttributes;
+    };
+
+    void append(const QJsonObject& op);
+    void appendText(const QString& text, const QJsonObject& attributes);
+    void endLine(const QJsonObject& attributes);
+    void endLineIfContent();
+    void enterBlock(int node, const QString& tag);
+    void exitBlock();
+    void readPre(int node);
+    void readImage(int node, const QJsonObject& inlineAttributes);
+    QJsonObject inlineAttributes(int node, const QString& tag, QJsonObject attributes) const;
+    QJsonObject blockAttributes(int node, const QString& tag, QJsonObject attributes) const;
+
+    // An operation being built: neighbouring texts with equal attributes
+    // merge into one (appending to a QString, not to JSON, keeps that linear).
+    struct Op {
+        QString text;
+        QJsonObject embed;
+        QJsonObject attributes;
+    };
+
+    const MailHtmlTree& m_tree;
+    const int m_wrapper;
+    QList<Op> m_ops;
+    // Open quoted pieces: every line that ends inside one is quoted.
+    int m_quoteDepth = 0;
+    bool m_lineHasContent = false;
+    int m_lines = 0;
+    std::vector<Block> m_blocks;
+    // Tags of the open lists, with the checked state of their items.
+    std::vector<QString> m_lists;
+};
+
+void Converter::append(const QJsonObject& op)
+{
+    const QJsonValue insert = op.value(kInsert);
+    const QJsonObject attributes = op.value(kAttributes).toObject();
+    if (insert.isString() && !m_ops.isEmpty()) {
+        Op& last = m_ops.last();
+        if (last.embed.isEmpty() && sameAttributes(last.attributes, attributes)) {
+            last.text += insert.toString();
+            return;
+        }
+    }
+    m_ops.append(Op{insert.isString() ? insert.toString() : QString(), insert.toObject(), attributes});
+}
+
+void Converter::appendText(const QString& text, const QJsonObject& attributes)
+{
+    if (text.isEmpty())
+        return;
+    QJsonObject op{{kInsert, text}};
+    if (!attributes.isEmpty())
+        op.insert(kAttributes, attributes);
+    append(op);
+    m_lineHasContent = true;
+}
+
+void Converter::endLine(const QJsonObject& given)
+{
+    const QJsonObject attributes = m_quoteDepth > 0 ? quotedLineEnd(given) : given;
+    QJsonObject op{{kInsert, QStringLiteral("\n")}};
+    if (!attributes.isEmpty())
+        op.insert(kAttributes, attributes);
+    append(op);
+    m_lineHasContent = false;
+    ++m_lines;
+}
+
+void Converter::endLineIfContent()
+{
+    if (m_lineHasContent)
+        endLine(m_blocks.empty() ? QJsonObject() : m_blocks.back().attributes);
+}
+
+QJsonObject Converter::inlineAttributes(int node, const QString& tag, QJsonObject attributes) const
+{
+    if (tag == QLatin1String("strong") || tag == QLatin1String("b"))
+        attributes.insert(QStringLiteral("bold"), true);
+    else if (tag == QLatin1String("em") || tag == QLatin1String("i"))
+        attributes.insert(QStringLiteral("italic"), true);
+    else if (tag == QLatin1String("u"))
+        attributes.insert(QStringLiteral("underline"), true);
+    else if (tag == QLatin1String("s") || tag == QLatin1String("strike") || tag == QLatin1String("del"))
+        attributes.insert(QStringLiteral("strike"), true);
+    else if (tag == QLatin1String("code"))
+        attributes.insert(QStringLiteral("code"), true);
+    else if (tag == QLatin1String("a")) {
+        const QString href = m_tree.attribute(node, QStringLiteral("href"));
+        if (!href.isEmpty())
+            attributes.insert(QStringLiteral("link"), href);
+    }
+    if (node == m_wrapper)
+        return attributes;
+    const QString style = m_tree.attribute(node, QStringLiteral("style"));
+    if (style.isEmpty())
+        return attributes;
+    static const QRegularExpression pixels(QStringLiteral("^([0-9]{1,6}(?:\\.[0-9]{1,20})?)px$"));
+    for (const auto& [name, value] : parseDeclarations(style)) {
+        if (name == QLatin1String("font-family")) {
+            if (!value.isEmpty())
+                attributes.insert(QStringLiteral("font"), value);
+        } else if (name == QLatin1String("font-size")) {
+            const QRegularExpressionMatch match = pixels.match(value);
+            if (match.hasMatch())
+                attributes.insert(QStringLiteral("size"), match.captured(1));
+        } else if (name == QLatin1String("color")) {
+            if (!value.isEmpty())
+                attributes.insert(QStringLiteral("color"), value);
+        } else if (name == QLatin1String("background-color")) {
+            if (!value.isEmpty())
+                attributes.insert(QStringLiteral("background"), value);
+        } else if (name == QLatin1String("font-weight")) {
+            bool number = false;
+            const int weight = value.toInt(&number);
+            const QString lower = value.toLower();
+            if (lower == QLatin1String("bold") || lower == QLatin1String("bolder") || (number && weight >= 600))
+                attributes.insert(QStringLiteral("bold"), true);
+            else if (lower == QLatin1String("normal") || lower == QLatin1String("lighter") || number)
+                attributes.remove(QStringLiteral("bold"));
+        } else if (name == QLatin1String("font-style")) {
+            const QString lower = value.toLower();
+            if (lower == QLatin1String("italic") || lower == QLatin1String("oblique"))
+                attributes.insert(QStringLiteral("italic"), true);
+            else if (lower == QLatin1String("normal"))
+                attributes.remove(QStringLiteral("italic"));
+        } else if (name == QLatin1String("text-decoration")) {
+            const QString lower = value.toLower();
+            if (lower.contains(QLatin1String("underline")))
+                attributes.insert(QStringLiteral("underline"), true);
+            if (lower.contains(QLatin1String("line-through")))
+                attributes.insert(QStringLiteral("strike"), true);
+            if (lower == QLatin1String("none")) {
+                attributes.remove(QStringLiteral("underline"));
+                attributes.remove(QStringLiteral("strike"));
+            }
+        }
+    }
+    return attributes;
+}
+
+QJsonObject Converter::blockAttributes(int node, const QString& tag, QJsonObject attributes) const
+{
+    if (const int level = headerLevelOf(tag)) {
+        removeExclusive(attributes);
+        attributes.insert(QStringLiteral("header"), level);
+    } else if (tag == QLatin1String("li")) {
+        removeExclusive(attributes);
+        const QString list = m_lists.empty() ? QStringLiteral("ul") : m_lists.back();
+        QString type = QStringLiteral("bullet");
+        if (list == QLatin1String("ol")) {
+            type = QStringLiteral("ordered");
+        } else if (m_tree.hasAttribute(node, QStringLiteral("data-checked"))) {
+            type = m_tree.attribute(node, QStringLiteral("data-checked")) == QLatin1String("true")
+                       ? QStringLiteral("checked")
+                       : QStringLiteral("unchecked");
+        }
+        attributes.insert(QStringLiteral("list"), type);
+        const int base = m_blocks.empty() ? 0 : m_blocks.back().listBase;
+        const int depth = int(m_lists.size()) - base - 1;
+        if (depth > 0)
+            attributes.insert(QStringLiteral("indent"), depth);
+        else
+            attributes.remove(QStringLiteral("indent"));
+    } else if (tag == QLatin1String("blockquote")) {
+        removeExclusive(attributes);
+        attributes.insert(QStringLiteral("blockquote"), true);
+    } else if (tag == QLatin1String("ul") || tag == QLatin1String("ol")) {
+        return attributes;
+    }
+    if (node == m_wrapper)
+        return attributes;
+    const QString style = m_tree.attribute(node, QStringLiteral("style"));
+    if (style.isEmpty())
+        return attributes;
+    static const QRegularExpression ems(QStringLiteral("^([0-9]{1,6}(?:\\.[0-9]{1,6})?)em$"));
+    for (const auto& [name, value] : parseDeclarations(style)) {
+        if (name == QLatin1String("text-align")) {
+            if (value == QLatin1String("left") || value == QLatin1String("center") || value == QLatin1String("right")
+                || value == QLatin1String("justify"))
+                attributes.insert(QStringLiteral("align"), value);
+        } else if (name == QLatin1String("direction")) {
+            if (value == QLatin1String("rtl"))
+                attributes.insert(QStringLiteral("direction"), QStringLiteral("rtl"));
+            else if (value == QLatin1String("ltr"))
+                attributes.remove(QStringLiteral("direction"));
+        } else if ((name == QLatin1String("padding-left") || name == QLatin1String("padding-right"))
+                   && tag != QLatin1String("li")) {
+            const QRegularExpressionMatch match = ems.match(value);
+            if (match.hasMatch()) {
+                const int indent = std::clamp(int(std::lround(match.captured(1).toDouble() / 3.0)), 0, 8);
+                if (indent > 0)
+                    attributes.insert(QStringLiteral("indent"), indent);
+            }
+        }
+    }
+    return attributes;
+}
+
+void Converter::enterBlock(int node, const QString& tag)
+{
+    endLineIfContent();
+    Block block;
+    block.node = node;
+    block.linesAtEntry = m_lines;
+    block.listItem = tag == QLatin1String("li");
+    block.listBase = m_blocks.empty() ? 0 : m_blocks.back().listBase;
+    const QJsonObject parent = m_blocks.empty() ? QJsonObject() : m_blocks.back().attributes;
+    if (tag == QLatin1String("blockquote") && m_tree.hasAttribute(node, QStringLiteral("data-mail-quote"))) {
+        // A quoted piece is read on its own, every line of it quoted.
+        block.quotePiece = true;
+        block.listBase = int(m_lists.size());
+        ++m_quoteDepth;
+    } else {
+        block.attributes = blockAttributes(node, tag, parent);
+    }
+    m_blocks.push_back(block);
+    if (tag == QLatin1String("ul") || tag == QLatin1String("ol"))
+        m_lists.push_back(tag);
+}
+
+void Converter::exitBlock()
+{
+    const Block block = m_blocks.back();
+    const QString& tag = m_tree.node(block.node).tag;
+    if (m_lineHasContent || (block.listItem && m_lines == block.linesAtEntry))
+        endLine(block.attributes);
+    if (tag == QLatin1String("ul") || tag == QLatin1String("ol"))
+        m_lists.pop_back();
+    m_blocks.pop_back();
+    if (block.quotePiece)
+        --m_quoteDepth;
+}
+
+void Converter::readPre(int node)
+{
+    endLineIfContent();
+    QString text;
+    std::vector<int> stack{node};
+    while (!stack.empty()) {
+        const int current = stack.back();
+        stack.pop_back();
+        const MailHtmlNode& item = m_tree.node(current);
+        if (!item.isElement()) {
+            text += item.text;
+            continue;
+        }
+        if (item.tag == QLatin1String("br"))
+            text += QLatin1Char('\n');
+        for (int child = item.lastChild; child >= 0; child = m_tree.node(child).previous)
+            stack.push_back(child);
+    }
+    text.remove(kDividerPlaceholder);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QJsonObject attributes = blockAttributes(node, QStringLiteral("pre"),
+                                             m_blocks.empty() ? QJsonObject() : m_blocks.back().attributes);
+    removeExclusive(attributes);
+    attributes.insert(QStringLiteral("code-block"), true);
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        appendText(line, {});
+        endLine(attributes);
+    }
+}
+
+void Converter::readImage(int node, const QJsonObject& inlineAttributes)
+{
+    const QString source = m_tree.attribute(node, QStringLiteral("src"));
+    if (source.isEmpty())
+        return;
+    QJsonObject attributes;
+    static const QRegularExpression styleWidth(QStringLiteral("(?:^|;)\\s*width:\\s*(\\d{1,6})(?:\\.\\d+)?px"));
+    static const QRegularExpression attributeWidth(QStringLiteral("^\\s*(\\d{1,6})"));
+    const QRegularExpressionMatch fromStyle = styleWidth.match(m_tree.attribute(node, QStringLiteral("style")));
+    if (fromStyle.hasMatch()) {
+        attributes.insert(QStringLiteral("width"), fromStyle.captured(1));
+    } else {
+        const QRegularExpressionMatch fromAttribute
+            = attributeWidth.match(m_tree.attribute(node, QStringLiteral("width")));
+        if (fromAttribute.hasMatch())
+            attributes.insert(QStringLiteral("width"), fromAttribute.captured(1));
+    }
+    if (inlineAttributes.contains(QLatin1String("link")))
+        attributes.insert(QStringLiteral("link"), inlineAttributes.value(QLatin1String("link")));
+    QJsonObject op{{kInsert, QJsonObject{{QStringLiteral("image"), source}}}};
+    if (!attributes.isEmpty())
+        op.insert(kAttributes, attributes);
+    append(op);
+    m_lineHasContent = true;
+}
+
+QJsonArray Converter::convert(int root)
+{
+    std::vector<Frame> stack;
+    for (int child = m_tree.node(root).lastChild; child >= 0; child = m_tree.node(child).previous)
+        stack.push_back({child, false, {}});
+    while (!stack.empty()) {
+        const Frame frame = stack.back();
+        stack.pop_back();
+        const MailHtmlNode& node = m_tree.node(frame.node);
+        if (frame.exit) {
+            if (isBlockTag(node.tag))
+                exitBlock();
+            continue;
+        }
+        if (!node.isElement()) {
+            QString text = node.text;
+            text.remove(kDividerPlaceholder);
+            text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+            text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+            text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+            if (text.trimmed().isEmpty() && node.parent >= 0 && isStructuralTag(m_tree.node(node.parent).tag))
+                continue;
+            appendText(text, frame.inlineAttributes);
+            continue;
+        }
+        const QString& tag = node.tag;
+        if (skippedTags().contains(tag))
+            continue;
+        if (tag == QLatin1String("br")) {
+            endLine(m_blocks.empty() ? QJsonObject() : m_blocks.back().attributes);
+            continue;
+        }
+        if (tag == QLatin1String("hr")) {
+            endLineIfContent();
+            append(QJsonObject{{kInsert, QJsonObject{{QStringLiteral("divider"), QStringLiteral("hr")}}}});
+            endLine({});
+            continue;
+        }
+        if (tag == QLatin1String("img")) {
+            readImage(frame.node, frame.inlineAttributes);
+            continue;
+        }
+        if (tag == QLatin1String("pre")) {
+            readPre(frame.node);
+            continue;
+        }
+        const QJsonObject inlineAttributes = this->inlineAttributes(frame.node, tag, frame.inlineAttributes);
+        if (isBlockTag(tag)) {
+            enterBlock(frame.node, tag);
+            stack.push_back({frame.node, true, {}});
+        }
+        for (int child = node.lastChild; child >= 0; child = m_tree.node(child).previous)
+            stack.push_back({child, false, inlineAttributes});
+    }
+    endLineIfContent();
+    QJsonArray ops;
+    for (const Op& op : m_ops) {
+        QJsonObject json{{kInsert, op.embed.isEmpty() ? QJsonValue(op.text) : QJsonValue(op.embed)}};
+        if (!op.attributes.isEmpty())
+            json.insert(kAttributes, op.attributes);
+        ops.append(json);
+    }
+    return ops;
+}
+
+// The format that the writer's wrapper and list markers carry.
+struct FormatScan {
+    MailFormat format;
+    int wrapper = -1;
+};
+
+FormatScan scanFormat(const MailHtmlTree& tree)
+{
+    FormatScan scan;
+    static const QRegularExpression fontFamily(QStringLiteral("font-family:\\s*([^;]+)"));
+    static const QRegularExpression fontSize(QStringLiteral("font-size:\\s*(\\d+)px"));
+    static const QRegularExpression bullet(QStringLiteral("list-style-type:\\s*(disc|circle|square)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression numberingName(QStringLiteral("^[a-z-]+$"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression letters(
+        QStringLiteral("list-style-type:\\s*(lower-alpha|lower-latin|upper-alpha|upper-latin)"),
+        QRegularExpression::CaseInsensitiveOption);
+    bool bulletFound = false;
+    bool numberingFound = false;
+    int lettersList = -1;
+    QString lettersValue;
+    // Nodes are numbered in document order.
+    for (int index = 0; index < tree.size(); ++index) {
+        const MailHtmlNode& node = tree.node(index);
+        if (!node.isElement())
+            continue;
+        if (scan.wrapper < 0 && node.tag == QLatin1String("div")
+            && tree.hasAttribute(index, QStringLiteral("data-mail-format"))
+            && tree.hasAttribute(index, QStringLiteral("style"))) {
+            scan.wrapper = index;
+            const QString style = tree.attribute(index, QStringLiteral("style"));
+            const QString font = fontFamily.match(style).captured(1).trimmed();
+            if (!font.isEmpty())
+                scan.format.font = font;
+            bool ok = false;
+            const int pixels = fontSize.match(style).captured(1).toInt(&ok);
+            if (ok)
+                scan.format.pixels = pixels;
+        } else if (!bulletFound && node.tag == QLatin1String("ul")) {
+            for (const auto& [name, value] : node.attributes) {
+                const QRegularExpressionMatch match = bullet.match(value);
+                if (match.hasMatch()) {
+                    scan.format.bullet
+                        = EmailBulletStyleExtension::fromStored(match.captured(1).toLower());
+                    bulletFound = true;
+                    break;
+                }
+            }
+        } else if (!numberingFound && node.tag == QLatin1String("ol")) {
+            const QString name = tree.attribute(index, QStringLiteral("data-mail-numbering"));
+            if (tree.hasAttribute(index, QStringLiteral("data-mail-numbering"))
+                && numberingName.match(name).hasMatch()) {
+                scan.format.numbering = EmailNumberingStyleExtension::fromStored(name);
+                numberingFound = true;
+            } else if (lettersList < 0) {
+                for (const auto& [key, value] : node.attributes) {
+                    const QRegularExpressionMatch match = letters.match(value);
+                    if (match.hasMatch()) {
+                        lettersList = index;
+                        lettersValue = match.captured(1).toLower();
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    if (!numberingFound && lettersList >= 0) {
+        scan.format.numbering = lettersValue.startsWith(QLatin1String("lower"))
+                                    ? EmailNumberingStyle::lowerCaseLetterDot
+                                    : EmailNumberingStyle::upperCaseLetterDot;
+    }
+    return scan;
+}
+
+QJsonArray finished(QJsonArray ops)
+{
+    if (ops.isEmpty())
+        return QJsonArray{QJsonObject{{kInsert, QStringLiteral("\n")}}};
+    const QJsonValue last = ops.last().toObject().value(kInsert);
+    if (!last.isString() || !last.toString().endsWith(QLatin1Char('\n')))
+        ops.append(QJsonObject{{kInsert, QStringLiteral("\n")}});
+    return ops;
+}
+
+// The nodes below `root` that `skip` picks, without descending into them.
+template <typename Skip>
+QList<int> subtree(const MailHtmlTree& tree, int root, Skip skip)
+{
+    QList<int> nodes;
+    std::vector<int> stack{root};
+    while (!stack.empty()) {
+        const int index = stack.back();
+        stack.pop_back();
+        if (index != root && skip(index)) {
+            nodes.append(index);
+            continue;
+        }
+        for (int child = tree.node(index).lastChild; child >= 0; child = tree.node(child).previous)
+            stack.push_back(child);
+    }
+    return nodes;
+}
+
+// Every list item inside `root`, nested ones included.
+QList<int> listItems(const MailHtmlTree& tree, int root)
+{
+    QList<int> items;
+    std::vector<int> stack{root};
+    while (!stack.empty()) {
+        const int index = stack.back();
+        stack.pop_back();
+        const MailHtmlNode& node = tree.node(index);
+        if (index != root && node.isElement() && node.tag == QLatin1String("li"))
+            items.append(index);
+        for (int child = node.lastChild; child >= 0; child = tree.node(child).previous)
+            stack.push_back(child);
+    }
+    return items;
+}
+
+bool isInheritedDeclaration(const QString& name)
+{
+    return name == QLatin1String("font-family") || name == QLatin1String("font-size")
+           || name == QLatin1String("font-weight") || name == QLatin1String("font-style")
+           || name == QLatin1String("text-decoration");
+}
+
+// A pasted style without colours and backgrounds, and weights as bold or
+// normal.
+QString cleanedStyle(const QString& style)
+{
+    Declarations cleaned;
+    for (const auto& [name, value] : parseDeclarations(style)) {
+        if (name == QLatin1String("color") || name.startsWith(QLatin1String("background")))
+            continue;
+        QString written = value;
+        if (name == QLatin1String("font-weight")) {
+            bool number = false;
+            const int weight = value.toInt(&number);
+            if (number)
+                written = weight >= 600 ? QStringLiteral("bold") : QStringLiteral("normal");
+            else if (value == QLatin1String("bolder"))
+                written = QStringLiteral("bold");
+        }
+        setDeclaration(cleaned, name, written);
+    }
+    return serialise(cleaned);
+}
+
+Declarations merged(Declarations base, const Declarations& own)
+{
+    for (const auto& [name, value] : own)
+        setDeclaration(base, name, value);
+    return base;
+}
+
+} // namespace mail_html_reader_detail
+
+QJsonObject mailDivider()
+{
+    return QJsonObject{{QStringLiteral("insert"), QJsonObject{{QStringLiteral("divider"), QStringLiteral("hr")}}}};
+}
+
+QJsonArray mailQuotedBody(const QJsonArray& operations)
+{
+    using namespace mail_html_reader_detail;
+    QJsonArray result;
+    for (const QJsonValue& value : operations) {
+        const QJsonObject op = value.toObject();
+        const QJsonValue insert = op.value(kInsert);
+        if (!insert.isString() || !insert.toString().contains(QLatin1Char('\n'))) {
+            result.append(op);
+            continue;
+        }
+        const bool hasAttributes = op.contains(kAttributes);
+        const QJsonObject attributes = op.value(kAttributes).toObject();
+        const QJsonObject lineEnd = quotedLineEnd(attributes);
+        const QStringList pieces = insert.toString().split(QLatin1Char('\n'));
+        for (qsizetype i = 0; i < pieces.size(); ++i) {
+            if (!pieces[i].isEmpty()) {
+                QJsonObject piece{{kInsert, pieces[i]}};
+                if (hasAttributes)
+                    piece.insert(kAttributes, attributes);
+                result.append(piece);
+            }
+            if (i + 1 < pieces.size())
+                result.append(QJsonObject{{kInsert, QStringLiteral("\n")}, {kAttributes, lineEnd}});
+        }
+    }
+    return result;
+}
+
+MailDocument mailHtmlDocument(const QString& html)
+{
+    using namespace mail_html_reader_detail;
+    MailDocument document;
+    if (html.trimmed().isEmpty()) {
+        document.operations = finished({});
+        return document;
+    }
+    const MailHtmlTree tree = MailHtmlTree::parse(html);
+    const FormatScan scan = scanFormat(tree);
+    document.format = scan.format;
+    Converter converter(tree, scan.wrapper);
+    document.operations = finished(converter.convert(tree.body()));
+    return document;
+}
+
+QJsonArray mailPastedBody(const QString& html)
+{
+    using namespace mail_html_reader_detail;
+    const QString start = QStringLiteral("<!--StartFragment-->");
+    const QString end = QStringLiteral("<!--EndFragment-->");
+    const qsizetype startAt = html.indexOf(start);
+    const qsizetype endAt = html.indexOf(end);
+    QString fragment;
+    if (startAt >= 0 && endAt >= 0 && startAt < endAt) {
+        fragment = html.mid(startAt + start.size(), endAt - startAt - start.size());
+    } else {
+        const qsizetype firstTag = html.indexOf(QLatin1Char('<'));
+        fragment = firstTag > 0 ? html.mid(firstTag) : html;
+    }
+    MailHtmlTree tree = MailHtmlTree::parse(fragment);
+    const int body = tree.body();
+
+    // Removed kinds and images that are not data go with their content.
+    const QList<int> removed = subtree(tree, body, [&](int index) {
+        const MailHtmlNode& node = tree.node(index);
+        if (!node.isElement())
+            return false;
+        if (pasteRemovedTags().contains(node.tag))
+            return true;
+        return node.tag == QLatin1String("img")
+               && !tree.attribute(index, QStringLiteral("src")).startsWith(QLatin1String("data:image/"));
+    });
+    for (int index : removed)
+        tree.detach(index);
+
+    // Styles cleaned; which elements hold a block or container inside.
+    std::vector<bool> holdsBlock(size_t(tree.size()), false);
+    for (int index = tree.size() - 1; index >= 0; --index) {
+        const MailHtmlNode& node = tree.node(index);
+        if (node.isElement() && tree.hasAttribute(index, QStringLiteral("style")))
+            tree.setAttribute(index, QStringLiteral("style"), cleanedStyle(tree.attribute(index, QStringLiteral("style"))));
+        if (node.parent >= 0 && node.isElement()
+            && (holdsBlock[size_t(index)] || pasteBlockTags().contains(node.tag) || containerTags().contains(node.tag)))
+            holdsBlock[size_t(node.parent)] = true;
+    }
+
+    // Flatten into top-level blocks and paragraphs.
+    const int root = tree.createElement(QStringLiteral("body"));
+    struct FlattenFrame {
+        QList<int> children;
+        qsizetype next = 0;
+        Declarations inherited;
+    };
+    std::vector<FlattenFrame> frames;
+    frames.push_back({tree.children(body), 0, {}});
+    int paragraph = -1;
+    while (!frames.empty()) {
+        if (frames.back().next >= frames.back().children.size()) {
+            frames.pop_back();
+            paragraph = -1;
+            continue;
+        }
+        const int child = frames.back().children[frames.back().next++];
+        const Declarations inherited = frames.back().inherited;
+        const MailHtmlNode& node = tree.node(child);
+        if (node.isElement()) {
+            const Declarations own = parseDeclarations(tree.attribute(child, QStringLiteral("style")));
+            if (pasteBlockTags().contains(node.tag)) {
+                paragraph = -1;
+                const QString style = serialise(merged(inherited, own));
+                if (!style.isEmpty())
+                    tree.setAttribute(child, QStringLiteral("style"), style);
+                const QList<int> items = listItems(tree, child);
+                for (int item : items) {
+                    const QString itemStyle = serialise(
+                        merged(inherited, parseDeclarations(tree.attribute(item, QStringLiteral("style")))));
+                    if (!itemStyle.isEmpty())
+                        tree.setAttribute(item, QStringLiteral("style"), itemStyle);
+                }
+                tree.appendChild(root, child);
+                continue;
+            }
+            if (containerTags().contains(node.tag) || holdsBlock[size_t(child)]) {
+                paragraph = -1;
+                Declarations passed = inherited;
+                for (const auto& [name, value] : own) {
+                    if (isInheritedDeclaration(name))
+                        setDeclaration(passed, name, value);
+                }
+                frames.push_back({tree.children(child), 0, passed});
+                continue;
+            }
+        } else if (node.text.trimmed().isEmpty() && paragraph < 0) {
+            continue;
+        }
+        if (paragraph < 0) {
+            paragraph = tree.createElement(QStringLiteral("p"));
+            const QString style = serialise(inherited);
+            if (!style.isEmpty())
+                tree.setAttribute(paragraph, QStringLiteral("style"), style);
+            tree.appendChild(root, paragraph);
+        }
+        tree.appendChild(paragraph, child);
+    }
+
+    Converter converter(tree, -1);
+    QJsonArray ops = converter.convert(root);
+    if (!ops.isEmpty()) {
+        const QJsonObject last = ops.last().toObject();
+        const QJsonValue insert = last.value(kInsert);
+        if (insert.isString() && insert.toString().endsWith(QLatin1Char('\n')) && !last.contains(kAttributes)) {
+            const QString text = insert.toString();
+            if (text == QLatin1String("\n")) {
+                ops.removeLast();
+            } else {
+                QJsonObject copy = last;
+                copy.insert(kInsert, text.left(text.size() - 1));
+                ops[ops.size() - 1] = copy;
+            }
+        }
+    }
+    return ops;
+}
+
+} // namespace mervanta

@@ -1,0 +1,210 @@
+#pragma once
+
+// The mail engine's value types: how the store hands the core library's mail
+// records to the mail screens and the compose session, the draft that the
+// composer edits, the list filter and sort, and the folder rules.
+
+#include "api/contacts/uid.h"
+#include "api/mail/email_folder.h"
+#include "api/mail/email_folder_tag.h"
+#include "api/mail/email_sent_status.h"
+#include "app/mail/engine/mail_format.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <exception>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace mervanta {
+
+// How an address is shown. `address` is lower-cased; "me" is the user's
+// placeholder until the own contact is known.
+struct MailPerson {
+    QString address;
+    QString name;
+    std::optional<QUuid> picture;
+    friend bool operator==(const MailPerson&, const MailPerson&) = default;
+};
+
+// One mail as the screens show it; addresses are the registered address of
+// each Uid, else its text form.
+struct MailMessage {
+    QUuid id;
+    QString from;
+    QStringList to;
+    QStringList cc;
+    QStringList bcc;
+    // One entry per recipient of to, cc, bcc (a later duplicate wins).
+    QList<std::pair<QString, EmailSentStatus>> status;
+    QDateTime date;
+    bool unread = false;
+    EmailFolder folder;
+
+    // The sender unless it is the user, else the first recipient.
+    QStringList replyTo(const QString& me) const;
+    // The sender (unless the user) and the to addresses, without the user.
+    QStringList replyAllTo(const QString& me) const;
+    // The cc addresses without the user and without any of replyAllTo.
+    QStringList replyAllCc(const QString& me) const;
+    // Bcc only on the user's own mail.
+    QStringList visibleBcc(const QString& me) const;
+    // From, to, cc without the user.
+    QStringList callParticipants(const QString& me) const;
+};
+
+// One row of a folder's list: a thread, or a single mail (`anchor` set).
+struct MailConversation {
+    QUuid id;
+    EmailFolder folder;
+    QString subject;
+    // Oldest first; never empty.
+    QList<MailMessage> messages;
+    int unread = 0;
+    std::optional<QUuid> anchor;
+    std::optional<QUuid> draft;
+
+    const MailMessage& latest() const { return messages.last(); }
+    // The text half of the row key: the anchor, else the thread id.
+    QString keyText() const;
+    // Senders, then to, then cc of every message; repeats and the user out.
+    QStringList participants(const QString& me) const;
+    // The ids of the messages that lie in the row's own folder.
+    QList<QUuid> folderMails() const;
+};
+
+// A row key within its folder: what the store's row sets are keyed by.
+struct MailRowKey {
+    EmailFolder folder;
+    QString key;
+    friend bool operator==(const MailRowKey&, const MailRowKey&) = default;
+};
+
+inline size_t qHash(const MailRowKey& key, size_t seed = 0) noexcept
+{
+    return qHashMulti(seed, key.folder, key.key);
+}
+
+struct MailAttachment {
+    QString name;
+    QString type;
+    QUuid email;
+    int index = 0;
+    qint64 size = 0;
+
+    // An image type, or a file name ending in png, jpg, jpeg, gif or webp.
+    bool isImage() const;
+    friend bool operator==(const MailAttachment&, const MailAttachment&) = default;
+};
+
+// {"name", "type", "email", "index", "size"} on the window channel.
+QJsonObject mailAttachmentJson(const MailAttachment& attachment);
+std::optional<MailAttachment> mailAttachmentFromJson(const QJsonObject& json);
+
+// A recipient suggestion: a person by main alias, or a group by uid text.
+struct MailSuggestion {
+    QString id;
+    QString alias;
+    QString display;
+    std::optional<QString> nickname;
+    bool group = false;
+    // Main alias then the others, trimmed and lower-cased; empty for a group.
+    QStringList aliases;
+
+    QJsonObject toJson() const;
+    // Every key with its type, or none.
+    static std::optional<MailSuggestion> fromJson(const QJsonObject& json);
+    friend bool operator==(const MailSuggestion&, const MailSuggestion&) = default;
+};
+
+// One change announced by a compose link to the composers that show it.
+struct MailComposeEdit {
+    const void* source = nullptr;
+    bool fields = false;
+    std::optional<QJsonArray> delta;
+    std::optional<int> length;
+    bool reset = false;
+};
+
+struct MailContent {
+    QJsonArray body;
+    MailFormat format;
+    QList<MailAttachment> attachments;
+};
+
+// A mail being written; the compose session owns it, the store saves it.
+struct MailDraft {
+    std::optional<QUuid> email;
+    std::optional<QUuid> thread;
+    bool reply = false;
+    bool forward = false;
+    QString topic;
+    QStringList recipients;
+    QStringList cc;
+    QStringList bcc;
+    QJsonArray body;
+    QList<MailAttachment> attachments;
+    MailFormat format;
+
+    // A subject, a recipient, body text or an attachment (an embed alone
+    // does not count).
+    bool hasContent() const;
+};
+
+enum class MailSendError { noRecipients, invalidAddress, empty, failed };
+
+class MailSendException : public std::exception {
+public:
+    explicit MailSendException(MailSendError error) : m_error(error) {}
+    MailSendError error() const { return m_error; }
+    const char* what() const noexcept override { return "mail send failed"; }
+
+private:
+    MailSendError m_error;
+};
+
+// The list's age filter: back a number of calendar months, then days.
+enum class MailDateRange { day1, days3, week1, weeks2, month1, months2, months6, year1 };
+
+class MailDateRangeExtension {
+public:
+    // The start of the range in local time: months back (the day clamped to
+    // that month), then days back; now's time of day.
+    static QDateTime since(MailDateRange range, const QDateTime& now);
+    static const char* labelKey(MailDateRange range);
+};
+
+enum class MailSort { date, from, subject, attachments };
+
+class MailSortExtension {
+public:
+    static const char* labelKey(MailSort sort);
+    static const char* orderLabelKey(MailSort sort, bool ascending);
+    // A new sort key's direction: A to Z for from and subject.
+    static bool defaultAscending(MailSort sort);
+};
+
+// The rules of the folders.
+class MailFolder {
+public:
+    static const char* labelKey(const EmailFolder& folder);
+    static std::optional<EmailFolderTag> tag(const EmailFolder& folder);
+    // Drafts and Outbox keep their mails.
+    static bool movable(const EmailFolder& folder);
+    // A folder lists threads when mail is grouped and it is movable.
+    static bool grouped(const EmailFolder& folder, bool groupByThread);
+    static bool isDrafts(const EmailFolder& folder);
+};
+
+// The text cut at "," and ";", pieces trimmed, empty ones dropped.
+QStringList mailAddressList(const QString& text);
+
+} // namespace mervanta

@@ -1,0 +1,237 @@
+#include "app/mail/engine/mail_rows.h"
+
+#include "app/mail/engine/mail_directory.h"
+#include "app/mail/engine/mail_typography.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace mervanta {
+
+namespace mail_rows_detail {
+
+QStringList addressesOf(const QList<EmailRecipient>& recipients, const MailDirectory& directory)
+{
+    QStringList addresses;
+    for (const EmailRecipient& recipient : recipients)
+        addresses.append(directory.addressFor(recipient.uid));
+    return addresses;
+}
+
+int compareText(const QString& a, const QString& b)
+{
+    // UTF-16 code units, as written.
+    return a.compare(b, Qt::CaseSensitive) < 0 ? -1 : (a == b ? 0 : 1);
+}
+
+QString searchText(const MailConversation& row, const MailListContext& context)
+{
+    const QString me = context.directory->me().address;
+    const QStringList participants = row.participants(me);
+    QStringList names;
+    for (const QString& address : participants)
+        names.append(context.directory->personFor(address).name);
+    QStringList parts{row.subject, names.join(QStringLiteral(", ")), participants.join(QLatin1Char(' '))};
+    if (context.cachedBodies)
+        parts.append(context.cachedBodies(row));
+    return parts.join(QLatin1Char(' ')).toLower();
+}
+
+} // namespace mail_rows_detail
+
+MailMessage mailMessageOf(const Email& mail, const MailDirectory& directory)
+{
+    using mail_rows_detail::addressesOf;
+    MailMessage message;
+    message.id = mail.id;
+    message.from = directory.addressFor(mail.sender);
+    message.to = addressesOf(mail.to, directory);
+    message.cc = addressesOf(mail.cc, directory);
+    message.bcc = addressesOf(mail.bcc, directory);
+    for (const QList<EmailRecipient>* list : {&mail.to, &mail.cc, &mail.bcc}) {
+        for (const EmailRecipient& recipient : *list) {
+            const QString address = directory.addressFor(recipient.uid);
+            auto it = std::find_if(message.status.begin(), message.status.end(),
+                                   [&](const auto& pair) { return pair.first == address; });
+            if (it != message.status.end())
+                it->second = recipient.status;
+            else
+                message.status.append({address, recipient.status});
+        }
+    }
+    message.date = mail.date;
+    message.unread = mail.unread && !mail.draft;
+    message.folder = mail.folder;
+    return message;
+}
+
+QList<MailConversation> mailSingleRows(const EmailFolder& folder, const QList<Email>& mails,
+                                       const MailDirectory& directory)
+{
+    QList<MailConversation> rows;
+    for (const Email& mail : mails) {
+        if (mail.hidden)
+            continue;
+        MailConversation row;
+        row.id = mail.threadId;
+        row.folder = folder;
+        row.subject = mail.subject;
+        row.messages = {mailMessageOf(mail, directory)};
+        row.unread = row.messages.first().unread ? 1 : 0;
+        row.anchor = mail.id;
+        rows.append(row);
+    }
+    return rows;
+}
+
+QList<MailConversation> mailThreadRows(const EmailFolder& folder, const QList<EmailThread>& threads,
+                                       const MailDirectory& directory)
+{
+    QList<MailConversation> rows;
+    for (const EmailThread& thread : threads) {
+        QList<Email> kept;
+        for (const Email& mail : thread.emails) {
+            if (!mail.hidden)
+                kept.append(mail);
+        }
+        QList<Email> shown;
+        for (const Email& mail : kept) {
+            if (!mail.draft)
+                shown.append(mail);
+        }
+        if (shown.isEmpty())
+            continue;
+        MailConversation row;
+        row.id = thread.id;
+        row.folder = folder;
+        for (auto it = shown.crbegin(); it != shown.crend(); ++it)
+            row.messages.append(mailMessageOf(*it, directory));
+        row.subject = shown.last().subject;
+        row.unread = int(std::count_if(row.messages.begin(), row.messages.end(),
+                                       [](const MailMessage& m) { return m.unread; }));
+        const auto draft = std::find_if(kept.begin(), kept.end(), [](const Email& mail) { return mail.draft; });
+        if (draft != kept.end())
+            row.draft = draft->id;
+        rows.append(row);
+    }
+    return rows;
+}
+
+QList<MailConversation> mailList(const QList<MailConversation>& rows, const MailListFilter& filter,
+                                 const MailListContext& context)
+{
+    using namespace mail_rows_detail;
+    const QString query = filter.query.trimmed().toLower();
+    const std::optional<QDateTime> since
+        = filter.range ? std::optional(MailDateRangeExtension::since(*filter.range, context.now)) : std::nullopt;
+    QList<MailConversation> kept;
+    for (const MailConversation& row : rows) {
+        if (context.hidden && context.hidden(row))
+            continue;
+        if (filter.attachmentsOnly && !(context.hasAttachments && context.hasAttachments(row)))
+            continue;
+        if (since && row.latest().date < *since)
+            continue;
+        if (!query.isEmpty() && !searchText(row, context).contains(query))
+            continue;
+        kept.append(row);
+    }
+    if (!filter.sorted)
+        return kept;
+    // Each row's key figures once, not at every comparison.
+    struct Keyed {
+        MailConversation row;
+        QString text;
+        int flag = 0;
+    };
+    QList<Keyed> keyed;
+    keyed.reserve(kept.size());
+    for (const MailConversation& row : kept) {
+        Keyed item{row, {}, 0};
+        switch (context.sort) {
+        case MailSort::from: item.text = context.directory->personFor(row.latest().from).name.toLower(); break;
+        case MailSort::subject: item.text = row.subject.toLower(); break;
+        case MailSort::attachments:
+            item.flag = context.hasAttachments && context.hasAttachments(row) ? 1 : 0;
+            break;
+        case MailSort::date: break;
+        }
+        keyed.append(item);
+    }
+    const bool ascending = context.ascending;
+    const MailSort sort = context.sort;
+    std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+        int primary = 0;
+        switch (sort) {
+        case MailSort::date:
+            primary = a.row.latest().date < b.row.latest().date ? -1 : (a.row.latest().date == b.row.latest().date ? 0 : 1);
+            break;
+        case MailSort::from:
+        case MailSort::subject: primary = compareText(a.text, b.text); break;
+        case MailSort::attachments: primary = a.flag - b.flag; break;
+        }
+        if (primary != 0)
+            return ascending ? primary < 0 : primary > 0;
+        const QDateTime& da = a.row.latest().date;
+        const QDateTime& db = b.row.latest().date;
+        if (da != db)
+            return da > db;
+        return compareText(a.row.keyText(), b.row.keyText()) < 0;
+    });
+    QList<MailConversation> sorted;
+    sorted.reserve(keyed.size());
+    for (Keyed& item : keyed)
+        sorted.append(std::move(item.row));
+    return sorted;
+}
+
+std::optional<MailConversation> mailFindRow(const QList<MailConversation>& rows, const QString& key,
+                                            const std::function<bool(const MailConversation&)>& hidden)
+{
+    if (key.isEmpty())
+        return std::nullopt;
+    const QUuid wanted = QUuid::fromString(key);
+    std::optional<MailConversation> newest;
+    for (const MailConversation& row : rows) {
+        if (hidden && hidden(row))
+            continue;
+        if ((row.anchor ? *row.anchor : row.id) == wanted && !wanted.isNull())
+            return row;
+    }
+    for (const MailConversation& row : rows) {
+        if (hidden && hidden(row))
+            continue;
+        if (row.id == wanted && !wanted.isNull() && (!newest || row.latest().date > newest->latest().date))
+            newest = row;
+    }
+    return newest;
+}
+
+std::optional<MailSendError> mailSendCheck(const MailDraft& draft, const MailDirectory& directory)
+{
+    QSet<QString> addresses;
+    for (const QStringList* list : {&draft.recipients, &draft.cc, &draft.bcc}) {
+        for (const QString& address : *list)
+            addresses.insert(MailDirectory::normalised(address));
+    }
+    if (addresses.isEmpty())
+        return MailSendError::noRecipients;
+    for (const QString& address : addresses) {
+        if (!directory.uidFor(address))
+            return MailSendError::invalidAddress;
+    }
+    const bool embed = std::any_of(draft.body.begin(), draft.body.end(), [](const QJsonValue& op) {
+        return op.toObject().value(QLatin1String("insert")).isObject();
+    });
+    if (draft.topic.trimmed().isEmpty() && mailBodyText(draft.body).isEmpty() && draft.attachments.isEmpty() && !embed)
+        return MailSendError::empty;
+    return std::nullopt;
+}
+
+QString mailStoredSubject(const QString& topic, const QString& blankSubject)
+{
+    return topic.trimmed().isEmpty() ? blankSubject : topic;
+}
+
+} // namespace mervanta

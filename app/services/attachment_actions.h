@@ -1,0 +1,61 @@
+#pragma once
+
+#include "api/attachments/attachment.h"
+
+#include <QList>
+#include <QUuid>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+
+namespace mervanta {
+
+// The export and share flows as the features call them. The shell puts the
+// main window's flows in place at start-up; until then every call does
+// nothing. Each flow reports its own outcome.
+class AttachmentActions {
+public:
+    struct Flows {
+        // One attachment: opened afterwards (never a type that can run
+        // code), or named on the success sheet; `tooBig` asks with the
+        // warning for files too big for the viewers.
+        std::function<QCoro::Task<void>(Attachment::Stored, bool openAfterwards, bool tooBig)> exportOne;
+        std::function<QCoro::Task<void>(Attachment::Stored)> shareOne;
+        std::function<QCoro::Task<void>(QList<QUuid>)> exportMany;
+        std::function<QCoro::Task<void>(QList<QUuid>)> shareMany;
+    };
+
+    static void setFlows(Flows flows) { flowsSlot() = std::move(flows); }
+    static const Flows& flows() { return flowsSlot(); }
+
+    static QCoro::Task<void> exportOne(Attachment::Stored attachment, bool openAfterwards, bool tooBig)
+    {
+        if (flows().exportOne)
+            co_await flows().exportOne(std::move(attachment), openAfterwards, tooBig);
+    }
+    static QCoro::Task<void> shareOne(Attachment::Stored attachment)
+    {
+        if (flows().shareOne)
+            co_await flows().shareOne(std::move(attachment));
+    }
+    static QCoro::Task<void> exportMany(QList<QUuid> ids)
+    {
+        if (flows().exportMany)
+            co_await flows().exportMany(std::move(ids));
+    }
+    static QCoro::Task<void> shareMany(QList<QUuid> ids)
+    {
+        if (flows().shareMany)
+            co_await flows().shareMany(std::move(ids));
+    }
+
+private:
+    static Flows& flowsSlot()
+    {
+        static Flows flows;
+        return flows;
+    }
+};
+
+} // namespace mervanta

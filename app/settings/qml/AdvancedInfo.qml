@@ -1,0 +1,65 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Mervanta
+import Mervanta.Settings
+
+// The advanced information page: device and version facts, read once.
+AdaptiveScaffold {
+    id: page
+
+    required property RoutePage route
+    readonly property AdvancedInfoState infoState: info
+    readonly property var scope: EngineContext.l10n
+    readonly property var l10n: scope.localizations
+    readonly property color iconColour: Qt.rgba(theme.onSurface.r, theme.onSurface.g, theme.onSurface.b, 0.5)
+
+    objectName: "advancedInfo"
+    title: l10n.advancedInfo
+    showBack: true
+
+    AdvancedInfoState {
+        id: info
+    }
+
+    component InfoRow: ProfileImageEntry {
+        required property var modelData
+
+        Layout.fillWidth: true
+        Layout.leftMargin: 16
+        Layout.rightMargin: 16
+        iconColour: Qt.rgba(theme.onSurface.r, theme.onSurface.g, theme.onSurface.b, 0.5)
+        icon: modelData.icon === "update" ? "check_for_updates"
+              : modelData.icon === "lock" || modelData.icon === "shield" || modelData.icon === "security"
+                ? "security" : modelData.icon === "code" ? "advanced_settings" : "settings"
+        title: modelData.title
+        label: modelData.value
+        labelBelow: true
+    }
+
+    Flickable {
+        anchors.fill: parent
+        contentHeight: rows.implicitHeight
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
+
+        ColumnLayout {
+            id: rows
+
+            width: parent.width
+            spacing: 0
+
+            SettingsHeader { Layout.fillWidth: true; title: page.l10n.deviceInformation }
+            Repeater {
+                model: info.deviceRows
+                delegate: InfoRow {}
+            }
+            SettingsHeader { Layout.fillWidth: true; title: page.l10n.appInformation }
+            Repeater {
+                model: info.appRows
+                delegate: InfoRow {}
+            }
+        }
+    }
+}

@@ -1,0 +1,141 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Mervanta
+import Mervanta.Settings
+
+// The call routing page: the three routing methods, the TURN rows while
+// media relay is on, the STUN row while peer to peer is on, and the reset.
+AdaptiveScaffold {
+    id: page
+
+    required property RoutePage route
+    readonly property CallRoutingState routingState: routing
+    readonly property alias valueDialog: valueDialog
+    readonly property var scope: EngineContext.l10n
+    readonly property var l10n: scope.localizations
+    readonly property color iconColour: Qt.rgba(theme.onSurface.r, theme.onSurface.g, theme.onSurface.b, 0.5)
+
+    function edit(row, titleText, hint, kind, secret, initial, save) {
+        routing.editOpened(row)
+        valueDialog.ask(titleText, kind, initial, hint, secret, save)
+    }
+
+    objectName: "callRouting"
+    title: l10n.callSettings
+    showBack: true
+    backgroundColor: theme.surfaceDim
+
+    CallRoutingState {
+        id: routing
+    }
+
+    SetConfigValueDialog {
+        id: valueDialog
+    }
+
+    component RoutingRow: TextEntry {
+        Layout.fillWidth: true
+        Layout.leftMargin: 16
+        Layout.rightMargin: 16
+    }
+
+    Flickable {
+        anchors.fill: parent
+        contentHeight: rows.implicitHeight
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
+
+        ColumnLayout {
+            id: rows
+
+            width: parent.width
+            spacing: 0
+
+            SettingsHeader { Layout.fillWidth: true; title: page.l10n.routingMethod }
+            CheckBoxWidget {
+                objectName: "localNetworkBox"
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                title: page.l10n.localNetwork
+                value: true
+                changeHandler: (wanted) => routing.setLocalNetwork(wanted)
+            }
+            CheckBoxWidget {
+                objectName: "mediaRelayBox"
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                title: page.l10n.mediaRelay
+                value: routing.mediaRelay
+                changeHandler: (wanted) => routing.setMediaRelay(wanted)
+            }
+            CheckBoxWidget {
+                objectName: "p2pBox"
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                title: page.l10n.p2p
+                value: routing.peerToPeer
+                changeHandler: (wanted) => routing.setPeerToPeer(wanted)
+            }
+
+            SettingsHeader { Layout.fillWidth: true; visible: routing.mediaRelay; title: page.l10n.turnConfig }
+            RoutingRow {
+                iconColour: page.iconColour
+                objectName: "turnUrlRow"
+                visible: routing.mediaRelay
+                title: page.l10n.turnURL
+                value: routing.turnUrl
+                onTapped: page.edit("turnURL", page.l10n.enterTurnURL, page.l10n.turnLabel, "url", false,
+                                    routing.turnUrl, (text) => routing.saveTurnUrl(text))
+            }
+            RoutingRow {
+                iconColour: page.iconColour
+                objectName: "turnUsernameRow"
+                visible: routing.mediaRelay
+                title: page.l10n.turnUsername
+                value: routing.turnUsername
+                onTapped: page.edit("turnUsername", page.l10n.enterTurnUsername, page.l10n.enterTurnUsername,
+                                    "username", false, routing.turnUsername, (text) => routing.saveTurnUsername(text))
+            }
+            RoutingRow {
+                iconColour: page.iconColour
+                objectName: "turnPasswordRow"
+                visible: routing.mediaRelay
+                title: page.l10n.turnPassword
+                value: routing.turnPassword
+                masked: true
+                onTapped: page.edit("turnPassword", page.l10n.enterTurnPassword, page.l10n.enterTurnPassword,
+                                    "password", true, routing.turnPassword, (text) => routing.saveTurnPassword(text))
+            }
+
+            SettingsHeader { Layout.fillWidth: true; visible: routing.peerToPeer; title: page.l10n.stunConfig }
+            RoutingRow {
+                iconColour: page.iconColour
+                objectName: "stunUrlRow"
+                visible: routing.peerToPeer
+                title: page.l10n.stunURL
+                value: routing.stunUrl
+                onTapped: page.edit("stunURL", page.l10n.enterStunURL, page.l10n.stunLabel, "url", false,
+                                    routing.stunUrl, (text) => routing.saveStunUrl(text))
+            }
+
+            Item { Layout.preferredHeight: 30 }
+            Button {
+                objectName: "resetToDefaultButton"
+                Layout.alignment: Qt.AlignHCenter
+                Layout.minimumWidth: 120
+                Layout.minimumHeight: 40
+                Layout.bottomMargin: 16
+                highlighted: true
+                Material.accent: page.theme.primary
+                text: page.l10n.resetToDefault.toUpperCase()
+                onClicked: routing.resetToDefault()
+            }
+        }
+    }
+}

@@ -1,0 +1,60 @@
+import QtQuick
+import QtQuick.Layouts
+import Mervanta
+
+// A details box: a heading (icon in the accent colour, text in the page
+// title's colour) and a paragraph; nothing in it glows.
+Rectangle {
+    id: details
+
+    property string icon: ""
+    property color accent: "transparent"
+    property string heading: ""
+    property string text: ""
+    readonly property bool dark: EngineContext.appState ? EngineContext.appState.dark : false
+    readonly property var theme: dark ? AppThemes.darkTheme : AppThemes.lightTheme
+
+    objectName: "cryptoDetails"
+    Layout.fillWidth: true
+    implicitHeight: column.implicitHeight + 32
+    radius: 10
+    color: Qt.rgba(theme.onSurface.r, theme.onSurface.g, theme.onSurface.b, 0.05)
+
+    ColumnLayout {
+        id: column
+
+        x: 16
+        y: 16
+        width: parent.width - 32
+        spacing: 8
+
+        RowLayout {
+            spacing: 8
+            SvgIcon {
+                name: details.icon
+                iconWidth: 18
+                iconHeight: 18
+                color: details.accent
+            }
+            Text {
+                Layout.fillWidth: true
+                text: details.heading
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                color: details.dark ? details.theme.onSurface : details.theme.primary
+                font.pixelSize: 16
+                font.weight: Font.DemiBold
+            }
+        }
+        Text {
+            Layout.fillWidth: true
+            text: details.text
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            color: details.theme.onSurface
+            font.pixelSize: 14
+            lineHeightMode: Text.ProportionalHeight
+            lineHeight: 1.5
+        }
+    }
+}

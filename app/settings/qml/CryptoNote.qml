@@ -1,0 +1,60 @@
+import QtQuick
+import QtQuick.Layouts
+import Mervanta
+
+// A note box: an optional icon beside a glowing text, or a column of
+// bullets under an optional title.
+Rectangle {
+    id: note
+
+    property string icon: ""
+    property color iconColour: "transparent"
+    property string text: ""
+    property string title: ""
+    default property alias bullets: column.data
+    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
+                                 ? AppThemes.darkTheme : AppThemes.lightTheme
+
+    objectName: "cryptoNote"
+    Layout.fillWidth: true
+    implicitHeight: column.implicitHeight + 32
+    radius: 10
+    color: Qt.rgba(theme.onSurface.r, theme.onSurface.g, theme.onSurface.b, 0.05)
+
+    ColumnLayout {
+        id: column
+
+        x: 16
+        y: 16
+        width: parent.width - 32
+        spacing: 8
+
+        GlowText {
+            Layout.fillWidth: true
+            visible: note.title !== ""
+            text: note.title
+            color: note.theme.onSurface
+            font.pixelSize: 16
+            font.bold: true
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            visible: note.text !== ""
+            spacing: 8
+            SvgIcon {
+                visible: note.icon !== ""
+                name: note.icon
+                iconWidth: 22
+                iconHeight: 22
+                color: note.iconColour
+            }
+            GlowText {
+                Layout.fillWidth: true
+                text: note.text
+                color: note.theme.onSurface
+                font.pixelSize: 14
+                lineHeight: 1.45
+            }
+        }
+    }
+}

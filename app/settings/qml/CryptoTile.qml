@@ -1,0 +1,103 @@
+import QtQuick
+import QtQuick.Layouts
+import Mervanta
+
+// A protection layer's or a key exchange step's tile: number, icon, title,
+// a chevron only when it can be tapped, the optional badge and the
+// description; a tap anywhere on a tappable tile emits tapped().
+Rectangle {
+    id: tile
+
+    property int number: 0
+    property string title: ""
+    property string badge: ""
+    property string description: ""
+    property color accent: "transparent"
+    property string icon: ""
+    property bool tappable: false
+    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
+                                 ? AppThemes.darkTheme : AppThemes.lightTheme
+
+    objectName: "cryptoTile"
+    Layout.fillWidth: true
+    implicitHeight: content.implicitHeight + 32
+    radius: 12
+    color: "transparent"
+    border.color: accent
+    border.width: 1
+    Accessible.role: tappable ? Accessible.Button : Accessible.StaticText
+    Accessible.name: title
+    Accessible.onPressAction: if (tile.tappable) tile.tapped()
+
+    signal tapped()
+
+    TapHandler {
+        enabled: tile.tappable
+        onTapped: tile.tapped()
+    }
+
+    ColumnLayout {
+        id: content
+
+        x: 16
+        y: 16
+        width: parent.width - 32
+        spacing: 8
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+
+            CryptoNumber {
+                number: tile.number
+                accent: tile.accent
+            }
+            SvgIcon {
+                name: tile.icon
+                iconWidth: 20
+                iconHeight: 20
+                color: tile.accent
+            }
+            GlowText {
+                Layout.fillWidth: true
+                text: tile.title
+                color: tile.theme.onSurface
+                font.pixelSize: 16
+                font.bold: true
+            }
+            WidgetIcon {
+                objectName: "cryptoTileChevron"
+                visible: tile.tappable
+                name: "arrow_forward"
+                size: 18
+                color: tile.theme.onSurface
+            }
+        }
+        Rectangle {
+            objectName: "cryptoTileBadge"
+            visible: tile.badge !== ""
+            implicitWidth: badgeText.implicitWidth + 12
+            implicitHeight: badgeText.implicitHeight + 4
+            radius: 6
+            color: Qt.rgba(tile.accent.r, tile.accent.g, tile.accent.b, 0.12)
+
+            Text {
+                id: badgeText
+
+                anchors.centerIn: parent
+                text: tile.badge
+                textFormat: Text.PlainText
+                color: tile.accent
+                font.pixelSize: 12
+                font.bold: true
+            }
+        }
+        GlowText {
+            Layout.fillWidth: true
+            text: tile.description
+            color: tile.theme.onSurface
+            font.pixelSize: 14
+            lineHeight: 1.5
+        }
+    }
+}

@@ -1,0 +1,73 @@
+import QtQuick
+import QtQuick.Controls
+import Mervanta
+import Mervanta.Settings
+
+// The licence page: the packages of the bill of materials, built lazily; a
+// progress indicator until the list has entries.
+AdaptiveScaffold {
+    id: page
+
+    required property RoutePage route
+    readonly property LicenseInfoModel licenses: licenseModel
+    readonly property var scope: EngineContext.l10n
+    readonly property var l10n: scope.localizations
+
+    objectName: "licenseInfo"
+    title: l10n.licenseInfo
+    showBack: true
+
+    LicenseInfoModel {
+        id: licenseModel
+    }
+
+    Component.onCompleted: licenseModel.load()
+
+    BusyIndicator {
+        objectName: "licenseSpinner"
+        anchors.centerIn: parent
+        visible: licenseModel.count === 0
+        running: visible
+    }
+
+    ListView {
+        objectName: "licenseList"
+        anchors.fill: parent
+        visible: licenseModel.count > 0
+        model: licenseModel
+        clip: true
+        reuseItems: true
+        ScrollBar.vertical: ScrollBar {}
+
+        delegate: Column {
+            id: entry
+
+            required property string name
+            required property string version
+            readonly property var theme: EngineContext.appState && EngineContext.appState.dark
+                                         ? AppThemes.darkTheme : AppThemes.lightTheme
+            readonly property var titleStyle: AppThemes.getStyle("h4Regular")
+
+            width: ListView.view ? ListView.view.width : 0
+            padding: 16
+            spacing: 2
+
+            Text {
+                width: entry.width - 32
+                text: entry.name
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                color: entry.theme.onSurface
+                font.family: entry.titleStyle ? entry.titleStyle.renderFamily : font.family
+                font.pixelSize: entry.titleStyle ? entry.titleStyle.pixelSize : 18
+            }
+            Text {
+                width: entry.width - 32
+                text: entry.version
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                color: entry.theme.onSurfaceVariant
+            }
+        }
+    }
+}

@@ -1,0 +1,143 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Mervanta
+import Mervanta.Settings
+
+// The value dialog of the advanced settings: one text checked on sending by
+// the validator of its kind; a secret value is masked and has an eye button.
+//     dialog.ask(title, kind, initial, hint, secret, (text) => save(text))
+Dialog {
+    id: dialog
+
+    property string hint: ""
+    property var saveAction: null
+
+    readonly property var scope: EngineContext.l10n
+    readonly property var l10n: scope.localizations
+    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
+                                 ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property SetConfigValueState valueState: fields
+    readonly property alias field: valueField
+
+    function ask(titleText, kind, initial, hintText, secret, save) {
+        title = titleText
+        fields.kind = kind
+        fields.secret = secret
+        fields.hidden = secret
+        hint = hintText
+        saveAction = save
+        valueField.text = initial
+        open()
+    }
+
+    function submit() {
+        if (fields.submit(valueField.text))
+            close()
+    }
+
+    objectName: "setConfigValueDialog"
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    modal: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    width: Math.min(parent ? parent.width - 48 : 400, 400)
+    padding: 16
+    Material.background: theme.surface
+    background: Rectangle { radius: 12; color: dialog.theme.surface }
+    Overlay.modal: DialogBackdrop {}
+
+    onOpened: valueField.forceActiveFocus()
+
+    SetConfigValueState {
+        id: fields
+
+        onSaved: (text) => { if (dialog.saveAction) dialog.saveAction(text) }
+    }
+
+    Flickable {
+        anchors.fill: parent
+        implicitHeight: column.implicitHeight
+        contentHeight: column.implicitHeight
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+
+        ColumnLayout {
+            id: column
+
+            width: parent.width
+            spacing: 12
+
+            Label {
+                Layout.fillWidth: true
+                text: dialog.title
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignHCenter
+                font.bold: true
+                font.pixelSize: 18
+                color: dialog.theme.onSurface
+            }
+            TextField {
+                id: valueField
+
+                objectName: "configValueField"
+                Layout.fillWidth: true
+                placeholderText: dialog.hint
+                echoMode: fields.hidden ? TextInput.Password : TextInput.Normal
+                inputMethodHints: fields.numeric ? Qt.ImhDigitsOnly
+                                                 : (fields.kind === "url" ? Qt.ImhUrlCharactersOnly : Qt.ImhNone)
+                rightPadding: fields.secret ? 44 : 12
+                selectByMouse: true
+                color: dialog.theme.onSurface
+                Accessible.name: placeholderText
+                onAccepted: dialog.submit()
+
+                AbstractButton {
+                    objectName: "configValueEye"
+                    visible: fields.secret
+                    anchors.right: parent.right
+                    anchors.rightMargin: 8
+                    anchors.verticalCenter: parent.verticalCenter
+                    implicitWidth: 32
+                    implicitHeight: 32
+                    Accessible.role: Accessible.Button
+                    // The field's hint names the eye, which shows or hides its text.
+                    Accessible.name: dialog.hint
+                    Accessible.checkable: true
+                    Accessible.checked: !fields.hidden
+                    onClicked: fields.hidden = !fields.hidden
+                    contentItem: Item {
+                        WidgetIcon {
+                            anchors.centerIn: parent
+                            name: fields.hidden ? "visibility" : "visibility_off"
+                            size: 20
+                            color: dialog.theme.onSurface
+                        }
+                    }
+                }
+            }
+            Label {
+                objectName: "configValueError"
+                Layout.fillWidth: true
+                visible: fields.error !== ""
+                text: fields.error
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                color: dialog.theme.error
+                font.pixelSize: 12
+            }
+            Button {
+                objectName: "configValueSend"
+                Layout.alignment: Qt.AlignHCenter
+                Layout.minimumWidth: 120
+                Layout.minimumHeight: 40
+                text: dialog.l10n.send.toUpperCase()
+                highlighted: true
+                Material.accent: dialog.theme.primary
+                onClicked: dialog.submit()
+            }
+        }
+    }
+}

@@ -1,0 +1,83 @@
+// The set-up of the calendar's view tests: the store reads a calendar core
+// in memory whose entries the tests set.
+
+#include "app/calendar/calendar_store.h"
+#include "app/core/core_service.h"
+#include "app/platform/fake_window_manager.h"
+#include "app/platform/runtime_folder.h"
+#include "app/ui/engine_context.h"
+#include "app/ui/my_app_state.h"
+#include "tests/support/fake_calendar_access.h"
+#include "tests/support/view_test_registry.h"
+
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickStyle>
+#include <QtQuickTest>
+
+using namespace mervanta;
+using mervanta::test::FakeCalendarAccess;
+
+// What the view tests may do: store entries (they reach every watched
+// range at once), and read what the views saved.
+class CalendarViewsHost : public QObject {
+    Q_OBJECT
+
+public:
+    explicit CalendarViewsHost(QObject* parent) : QObject(parent) { reset(); }
+
+    // Forgets every entry and range.
+    Q_INVOKABLE void reset()
+    {
+        m_core = std::make_shared<FakeCalendarAccess::Core>();
+        m_core->liveEntries = true;
+        CalendarStore::instance().setCoreAccess(std::make_unique<FakeCalendarAccess>(m_core));
+    }
+    // Stores an entry (start and end as local date-times) and publishes.
+    Q_INVOKABLE void add(const QString& title, const QDateTime& start, const QDateTime& end,
+                         const QString& location = {})
+    {
+        m_core->stored.append({QUuid::createUuid(), title,
+                               location.isEmpty() ? std::nullopt : std::optional<QString>(location), start.toUTC(),
+                               end.toUTC()});
+        m_core->publish();
+    }
+    Q_INVOKABLE int addedCount() const { return int(m_core->added.size()); }
+    Q_INVOKABLE QVariantMap lastAdded() const
+    {
+        if (m_core->added.isEmpty())
+            return {};
+        const AddCalendarEntry& entry = m_core->added.last();
+        return {{"title", entry.title},
+                {"start", entry.start.toLocalTime()},
+                {"end", entry.end.toLocalTime()},
+                {"hasLocation", entry.location.has_value()}};
+    }
+
+private:
+    std::shared_ptr<FakeCalendarAccess::Core> m_core;
+};
+
+class CalendarViewsSetup : public QObject {
+    Q_OBJECT
+
+public:
+    CalendarViewsSetup()
+    {
+        RuntimeFolder::ensureEnvironment();
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+    }
+
+public slots:
+    void qmlEngineAvailable(QQmlEngine* engine)
+    {
+        engine->addImportPath(QStringLiteral("qrc:/"));
+        CoreService::instance().resetForTest();
+        auto* context = new EngineContext(engine, new FakeWindowManager(engine), engine);
+        context->setAppState(new MyAppState(*context, context));
+        engine->rootContext()->setContextProperty(QStringLiteral("calendarHost"), new CalendarViewsHost(engine));
+    }
+};
+
+MERVANTA_VIEW_TEST_SETUP(calendar_views, CalendarViewsSetup)
+#include "tst_calendar_views_setup.moc"

@@ -1,0 +1,571 @@
+// Files in a chat over the local core library: Ann's chat screen on her
+// conversation with Ben stages files (picked, pasted, dropped) and sends
+// them; what arrives is read back from her conversation. Time moves with a
+// manual clock where limits matter.
+
+#include "api/app/app.h"
+#include "api/attachments/attachment_list_calls.h"
+#include "api/contacts/contact_calls.h"
+#include "api/contacts/contact_list_calls.h"
+#include "api/contacts/user_contact_calls.h"
+#include "api/conversations/conversation_calls.h"
+#include "api/conversations/conversation_list_calls.h"
+#include "api/groups/create_group_calls.h"
+#include "api/groups/leave_group_calls.h"
+#include "api/messaging/messaging_calls.h"
+#include "app/chats/chat/chat_screen_state.h"
+#include "app/chats/files/attachment_bubble_state.h"
+#include "app/chats/files/attachment_sources.h"
+#include "app/chats/files/chat_file_drop.h"
+#include "app/core/core_service.h"
+#include "app/core/manual_clock.h"
+#include "app/routing/app_router.h"
+#include "app/services/attachment_actions.h"
+#include "app/services/attachment_sending.h"
+#include "app/services/uri_dropped_item.h"
+#include "app/utils/private_staging_folder.h"
+#include "tests/support/local_accounts.h"
+#include "tests/support/test_registry.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QtTest>
+
+#include <zip.h>
+
+#include <sys/stat.h>
+
+using namespace mervanta;
+using mervanta::test::LocalAccounts;
+
+namespace chat_files_test {
+
+Messaging currentSession()
+{
+    const std::optional<Messaging> messaging = App::messaging();
+    if (!messaging)
+        throw std::runtime_error("no session");
+    return *messaging;
+}
+
+// An attachment as it arrived in the conversation: its name and content.
+struct Arrived {
+    QString name;
+    QByteArray bytes;
+};
+
+QByteArray pictureBytes(const char* format, QSize size = {40, 30})
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+QString writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        throw std::runtime_error("cannot write the fixture");
+    return path;
+}
+
+// The entry names of a zip file.
+QStringList zipEntries(const QString& path)
+{
+    int error = 0;
+    zip_t* zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    if (!zip)
+        return {};
+    QStringList names;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i)
+        names << QString::fromUtf8(zip_get_name(zip, zip_uint64_t(i), 0));
+    zip_close(zip);
+    names.sort();
+    return names;
+}
+
+// A virtual file that arrives when told to.
+class SlowVirtualFile : public VirtualDropSource {
+public:
+    explicit SlowVirtualFile(QByteArray bytes) : m_bytes(std::move(bytes)) {}
+    QStringList formatNames() const override { return {QStringLiteral("image/png")}; }
+    QCoro::Task<std::optional<Arrival>> arrive() override
+    {
+        co_await m_arrived->wait();
+        auto state = StreamState<QByteArray>::create();
+        state->addItem(m_bytes);
+        state->close();
+        co_return Arrival{QStringLiteral("slow.png"), m_bytes.size(), Stream<QByteArray>(state)};
+    }
+    void discard() override { discarded = true; }
+    void deliver() { m_arrived->complete(true); }
+    bool discarded = false;
+
+private:
+    QByteArray m_bytes;
+    std::shared_ptr<Completer<bool>> m_arrived = Completer<bool>::create();
+};
+
+// A video compressor that hands out a copy.
+class CopyingVideoCompressor : public VideoCompressor {
+public:
+    QCoro::Task<std::optional<QString>> compress(QString path) override
+    {
+        const QString output = path + QStringLiteral(".small.mp4");
+        QFile::copy(path, output);
+        co_return output;
+    }
+    QCoro::Task<void> deleteCache() override
+    {
+        ++cacheDeletions;
+        co_return;
+    }
+    int cacheDeletions = 0;
+};
+
+} // namespace chat_files_test
+
+using namespace chat_files_test;
+
+class ChatFilesTest : public QObject {
+    Q_OBJECT
+
+private:
+    LocalAccounts m_accounts;
+    std::optional<Messaging> m_ann;
+    std::optional<Messaging> m_ben;
+    Uid m_annUid;
+    Uid m_benUid;
+    ManualClock m_clock;
+    QTemporaryDir m_files;
+
+    ChatScreenState::Source annSource() const
+    {
+        return {MessagingCalls::writeOnlyConversationList(*m_ann), MessagingCalls::writeOnlyContactList(*m_ann),
+                m_annUid, MessagingCalls::writeOnlyAttachmentList(*m_ann)};
+    }
+    std::unique_ptr<ChatScreenState> openChat(const Uid& peer)
+    {
+        auto screen = std::make_unique<ChatScreenState>();
+        screen->setUid(peer.toString());
+        screen->start(annSource());
+        if (!test::spinUntil([&] { return screen->hasConversation() && screen->hasContact(); }))
+            throw std::runtime_error("the chat never opened");
+        return screen;
+    }
+    int conversationLength(const Uid& peer)
+    {
+        const Conversation conversation = test::awaitTask(
+            ConversationListCalls::getByUid(MessagingCalls::writeOnlyConversationList(*m_ann), peer, 50).first());
+        return int(ConversationCalls::length(conversation));
+    }
+    // The attachments of Ann's conversation with `peer` after the first
+    // `from` items, oldest first, once `count` of them are there.
+    QList<Arrived> arrivedSince(const Uid& peer, int from, int count)
+    {
+        QList<Arrived> arrived;
+        test::spinUntil([&] { return conversationLength(peer) >= from + count; });
+        const AttachmentList attachments = MessagingCalls::writeOnlyAttachmentList(*m_ann);
+        const Conversation conversation = test::awaitTask(
+            ConversationListCalls::getByUid(MessagingCalls::writeOnlyConversationList(*m_ann), peer, 50).first());
+        for (int64_t i = from; i < ConversationCalls::length(conversation); ++i) {
+            const std::optional<ConversationItem> item = ConversationCalls::get(conversation, i);
+            const auto* payload = item ? std::get_if<ConversationPayload::Attachment>(&item->payload.value)
+                                       : nullptr;
+            if (!payload)
+                continue;
+            const Attachment state = test::awaitTask(AttachmentListCalls::getById(attachments, payload->id).first());
+            const Attachment::Stored* stored = state.stored();
+            if (!stored)
+                continue;
+            const ReadAll all = test::awaitTask(AttachmentListCalls::readAll(attachments, stored->attachment).first());
+            arrived << Arrived{stored->metadata.name, all.bytes() ? *all.bytes() : QByteArray()};
+        }
+        return arrived;
+    }
+    static QStringList namesOf(const QList<Arrived>& arrived)
+    {
+        QStringList names;
+        for (const Arrived& one : arrived)
+            names << one.name;
+        return names;
+    }
+    // Event lines of the current profile's log that name `event`.
+    int loggedCount(const QString& event) const
+    {
+        QFile log(m_accounts.profileDir(QStringLiteral("ann")) + QStringLiteral("/logs/core.log"));
+        if (!log.open(QIODevice::ReadOnly))
+            return 0;
+        return int(QString::fromUtf8(log.readAll()).count(QStringLiteral(": ") + event + QLatin1Char('|')));
+    }
+    void finish(const std::shared_ptr<Completer<bool>>& step)
+    {
+        QVERIFY(test::spinUntil([&] { return step->isCompleted(); }, 20000));
+    }
+    // The drag-and-drop confirmation preference, in memory (no settings
+    // store is open here, so storing it fails).
+    static void confirmDrops(bool on)
+    {
+        try {
+            test::awaitTask(CoreService::instance().themeService().setDragDropConfirmation(on));
+        } catch (const std::exception&) {
+        }
+    }
+    QString file(const QString& name, const QByteArray& bytes = "bytes")
+    {
+        return writeFile(m_files.filePath(name), bytes);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // Transfers finish at once here.
+        qputenv("LOCALCORE_TRANSFER_RATE", "4294967296");
+        QVERIFY(m_accounts.isValid());
+        QVERIFY(m_files.isValid());
+        m_accounts.start();
+        m_accounts.useProfile("ben");
+        App::open(LocalAccounts::signUp("ben", "Ben-Pass"));
+        m_ben = currentSession();
+        m_benUid = UserContactCalls::uid(test::awaitTask(MessagingCalls::userContact(*m_ben).first()));
+        m_accounts.useProfile("ann");
+        App::open(LocalAccounts::signUp("ann", "Ann-Pass"));
+        m_ann = currentSession();
+        m_annUid = UserContactCalls::uid(test::awaitTask(MessagingCalls::userContact(*m_ann).first()));
+        LocalAccounts::itemsOf(
+            ContactListCalls::addContact(MessagingCalls::writeOnlyContactList(*m_ann), m_benUid, {"ben"}));
+        confirmDrops(true);
+    }
+
+    void namesAndCompressibleTypes_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("compressible");
+        QTest::addColumn<QString>("compressed");
+        QTest::newRow("bitmap") << "scan.bmp" << true << "scan_compressed.jpg";
+        QTest::newRow("two dots") << "holiday.photo.png" << true << "holiday_compressed.jpg";
+        QTest::newRow("upper case") << "photo.PNG" << false << "photo_compressed.jpg";
+        QTest::newRow("video") << "clip.webm" << true << "clip_compressed.jpg";
+        QTest::newRow("no dot") << "README" << false << "README_compressed.jpg";
+        QTest::newRow("document") << "paper.pdf" << false << "paper_compressed.jpg";
+    }
+    void namesAndCompressibleTypes()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, compressible);
+        QFETCH(QString, compressed);
+        QCOMPARE(AttachmentSending::isCompressible(name), compressible);
+        QCOMPARE(AttachmentSending::compressedName(name), compressed);
+        QCOMPARE(AttachmentSending::fileNameOf(QStringLiteral("/a/b/") + name), name);
+    }
+
+    void compressedPicturesGoPrivateAndOthersUnchanged()
+    {
+        QTemporaryDir stagingRoot;
+        PrivateStagingFolder staging(stagingRoot.filePath(QStringLiteral("private")));
+        const QByteArray png = pictureBytes("PNG");
+        const QList<StagedFile> files{{file(QStringLiteral("scan.bmp"), pictureBytes("BMP")), true},
+                                      {file(QStringLiteral("holiday.photo.png"), png), true},
+                                      {file(QStringLiteral("photo.PNG"), png), true},
+                                      {file(QStringLiteral("notes.png"), "not a picture"), true},
+                                      {file(QStringLiteral("plain.png"), png), false}};
+        const int before = conversationLength(m_benUid);
+        const int videoErrors = loggedCount(QStringLiteral("video_compression_error"));
+        AttachmentSending::Target target{MessagingCalls::writeOnlyAttachmentList(*m_ann),
+                                         MessagingCalls::writeOnlyConversationList(*m_ann), m_benUid, std::nullopt};
+        const AttachmentSending::Outcome outcome =
+            test::awaitTask(AttachmentSending::sendAttachmentFiles(files, target, &staging));
+        QVERIFY(outcome.complete(files.size()));
+
+        const QList<Arrived> arrived = arrivedSince(m_benUid, before, files.size());
+        QCOMPARE(namesOf(arrived), QStringList({"scan_compressed.jpg", "holiday_compressed.jpg", "photo.PNG",
+                                                "notes.png", "plain.png"}));
+        // JPEG data of the same pixel size.
+        QVERIFY(arrived[0].bytes.startsWith("\xFF\xD8\xFF"));
+        QCOMPARE(QImage::fromData(arrived[0].bytes).size(), QSize(40, 30));
+        QVERIFY(arrived[1].bytes.startsWith("\xFF\xD8\xFF"));
+        QCOMPARE(arrived[2].bytes, png);
+        QCOMPARE(arrived[3].bytes, QByteArray("not a picture"));
+        QCOMPARE(arrived[4].bytes, png);
+
+        // The compressed copies sit in the private folder, one sub-folder
+        // each, readable by the user alone, and go with the folder.
+        QDirIterator copies(staging.root(), {QStringLiteral("*_compressed.jpg")}, QDir::Files,
+                            QDirIterator::Subdirectories);
+        int count = 0;
+        while (copies.hasNext()) {
+            struct stat info {};
+            QCOMPARE(::stat(QFile::encodeName(copies.next()).constData(), &info), 0);
+            QCOMPARE(int(info.st_mode & 0777), 0600);
+            ++count;
+        }
+        QCOMPARE(count, 2);
+        staging.removeStaged();
+        QVERIFY(QDir(staging.root()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+        QCOMPARE(loggedCount(QStringLiteral("video_compression_error")), videoErrors);
+    }
+
+    void videosWithoutCompressorGoUnchanged()
+    {
+        const QString clip = file(QStringLiteral("clip.mp4"), "video bytes");
+        const int before = conversationLength(m_benUid);
+        const int starts = loggedCount(QStringLiteral("video_compression_start"));
+        const int errors = loggedCount(QStringLiteral("video_compression_error"));
+        AttachmentSending::Target target{MessagingCalls::writeOnlyAttachmentList(*m_ann),
+                                         MessagingCalls::writeOnlyConversationList(*m_ann), m_benUid, std::nullopt};
+        QVERIFY(test::awaitTask(AttachmentSending::sendAttachmentFiles({{clip, true}}, target)).complete(1));
+        const QList<Arrived> arrived = arrivedSince(m_benUid, before, 1);
+        QCOMPARE(namesOf(arrived), QStringList{"clip.mp4"});
+        QCOMPARE(arrived[0].bytes, QByteArray("video bytes"));
+        QCOMPARE(loggedCount(QStringLiteral("video_compression_start")), starts + 1);
+        QCOMPARE(loggedCount(QStringLiteral("video_compression_error")), errors + 1);
+
+        // Where a compressor exists its output is sent and its cache cleared.
+        CopyingVideoCompressor compressor;
+        VideoCompressor::setInstanceForTest(&compressor);
+        const int next = conversationLength(m_benUid);
+        QVERIFY(test::awaitTask(AttachmentSending::sendAttachmentFiles({{clip, true}}, target)).complete(1));
+        VideoCompressor::setInstanceForTest(nullptr);
+        QCOMPARE(namesOf(arrivedSince(m_benUid, next, 1)), QStringList{"clip.mp4.small.mp4"});
+        QCOMPARE(compressor.cacheDeletions, 1);
+    }
+
+    void aFailedSaveKeepsTheUnsentFilesStaged()
+    {
+        std::unique_ptr<ChatScreenState> screen = openChat(m_benUid);
+        QSignalSpy failed(screen.get(), &ChatScreenState::sendFailed);
+        const QString first = file(QStringLiteral("first.txt"), "1");
+        const QString missing = m_files.filePath(QStringLiteral("gone.txt"));
+        const QString third = file(QStringLiteral("third.txt"), "3");
+        screen->stageFiles({first, missing, third}, false);
+        const int before = conversationLength(m_benUid);
+
+        test::awaitTask(screen->sendStagedFiles());
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(screen->stagedFiles(), QStringList({missing, third}));
+        QVERIFY(!screen->sendingStaged());
+        QCOMPARE(namesOf(arrivedSince(m_benUid, before, 1)), QStringList{"first.txt"});
+        QTest::qWait(200);
+        QCOMPARE(conversationLength(m_benUid), before + 1);
+
+        // The same file staged twice is two entries, sent twice; the reply
+        // target goes with them and ends.
+        screen->closeStaged();
+        QVERIFY(screen->stagedFiles().isEmpty());
+        screen->stageFiles({first, first}, false);
+        QCOMPARE(screen->staged()->count(), 2);
+        test::awaitTask(screen->sendStagedFiles());
+        QVERIFY(screen->stagedFiles().isEmpty());
+        QCOMPARE(namesOf(arrivedSince(m_benUid, before + 1, 2)), QStringList({"first.txt", "first.txt"}));
+    }
+
+    void nothingIsSentWhereMessagesAreNotAllowed()
+    {
+        // A group Ann created and left.
+        const GroupManager manager = test::awaitTask(MessagingCalls::groupManager(*m_ann).first());
+        const CreateGroup create = CreateGroupCalls::create(QStringLiteral("Gone"));
+        const QList<CreateGroupResult> created = LocalAccounts::itemsOf(CreateGroupCalls::send(create, manager));
+        QVERIFY(created.last().uid.has_value());
+        const Uid group = *created.last().uid;
+        LocalAccounts::itemsOf(LeaveGroupCalls::send(LeaveGroupCalls::create(group), manager));
+
+        auto screen = std::make_unique<ChatScreenState>();
+        screen->setUid(group.toString());
+        screen->start(annSource());
+        QVERIFY(test::spinUntil([&] { return screen->hasContact() && screen->hasConversation(); }));
+        QVERIFY(!screen->sendAllowed());
+        const int before = conversationLength(group);
+
+        // Dropped files wait in the panel even with the confirmation off.
+        confirmDrops(false);
+        const QString dropped = file(QStringLiteral("dropped.txt"));
+        finish(screen->fileDrop()->handleDrop(
+            {{{"text/uri-list"}, std::make_shared<UriDroppedItem>(QUrl::fromLocalFile(dropped).toString()), nullptr}}));
+        confirmDrops(true);
+        QCOMPARE(screen->stagedFiles(), QStringList{dropped});
+        test::awaitTask(screen->sendStagedFiles());
+        QCOMPARE(screen->stagedFiles(), QStringList{dropped});
+        QTest::qWait(200);
+        QCOMPARE(conversationLength(group), before);
+    }
+
+    void dropsStageFilesAndZippedFolders()
+    {
+        std::unique_ptr<ChatScreenState> screen = openChat(m_benUid);
+        const QString folder = m_files.filePath(QStringLiteral("drops/F"));
+        writeFile(folder + QStringLiteral("/a.txt"), "a");
+        writeFile(folder + QStringLiteral("/sub/b.txt"), "b");
+        const QString outside = file(QStringLiteral("outside.txt"), "secret");
+        QVERIFY(QFile::link(outside, folder + QStringLiteral("/link.txt")));
+        const QString plain = file(QStringLiteral("plain.txt"));
+        const QString missing = m_files.filePath(QStringLiteral("nowhere.txt"));
+        const int missingLogged = loggedCount(QStringLiteral("drop_file_missing"));
+
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(folder), QUrl::fromLocalFile(plain), QUrl::fromLocalFile(missing)});
+        const QList<ChatFileDrop::Item> items = ChatFileDrop::itemsOf(data);
+        QCOMPARE(items.size(), 3);
+        finish(screen->fileDrop()->handleDrop(items));
+
+        const QStringList staged = screen->stagedFiles();
+        QCOMPARE(staged.size(), 2);
+        QCOMPARE(QFileInfo(staged[0]).fileName(), QStringLiteral("F.zip"));
+        QCOMPARE(zipEntries(staged[0]), QStringList({"F/a.txt", "F/sub/b.txt"}));
+        QCOMPARE(staged[1], plain);
+        QCOMPARE(loggedCount(QStringLiteral("drop_file_missing")), missingLogged + 1);
+        // Dropped files wait uncompressed.
+        QVERIFY(!screen->staged()->anyCompressed());
+        screen->closeStaged();
+    }
+
+    void dropsAreProcessedInDropOrder()
+    {
+        std::unique_ptr<ChatScreenState> screen = openChat(m_benUid);
+        auto slow = std::make_shared<SlowVirtualFile>(pictureBytes("PNG"));
+        const std::shared_ptr<Completer<bool>> first = screen->fileDrop()->handleDrop({{{"image/png"}, nullptr, slow}});
+        const QString quick = file(QStringLiteral("quick.txt"));
+        const std::shared_ptr<Completer<bool>> second = screen->fileDrop()->handleDrop(
+            {{{"text/uri-list"}, std::make_shared<UriDroppedItem>(QUrl::fromLocalFile(quick).toString()), nullptr}});
+        QTest::qWait(100);
+        // The second drop's read is done, yet it waits for the first.
+        QVERIFY(!second->isCompleted());
+        QVERIFY(screen->stagedFiles().isEmpty());
+        slow->deliver();
+        finish(second);
+        QVERIFY(first->isCompleted());
+        const QStringList staged = screen->stagedFiles();
+        QCOMPARE(staged.size(), 2);
+        QCOMPARE(QFileInfo(staged[0]).fileName(), QStringLiteral("slow.png"));
+        QCOMPARE(staged[1], quick);
+        screen->closeStaged();
+    }
+
+    void aVirtualFileThatNeverArrivesIsLeftOut()
+    {
+        Clock::install(&m_clock);
+        std::unique_ptr<ChatScreenState> screen = openChat(m_benUid);
+        const int timeouts = loggedCount(QStringLiteral("drop_read_timeout"));
+        auto late = std::make_shared<SlowVirtualFile>("late");
+        const std::shared_ptr<Completer<bool>> step = screen->fileDrop()->handleDrop({{{"image/png"}, nullptr, late}});
+        m_clock.advance(std::chrono::milliseconds(4999));
+        QVERIFY(!step->isCompleted());
+        m_clock.advance(std::chrono::milliseconds(1));
+        finish(step);
+        Clock::install(nullptr);
+        QVERIFY(screen->stagedFiles().isEmpty());
+        QCOMPARE(loggedCount(QStringLiteral("drop_read_timeout")), timeouts + 1);
+        // What comes later is closed unread.
+        late->deliver();
+        QVERIFY(test::spinUntil([&] { return late->discarded; }));
+        QVERIFY(screen->stagedFiles().isEmpty());
+    }
+
+    void browserPicturesAreVirtualFiles()
+    {
+        std::unique_ptr<ChatScreenState> screen = openChat(m_benUid);
+        const QByteArray png = pictureBytes("PNG");
+        QMimeData data;
+        data.setData(QStringLiteral("text/html"), "<img src=\"https://example.org/p.png\">");
+        data.setData(QStringLiteral("image/png"), png);
+        data.setUrls({QUrl(QStringLiteral("https://example.org/p.png"))});
+        const QList<ChatFileDrop::Item> items = ChatFileDrop::itemsOf(data);
+        QCOMPARE(items.size(), 1);
+        QVERIFY(items[0].virtualFile);
+        finish(screen->fileDrop()->handleDrop(items));
+        QCOMPARE(screen->stagedFiles().size(), 1);
+        const QString staged = screen->stagedFiles().first();
+        QCOMPARE(QFileInfo(staged).fileName(), QStringLiteral("attachment.png"));
+        QFile copy(staged);
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), png);
+        screen->closeStaged();
+    }
+
+    void withoutConfirmationADropSendsEverythingStaged()
+    {
+        std::unique_ptr<ChatScreenState> screen = openChat(m_benUid);
+        const QString pasted = file(QStringLiteral("pasted.txt"), "p");
+        const QString dropped = file(QStringLiteral("dropped.txt"), "d");
+        screen->stageFiles({pasted}, false);
+        const int before = conversationLength(m_benUid);
+        confirmDrops(false);
+        finish(screen->fileDrop()->handleDrop(
+            {{{"text/uri-list"}, std::make_shared<UriDroppedItem>(QUrl::fromLocalFile(dropped).toString()), nullptr}}));
+        confirmDrops(true);
+        QVERIFY(screen->stagedFiles().isEmpty());
+        QCOMPARE(namesOf(arrivedSince(m_benUid, before, 2)), QStringList({"pasted.txt", "dropped.txt"}));
+    }
+
+    void onlyFilesUpToTheLimitOpenInTheViewers()
+    {
+        const AttachmentList list = MessagingCalls::writeOnlyAttachmentList(*m_ann);
+        AttachmentSources::setForTest(AttachmentSources{list, {}, nullptr, nullptr});
+        QList<std::pair<QString, bool>> exported;
+        AttachmentActions::setFlows(
+            {[&exported](Attachment::Stored attachment, bool openAfterwards, bool tooBig) -> QCoro::Task<void> {
+                 // Opened afterwards: the tap's flow.
+                 if (openAfterwards)
+                     exported << std::pair<QString, bool>(attachment.metadata.name, tooBig);
+                 co_return;
+             },
+             {}, {}, {}});
+        AppRouter router;
+        const QString chat = QStringLiteral("/conversations/") + m_benUid.toString();
+        router.go(chat);
+        // Stores a file of `size` bytes and taps its bubble; false when it
+        // was not stored or its bubble never had a state.
+        const auto tap = [&](const QString& name, qint64 size) {
+            // An MP4 file's head, so that the core takes it for a video.
+            QByteArray bytes(size, '\0');
+            if (name.endsWith(QLatin1String(".mp4")))
+                bytes.replace(0, 12, QByteArray("\0\0\0\x18" "ftypisom", 12));
+            else
+                bytes.fill('e');
+            test::StreamProbe<Attachment> saving(
+                AttachmentListCalls::saveBytes(list, name, bytes, EncryptionVersion::scoreV3File));
+            bytes = QByteArray();
+            const bool complete = saving.waitLast(
+                [](const Attachment& state) { return state.stored() && state.stored()->completion.isCompleted(); },
+                120000);
+            if (!complete)
+                return false;
+            AttachmentBubbleState bubble;
+            bubble.setAttachmentId(saving.items().last().stored()->id.toString());
+            bubble.setProperty("conversationUid", m_benUid.toString());
+            bubble.setProperty("router", QVariant::fromValue(&router));
+            bubble.componentComplete();
+            if (!test::spinUntil([&] { return bubble.completed(); }, 60000))
+                return false;
+            test::awaitTask(bubble.handleTap(), 60000);
+            return true;
+        };
+
+        QVERIFY(tap(QStringLiteral("limit.mp4"), 104857600));
+        QCOMPARE(router.location(), chat + QStringLiteral("/media/video"));
+        QVERIFY(exported.isEmpty());
+        router.go(chat);
+        QVERIFY(tap(QStringLiteral("over.mp4"), 104857601));
+        QCOMPARE(router.location(), chat);
+        QCOMPARE(exported, (QList<std::pair<QString, bool>>{{"over.mp4", true}}));
+        // Other files go to the export flow, which opens them afterwards
+        // (never a type that can run code).
+        QVERIFY(tap(QStringLiteral("run.sh"), 10));
+        QCOMPARE(exported.last(), (std::pair<QString, bool>("run.sh", false)));
+        QCOMPARE(router.location(), chat);
+        AttachmentActions::setFlows({});
+        AttachmentSources::setForTest(std::nullopt);
+    }
+};
+
+MERVANTA_TEST_MAIN(ChatFilesTest)
+#include "tst_chat_files.moc"

@@ -1,0 +1,229 @@
+// Over the local core library, in a group of Ann, Ben and Cleo: the
+// reaction details of a message follow its reactions live and ask to close
+// when the last one goes; and a recorded voice note is stored as
+// "VN_vn.opus" and arrives as an answer to the message it replies to.
+
+#include "api/app/app.h"
+#include "api/attachments/attachment_list_calls.h"
+#include "api/contacts/contact_list_calls.h"
+#include "api/contacts/user_contact_calls.h"
+#include "api/conversations/conversation_calls.h"
+#include "api/conversations/conversation_list_calls.h"
+#include "api/groups/create_group_calls.h"
+#include "api/messaging/messaging_calls.h"
+#include "app/chats/chat/chat_screen_state.h"
+#include "app/chats/reactions/reaction_info_state.h"
+#include "app/core/manual_clock.h"
+#include "tests/support/local_accounts.h"
+#include "tests/support/test_registry.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace mervanta;
+using mervanta::test::LocalAccounts;
+
+namespace chat_reaction_details_test {
+
+const QString detailsThumbs = QStringLiteral("\U0001F44D");
+const QString detailsHeart = QStringLiteral("\u2764\uFE0F");
+
+Messaging signUp(LocalAccounts& accounts, const char* name)
+{
+    accounts.useProfile(QString::fromLatin1(name));
+    App::open(LocalAccounts::signUp(QString::fromLatin1(name), QStringLiteral("%1-Pass").arg(QLatin1String(name))));
+    const std::optional<Messaging> messaging = App::messaging();
+    if (!messaging)
+        throw std::runtime_error("no session");
+    return *messaging;
+}
+
+Uid uidOf(const Messaging& messaging)
+{
+    return UserContactCalls::uid(test::awaitTask(MessagingCalls::userContact(messaging).first()));
+}
+
+Conversation conversationWith(const Messaging& messaging, const Uid& peer)
+{
+    return test::awaitTask(
+        ConversationListCalls::writeOnlyByUid(MessagingCalls::writeOnlyConversationList(messaging), peer).first());
+}
+
+std::optional<ConversationItem> newestOf(const Messaging& messaging, const Uid& peer)
+{
+    const Conversation conversation = conversationWith(messaging, peer);
+    const int64_t length = ConversationCalls::length(conversation);
+    return length > 0 ? ConversationCalls::get(conversation, length - 1) : std::nullopt;
+}
+
+QStringList detailChipTexts(const ReactionInfoState& info)
+{
+    QStringList texts;
+    for (const QVariant& chip : info.chips()) {
+        const QVariantMap map = chip.toMap();
+        texts << map.value("emoji").toString() + QLatin1Char(' ') + QString::number(map.value("count").toInt())
+                     + (map.value("selected").toBool() ? QStringLiteral(" selected") : QString());
+    }
+    return texts;
+}
+
+} // namespace chat_reaction_details_test
+
+using namespace chat_reaction_details_test;
+
+class ChatReactionDetailsTest : public QObject {
+    Q_OBJECT
+
+private:
+    LocalAccounts m_accounts;
+    std::optional<Messaging> m_ann, m_ben, m_cleo;
+    Uid m_annUid, m_benUid, m_cleoUid, m_group;
+
+    std::unique_ptr<ChatScreenState> openAnnChat(const Uid& peer)
+    {
+        auto screen = std::make_unique<ChatScreenState>();
+        screen->setUid(peer.toString());
+        screen->start({MessagingCalls::writeOnlyConversationList(*m_ann), MessagingCalls::writeOnlyContactList(*m_ann),
+                       m_annUid, MessagingCalls::writeOnlyAttachmentList(*m_ann)});
+        if (!test::spinUntil([&] { return screen->hasConversation() && screen->hasContact(); }))
+            throw std::runtime_error("the chat never opened");
+        return screen;
+    }
+    void react(const Messaging& who, const QUuid& itemId, const std::optional<QString>& emoji)
+    {
+        std::optional<ConversationItem> item;
+        QVERIFY(test::spinUntil([&] {
+            item = newestOf(who, m_group);
+            return item && item->id == itemId;
+        }));
+        LocalAccounts::itemsOf(ConversationCalls::reactTo(conversationWith(who, m_group), *item, emoji));
+    }
+    // Lets the chat screen's snapshot and its after-frame work catch up.
+    static bool settle(ChatScreenState& screen, const std::function<bool()>& done)
+    {
+        return test::spinUntil([&] {
+            screen.frameRendered();
+            return done();
+        });
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_accounts.isValid());
+        m_accounts.start();
+        m_ann = signUp(m_accounts, "ann");
+        m_ben = signUp(m_accounts, "ben");
+        m_cleo = signUp(m_accounts, "cleo");
+        m_annUid = uidOf(*m_ann);
+        m_benUid = uidOf(*m_ben);
+        m_cleoUid = uidOf(*m_cleo);
+        const ContactList annContacts = MessagingCalls::writeOnlyContactList(*m_ann);
+        LocalAccounts::itemsOf(ContactListCalls::addContact(annContacts, m_benUid, {"ben"}));
+        LocalAccounts::itemsOf(ContactListCalls::addContact(annContacts, m_cleoUid, {"cleo"}));
+        const GroupManager manager = test::awaitTask(MessagingCalls::groupManager(*m_ann).first());
+        const CreateGroup create = CreateGroupCalls::create(QStringLiteral("Friends"));
+        CreateGroupCalls::addMember(create, test::awaitTask(ContactListCalls::getByUid(annContacts, m_benUid).first()),
+                                    GroupPermission::user);
+        CreateGroupCalls::addMember(create, test::awaitTask(ContactListCalls::getByUid(annContacts, m_cleoUid).first()),
+                                    GroupPermission::user);
+        const QList<CreateGroupResult> created = LocalAccounts::itemsOf(CreateGroupCalls::send(create, manager));
+        QVERIFY(created.last().uid.has_value());
+        m_group = *created.last().uid;
+    }
+
+    // ❤️ by Ann and 👍 by Ben and Cleo: "3 reactions", ❤️ 1 selected, 👍 2,
+    // Ann's own row and two others; it follows the withdrawals and asks to
+    // close when the last reaction goes.
+    void detailsFollowTheReactions()
+    {
+        LocalAccounts::itemsOf(
+            ConversationCalls::sendText(conversationWith(*m_ann, m_group), QStringLiteral("party?"), std::nullopt));
+        const std::optional<ConversationItem> sent = newestOf(*m_ann, m_group);
+        QVERIFY(sent.has_value());
+        auto screen = openAnnChat(m_group);
+        const QString id = sent->id.toString(QUuid::WithoutBraces);
+        react(*m_ben, sent->id, detailsThumbs);
+
+        ReactionInfoState info;
+        info.setChat(screen.get());
+        QSignalSpy closing(&info, &ReactionInfoState::closeRequested);
+        QVERIFY(settle(*screen, [&] { return screen->itemAt(screen->length() - 1)->reactions.size() == 1; }));
+        screen->showReactionInfo(id);
+        QVERIFY(info.hasItem());
+        QCOMPARE(info.title(), QStringLiteral("1 reaction"));
+        QVERIFY(info.mine().isEmpty());
+        QCOMPARE(info.others().size(), 1);
+
+        react(*m_cleo, sent->id, detailsThumbs);
+        screen->reactTo(id, detailsHeart);
+        QVERIFY(settle(*screen, [&] { return info.title() == QStringLiteral("3 reactions"); }));
+        QCOMPARE(detailChipTexts(info), (QStringList{detailsHeart + " 1 selected", detailsThumbs + " 2"}));
+        QCOMPARE(info.mine(), detailsHeart);
+        QCOMPARE(info.others().size(), 2);
+        // The others' names follow from their contacts.
+        QVERIFY(settle(*screen, [&] { return !info.others().at(0).toMap().value("name").toString().isEmpty(); }));
+
+        info.remove();
+        QVERIFY(settle(*screen, [&] { return info.title() == QStringLiteral("2 reactions"); }));
+        QVERIFY(info.mine().isEmpty());
+        react(*m_ben, sent->id, std::nullopt);
+        react(*m_cleo, sent->id, std::nullopt);
+        QVERIFY(settle(*screen, [&] { return closing.count() > 0; }));
+    }
+
+    // A 400 px window without insets: the content is 320 px wide; wide
+    // windows give at most the room and at least 350.
+    void contentWidth_data()
+    {
+        QTest::addColumn<double>("window");
+        QTest::addColumn<double>("implicit");
+        QTest::addColumn<double>("width");
+        QTest::newRow("400 px window") << 400.0 << 350.0 << 320.0;
+        QTest::newRow("narrow content") << 1000.0 << 100.0 << 350.0;
+        QTest::newRow("wide content") << 1000.0 << 2000.0 << 920.0;
+        QTest::newRow("no room") << 60.0 << 350.0 << 0.0;
+    }
+    void contentWidth()
+    {
+        QFETCH(double, window);
+        QFETCH(double, implicit);
+        QFETCH(double, width);
+        QCOMPARE(ReactionInfoState::contentWidth(window, 0, implicit), width);
+    }
+
+    // The chat's voice-note sender stores the bytes as "VN_vn.opus" and
+    // sends them as an answer to the given message.
+    void voiceNoteIsStoredAndSentAsAReply()
+    {
+        LocalAccounts::itemsOf(
+            ConversationCalls::sendText(conversationWith(*m_ben, m_annUid), QStringLiteral("say it"), std::nullopt));
+        std::optional<ConversationItem> question;
+        QVERIFY(test::spinUntil([&] {
+            question = newestOf(*m_ann, m_benUid);
+            return question.has_value();
+        }));
+        auto screen = openAnnChat(m_benUid);
+        const auto sender = screen->voiceNoteSender();
+        QVERIFY(sender != nullptr);
+        sender(QByteArray("OggS not really"), question);
+        std::optional<ConversationItem> note;
+        QVERIFY(test::spinUntil([&] {
+            note = newestOf(*m_ben, m_annUid);
+            return note && std::holds_alternative<ConversationPayload::Attachment>(note->payload.value);
+        }));
+        QVERIFY(note->replyTo != nullptr);
+        QCOMPARE(note->replyTo->id, question->id);
+        const QUuid attachmentId = std::get<ConversationPayload::Attachment>(note->payload.value).id;
+        std::optional<Attachment> stored;
+        QVERIFY(test::spinUntil([&] {
+            stored = test::awaitTask(
+                AttachmentListCalls::getById(MessagingCalls::writeOnlyAttachmentList(*m_ben), attachmentId).first());
+            return stored && stored->stored();
+        }));
+        QCOMPARE(stored->stored()->metadata.name, QStringLiteral("VN_vn.opus"));
+    }
+};
+
+MERVANTA_TEST_MAIN(ChatReactionDetailsTest)
+#include "tst_chat_reaction_details.moc"

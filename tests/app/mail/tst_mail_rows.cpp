@@ -1,0 +1,249 @@
+#include "app/mail/engine/mail_directory.h"
+#include "app/mail/engine/mail_rows.h"
+#include "tests/support/test_registry.h"
+
+#include <QJsonDocument>
+#include <QTest>
+
+using namespace mervanta;
+
+namespace mail_rows_test {
+
+const EmailFolder inbox{EmailFolder::Inbox{}};
+const EmailFolder sent{EmailFolder::Sent{}};
+
+Uid userId(int n)
+{
+    return Uid(QUuid(uint(n), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0));
+}
+
+QUuid mailId(int n)
+{
+    return QUuid(uint(n), 1, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+}
+
+// Ann is the user; Bob and Carol are contacts.
+struct Directory {
+    MailDirectory directory;
+    Directory()
+    {
+        directory.uidText = [](const Uid& id) { return id.value().toString(QUuid::WithoutBraces); };
+        directory.registerMe({userId(1), "ann", QStringLiteral("Ann"), std::nullopt});
+        MailDirectoryContact bob;
+        bob.uid = userId(2);
+        bob.display = "Bob";
+        bob.mainAlias = "bob";
+        directory.registerContact(bob);
+        MailDirectoryContact carol;
+        carol.uid = userId(3);
+        carol.display = "carol";
+        carol.mainAlias = "carol";
+        directory.registerContact(carol);
+    }
+};
+
+Email mail(int id, int thread, int sender, int minute, const QString& subject = QStringLiteral("s"))
+{
+    Email e;
+    e.id = mailId(id);
+    e.threadId = mailId(1000 + thread);
+    e.sender = userId(sender);
+    e.to = {EmailRecipient{userId(sender == 1 ? 2 : 1), EmailSentStatus::delivered}};
+    e.date = QDateTime(QDate(2026, 5, 4), QTime(10, minute), Qt::UTC);
+    e.subject = subject;
+    e.folder = inbox;
+    return e;
+}
+
+QStringList keys(const QList<MailConversation>& rows)
+{
+    QStringList list;
+    for (const MailConversation& row : rows)
+        list.append(row.subject);
+    return list;
+}
+
+} // namespace mail_rows_test
+
+class MailRowsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void threadRows()
+    {
+        using namespace mail_rows_test;
+        Directory d;
+        // Newest first, as the core delivers them.
+        Email draftReply = mail(4, 1, 1, 40);
+        draftReply.draft = true;
+        Email sentReply = mail(3, 1, 1, 30, "Re: a");
+        sentReply.folder = sent;
+        Email hiddenMail = mail(5, 1, 2, 50, "hidden");
+        hiddenMail.hidden = true;
+        hiddenMail.unread = true;
+        Email first = mail(2, 1, 2, 20, "a");
+        first.unread = true;
+        Email onlyDraft = mail(6, 2, 1, 10);
+        onlyDraft.draft = true;
+        const QList<EmailThread> threads{
+            EmailThread{mailId(1001), {}, {hiddenMail, draftReply, sentReply, first}},
+            EmailThread{mailId(1002), {}, {onlyDraft}},
+        };
+        const QList<MailConversation> rows = mailThreadRows(inbox, threads, d.directory);
+        // A thread of drafts only gives no row.
+        QCOMPARE(rows.size(), 1);
+        const MailConversation& row = rows.first();
+        QCOMPARE(row.subject, QStringLiteral("a"));
+        QCOMPARE(row.messages.size(), 2);
+        QCOMPARE(row.messages[0].id, first.id);
+        QCOMPARE(row.messages[1].from, QStringLiteral("ann"));
+        QCOMPARE(row.unread, 1);
+        QCOMPARE(row.draft, draftReply.id);
+        QVERIFY(!row.anchor);
+        // A move touches only the mails in the row's folder.
+        QCOMPARE(row.folderMails(), QList<QUuid>{first.id});
+        QCOMPARE(row.messages[0].status.first().second, EmailSentStatus::delivered);
+    }
+
+    void singleRowsKeepDraftsAndDropHidden()
+    {
+        using namespace mail_rows_test;
+        Directory d;
+        Email draft = mail(1, 1, 1, 1);
+        draft.draft = true;
+        draft.unread = true;
+        Email hidden = mail(2, 1, 2, 2);
+        hidden.hidden = true;
+        Email unknown = mail(3, 2, 9, 3);
+        const QList<MailConversation> rows = mailSingleRows(EmailFolder{EmailFolder::Draft{}}, {draft, hidden, unknown},
+                                                            d.directory);
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[0].anchor, draft.id);
+        QCOMPARE(rows[0].unread, 0);
+        // An unknown sender shows the text form of its id.
+        QCOMPARE(rows[1].messages[0].from, userId(9).value().toString(QUuid::WithoutBraces));
+    }
+
+    void sortingAndTieBreaks_data()
+    {
+        QTest::addColumn<int>("sort");
+        QTest::addColumn<bool>("ascending");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("date, newest first") << int(MailSort::date) << false << QStringList{"b", "b2", "a", "c"};
+        QTest::newRow("date, oldest first") << int(MailSort::date) << true << QStringList{"c", "a", "b", "b2"};
+        // Equal subjects: newest first whatever the direction, then key text.
+        QTest::newRow("subject A to Z") << int(MailSort::subject) << true << QStringList{"a", "b", "b2", "c"};
+        QTest::newRow("subject Z to A") << int(MailSort::subject) << false << QStringList{"c", "b", "b2", "a"};
+        QTest::newRow("from A to Z") << int(MailSort::from) << true << QStringList{"b", "b2", "a", "c"};
+        QTest::newRow("from Z to A") << int(MailSort::from) << false << QStringList{"a", "c", "b", "b2"};
+    }
+
+    void sortingAndTieBreaks()
+    {
+        QFETCH(int, sort);
+        QFETCH(bool, ascending);
+        QFETCH(QStringList, order);
+        using namespace mail_rows_test;
+        Directory d;
+        // "b" and "b2" share the subject "b", the sender and the date; "b2"
+        // has the larger key.
+        const Email a = mail(1, 1, 3, 20, "a");
+        const Email b = mail(2, 2, 2, 30, "b");
+        const Email b2 = mail(3, 3, 2, 30, "b");
+        const Email c = mail(4, 4, 3, 10, "c");
+        const QList<MailConversation> rows = mailSingleRows(inbox, {a, b, b2, c}, d.directory);
+        MailListContext context{&d.directory, MailSort(sort), ascending, QDateTime::currentDateTime(), {}, {}, {}};
+        QStringList got;
+        for (const MailConversation& row : mailList(rows, {}, context))
+            got.append(row.anchor == b2.id ? QStringLiteral("b2") : row.subject);
+        QCOMPARE(got, order);
+    }
+
+    void filtersAndSearch()
+    {
+        using namespace mail_rows_test;
+        Directory d;
+        Email older = mail(1, 1, 2, 0, "Plans");
+        older.date = QDateTime(QDate(2026, 5, 3), QTime(9, 59, 59, 999), Qt::LocalTime);
+        Email edge = mail(2, 2, 3, 0, "Lunch");
+        edge.date = QDateTime(QDate(2026, 5, 3), QTime(10, 0), Qt::LocalTime);
+        const QList<MailConversation> rows = mailSingleRows(inbox, {older, edge}, d.directory);
+        QStringList bodies;
+        MailListContext context{&d.directory, MailSort::date, false,
+                                QDateTime(QDate(2026, 5, 4), QTime(10, 0), Qt::LocalTime),
+                                [](const MailConversation& row) { return row.subject == QLatin1String("hidden"); },
+                                [](const MailConversation& row) { return row.subject == QLatin1String("Plans"); },
+                                [&](const MailConversation& row) {
+                                    return row.subject == QLatin1String("Plans") ? bodies : QStringList();
+                                }};
+        MailListFilter filter;
+        filter.range = MailDateRange::day1;
+        // Exactly at the start is kept; a millisecond older is not.
+        QCOMPARE(keys(mailList(rows, filter, context)), QStringList{"Lunch"});
+        QCOMPARE(keys(mailList(rows, MailListFilter{{}, std::nullopt, true, true}, context)), QStringList{"Plans"});
+        // By participant name and address; a body is searched only once read.
+        QCOMPARE(keys(mailList(rows, MailListFilter{QStringLiteral(" CAROL "), std::nullopt, false, true}, context)),
+                 QStringList{"Lunch"});
+        QVERIFY(mailList(rows, MailListFilter{QStringLiteral("zebra"), std::nullopt, false, true}, context).isEmpty());
+        bodies = QStringList{QStringLiteral("the zebra crossing")};
+        QCOMPARE(keys(mailList(rows, MailListFilter{QStringLiteral("zebra"), std::nullopt, false, true}, context)),
+                 QStringList{"Plans"});
+    }
+
+    void findRow()
+    {
+        using namespace mail_rows_test;
+        Directory d;
+        const QList<MailConversation> rows
+            = mailSingleRows(inbox, {mail(1, 7, 2, 10, "x"), mail(2, 7, 2, 30, "y"), mail(3, 7, 2, 20, "z")}, d.directory);
+        const QString thread = mailId(1007).toString(QUuid::WithoutBraces);
+        QCOMPARE(mailFindRow(rows, thread, {})->subject, QStringLiteral("y"));
+        QCOMPARE(mailFindRow(rows, mailId(3).toString(QUuid::WithoutBraces), {})->subject, QStringLiteral("z"));
+        auto hidden = [](const MailConversation& row) { return row.subject == QLatin1String("z"); };
+        QVERIFY(!mailFindRow(rows, mailId(3).toString(QUuid::WithoutBraces), hidden));
+        QVERIFY(!mailFindRow(rows, QString(), {}));
+    }
+
+    void sendChecks_data()
+    {
+        QTest::addColumn<QStringList>("to");
+        QTest::addColumn<QStringList>("bcc");
+        QTest::addColumn<QString>("topic");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("error");
+        const QByteArray blank = R"([{"insert":"\n"}])";
+        QTest::newRow("only bcc") << QStringList() << QStringList{" BOB "} << "Hi" << blank << -1;
+        QTest::newRow("no recipients") << QStringList() << QStringList() << "Hi" << blank
+                                       << int(MailSendError::noRecipients);
+        QTest::newRow("unknown address") << QStringList{"bob", "stranger@x"} << QStringList() << "Hi" << blank
+                                         << int(MailSendError::invalidAddress);
+        QTest::newRow("to self") << QStringList{"Ann"} << QStringList() << "Hi" << blank << -1;
+        QTest::newRow("nothing to send") << QStringList{"bob"} << QStringList() << "  " << blank
+                                         << int(MailSendError::empty);
+        QTest::newRow("an image is enough")
+            << QStringList{"bob"} << QStringList() << "" << QByteArray(R"([{"insert":{"image":"data:x"}},{"insert":"\n"}])")
+            << -1;
+    }
+
+    void sendChecks()
+    {
+        QFETCH(QStringList, to);
+        QFETCH(QStringList, bcc);
+        QFETCH(QString, topic);
+        QFETCH(QByteArray, body);
+        QFETCH(int, error);
+        mail_rows_test::Directory d;
+        MailDraft draft;
+        draft.recipients = to;
+        draft.bcc = bcc;
+        draft.topic = topic;
+        draft.body = QJsonDocument::fromJson(body).array();
+        const std::optional<MailSendError> result = mailSendCheck(draft, d.directory);
+        QCOMPARE(result ? int(*result) : -1, error);
+        QCOMPARE(mailStoredSubject(QStringLiteral("  "), QStringLiteral("(No subject)")), QStringLiteral("(No subject)"));
+        QCOMPARE(mailStoredSubject(QStringLiteral("Hi"), QStringLiteral("(No subject)")), QStringLiteral("Hi"));
+    }
+};
+
+MERVANTA_TEST_GUILESS_MAIN(MailRowsTest)
+#include "tst_mail_rows.moc"

@@ -1,0 +1,417 @@
+#include "event_mark.h"
+#include "host_process.h"
+#include "screen_words.h"
+#include "two_user_windows.h"
+#include "x_display.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+// The main window's wide layout: the side panel's first conversation row
+// (the area it previews in); the chat's top bar over the main pane, its call
+// button last before an 8-pixel end gap; the call banner right under that
+// bar; the call screen's back control in the top left corner.
+const QRect kFirstRowArea(64, 56 + 52, 256, 72);
+QPoint callButton(const QSize& window)
+{
+    return {window.width() - 8 - 22, 28};
+}
+QPoint banner(const QSize& window)
+{
+    return {320 + (window.width() - 320) / 2, 56 + 15};
+}
+const QPoint kCallBack(22, 30);
+// Where the call screen's status and secure row show (the window is
+// 1280 by 800).
+const QRect kStatusArea(240, 400, 800, 260);
+
+// The fingerprint the local core shows for an account: the first 40 digits
+// of SHA-256 over "account key <uid>", in capitals, in groups of four.
+QStringList fingerprintGroups(const QString& uid)
+{
+    const QByteArray digest =
+        QCryptographicHash::hash(("account key " + uid).toUtf8(), QCryptographicHash::Sha256).toHex().toUpper();
+    QStringList groups;
+    for (int i = 0; i < 40; i += 4)
+        groups << QString::fromLatin1(digest.mid(i, 4));
+    return groups;
+}
+
+// How many of the groups the words hold, read leniently (tesseract takes a
+// 0 for an O and the like).
+int groupsRead(const QList<Word>& words, const QStringList& groups)
+{
+    const auto plain = [](QString text) {
+        text = text.toUpper();
+        text.replace(QLatin1Char('O'), QLatin1Char('0'));
+        text.replace(QLatin1Char('I'), QLatin1Char('1'));
+        text.replace(QLatin1Char('L'), QLatin1Char('1'));
+        text.replace(QLatin1Char('S'), QLatin1Char('5'));
+        text.replace(QLatin1Char('G'), QLatin1Char('6'));
+        return text;
+    };
+    QStringList read;
+    for (const Word& word : words)
+        read << plain(word.text);
+    int found = 0;
+    for (const QString& group : groups) {
+        if (read.contains(plain(group)))
+            ++found;
+    }
+    return found;
+}
+
+// The centre of the pixels near `colour` in `area`, when there are at
+// least `least` of them.
+std::optional<QPoint> centreOf(const QImage& image, QColor colour, const QRect& area, int least)
+{
+    qint64 x = 0;
+    qint64 y = 0;
+    int count = 0;
+    const QRect inside = area.intersected(image.rect());
+    for (int py = inside.top(); py <= inside.bottom(); ++py) {
+        for (int px = inside.left(); px <= inside.right(); ++px) {
+            const QColor c = image.pixelColor(px, py);
+            if (std::abs(c.red() - colour.red()) < 24 && std::abs(c.green() - colour.green()) < 24 &&
+                std::abs(c.blue() - colour.blue()) < 24) {
+                x += px;
+                y += py;
+                ++count;
+            }
+        }
+    }
+    if (count < least)
+        return std::nullopt;
+    return QPoint(int(x / count), int(y / count));
+}
+
+// The answer icon's green, the hang-up disc's red, the call banner's green.
+const QColor kAnswerGreen(0x2e, 0x9d, 0x4f);
+const QColor kHangUpRed(0xe3, 0x3c, 0x3c);
+const QColor kBannerGreen(0x00, 0x80, 0x00);
+
+// The test pattern's bar colours (white, yellow, cyan, green, magenta, red,
+// blue, black).
+const QList<QColor> kBars = {QColor(255, 255, 255), QColor(255, 255, 0), QColor(0, 255, 255), QColor(0, 255, 0),
+                             QColor(255, 0, 255),   QColor(255, 0, 0),   QColor(0, 0, 255),   QColor(0, 0, 0)};
+
+// The bars read along row `y` from `from` to `to`, one sample every 2 px:
+// each change to another bar colour counts.
+QList<int> barsAlong(const QImage& image, int y, int from, int to)
+{
+    QList<int> bars;
+    for (int x = from; x <= to && x < image.width(); x += 2) {
+        const QColor c = image.pixelColor(x, y);
+        for (int i = 0; i < kBars.size(); ++i) {
+            const QColor& bar = kBars[i];
+            if (std::abs(c.red() - bar.red()) < 40 && std::abs(c.green() - bar.green()) < 40 &&
+                std::abs(c.blue() - bar.blue()) < 40) {
+                if (bars.isEmpty() || bars.last() != i)
+                    bars << i;
+                break;
+            }
+        }
+    }
+    return bars;
+}
+
+// The first line after the mark that tells of the call screen going
+// (removed under a page that stays, or popped).
+QString callScreenGone(const EventMark& mark, int ms = 20000)
+{
+    return mark.waitForLine(
+        [](const QString& line) {
+            return line.contains(QLatin1String("screen_remove|/call|")) ||
+                   (line.contains(QLatin1String("screen_pop|")) && line.contains(QLatin1String("\"from\":\"/call\"")));
+        },
+        ms);
+}
+
+} // namespace
+
+// A voice call between two users as new users would make it, each in the
+// real program on a display of its own, both on one local service (each
+// program runs its own local core; the call is signalled between them):
+// Ann presses the call button in her chat with Ben; Ben's window rings with
+// "Incoming Voice Call ..." and he clicks answer; both read "End-to-End
+// Encrypted" with the other's fingerprint. Ann goes back to the chat (the
+// green banner shows, the call goes on), taps the banner and hangs up: she
+// leaves after 1 s, Ben after 3 s, each to the conversation, whose row in
+// the side panel previews the call record. Ended calls stay on the phone
+// for 6 s here, so the 3 s are the screen's own timer. What the windows
+// show is read from screenshots with tesseract.
+class TestHostCallE2e : public QObject {
+    Q_OBJECT
+
+    HostTestRoot root;
+    XServer annDisplay;
+    XServer benDisplay;
+
+    QString shot(const QString& name) const
+    {
+        // MERVANTA_E2E_SHOTS keeps the screenshots in a folder of one's own.
+        const QString kept = qEnvironmentVariable("MERVANTA_E2E_SHOTS");
+        if (!kept.isEmpty()) {
+            QDir().mkpath(kept);
+            return kept + QStringLiteral("/call-") + name + QStringLiteral(".png");
+        }
+        return root.path(name + QStringLiteral(".png"));
+    }
+
+    // The screenshot the last read was made from.
+    QImage lastShot;
+
+    // Reads the window until every text shows (in `area`), for up to `ms`.
+    QList<Word> waitForWords(const Window& window, const QStringList& texts, const QString& name,
+                             const QRect& area = {}, int ms = 20000)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        QList<Word> words;
+        do {
+            lastShot = window.grab(shot(name));
+            words = readWords(lastShot, shot(name + QStringLiteral("-ocr")), area);
+            if (std::all_of(texts.begin(), texts.end(), [&](const QString& t) { return findWord(words, t); }))
+                return words;
+            QTest::qWait(200);
+        } while (waited.elapsed() < scaledWait(ms));
+        qWarning("\"%s\" not found; read: %s", qPrintable(texts.join(' ')), qPrintable(wordsText(words)));
+        return {};
+    }
+
+    // Presses the call button of the open chat. On a loaded machine the
+    // chat can still be coming in when the row's press is logged, so the
+    // button is pressed again while no call was placed (a press where the
+    // chat has not come yet lands on the empty main pane); once the call
+    // screen has come, nothing is pressed again.
+    bool pressCallButton(const Window& window, HostProcess& app, const QString& name)
+    {
+        const EventMark calling(app);
+        return calling.repeatUntil(
+            [&] {
+                if (!calling.waitFor({"screen_push|/call|"}, 0).isEmpty())
+                    return true;
+                QTest::qWait(500);
+                const QImage chat = window.grab(shot(name));
+                return !chat.isNull() && window.click(callButton(chat.size()));
+            },
+            {"call_initiated|", "e2e_ben"}, 10, 3000);
+    }
+
+    // Clicks the answer button (the green call icon) of the ringing call
+    // screen last read. On a loaded machine the screen may still be
+    // settling when the click lands: while no answer is logged it is read
+    // again and, where the green icon still shows, clicked again (once
+    // answered, the icon is gone, so no second click lands).
+    bool answerCall(const Window& window, HostProcess& app, const QString& name)
+    {
+        const EventMark answering(app);
+        QImage ringing = lastShot;
+        const bool answered = answering.repeatUntil(
+            [&] {
+                if (ringing.isNull())
+                    ringing = window.grab(shot(name));
+                const std::optional<QPoint> answer = centreOf(
+                    ringing, kAnswerGreen,
+                    QRect(ringing.width() / 2, ringing.height() / 2, ringing.width() / 2, ringing.height() / 2), 300);
+                ringing = QImage();
+                return answer.has_value() && window.click(*answer);
+            },
+            {"call_answered|"}, 6, 4000);
+        if (!answered)
+            qWarning("no answer logged:\n%s", qPrintable(answering.since()));
+        return answered;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(root.isValid());
+        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
+            QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() ||
+            QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty() ||
+            QStandardPaths::findExecutable(QStringLiteral("tesseract")).isEmpty())
+            QSKIP("Xvfb, xdotool, ImageMagick's import or tesseract is not installed");
+        QVERIFY(annDisplay.start());
+        QVERIFY(benDisplay.start());
+    }
+
+    void voiceCallBetweenTwoWindows()
+    {
+        QProcessEnvironment base = root.environment(QStringLiteral("xcb"));
+        base.insert(QStringLiteral("LOCALCORE_CALL_LINGER_MS"), QStringLiteral("6000"));
+        TwoUserWindows users(root, base, annDisplay, benDisplay);
+        const QString notStarted = users.start();
+        QVERIFY2(notStarted.isEmpty(), qPrintable(notStarted));
+        const QString annUid = users.uids[0];
+        const QString benUid = users.uids[1];
+        HostProcess& annApp = *users.annApp;
+        HostProcess& benApp = *users.benApp;
+        Window& ann = users.ann;
+        Window& ben = users.ben;
+
+        // Ann opens her chat with Ben and presses the call button.
+        QVERIFY2(openFirstChat(ann, annApp), qPrintable(annApp.events().join('\n')));
+        QVERIFY2(pressCallButton(ann, annApp, "ann-chat"), qPrintable(annApp.events().join('\n')));
+
+        // Ben's window rings.
+        QVERIFY2(!benApp.waitForEvent(QStringLiteral("screen_push|/call|")).isEmpty(),
+                 qPrintable(benApp.events().join('\n') + "\n---- Ann:\n" + annApp.events().join('\n')));
+        // (Only the lower middle is read, where the status shows: reading
+        // the whole window takes long enough on a busy machine for the call
+        // to ring out.)
+        QVERIFY(!waitForWords(ben, {"Incoming", "Voice"}, "ben-ringing", kStatusArea).isEmpty());
+
+        // He clicks answer.
+        QVERIFY(answerCall(ben, benApp, "ben-ringing-again"));
+
+        // Each reads "End-to-End Encrypted" with the other's fingerprint.
+        const QList<Word> annSecure = waitForWords(ann, {"End-to-End", "Encrypted"}, "ann-confirmed", kStatusArea);
+        QVERIFY(!annSecure.isEmpty());
+        const QList<Word> benSecure = waitForWords(ben, {"End-to-End", "Encrypted"}, "ben-confirmed", kStatusArea);
+        QVERIFY(!benSecure.isEmpty());
+        QVERIFY2(groupsRead(annSecure, fingerprintGroups(benUid)) >= 5, qPrintable(wordsText(annSecure)));
+        QVERIFY2(groupsRead(benSecure, fingerprintGroups(annUid)) >= 5, qPrintable(wordsText(benSecure)));
+        QCOMPARE(groupsRead(annSecure, fingerprintGroups(annUid)), 0);
+
+        // Ann goes back to the chat: the green banner shows and the call
+        // goes on; a tap on it brings the call screen back.
+        const EventMark annBack(annApp);
+        QVERIFY(ann.click(kCallBack));
+        QVERIFY2(!callScreenGone(annBack).isEmpty(), qPrintable(annApp.events().mid(annBack.from).join('\n')));
+        QTest::qWait(500);
+        const QImage back = ann.grab(shot("ann-back"));
+        QVERIFY(centreOf(back, kBannerGreen, QRect(320, 56, back.width() - 320, 30), 2000).has_value());
+        QVERIFY(!waitForWords(ann, {"Touch", "return"}, "ann-banner", QRect(320, 56, back.width() - 320, 30))
+                     .isEmpty());
+        QVERIFY(annBack.waitFor({"call_disconnected|"}, 100).isEmpty());
+        const EventMark annReturning(annApp);
+        QVERIFY(ann.click(banner(back.size())));
+        QVERIFY2(!annReturning.waitFor({"screen_push|/call|"}).isEmpty(), annApp.output().constData());
+        QVERIFY(!waitForWords(ann, {"End-to-End"}, "ann-returned", kStatusArea).isEmpty());
+
+        // She hangs up (the red disc): she leaves after 1 s, Ben after 3 s.
+        const QImage call = ann.grab(shot("ann-hangup"));
+        const std::optional<QPoint> hangUp =
+            centreOf(call, kHangUpRed, QRect(0, call.height() / 2, call.width(), call.height() / 2), 500);
+        QVERIFY(hangUp.has_value());
+        const EventMark annEnding(annApp);
+        const EventMark benEnding(benApp);
+        QVERIFY(ann.click(*hangUp));
+        QVERIFY(!annEnding.waitFor({"call_ended|"}).isEmpty());
+        QElapsedTimer annClock;
+        annClock.start();
+        QVERIFY(!benEnding.waitFor({"call_disconnected|"}).isEmpty());
+        QElapsedTimer benClock;
+        benClock.start();
+        QVERIFY2(!callScreenGone(annEnding).isEmpty(), qPrintable(annApp.events().mid(annEnding.from).join('\n')));
+        const qint64 annLeft = annClock.elapsed();
+        QVERIFY2(!callScreenGone(benEnding).isEmpty(), qPrintable(benApp.events().mid(benEnding.from).join('\n')));
+        const qint64 benLeft = benClock.elapsed();
+        qInfo("Ann left %lld ms after her hang-up, Ben %lld ms after the call ended", annLeft, benLeft);
+        QVERIFY2(annLeft >= 800 && annLeft < scaledWait(2500), qPrintable(QString::number(annLeft)));
+        QVERIFY2(benLeft >= 2800 && benLeft < scaledWait(5000), qPrintable(QString::number(benLeft)));
+
+        // Each conversation's row previews the call record (Ann's, her own,
+        // after "You:" and cut short).
+        QVERIFY(!waitForWords(ann, {"You:", "Successful"}, "ann-row", kFirstRowArea).isEmpty());
+        QVERIFY(!waitForWords(ben, {"Successful", "Call"}, "ben-row", kFirstRowArea).isEmpty());
+
+        QVERIFY2(!annApp.output().contains("QML"), annApp.output().constData());
+        QVERIFY2(!benApp.output().contains("QML"), benApp.output().constData());
+    }
+
+    // A video call between the two programs (Ann's local core places video
+    // calls, each side has a test camera): Ben answers the ringing "Incoming
+    // Video Call ..."; then each window shows the other's moving test
+    // pattern filling the screen and its own, smaller, in the floating
+    // preview in the top right corner. Read from screenshots: across the
+    // large view the bars are 160 px wide (640 x 480 covering 1280 x 800),
+    // in the preview 25 px (320 x 240 in 200 x 150); a later screenshot
+    // shows them moved.
+    void videoCallBetweenTwoWindows()
+    {
+        QProcessEnvironment base = root.environment(QStringLiteral("xcb"));
+        base.insert(QStringLiteral("LOCALCORE_CAMERAS"), QStringLiteral("Test Camera"));
+        TwoUserWindows users(root, base, annDisplay, benDisplay, QStringLiteral("video"));
+        users.annEnv.insert(QStringLiteral("LOCALCORE_VIDEO_CALLS"), QStringLiteral("1"));
+        const QString notStarted = users.start();
+        QVERIFY2(notStarted.isEmpty(), qPrintable(notStarted));
+        HostProcess& annApp = *users.annApp;
+        HostProcess& benApp = *users.benApp;
+        Window& ann = users.ann;
+        Window& ben = users.ben;
+
+        QVERIFY2(openFirstChat(ann, annApp), qPrintable(annApp.events().join('\n')));
+        QVERIFY2(pressCallButton(ann, annApp, "video-ann-chat"), annApp.output().constData());
+
+        QVERIFY2(!benApp.waitForEvent(QStringLiteral("screen_push|/call|")).isEmpty(), benApp.output().constData());
+        QVERIFY(!waitForWords(ben, {"Incoming", "Video"}, "video-ben-ringing", kStatusArea).isEmpty());
+        QVERIFY(answerCall(ben, benApp, "video-ben-ringing-again"));
+
+        // Each window: the other's bars across the middle row, its own in
+        // the preview's row (y 100 lies in the preview at either height).
+        for (auto [window, name] : {std::pair{&ann, QStringLiteral("ann")}, std::pair{&ben, QStringLiteral("ben")}}) {
+            QImage first;
+            QList<int> large;
+            QList<int> preview;
+            QElapsedTimer waited;
+            waited.start();
+            do {
+                QTest::qWait(300);
+                first = window->grab(shot("video-" + name + "-1"));
+                if (first.isNull())
+                    continue;
+                large = barsAlong(first, first.height() / 2, 0, first.width() - 240);
+                preview = barsAlong(first, 100, first.width() - 210, first.width() - 22);
+            } while ((large.size() < 5 || preview.size() < 5) && waited.elapsed() < scaledWait(30000));
+            QVERIFY2(large.size() >= 5, qPrintable(name + QStringLiteral(": large view bars %1").arg(large.size())));
+            QVERIFY2(preview.size() >= 5, qPrintable(name + QStringLiteral(": preview bars %1").arg(preview.size())));
+            // The pictures move.
+            QImage later;
+            QElapsedTimer moving;
+            moving.start();
+            do {
+                QTest::qWait(300);
+                later = window->grab(shot("video-" + name + "-2"));
+            } while ((later.isNull() || barsAlong(later, later.height() / 2, 0, later.width() - 240) == large) &&
+                     moving.elapsed() < scaledWait(10000));
+            QVERIFY2(barsAlong(later, later.height() / 2, 0, later.width() - 240) != large, qPrintable(name));
+        }
+
+        // Ann hangs up: the controls hide after a while, a press on the
+        // picture brings them back, then the red disc.
+        const EventMark annEnding(annApp);
+        const auto hangUpIn = [](const QImage& call) {
+            return centreOf(call, kHangUpRed, QRect(0, call.height() * 3 / 4, call.width(), call.height() / 4), 500);
+        };
+        const bool hungUp = annEnding.repeatUntil(
+            [&] {
+                std::optional<QPoint> hangUp = hangUpIn(ann.grab(shot("video-ann-hangup")));
+                if (!hangUp) {
+                    ann.click(QPoint(640, 300));
+                    QTest::qWait(1500);
+                    hangUp = hangUpIn(ann.grab(shot("video-ann-controls")));
+                }
+                return hangUp.has_value() && ann.click(*hangUp);
+            },
+            {"call_ended|"}, 8, 3000);
+        QVERIFY2(hungUp, qPrintable(annEnding.since()));
+        QVERIFY2(!callScreenGone(annEnding).isEmpty(), qPrintable(annApp.events().mid(annEnding.from).join('\n')));
+
+        QVERIFY2(!annApp.output().contains("QML"), annApp.output().constData());
+        QVERIFY2(!benApp.output().contains("QML"), benApp.output().constData());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHostCallE2e)
+#include "tst_host_call_e2e.moc"

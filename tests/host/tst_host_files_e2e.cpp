@@ -1,0 +1,338 @@
+#include "host_process.h"
+#include "screen_words.h"
+#include "two_user_windows.h"
+#include "x_display.h"
+
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+// The main window's wide layout: the chat fills the pane right of the
+// 320-pixel side panel.
+QPoint filesChatCentre(const QSize& window)
+{
+    return {320 + (window.width() - 320) / 2, window.height() / 2};
+}
+QRect filesChatPane(const QSize& window)
+{
+    return {320, 0, window.width() - 320, window.height()};
+}
+
+// The picture the user drags: noise in magenta, which nothing else in the
+// windows shows, so its thumbnail is found by colour.
+bool isMagenta(const QColor& colour)
+{
+    return colour.red() > 150 && colour.blue() > 150 && colour.green() < 90;
+}
+QImage magentaNoise(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb(180 + random.bounded(76), random.bounded(60), 180 + random.bounded(76)));
+    }
+    return image;
+}
+
+// The incoming side of the chat's lowest rows, where the newest incoming
+// bubble stands right above the input bar.
+QRect incomingArea(const QImage& shot)
+{
+    return QRect(324, shot.height() - 420, 420, 340).intersected(shot.rect());
+}
+
+// Pixels of the picture's magenta in `area`, and their centre.
+struct MagentaFound {
+    int count = 0;
+    QPoint centre;
+};
+MagentaFound magentaIn(const QImage& image, const QRect& area)
+{
+    MagentaFound found;
+    qint64 sumX = 0;
+    qint64 sumY = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (isMagenta(image.pixelColor(x, y))) {
+                ++found.count;
+                sumX += x;
+                sumY += y;
+            }
+        }
+    }
+    if (found.count)
+        found.centre = QPoint(int(sumX / found.count), int(sumY / found.count));
+    return found;
+}
+
+// Pixels of the progress ring's orange (the theme's primary, #e86110) in
+// `area`.
+int ringPixels(const QImage& image, const QRect& area)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor colour = image.pixelColor(x, y);
+            if (colour.red() > 200 && colour.green() > 70 && colour.green() < 130 && colour.blue() < 60)
+                ++count;
+        }
+    }
+    return count;
+}
+
+// The centre of the rows of `area` that hold more than `minimum` pixels of
+// the theme's primary orange: a button filled with it. (White letters on
+// that orange are too faint for tesseract.)
+std::optional<QPoint> primaryFill(const QImage& image, const QRect& area, int minimum)
+{
+    const QRect inside = area.intersected(image.rect());
+    qint64 sumX = 0;
+    qint64 sumY = 0;
+    qint64 count = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        int inRow = 0;
+        qint64 rowX = 0;
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QColor colour = image.pixelColor(x, y);
+            if (colour.red() > 200 && colour.green() > 70 && colour.green() < 130 && colour.blue() < 60) {
+                ++inRow;
+                rowX += x;
+            }
+        }
+        if (inRow > minimum) {
+            sumX += rowX;
+            sumY += qint64(y) * inRow;
+            count += inRow;
+        }
+    }
+    if (count == 0)
+        return std::nullopt;
+    return QPoint(int(sumX / count), int(sumY / count));
+}
+
+// The lowest word `text` (any letter case) in `area` of the window, read off
+// a screenshot.
+std::optional<Word> lowestWord(const Window& window, const QString& shot, const QString& scratch, const QString& text,
+                               std::optional<QRect> area = std::nullopt)
+{
+    const QImage image = window.grab(shot);
+    if (image.isNull())
+        return std::nullopt;
+    const QList<Word> words = readWords(image, scratch, area.value_or(filesChatPane(image.size())));
+    std::optional<Word> lowest;
+    for (const Word& word : words) {
+        if (word.text.compare(text, Qt::CaseInsensitive) == 0 && (!lowest || word.box.top() > lowest->box.top()))
+            lowest = word;
+    }
+    return lowest;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The files below `folder` named `name`.
+QStringList filesNamed(const QString& folder, const QString& name)
+{
+    QStringList found;
+    QDirIterator files(folder, {name}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext())
+        found << files.next();
+    return found;
+}
+
+} // namespace
+
+// A picture dragged from another program into a chat reaches the other side,
+// as new users would do it: both programs run, each in a window of its own
+// display; a small X client drags a PNG onto Ann's chat with Ben over the X
+// drag-and-drop protocol; the picture waits staged until Ann presses Send;
+// Ben's window shows the picture bubble with its transfer progress, then the
+// thumbnail; his tap opens the image viewer's route, and the copy he
+// exports from the chat equals the dropped file byte for byte.
+class TestHostFilesE2e : public QObject {
+    Q_OBJECT
+
+    HostTestRoot root;
+    XServer annDisplay;
+    XServer benDisplay;
+
+    QString shot(const QString& name) const { return root.path(name + QStringLiteral(".png")); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(root.isValid());
+        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
+            QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() ||
+            QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty() ||
+            QStandardPaths::findExecutable(QStringLiteral("tesseract")).isEmpty())
+            QSKIP("Xvfb, xdotool, ImageMagick's import or tesseract is not installed");
+        QVERIFY(annDisplay.start());
+        QVERIFY(benDisplay.start());
+    }
+
+    void droppedPictureReachesTheOtherWindow()
+    {
+        QProcessEnvironment base = root.environment(QStringLiteral("xcb"));
+        // Transfers slow enough for the progress to show for a few seconds.
+        base.insert(QStringLiteral("LOCALCORE_TRANSFER_RATE"), QStringLiteral("20000"));
+        // The picture, in a folder of another program.
+        QVERIFY(QDir().mkpath(root.path("elsewhere")));
+        const QString picture = root.path("elsewhere/holiday picture.png");
+        QVERIFY(magentaNoise(240, 160).save(picture));
+        const QByteArray dropped = fileBytes(picture);
+        QVERIFY(dropped.size() > 50000);
+
+        // Ben's exports go to the default folder, Downloads in his home.
+        TwoUserWindows users(root, base, annDisplay, benDisplay);
+        const QString benHome = root.path("ben-home");
+        QVERIFY(QDir().mkpath(benHome));
+        users.benEnv.insert(QStringLiteral("HOME"), benHome);
+        const QString notStarted = users.start();
+        QVERIFY2(notStarted.isEmpty(), qPrintable(notStarted));
+        HostProcess& annApp = *users.annApp;
+        HostProcess& benApp = *users.benApp;
+        Window& ann = users.ann;
+        Window& ben = users.ben;
+        const QProcessEnvironment& annEnv = users.annEnv;
+
+        // Both open their chat with the other.
+        QVERIFY2(openFirstChat(ann, annApp), annApp.output().constData());
+        QVERIFY2(openFirstChat(ben, benApp), benApp.output().constData());
+        const QImage annChat = ann.grab(shot("ann-chat"));
+        QVERIFY(!annChat.isNull());
+
+        // The drag: a program of its own drops the picture on Ann's chat.
+        // The exchange ends only once the window has taken the drop.
+        QProcess drag;
+        drag.setProcessEnvironment(annEnv);
+        drag.setProcessChannelMode(QProcess::MergedChannels);
+        const QPoint target = filesChatCentre(annChat.size());
+        drag.start(QStringLiteral(MERVANTA_XDND_DRAG_SOURCE),
+                   {ann.id, QString::number(target.x()), QString::number(target.y()), picture});
+        QVERIFY(drag.waitForFinished(scaledWait(40000)));
+        QVERIFY2(drag.exitCode() == 0, drag.readAll().constData());
+        QVERIFY2(!annApp.waitForEvent(QStringLiteral("drop_perform|chat|")).isEmpty(), annApp.output().constData());
+
+        // It waits staged (the confirmation is on by default): the panel
+        // offers Send in the theme's orange, and nothing goes until Ann
+        // presses it. A click that missed (the panel still coming in) is
+        // repeated; once the files go out the button makes way for the busy
+        // line, so a second click sends nothing twice.
+        const QString scratch = root.path("ocr.png");
+        bool pressed = false;
+        QElapsedTimer waited;
+        waited.start();
+        while (!pressed && waited.elapsed() < scaledWait(60000)) {
+            const QImage staged = ann.grab(shot("ann-staged"));
+            // The panel's Send button: orange across the card, wider than
+            // anything else in the chat pane.
+            const std::optional<QPoint> send =
+                staged.isNull() ? std::nullopt : primaryFill(staged, filesChatPane(staged.size()), 300);
+            if (!send) {
+                QTest::qWait(200);
+                continue;
+            }
+            QVERIFY2(!annApp.events().join(QLatin1Char('\n')).contains(QStringLiteral("attachment_sent")),
+                     "the dropped file went out before Send was pressed");
+            QVERIFY(ann.click(*send));
+            pressed = !annApp.waitForEvent(QStringLiteral("file_list_send|file_list_popup|"), 5000).isEmpty();
+        }
+        QVERIFY2(pressed, annApp.output().constData());
+        QVERIFY2(!annApp.waitForEvent(QStringLiteral("attachment_sent"), 60000).isEmpty(), annApp.output().constData());
+
+        // Ben's window: the picture bubble with its progress ring, then the
+        // thumbnail without it.
+        bool progressShown = false;
+        bool thumbnailShown = false;
+        MagentaFound thumbnail;
+        waited.restart();
+        while (!thumbnailShown && waited.elapsed() < scaledWait(90000)) {
+            const QImage frame = ben.grab(shot("ben-chat"));
+            if (frame.isNull())
+                continue;
+            const QRect area = incomingArea(frame);
+            const int ring = ringPixels(frame, area);
+            if (ring > 40)
+                progressShown = true;
+            thumbnail = magentaIn(frame, area);
+            thumbnailShown = progressShown && ring == 0 && thumbnail.count > 20000;
+            if (!thumbnailShown)
+                QTest::qWait(100);
+        }
+        QVERIFY2(progressShown, "Ben's window showed no transfer progress");
+        QVERIFY2(thumbnailShown, "Ben's window showed no thumbnail after the transfer");
+
+        // Ben's tap opens the image viewer's route.
+        QVERIFY(ben.click(thumbnail.centre));
+        QVERIFY2(!benApp.waitForEvent(QStringLiteral("image_bubble_tapped")).isEmpty(), benApp.output().constData());
+        QVERIFY2(!benApp.waitForEvent(QStringLiteral("screen_push|media/image|")).isEmpty(), benApp.output().constData());
+
+        // Back in the chat (his conversation row takes him there; a click
+        // that comes too early is repeated, the chat only opens again), Ben
+        // exports the picture: a right click selects it, Export in the bar,
+        // Confirm under the warning; the copy lands in his Downloads folder.
+        MagentaFound again;
+        const auto pictureBack = [&] {
+            const QImage frame = ben.grab(shot("ben-back"));
+            again = frame.isNull() ? MagentaFound{} : magentaIn(frame, incomingArea(frame));
+            return again.count > 20000;
+        };
+        bool back = false;
+        for (int attempt = 0; attempt < 10 && !back; ++attempt) {
+            QVERIFY(ben.click(kFirstConversationRow));
+            QElapsedTimer shown;
+            shown.start();
+            while (!(back = pictureBack()) && shown.elapsed() < scaledWait(3000))
+                QTest::qWait(200);
+        }
+        QVERIFY2(back, benApp.output().constData());
+        QVERIFY(ben.tool({"mousemove", "--window", ben.id, QString::number(again.centre.x()),
+                          QString::number(again.centre.y()), "click", "3"})
+                    .has_value());
+        std::optional<Word> exportButton;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (exportButton = lowestWord(ben, shot("ben-selected"), scratch, QStringLiteral("export"))).has_value(),
+            scaledWait(30000));
+        const EventMark exporting(benApp);
+        QVERIFY2(exporting.repeatUntil([&] { return ben.click(exportButton->box.center()); }, {"message_export"}, 5, 5000),
+                 benApp.output().constData());
+        // The warning's Confirm: the orange button right of Cancel.
+        std::optional<QPoint> confirm;
+        const auto findConfirm = [&] {
+            const std::optional<Word> cancel =
+                lowestWord(ben, shot("ben-warning"), scratch, QStringLiteral("cancel"), QRect());
+            if (!cancel)
+                return false;
+            const QRect beside(cancel->box.right(), cancel->box.top() - 15, 300, cancel->box.height() + 30);
+            confirm = primaryFill(QImage(shot("ben-warning")), beside, 20);
+            return confirm.has_value();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(findConfirm(), scaledWait(30000));
+        QVERIFY(ben.click(*confirm));
+        QStringList exported;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (exported = filesNamed(benHome, QStringLiteral("holiday*"))).size() == 1 &&
+                fileBytes(exported.first()) == dropped,
+            scaledWait(30000));
+        QCOMPARE(QFileInfo(exported.first()).absolutePath(), benHome + QStringLiteral("/Downloads"));
+
+        QVERIFY2(!annApp.output().contains("QML"), annApp.output().constData());
+        QVERIFY2(!benApp.output().contains("QML"), benApp.output().constData());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHostFilesE2e)
+#include "tst_host_files_e2e.moc"

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "event_mark.h"
+#include "host_process.h"
+#include "x_display.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+
+#include <memory>
+
+// The first conversation row of the side panel in the wide layout, below the
+// 56-pixel top bar and the 52-pixel search bar.
+inline const QPoint kFirstConversationRow(160, 56 + 52 + 36);
+
+// Taps the first conversation row until the chat opens: the list fills in
+// once the program has read the conversations, and a click xdotool could
+// not make is made again.
+inline bool openFirstChat(const Window& window, HostProcess& app)
+{
+    const EventMark opening(app);
+    if (opening.repeatUntil([&] { return window.click(kFirstConversationRow); }, {"screen_push|:uid|"}, 30, 2000))
+        return true;
+    if (app.process().state() == QProcess::NotRunning)
+        qWarning("the program ended (%s, code %d): %s",
+                 app.process().exitStatus() == QProcess::CrashExit ? "crashed" : "exited", app.process().exitCode(),
+                 app.output().right(4000).constData());
+    return false;
+}
+
+// Ann and Ben on one local service, as the end-to-end tests between two
+// windows start them: the chat-accounts program (MERVANTA_CHAT_ACCOUNTS)
+// makes their accounts (they know each other, Ben wrote to Ann once), then
+// each runs the real program on a display of their own until both show
+// their conversations and their windows are found. `annEnv` and `benEnv`
+// may be changed before `start`. Several pairs in one test root each take a
+// name of their own, which keeps their profiles and services apart.
+class TwoUserWindows {
+public:
+    TwoUserWindows(const HostTestRoot& root, const QProcessEnvironment& base, const XServer& annDisplay,
+                   const XServer& benDisplay, const QString& name = {})
+        : m_root(root), m_base(base), m_prefix(name.isEmpty() ? QString() : name + QLatin1Char('-')),
+          m_service(name.isEmpty() ? root.service() : root.path(m_prefix + QStringLiteral("service")))
+    {
+        annEnv = withDisplay(base, annDisplay);
+        benEnv = withDisplay(base, benDisplay);
+    }
+
+    // What went wrong, or nothing once both windows show their conversations.
+    QString start()
+    {
+        QProcess accounts;
+        QProcessEnvironment accountsEnv = m_base;
+        accountsEnv.insert(QStringLiteral("MERVANTA_SERVICE_DIR"), m_service);
+        accountsEnv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        accounts.setProcessEnvironment(accountsEnv);
+        accounts.start(QStringLiteral(MERVANTA_CHAT_ACCOUNTS), {profile("ann"), profile("ben")});
+        if (!accounts.waitForFinished(60000) || accounts.exitCode() != 0)
+            return QStringLiteral("the accounts were not made: ") + QString::fromUtf8(accounts.readAllStandardError());
+        uids = QString::fromUtf8(accounts.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
+        if (uids.size() != 2)
+            return QStringLiteral("the accounts program printed no two uids: ") + uids.join(QLatin1Char(' '));
+
+        annApp = std::make_unique<HostProcess>(profile("ann"), m_service, annEnv);
+        benApp = std::make_unique<HostProcess>(profile("ben"), m_service, benEnv);
+        annApp->start();
+        benApp->start();
+        for (HostProcess* app : {annApp.get(), benApp.get()}) {
+            if (app->waitForEvent(QStringLiteral("screen_push|/conversations|")).isEmpty())
+                return QStringLiteral("no conversations shown: ") + QString::fromUtf8(app->output());
+        }
+        ann = Window{annEnv, {}};
+        ben = Window{benEnv, {}};
+        // (On a loaded machine xdotool's search can outlast its wait: it is
+        // made again.)
+        for (Window* window : {&ann, &ben}) {
+            bool found = false;
+            for (int attempt = 0; attempt < 5 && !found; ++attempt)
+                found = window->find();
+            if (!found)
+                return QStringLiteral("a window was not found");
+        }
+        return {};
+    }
+
+    QProcessEnvironment annEnv;
+    QProcessEnvironment benEnv;
+    // Ann's and Ben's uids, in that order.
+    QStringList uids;
+    std::unique_ptr<HostProcess> annApp;
+    std::unique_ptr<HostProcess> benApp;
+    Window ann;
+    Window ben;
+
+private:
+    QString profile(const char* user) const { return m_root.profile(m_prefix + QLatin1String(user)); }
+    static QProcessEnvironment withDisplay(QProcessEnvironment env, const XServer& display)
+    {
+        env.insert(QStringLiteral("DISPLAY"), display.name);
+        return env;
+    }
+
+    const HostTestRoot& m_root;
+    QProcessEnvironment m_base;
+    QString m_prefix;
+    QString m_service;
+};
