@@ -117,6 +117,22 @@ private:
         return dashboard->property("dashboardState").value<ConversationsDashboardState*>();
     }
 
+    // A right click starts the selection only once the row's contact and
+    // conversation have both arrived (a row shows its title from the contact
+    // alone), so the click is repeated until the selection starts. The tap
+    // handler acts within the click, so a click that took effect is never
+    // followed by another.
+    bool rightClickUntilSelecting(QQuickItem* row, ConversationsDashboardState* state)
+    {
+        for (int attempt = 0; attempt < 100 && !state->selecting(); ++attempt) {
+            QTest::mouseClick(m_window.get(), Qt::RightButton, {},
+                              row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
+            if (!state->selecting())
+                QTest::qWait(100);
+        }
+        return state->selecting();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -182,9 +198,7 @@ private slots:
         // A right click on anna's row starts the selection.
         QQuickItem* row = findNamed(dashboard.get(), "conversationRow_" + m_peers.value("anna").toString());
         QVERIFY(row);
-        const QPointF centre = row->mapToScene(QPointF(row->width() / 2, row->height() / 2));
-        QTest::mouseClick(m_window.get(), Qt::RightButton, {}, centre.toPoint());
-        QVERIFY(spinUntil([&] { return state->selecting(); }));
+        QVERIFY(rightClickUntilSelecting(row, state));
         QVERIFY(DashboardSelection::instance().published());
         QVERIFY(spinUntil([&] { return findNamed(row, "selectedAvatar")->isVisible(); }));
 
@@ -219,9 +233,7 @@ private slots:
         QVERIFY(spinUntil([&] { return visibleTexts(dashboard.get(), "rowTitle").size() == 2; }));
         QQuickItem* row = findNamed(dashboard.get(), "conversationRow_" + m_peers.value("anna").toString());
         QVERIFY(row);
-        QTest::mouseClick(m_window.get(), Qt::RightButton, {},
-                          row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
-        QVERIFY(spinUntil([&] { return state->selecting(); }));
+        QVERIFY(rightClickUntilSelecting(row, state));
         std::unique_ptr<QObject> bar(DashboardSelection::instance().slot()->builder()->create(qmlContext(dashboard.get())));
         auto* barItem = qobject_cast<QQuickItem*>(bar.get());
         barItem->setParentItem(m_window->contentItem());

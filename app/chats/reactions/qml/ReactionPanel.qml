@@ -81,6 +81,11 @@ Rectangle {
                     Behavior on color { ColorAnimation { duration: 180; easing.type: Easing.OutCubic } }
                 }
                 contentItem: Label {
+                    // A colour emoji's glyph is drawn at the size it is shown;
+                    // near the start of the button's growth that size rounds to
+                    // nothing and no glyph image can be drawn, so the glyph
+                    // shows from a tenth of its size on.
+                    visible: emojiButton.scale >= 0.1
                     text: emojiButton.modelData
                     textFormat: Text.PlainText
                     font.pixelSize: 22

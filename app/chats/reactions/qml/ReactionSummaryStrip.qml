@@ -61,6 +61,9 @@ Item {
                     count: wrapper.count
                     selected: wrapper.mine
                     scale: Math.max(0, wrapper.progress)
+                    // Hidden while it is too small for its emoji's glyph to be
+                    // drawn (see the reaction panel's buttons).
+                    visible: wrapper.progress >= 0.1
                     opacity: Math.min(1, wrapper.progress * 4)
                     onClicked: strip.clicked()
                 }
