@@ -102,7 +102,8 @@ ChatScreenState::ChatScreenState(QObject* parent)
 ChatScreenState::~ChatScreenState()
 {
     Clock& clock = Clock::instance();
-    for (const auto& timer : {m_freezeTimer, m_highlightTimer, m_reopenTimer, m_dividerTimer, m_transientTimer}) {
+    for (const auto& timer :
+         {m_freezeTimer, m_highlightTimer, m_reopenTimer, m_dividerTimer, m_transientTimer, m_autoScrollTimer}) {
         if (timer)
             clock.cancel(*timer);
     }
@@ -459,6 +460,57 @@ void ChatScreenState::setPointerHeld(bool held)
         return;
     m_pointerHeld = held;
     emit pointerHeldChanged();
+}
+
+namespace {
+// The band along each edge where a held pointer scrolls the list, the
+// largest step (at the edge itself) and the tick.
+constexpr qreal autoScrollBand = 60;
+constexpr qreal autoScrollMaxStep = 13;
+constexpr std::chrono::milliseconds autoScrollInterval{16};
+} // namespace
+
+void ChatScreenState::selectionDrag(bool primaryPressed, qreal y, qreal height)
+{
+    if (!primaryPressed || !m_hasPosition || height <= 0) {
+        stopSelectionAutoScroll();
+        return;
+    }
+    qreal step = 0;
+    if (y < autoScrollBand)
+        step = autoScrollMaxStep * (1 - std::clamp(y / autoScrollBand, 0.0, 1.0));
+    else if (y > height - autoScrollBand)
+        step = -autoScrollMaxStep * std::clamp((y - (height - autoScrollBand)) / autoScrollBand, 0.0, 1.0);
+    if (step == 0) {
+        stopSelectionAutoScroll();
+        return;
+    }
+    m_autoScrollStep = step;
+    if (!m_autoScrollTimer)
+        m_autoScrollTimer = Clock::instance().singleShot(autoScrollInterval, this, [this] { autoScrollTick(); });
+}
+
+void ChatScreenState::autoScrollTick()
+{
+    m_autoScrollTimer.reset();
+    if (!m_hasPosition) {
+        stopSelectionAutoScroll();
+        return;
+    }
+    const qreal target = std::clamp(m_offset + m_autoScrollStep, 0.0, std::max(0.0, m_maxExtent));
+    if (target != m_offset) {
+        m_offset = target;
+        emit scrollToOffsetRequested(target);
+    }
+    m_autoScrollTimer = Clock::instance().singleShot(autoScrollInterval, this, [this] { autoScrollTick(); });
+}
+
+void ChatScreenState::stopSelectionAutoScroll()
+{
+    if (m_autoScrollTimer)
+        Clock::instance().cancel(*m_autoScrollTimer);
+    m_autoScrollTimer.reset();
+    m_autoScrollStep = 0;
 }
 
 void ChatScreenState::viewMoved(qreal offset, qreal olderExtent, qreal maxExtent, qreal viewport)

@@ -181,6 +181,13 @@ public:
     Q_INVOKABLE void viewMoved(qreal offset, qreal olderExtent, qreal maxExtent, qreal viewport);
     // The view has no scroll position (nothing laid out).
     Q_INVOKABLE void viewCleared();
+    // A pointer moved over the list area (`y` from its top, the area
+    // `height` high). With the primary button held within 60 px of an edge
+    // the list scrolls toward that edge every 16 ms, by up to 13 px at the
+    // edge itself; elsewhere, or without the button, the scrolling stops.
+    Q_INVOKABLE void selectionDrag(bool primaryPressed, qreal y, qreal height);
+    // The pointer was released or cancelled: the drag scrolling stops.
+    Q_INVOKABLE void stopSelectionAutoScroll();
     // List indexes from `newest` to `oldest` are (partly) visible.
     Q_INVOKABLE void rowsVisible(int newest, int oldest);
     // A frame was rendered: work waiting for it runs now.
@@ -411,6 +418,11 @@ private:
     bool m_dragOver = false;
     QString m_transientMessage;
     std::optional<Clock::TimerId> m_transientTimer;
+    // The drag scrolling's tick and its offset change per tick (toward older
+    // rows when positive).
+    std::optional<Clock::TimerId> m_autoScrollTimer;
+    qreal m_autoScrollStep = 0;
+    void autoScrollTick();
 };
 
 } // namespace mervanta

@@ -292,6 +292,69 @@ private slots:
         QCOMPARE(dispatchCount(fn::Conversation_loadMore.id), 0);
     }
 
+    // Holding the pointer within 60 px of the list's top scrolls toward older
+    // rows, of its bottom toward the newest, faster toward the edge (13 px
+    // every 16 ms at most); in between, on release or without the button it
+    // stops, and the list never passes its ends.
+    void heldPointerNearAnEdgeScrollsTheList()
+    {
+        std::unique_ptr<ChatScreenState> screen = openBen();
+        QSignalSpy moves(screen.get(), &ChatScreenState::scrollToOffsetRequested);
+        const auto lastMove = [&] { return moves.isEmpty() ? qreal(-1) : moves.constLast().at(0).toReal(); };
+        const qreal height = 500;
+        const struct {
+            qreal y;
+            qreal step;
+        } cases[] = {{-10, 13}, {0, 13}, {30, 6.5}, {45, 3.25}, {60, 0}, {250, 0}, {440, 0},
+                     {470, -6.5}, {500, -13}, {520, -13}};
+        for (const auto& c : cases) {
+            screen->viewMoved(100, 3000, 4000, height);
+            moves.clear();
+            screen->selectionDrag(true, c.y, height);
+            m_clock.advance(std::chrono::milliseconds(16));
+            if (c.step == 0)
+                QVERIFY2(moves.isEmpty(), qPrintable(QString::number(c.y)));
+            else
+                QVERIFY2(qFuzzyCompare(lastMove(), 100 + c.step), qPrintable(QString::number(c.y)));
+            m_clock.advance(std::chrono::milliseconds(32));
+            if (c.step != 0)
+                QVERIFY2(qFuzzyCompare(lastMove(), 100 + 3 * c.step), qPrintable(QString::number(c.y)));
+            screen->stopSelectionAutoScroll();
+        }
+
+        // Released, or moved without the button: no further step.
+        screen->viewMoved(100, 3000, 4000, height);
+        screen->selectionDrag(true, 0, height);
+        screen->stopSelectionAutoScroll();
+        moves.clear();
+        m_clock.advance(std::chrono::milliseconds(100));
+        QVERIFY(moves.isEmpty());
+        screen->selectionDrag(true, 0, height);
+        screen->selectionDrag(false, 0, height);
+        m_clock.advance(std::chrono::milliseconds(100));
+        QVERIFY(moves.isEmpty());
+
+        // The ends hold: the oldest end at the scroll range, the newest at 0.
+        screen->viewMoved(3995, 5, 4000, height);
+        moves.clear();
+        screen->selectionDrag(true, 0, height);
+        m_clock.advance(std::chrono::milliseconds(16 * 5));
+        QCOMPARE(moves.size(), 1);
+        QCOMPARE(lastMove(), qreal(4000));
+        screen->viewMoved(5, 3995, 4000, height);
+        moves.clear();
+        screen->selectionDrag(true, height, height);
+        m_clock.advance(std::chrono::milliseconds(16 * 5));
+        QCOMPARE(moves.size(), 1);
+        QCOMPARE(lastMove(), qreal(0));
+        // Without a scroll position the next tick stops it.
+        screen->viewCleared();
+        moves.clear();
+        m_clock.advance(std::chrono::milliseconds(100));
+        QVERIFY(moves.isEmpty());
+        screen->stopSelectionAutoScroll();
+    }
+
     void quotedMessageOlderThanTheLoadedOnesIsFound()
     {
         benSends(QStringLiteral("needle"));

@@ -216,8 +216,15 @@ AdaptiveScaffold {
                     }
                 }
 
+                // Held near the top or bottom edge, the pointer scrolls the
+                // list (as when dragging over the rows to select them).
                 PointHandler {
-                    onActiveChanged: chat.pointerHeld = active
+                    onActiveChanged: {
+                        chat.pointerHeld = active
+                        if (!active)
+                            chat.stopSelectionAutoScroll()
+                    }
+                    onPointChanged: if (active) chat.selectionDrag(true, point.position.y, list.height)
                 }
 
                 delegate: ChatMessageRow {
