@@ -1,7 +1,7 @@
 // Opening a conversation of 100,000 items in the chat screen, offscreen with
 // the software renderer (Ann's conversation with Ben, filled on her side).
 // Prints:
-//  - page creation to the first rendered frame that shows rows, p50 and
+//  - the route's push to the first rendered frame that shows rows, p50 and
 //    p95 over several openings;
 //  - live delegates and cached items after opening and after scrolling
 //    2,000 rows toward older messages;
@@ -95,12 +95,13 @@ int main(int argc, char** argv)
     for (int i = 0; i < openings; ++i) {
         delete page;
         renderFrame(window);
-        // The route the router makes for the conversation's address.
         router.go(QStringLiteral("/conversations"));
-        router.push(QStringLiteral("/conversations/") + ben.toString());
-        RoutePage* route = router.branchNavigator(0)->pages().last();
+        // From the route's push: the router makes the page's route for the
+        // conversation's address, then the page is made and rendered.
         QElapsedTimer timer;
         timer.start();
+        router.push(QStringLiteral("/conversations/") + ben.toString());
+        RoutePage* route = router.branchNavigator(0)->pages().last();
         page = qobject_cast<QQuickItem*>(component->createWithInitialProperties({{"route", QVariant::fromValue(route)}}));
         page->setParentItem(window.contentItem());
         page->setSize(window.size());

@@ -240,6 +240,26 @@ private slots:
             }
             return mineDeleted && theirsKept;
         }));
+
+        // Ann's own copy shows as deleted too. Deleted once for everyone, it
+        // is not retracted again: deleting it "for everyone" now removes it
+        // from her list as a delete for herself does.
+        const auto annsCopy = [&]() -> std::optional<ConversationItem> {
+            for (int i = 0; i < screen->length(); ++i) {
+                const std::optional<ConversationItem> item = screen->itemAt(i);
+                if (item && item->id.toString(QUuid::WithoutBraces) == mine)
+                    return item;
+            }
+            return std::nullopt;
+        };
+        QVERIFY(test::spinUntil([&] {
+            const std::optional<ConversationItem> item = annsCopy();
+            return item && std::holds_alternative<ConversationPayload::Deleted>(item->payload.value);
+        }));
+        selection->longPress(mine);
+        QCOMPARE(selection->count(), 1);
+        test::awaitTask(selection->remove(ChatSelection::ForEveryone));
+        QVERIFY(test::spinUntil([&] { return !annsCopy(); }));
     }
 
     void copyJoinsTextsAndCardAliases()
