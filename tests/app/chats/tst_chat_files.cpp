@@ -116,6 +116,22 @@ private:
     std::shared_ptr<Completer<bool>> m_arrived = Completer<bool>::create();
 };
 
+// A virtual file that arrives at once and sends its first block, and then
+// nothing more: its copy never ends.
+class StallingVirtualFile : public VirtualDropSource {
+public:
+    QStringList formatNames() const override { return {QStringLiteral("image/png")}; }
+    QCoro::Task<std::optional<Arrival>> arrive() override
+    {
+        m_contents->addItem(QByteArray("first block"));
+        co_return Arrival{QStringLiteral("stalled.png"), 1000, Stream<QByteArray>(m_contents)};
+    }
+    void discard() override {}
+
+private:
+    std::shared_ptr<StreamState<QByteArray>> m_contents = StreamState<QByteArray>::create();
+};
+
 // A video compressor that hands out a copy.
 class CopyingVideoCompressor : public VideoCompressor {
 public:
@@ -468,6 +484,31 @@ private slots:
         late->deliver();
         QVERIFY(test::spinUntil([&] { return late->discarded; }));
         QVERIFY(screen->stagedFiles().isEmpty());
+    }
+
+    // A virtual file whose copy stops is given up after 60 s: the drop ends
+    // without it, the error is logged, and the drop's log names the formats
+    // the platform offered for each item.
+    void aVirtualFileWhoseCopyStallsIsLeftOutAfterAMinute()
+    {
+        Clock::install(&m_clock);
+        std::unique_ptr<ChatScreenState> screen = openChat(m_benUid);
+        const int errors = loggedCount(QStringLiteral("drop_virtual_file_error"));
+        auto stalled = std::make_shared<StallingVirtualFile>();
+        const std::shared_ptr<Completer<bool>> step = screen->fileDrop()->handleDrop(
+            {{{QStringLiteral("image/png"), QStringLiteral("text/html")}, nullptr, stalled}});
+        QVERIFY(test::spinUntil([&] { return loggedCount(QStringLiteral("drop_virtual_file_received")) > 0; }));
+        m_clock.advance(std::chrono::milliseconds(59999));
+        QTest::qWait(50);
+        QVERIFY(!step->isCompleted());
+        m_clock.advance(std::chrono::milliseconds(1));
+        finish(step);
+        Clock::install(nullptr);
+        QVERIFY(screen->stagedFiles().isEmpty());
+        QCOMPARE(loggedCount(QStringLiteral("drop_virtual_file_error")), errors + 1);
+        QFile log(m_accounts.profileDir(QStringLiteral("ann")) + QStringLiteral("/logs/core.log"));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(log.readAll().contains(R"("platformFormats":["image/png","text/html"])"));
     }
 
     void browserPicturesAreVirtualFiles()
