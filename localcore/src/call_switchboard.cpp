@@ -655,6 +655,20 @@ void CallSwitchboard::failLines(const Uuid& account, const std::string& text)
         sink->schedule([text](StreamSink& out) { out.postError(text); });
 }
 
+std::shared_ptr<Session> CallSwitchboard::openSessionOf(const Uuid& account)
+{
+    std::shared_ptr<Session> session;
+    {
+        std::lock_guard lock(m_mutex);
+        const auto found = m_sessions.find(account.toString());
+        if (found != m_sessions.end())
+            session = found->second.lock();
+    }
+    if (!session || session->isClosed())
+        return nullptr;
+    return session;
+}
+
 void CallSwitchboard::publish(const std::vector<Uuid>& accounts, const std::vector<LogEntry>& logs)
 {
     if (!logs.empty()) {
@@ -671,14 +685,9 @@ void CallSwitchboard::publish(const std::vector<Uuid>& accounts, const std::vect
                 hook = s_logHook;
             }
             for (const LogEntry& entry : logs) {
-                std::shared_ptr<Session> session;
-                {
-                    std::lock_guard lock(m_mutex);
-                    const auto found = m_sessions.find(entry.account.toString());
-                    if (found != m_sessions.end())
-                        session = found->second.lock();
-                }
-                if (hook && session && !session->isClosed())
+                if (!hook)
+                    continue;
+                if (const std::shared_ptr<Session> session = openSessionOf(entry.account))
                     hook(*session, entry);
             }
         });
@@ -715,14 +724,9 @@ void CallSwitchboard::publish(const std::vector<Uuid>& accounts, const std::vect
                 hook = s_conferenceHook;
             }
             for (const ConferenceEntry& entry : conferences) {
-                std::shared_ptr<Session> session;
-                {
-                    std::lock_guard lock(m_mutex);
-                    const auto found = m_sessions.find(entry.account.toString());
-                    if (found != m_sessions.end())
-                        session = found->second.lock();
-                }
-                if (hook && session && !session->isClosed())
+                if (!hook)
+                    continue;
+                if (const std::shared_ptr<Session> session = openSessionOf(entry.account))
                     hook(*session, entry);
             }
         });

@@ -174,6 +174,8 @@ private:
         return participantOf(const_cast<Record&>(record), account);
     }
     bool isReachableLocked(const Uuid& account);
+    // The account's session while it is open, else null (takes the lock).
+    std::shared_ptr<Session> openSessionOf(const Uuid& account);
     // Ends the call for one participant; the entries to log are collected.
     // Every participant a change ends gets the same end time.
     void endLocked(const RecordPtr& record, Participant& participant, CallView::EndStatus status, int64_t at,
