@@ -28,10 +28,11 @@ QColor withOpacity(QColor color, double opacity)
 
 } // namespace
 
-AppThemes::AppThemes(QObject* parent)
+AppThemes::AppThemes(double textScale, QObject* parent)
     : QObject(parent)
-    , m_light(lightTheme(1.0))
-    , m_dark(darkTheme(1.0))
+    , m_scale(textScale)
+    , m_light(lightTheme(textScale))
+    , m_dark(darkTheme(textScale))
 {
 }
 
@@ -141,9 +142,7 @@ QVariant AppThemes::getStyle(const QString& name) const
 
 AppThemes* AppThemes::create(QQmlEngine* engine, QJSEngine*)
 {
-    auto* themes = new AppThemes(engine);
-    themes->setTextScale(CoreService::instance().themeService().textScale());
-    return themes;
+    return new AppThemes(CoreService::instance().themeService().textScale(), engine);
 }
 
 } // namespace mervanta

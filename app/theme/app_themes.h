@@ -26,7 +26,10 @@ class AppThemes : public QObject {
     Q_PROPERTY(double textScale READ textScale WRITE setTextScale NOTIFY themesChanged)
 
 public:
-    explicit AppThemes(QObject* parent = nullptr);
+    // No default constructor: Qt 6.4 would build the QML singleton with it and
+    // never call create(), and the themes would start at the factor 1.0
+    // whatever size the user chose.
+    AppThemes(double textScale, QObject* parent);
 
     static AppTheme lightTheme(double textScale);
     static AppTheme darkTheme(double textScale);

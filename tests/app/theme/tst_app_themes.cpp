@@ -1,7 +1,11 @@
+#include "app/core/core_service.h"
+#include "app/core/theme_service.h"
 #include "app/theme/app_themes.h"
 #include "app/theme/my_text_styles_extension.h"
 #include "tests/support/test_registry.h"
 
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QtTest>
 
 using namespace mervanta;
@@ -10,6 +14,24 @@ class TestAppThemes : public QObject {
     Q_OBJECT
 
 private slots:
+    // The views' themes start at the text size the user chose, before any
+    // change of it (the singleton reads the preference when it is made).
+    void singletonStartsAtThePreferredTextSize()
+    {
+        CoreService::instance().themeService().setTextScaleValue(1.2);
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData("import QtQml\nimport Mervanta\nQtObject {\n"
+                          "    readonly property real scale: AppThemes.textScale\n"
+                          "    readonly property real h5: AppThemes.getStyle(\"h5Regular\").pixelSize\n}\n",
+                          QUrl());
+        const std::unique_ptr<QObject> object(component.create());
+        CoreService::instance().themeService().setTextScaleValue(1.0);
+        QVERIFY2(object, qPrintable(component.errorString()));
+        QCOMPARE(object->property("scale").toDouble(), 1.2);
+        QVERIFY(qFuzzyCompare(object->property("h5").toDouble(), 19.2));
+    }
+
     void scaledStyles_data()
     {
         QTest::addColumn<double>("scale");
@@ -105,7 +127,7 @@ private slots:
 
     void singletonFollowsTheScale()
     {
-        AppThemes themes;
+        AppThemes themes(1.0, nullptr);
         QSignalSpy changed(&themes, &AppThemes::themesChanged);
         themes.setTextScale(1.2);
         QCOMPARE(changed.size(), 1);
