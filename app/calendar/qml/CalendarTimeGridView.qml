@@ -164,8 +164,10 @@ Item {
                         model: 24
                         Text {
                             required property int index
+                            objectName: "hourLabel"
                             y: index * 48 + 2
-                            anchors.right: parent.right
+                            // (The parent is gone while the grid is torn down.)
+                            anchors.right: parent ? parent.right : undefined
                             anchors.rightMargin: 8
                             text: CalendarDisplay.time(CalendarDisplay.atHour(view.firstDay, index), view.localeName)
                             textFormat: Text.PlainText
