@@ -48,6 +48,7 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
 
         Text {
+            objectName: "eventRowTitle"
             width: parent.width
             text: row.occurrence.title
             textFormat: Text.PlainText

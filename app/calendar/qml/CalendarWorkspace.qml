@@ -142,6 +142,7 @@ Item {
             model: 4
             MenuItem {
                 required property int index
+                objectName: "viewMenuItem"
                 height: 48
                 text: viewMenu.owner.modeLabels[index]
                 checkable: true

@@ -1,0 +1,147 @@
+// The real root view and services in a window of the test's own, for the
+// end-to-end runs of pages no control of the program leads to yet: it starts
+// as the program starts (the profile in MERVANTA_PROFILE_DIR, the core
+// library beside it, the main window 1280 by 720 titled "Mervanta") and then
+// takes commands, one a line, on its standard input:
+//     go <location>           the router goes there, as a link would take it
+//     find <n> <name> [p...]  answers, on one line "probe <n> <json>", every
+//                             visible item called <name>: its rectangle in
+//                             the window and the properties p (text when
+//                             none is named)
+// and ends when its standard input is closed.
+// The test reads the window through these answers as a person reads the
+// screen: where a label stands and what it says; it presses with the pointer
+// and types with the keyboard like anyone else.
+#include "api/async/detached_task.h"
+#include "app/core/profile_folder.h"
+#include "app/platform/quick_window_manager.h"
+#include "app/platform/runtime_folder.h"
+#include "app/ui/app_entry_point.h"
+#include "app/ui/default_startup_steps.h"
+#include "app/ui/engine_context.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QSocketNotifier>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+void collect(QQuickItem* item, const QString& name, QList<QQuickItem*>& found)
+{
+    if (!item->isVisible())
+        return;
+    if (item->objectName() == name)
+        found.append(item);
+    for (QQuickItem* child : item->childItems())
+        collect(child, name, found);
+}
+
+QJsonValue toJson(const QVariant& value)
+{
+    const QJsonValue json = QJsonValue::fromVariant(value);
+    return json.isNull() && value.isValid() ? QJsonValue(value.toString()) : json;
+}
+
+QByteArray find(QQuickWindow* window, const QString& name, QStringList properties)
+{
+    if (properties.isEmpty())
+        properties << QStringLiteral("text");
+    QList<QQuickItem*> found;
+    collect(window->contentItem(), name, found);
+    QJsonArray items;
+    for (QQuickItem* item : found) {
+        const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        QJsonObject entry{{"x", rect.x()}, {"y", rect.y()}, {"w", rect.width()}, {"h", rect.height()}};
+        for (const QString& property : properties)
+            entry.insert(property, toJson(item->property(property.toUtf8().constData())));
+        items.append(entry);
+    }
+    return QJsonDocument(items).toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    mervanta::RuntimeFolder::ensureEnvironment();
+    if (qEnvironmentVariableIsEmpty("MERVANTA_PROFILE_DIR"))
+        qputenv("MERVANTA_PROFILE_DIR", mervanta::ProfileFolder::path().toUtf8());
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Mervanta"));
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+
+    QQmlApplicationEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    engine.loadData(R"(
+import QtQuick
+import QtQuick.Controls.Material
+
+ApplicationWindow {
+    width: 1280
+    height: 720
+    x: 10
+    y: 10
+    visible: false
+    title: "Mervanta"
+    font.family: "Roboto"
+}
+)");
+    auto* window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    if (!window)
+        return 1;
+
+    mervanta::QuickWindowManager windowManager(window, [] { return false; });
+    mervanta::EngineContext context(&engine, &windowManager);
+    context.setContentParent(window->contentItem());
+    QObject::connect(&context, &mervanta::EngineContext::contentStarted, window, [window] {
+        if (!window->isVisible())
+            window->show();
+    });
+
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QByteArray pending;
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
+        char buffer[4096];
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n <= 0) {
+            // The test closed its end: the program ends as when its window
+            // is closed.
+            input.setEnabled(false);
+            QCoreApplication::quit();
+            return;
+        }
+        pending.append(buffer, n);
+        qsizetype end;
+        while ((end = pending.indexOf('\n')) >= 0) {
+            const QStringList words =
+                QString::fromUtf8(pending.left(end)).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            pending.remove(0, end + 1);
+            if (words.size() == 2 && words[0] == QLatin1String("go")) {
+                context.router()->go(words[1]);
+            } else if (words.size() >= 3 && words[0] == QLatin1String("find")) {
+                const QByteArray answer = find(window, words[2], words.mid(3));
+                std::printf("probe %s %s\n", qPrintable(words[1]), answer.constData());
+                std::fflush(stdout);
+            }
+        }
+    });
+
+    mervanta::DefaultStartupSteps steps(context);
+    mervanta::AppEntryPoint entryPoint(steps);
+    QStringList arguments = QApplication::arguments();
+    arguments.removeFirst();
+    mervanta::DetachedTask::start(entryPoint.main(arguments));
+    const int code = app.exec();
+    const QList<QQuickItem*> views = window->contentItem()->childItems();
+    qDeleteAll(views);
+    return code;
+}
