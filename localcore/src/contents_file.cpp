@@ -71,9 +71,9 @@ void ContentsFile::createTable(SqliteDatabase& db, const std::string& table)
 }
 
 void ContentsFile::addBody(SqliteDatabase& db, const std::string& table, const std::string& owner,
-                           const std::string& name, const Sealer& sealer)
+                           const std::string& name, const Sealer& sealer, std::span<const uint8_t> bytes)
 {
-    insertSealed(db, table, owner, sealer, name, "text/html", {});
+    insertSealed(db, table, owner, sealer, name, "text/html", bytes);
 }
 
 void ContentsFile::copyParts(SqliteDatabase& db, const std::string& table, const std::string& from,

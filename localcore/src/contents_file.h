@@ -56,7 +56,7 @@ public:
     // of every part under another owner (opened as `from` sealed them, sealed
     // for `to`), and removal of every part.
     static void addBody(SqliteDatabase& db, const std::string& table, const std::string& owner,
-                        const std::string& name, const Sealer& sealer);
+                        const std::string& name, const Sealer& sealer, std::span<const uint8_t> bytes = {});
     static void copyParts(SqliteDatabase& db, const std::string& table, const std::string& from,
                           const Sealer& fromSealer, const std::string& to, const Sealer& toSealer);
     static void removeAll(SqliteDatabase& db, const std::string& table, const std::string& owner);

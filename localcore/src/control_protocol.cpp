@@ -4,6 +4,7 @@
 #include "conversation_control.h"
 #include "core.h"
 #include "json_value.h"
+#include "mail_control.h"
 #include "native_message.h"
 #include "media_control.h"
 #include "service_control.h"
@@ -139,6 +140,8 @@ JsonValue ControlProtocol::dispatch(const JsonValue& request)
     if (std::optional<JsonValue> answer = ConversationControl::handle(m_core.serviceHub(), name, request))
         return std::move(*answer);
     if (std::optional<JsonValue> answer = MediaControl::handle(m_core, name, request))
+        return std::move(*answer);
+    if (std::optional<JsonValue> answer = MailControl::handle(m_core.serviceHub(), name, request))
         return std::move(*answer);
     throw ControlError("unknown command \"" + name + "\"");
 }

@@ -574,6 +574,58 @@ void MailDatabase::send(const Uuid& account, const Uuid& id)
     publish(touched);
 }
 
+std::vector<Uuid> MailDatabase::seed(const Uuid& account, const MailFolder& folder, int64_t count,
+                                     int64_t perThread, const Uuid& sender, const std::string& body)
+{
+    require(count >= 0, "the count must not be negative");
+    require(perThread >= 1, "a thread needs at least one mail");
+    require(folder.tag != MailFolder::Draft && folder.tag != MailFolder::Outbox, "only delivered mail is seeded");
+    std::vector<Uuid> threads;
+    {
+        std::lock_guard lock(m_mutex);
+        if (folder.tag == MailFolder::Other)
+            require(folderExists(account, folder.name), "no such folder: " + folder.name);
+        const bool own = sender == account;
+        // Inbox and sent are where received and own mail lie by themselves.
+        const bool natural = folder.tag == (own ? MailFolder::Sent : MailFolder::Inbox);
+        const std::string to = recipientsText({{own ? Uuid::random() : account, MailRecord::Delivered}});
+        const std::span<const uint8_t> bodyBytes(reinterpret_cast<const uint8_t*>(body.data()), body.size());
+        const ContentsFile::Sealer sealer = sealerOf(account);
+        const int64_t now = nowMicros();
+        m_db->transaction([&] {
+            Uuid thread;
+            for (int64_t i = 0; i < count; ++i) {
+                if (i % perThread == 0) {
+                    thread = Uuid::random();
+                    threads.push_back(thread);
+                }
+                const Uuid id = Uuid::random();
+                SqliteStatement insert = m_db->prepare(
+                    "INSERT INTO mail_messages(account, id, thread, date, sender, to_list, cc_list, bcc_list, "
+                    "subject, draft, unread, own, folder, folder_name) VALUES(?1, ?2, ?3, ?4, ?5, ?6, '', '', ?7, 0, "
+                    "?8, ?9, ?10, ?11)");
+                insert.bind(1, account.toString())
+                    .bind(2, id.toString())
+                    .bind(3, thread.toString())
+                    .bind(4, now - i * 60000000)
+                    .bind(5, sender.toString())
+                    .bind(6, to)
+                    .bind(7, std::span<const uint8_t>(sealForOwner(account, "Mail " + std::to_string(i + 1))))
+                    .bind(8, int64_t(!own && i % 3 == 0))
+                    .bind(9, int64_t(own));
+                if (natural)
+                    insert.bindNull(10).bindNull(11);
+                else
+                    insert.bind(10, int64_t(folder.tag)).bind(11, folder.name);
+                insert.run();
+                ContentsFile::addBody(*m_db, kPartsTable, ownerOf(account, id), "body.html", sealer, bodyBytes);
+            }
+        });
+    }
+    publish({account});
+    return threads;
+}
+
 void MailDatabase::setFolder(const Uuid& account, const Uuid& id, const std::optional<MailFolder>& folder)
 {
     {

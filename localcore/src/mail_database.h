@@ -86,8 +86,8 @@ public:
     std::vector<MailRecord> mails(const Uuid& account, const MailFolder& folder);
     // Every mail of the thread, wherever it lies; nothing when it has none.
     std::optional<Thread> thread(const Uuid& account, const Uuid& thread);
-    // The threads with mail in the folder (each with its mails there),
-    // newest first.
+    // The threads with mail in the folder, each with every one of its mails
+    // whatever their folder, newest first.
     std::vector<Thread> threads(const Uuid& account, const MailFolder& folder);
     // Gone for good, with its contents; an unknown id changes nothing.
     void remove(const Uuid& account, const Uuid& id);
@@ -99,6 +99,13 @@ public:
     // natural folder.
     void setFolder(const Uuid& account, const Uuid& id, const std::optional<MailFolder>& folder);
     void setRead(const Uuid& account, const Uuid& id, bool read);
+    // Tests and benchmarks: `count` mails from `sender` to the account, put
+    // into `folder` in one transaction, `perThread` to a thread (the newest
+    // first), one minute apart going back from now, every third unread, each
+    // with `body` as its body. The sender is the account for its own mail
+    // (sent); a user folder must exist. Answers the thread ids, newest first.
+    std::vector<Uuid> seed(const Uuid& account, const MailFolder& folder, int64_t count, int64_t perThread,
+                           const Uuid& sender, const std::string& body);
     // The mail's contents file; null when the account has no such mail.
     // Only a draft's contents change.
     std::shared_ptr<ContentsFile> contents(const std::shared_ptr<Session>& session, const Uuid& id);

@@ -9,6 +9,7 @@
 #include "api/mail/email_folders_calls.h"
 #include "api/messaging/messaging_calls.h"
 #include "tests/support/core_session.h"
+#include "tests/support/local_core.h"
 #include "tests/support/local_accounts.h"
 #include "tests/support/stream_probe.h"
 #include "tests/support/test_registry.h"
@@ -452,6 +453,38 @@ private slots:
         QCOMPARE(EF::length(snapshots.items().last()), int64_t(7));
         QCOMPARE(EF::getByIndex(store(), 6)->folder, userFolder("Later"));
         firstOf(EF::removeFolder(store(), "Later"));
+    }
+
+    // The seeding command of tests and benchmarks fills a folder in one
+    // transaction: threads of the given size, newest first, bodies as given,
+    // every third mail unread; a malformed request changes nothing.
+    void seedingFillsAFolder()
+    {
+        useProfile("cleo");
+        const QJsonObject answer = LocalCore::control({{"cmd", "seed_mail"},
+                                                       {"folder", "archived"},
+                                                       {"count", 7},
+                                                       {"perThread", 3},
+                                                       {"sender", m_ann.toString()},
+                                                       {"body", "<p>seeded</p>"}});
+        QCOMPARE(answer.value("threads").toInt(), 3);
+        const QList<Email> archived = mailsIn(kArchive);
+        QCOMPARE(archived.size(), 7);
+        QCOMPARE(archived.first().subject, QStringLiteral("Mail 1"));
+        QCOMPARE(archived.first().sender, m_ann);
+        QCOMPARE(uidsOf(archived.first().to), QList<Uid>{m_cleo});
+        QVERIFY(archived.first().unread);
+        QVERIFY(!archived[1].unread);
+        QCOMPARE(body(archived.last().id), QByteArray("<p>seeded</p>"));
+        const QList<EmailThread> threads = firstOf(EF::getThreadList(store(), kArchive));
+        QCOMPARE(threads.size(), 3);
+        QCOMPARE(threads.first().emails.size(), 3);
+        QCOMPARE(threads.last().emails.size(), 1);
+
+        QVERIFY(LocalCore::control({{"cmd", "seed_mail"}, {"count", 5}, {"folder", "draft"}}).contains("error"));
+        QVERIFY(LocalCore::control({{"cmd", "seed_mail"}, {"count", 5}, {"folder", "other"}, {"name", "Nope"}})
+                    .contains("error"));
+        QCOMPARE(mailsIn(kArchive).size(), 7);
     }
 
     // Mail sent by another process (another profile's application on the
