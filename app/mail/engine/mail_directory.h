@@ -74,6 +74,8 @@ public:
     // The own uid for the user's address, else the contact's.
     std::optional<Uid> uidFor(const QString& address) const;
     QString addressFor(const Uid& uid) const;
+    // Whether the uid has a registered address (the user's or a contact's).
+    bool knowsUid(const Uid& uid) const { return m_uidAddresses.contains(uid); }
     bool isMe(const QString& address) const;
     bool contains(const QString& address) const;
     // The user for their address, else the registered person, else a person
