@@ -98,10 +98,12 @@ private:
         test::StreamProbe<Attachment> probe(AttachmentListCalls::saveBytes(list, name, bytes, EncryptionVersion::scoreV3File));
         if (!probe.waitLast([](const Attachment& state) { return state.stored() != nullptr; }))
             throw std::runtime_error("not stored");
-        const Attachment::Stored* stored = probe.items().last().stored();
+        // A copy: finding the conversation runs the event loop, and a later
+        // state of the saving stream then grows the probe's list.
+        const Attachment::Stored stored = *probe.items().last().stored();
         LocalAccounts::itemsOf(
-            ConversationCalls::sendAttachment(conversationOf(from, to.uid), stored->attachment, std::nullopt));
-        return stored->id;
+            ConversationCalls::sendAttachment(conversationOf(from, to.uid), stored.attachment, std::nullopt));
+        return stored.id;
     }
     std::unique_ptr<ChatScreenState> annChat()
     {
