@@ -144,11 +144,20 @@ private slots:
             {"message_sent|chat|"}, 5, 5000);
         QVERIFY2(wasSent, qPrintable(sending.since()));
 
-        // Within 3 seconds Ben's row shows the unread message.
-        while (redPixels(ben.grab(shot("ben-received")), kFirstRowTrailing) <= 20 && sent.elapsed() < 3000)
+        // Within 3 seconds Ben's row shows the unread message. A screenshot
+        // takes from a few tens of milliseconds to over a second on a loaded
+        // machine (the tool starts, reads the display, writes the picture);
+        // the pill counts as shown at the time the screenshot that shows it
+        // was asked for, so that the tool's own time is not counted.
+        qint64 shownAfter = -1;
+        for (qint64 at = sent.elapsed(); at < 3000; at = sent.elapsed()) {
+            if (redPixels(ben.grab(shot("ben-received")), kFirstRowTrailing) > 20) {
+                shownAfter = at;
+                break;
+            }
             QTest::qWait(50);
-        const qint64 shownAfter = sent.elapsed();
-        QVERIFY2(shownAfter < 3000, qPrintable(QStringLiteral("Ben's row shows no pill after %1 ms").arg(shownAfter)));
+        }
+        QVERIFY2(shownAfter >= 0, "Ben's row shows no pill within 3 s of Enter");
         qInfo("Ben's row showed the message %lld ms after Enter", shownAfter);
         // Ben's program has it: Ann's tick turns delivered.
         QTRY_VERIFY_WITH_TIMEOUT(deliveredTickPixels(ann.grab(shot("ann-delivered"))) > 5, 5000);
