@@ -82,6 +82,32 @@ public:
             },
             kStateWaitMs);
     }
+    // The number of snapshots received so far.
+    qsizetype snapshotCount() const { return m_probe->items().size(); }
+    // Waits for a snapshot after the first `from` ones whose call is in one
+    // of the named states and gives that state. Snapshots can arrive several
+    // at once on a loaded machine, so a short state may never be the latest
+    // one when the test looks.
+    std::optional<CallState> waitForAnySince(qsizetype from, const QStringList& names)
+    {
+        std::optional<CallState> found;
+        test::spinUntil(
+            [&] {
+                const QList<PhoneState>& items = m_probe->items();
+                for (qsizetype i = from; i < items.size(); ++i) {
+                    if (!PhoneStateCalls::hasCall(items.at(i)))
+                        continue;
+                    const CallState state = PhoneStateCalls::state(items.at(i));
+                    if (names.contains(stateName(state))) {
+                        found = state;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            kStateWaitMs);
+        return found;
+    }
     bool waitNoCall()
     {
         return test::spinUntil([&] { return !PhoneStateCalls::hasCall(latest()); }, kStateWaitMs);
@@ -343,6 +369,7 @@ private slots:
         const qsizetype calleeLogs = callee.callLogsWith(caller.uid()).size();
         qsizetype callerLogsBefore = caller.callLogsWith(callee.uid()).size();
         std::optional<Messaging> offline;
+        const qsizetype before = caller.snapshotCount();
         if (how == "offline") {
             // Without a phone stream open the callee cannot be reached.
             m_accounts.useProfile("dora");
@@ -354,8 +381,10 @@ private slots:
         } else {
             caller.call(callee);
         }
-        QVERIFY(caller.waitFor("contacting") || caller.waitFor("ringing") || caller.waitFor("disconnected"));
-        const QString callId = caller.state()->callInfo().callId;
+        const std::optional<CallState> started =
+            caller.waitForAnySince(before, {"contacting", "ringing", "disconnected"});
+        QVERIFY(started);
+        const QString callId = started->callInfo().callId;
         if (calleeReason >= 0) {
             QVERIFY(callee.waitFor("ringing"));
             QCOMPARE(callee.state()->callInfo().callId, callId);
@@ -536,9 +565,11 @@ private slots:
         LocalAccounts::itemsOf(ContactListCalls::addContact(MessagingCalls::writeOnlyContactList(m_ann->session()),
                                                             peerUid, {"peer_" + mode}));
 
+        const qsizetype before = m_ann->snapshotCount();
         PhoneStateCalls::makeCall(m_ann->latest(), m_ann->contactOf(peerUid));
-        QVERIFY(m_ann->waitFor("ringing") || m_ann->waitFor("disconnected"));
-        const QString callId = m_ann->state()->callInfo().callId;
+        const std::optional<CallState> rang = m_ann->waitForAnySince(before, {"ringing", "disconnected"});
+        QVERIFY(rang);
+        const QString callId = rang->callInfo().callId;
         QVERIFY2(!waitLine("state ringing").isEmpty(), qPrintable(lines.join('\n')));
         if (mode != "decline") {
             QVERIFY(m_ann->waitFor("confirmed"));
