@@ -154,7 +154,12 @@ Item {
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
-            Row {
+            // The columns stand at explicit places: a row would place new
+            // columns only at its next layout pass, and a tap between the
+            // columns' re-creation (the days come anew with each change of
+            // the events) and that pass reached the last column on top.
+            Item {
+                width: 64 + grid.days.length * view.columnWidth
                 height: grid.dayHeight
 
                 Item {
@@ -184,6 +189,7 @@ Item {
                         required property var modelData
                         required property int index
                         objectName: "dayColumn"
+                        x: 64 + column.index * view.columnWidth
                         width: view.columnWidth
                         height: grid.dayHeight
                         readonly property int fontSize: CalendarDisplay.fontSize(width)
