@@ -26,7 +26,11 @@ Item {
     readonly property var l10n: EngineContext.l10n.localizations
     readonly property var theme: EngineContext.appState && EngineContext.appState.dark
                                  ? AppThemes.darkTheme : AppThemes.lightTheme
-    property var visited: [shell.router.currentBranch]
+    // The branches shown so far, whose page stacks stay alive. Assigned, not
+    // bound to the current branch: such a binding made it [current] again at
+    // the next switch, which dropped the stacks (and the open pages) of the
+    // other branches.
+    property var visited: []
 
     // The pages of the other parts that the shell places: the three lists
     // of the side panel and the own profile of the wide settings root.
@@ -46,6 +50,8 @@ Item {
     }
 
     objectName: "responsiveShell"
+
+    Component.onCompleted: visited = [shell.router.currentBranch]
 
     Connections {
         target: shell.router

@@ -121,6 +121,32 @@ Item {
             verify(findChild(panel, "shellAddButton").visible)
         }
 
+        // A branch keeps its page stack, the same items, while other
+        // branches are shown, also after a second switch.
+        function test_branchesKeepTheirPagesAcrossSwitches() {
+            const shell = createTemporaryObject(shellComponent, root, { width: 1000, height: 700 })
+            const stacks = findChild(shell, "navigationShell")
+            const stackOf = branch => {
+                for (let i = 0; i < stacks.children.length; ++i) {
+                    const loader = stacks.children[i]
+                    if (loader.index === branch)
+                        return loader.item
+                }
+                return null
+            }
+            const conversations = stackOf(0)
+            verify(conversations !== null)
+            EngineContext.router.goBranch(1)
+            const contacts = stackOf(1)
+            verify(contacts !== null)
+            EngineContext.router.goBranch(0)
+            compare(stackOf(1), contacts)
+            compare(stackOf(0), conversations)
+            EngineContext.router.goBranch(1)
+            compare(stackOf(0), conversations)
+            compare(stackOf(1), contacts)
+        }
+
         function test_contactsTabInTheWideLayout() {
             const shell = createTemporaryObject(shellComponent, root, { width: 1000, height: 700 })
             const bar = findChild(findChild(shell, "sidePanel"), "shellNavigationBar")
