@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/attachments/attachment.h"
+#include "app/utils/export_paths.h"
 
 #include <QList>
 #include <QUuid>
@@ -8,6 +9,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <optional>
 
 namespace mervanta {
 
@@ -24,6 +26,11 @@ public:
         std::function<QCoro::Task<void>(Attachment::Stored)> shareOne;
         std::function<QCoro::Task<void>(QList<QUuid>)> exportMany;
         std::function<QCoro::Task<void>(QList<QUuid>)> shareMany;
+        // The export questions for a file a feature writes itself: the
+        // short warning (unless the user turned it off), then the
+        // preferred folder or the folder picker. Nothing when the user
+        // stopped.
+        std::function<QCoro::Task<std::optional<ExportDestination>>()> askDestination;
     };
 
     static void setFlows(Flows flows) { flowsSlot() = std::move(flows); }
@@ -48,6 +55,15 @@ public:
     {
         if (flows().shareMany)
             co_await flows().shareMany(std::move(ids));
+    }
+
+    // Nothing also while no window carries out the flows.
+    static QCoro::Task<std::optional<ExportDestination>> askDestination()
+    {
+        if (!flows().askDestination)
+            co_return std::nullopt;
+        std::optional<ExportDestination> destination = co_await flows().askDestination();
+        co_return destination;
     }
 
 private:

@@ -56,6 +56,15 @@ QCoro::Task<void> manyThrough(QPointer<EngineContext> context, QList<QUuid> ids,
         co_await context->attachmentExporter().exportAttachments(std::move(ids));
 }
 
+QCoro::Task<std::optional<ExportDestination>> destinationThrough(QPointer<EngineContext> context)
+{
+    if (!context)
+        co_return std::nullopt;
+    std::optional<ExportDestination> destination =
+        co_await context->attachmentExporter().chooseDestination(false, true, false);
+    co_return destination;
+}
+
 // The features' attachment flows, carried out by a window's exporter.
 AttachmentActions::Flows flowsOf(QPointer<EngineContext> context)
 {
@@ -68,6 +77,7 @@ AttachmentActions::Flows flowsOf(QPointer<EngineContext> context)
         },
         [context](QList<QUuid> ids) -> QCoro::Task<void> { return manyThrough(context, std::move(ids), false); },
         [context](QList<QUuid> ids) -> QCoro::Task<void> { return manyThrough(context, std::move(ids), true); },
+        [context]() -> QCoro::Task<std::optional<ExportDestination>> { return destinationThrough(context); },
     };
 }
 

@@ -23,6 +23,12 @@ enum class ExportFileMode {
     userDefault // 0666 less the umask
 };
 
+// The folder an export goes to and who may read the files put there.
+struct ExportDestination {
+    QString folder;
+    ExportFileMode mode = ExportFileMode::ownerOnly;
+};
+
 // Full paths already handed out to the exports of one operation, so that
 // its files get distinct names even before any of them exists.
 using ExportReservations = QSet<QString>;

@@ -90,8 +90,8 @@ QCoro::Task<std::optional<QString>> AttachmentExporter::runConfirmations(bool to
     co_return destination->folder;
 }
 
-QCoro::Task<std::optional<AttachmentExporter::Destination>>
-AttachmentExporter::chooseDestination(bool tooBig, bool regularNotice, bool pickDirectory)
+QCoro::Task<std::optional<ExportDestination>> AttachmentExporter::chooseDestination(bool tooBig, bool regularNotice,
+                                                                                   bool pickDirectory)
 {
     if (tooBig || regularNotice) {
         const AppLocalizations& l = m_services.localizations();

@@ -56,6 +56,10 @@ public:
     // user stopped. tooBig shows the warning for files too big to open in
     // the app; regularNotice the short warning.
     QCoro::Task<std::optional<QString>> runConfirmations(bool tooBig, bool regularNotice, bool pickDirectory = false);
+    // The same questions with who may read the files put in the folder:
+    // its owner alone unless the user chose the folder.
+    QCoro::Task<std::optional<ExportDestination>> chooseDestination(bool tooBig, bool regularNotice,
+                                                                    bool pickDirectory);
 
     // Exports one attachment; returns once the export has started. With
     // openAfterExport the file is opened with its default program when
@@ -87,13 +91,7 @@ public:
 private:
     enum class Purpose { save, share };
     // Where the files of an export go, and who may read them.
-    struct Destination {
-        QString folder;
-        ExportFileMode mode;
-    };
-
-    // The warning and the folder, as runConfirmations.
-    QCoro::Task<std::optional<Destination>> chooseDestination(bool tooBig, bool regularNotice, bool pickDirectory);
+    using Destination = ExportDestination;
 
     // Asks the export warning when the preferences want it; true to go on.
     QCoro::Task<bool> confirmExport(const QString& message);

@@ -94,6 +94,39 @@ void ProblemReport::writeArchive(const QString& archivePath, const QString& text
     }
 }
 
+QCoro::Task<QString> ProblemReport::copyIntoFolder(QString path, QString folder, ExportFileMode mode)
+{
+    const QString target = co_await availableExportPath(folder, QFileInfo(path).fileName(), nullptr, mode);
+    QFile source(path);
+    // The reserved file is written over, keeping its permissions.
+    QFile copy(target);
+    bool copied = source.open(QIODevice::ReadOnly) && copy.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    QString reason = copied ? QString() : (source.isOpen() ? copy.errorString() : source.errorString());
+    QByteArray block;
+    while (copied && !source.atEnd()) {
+        block = source.read(1 << 20);
+        if (block.isEmpty()) {
+            copied = source.error() == QFileDevice::NoError;
+            reason = source.errorString();
+            break;
+        }
+        if (copy.write(block) != block.size()) {
+            copied = false;
+            reason = copy.errorString();
+        }
+    }
+    if (copied && !copy.flush()) {
+        copied = false;
+        reason = copy.errorString();
+    }
+    copy.close();
+    if (!copied) {
+        releaseExportReservation(target);
+        throw FileSystemError(QStringLiteral("Cannot copy %1 to %2: %3").arg(path, target, reason));
+    }
+    co_return target;
+}
+
 std::optional<double> ProblemReport::progressOf(const ExtractLogsProgress& item)
 {
     if (item.total <= 0)

@@ -5,11 +5,14 @@
 // extraction and the rectangle a share sheet opens from.
 
 #include "api/app/extract_logs_progress.h"
+#include "app/utils/export_paths.h"
 
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
+
+#include <qcoro/qcorotask.h>
 
 #include <optional>
 
@@ -43,6 +46,12 @@ public:
     // and is stored as it is. A half-written archive is removed; throws a
     // FileSystemError.
     static void writeArchive(const QString& archivePath, const QString& textPath, const QString& extractPath);
+
+    // Copies the file `path` into `folder` under its own name, numbered when
+    // the name is taken (availableExportPath), with the permissions `mode`
+    // gives; returns the copy's path. A copy that fails is removed; throws a
+    // FileSystemError.
+    static QCoro::Task<QString> copyIntoFolder(QString path, QString folder, ExportFileMode mode);
 
     // The extraction's share of work done, or nothing for an item that
     // reports no work at all (total 0).

@@ -13,10 +13,9 @@
 #include "app/core/core_service.h"
 #include "app/core/log_service.h"
 #include "app/core/messaging_session.h"
-#include "app/core/theme_service.h"
+#include "app/services/attachment_actions.h"
 #include "app/settings/states/settings_event_log.h"
 #include "app/utils/desktop_files.h"
-#include "app/utils/export_paths.h"
 #include "app/utils/file_system_error.h"
 #include "app/utils/private_staging_folder.h"
 #include "app/widgets/onboarding_catalogue.h"
@@ -25,9 +24,7 @@
 #include "app_localizations.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -79,33 +76,6 @@ QCoro::Task<ProblemReportFacts> platformReportFacts()
     co_return facts;
 }
 
-// Copies the file into the export folder under a free name and shows it in
-// the file manager. The folder is the automatic export folder, else the
-// user's downloads folder.
-QCoro::Task<void> platformHandReportFile(QString path)
-{
-    QString folder = CoreService::instance().themeService().exportLocation().value_or(QString());
-    if (folder.isEmpty())
-        folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    if (folder.isEmpty())
-        folder = QDir::homePath();
-    QDir().mkpath(folder);
-    const QString name = QFileInfo(path).fileName();
-    const QString target = co_await availableExportPath(folder, name, nullptr, ExportFileMode::userDefault);
-    QFile source(path);
-    QFile copy(target);
-    if (!source.open(QIODevice::ReadOnly) || !copy.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        || copy.write(source.readAll()) != source.size() || !copy.flush()) {
-        const QString reason = copy.errorString();
-        copy.close();
-        releaseExportReservation(target);
-        throw FileSystemError(QStringLiteral("Cannot copy %1 to %2: %3").arg(path, target, reason));
-    }
-    copy.close();
-    const QStringList shown{target};
-    co_await DesktopFiles::instance().shareFiles(shown);
-}
-
 QCoro::Task<void> platformSendReport(QString uid, AttachmentReady attachment, QString text)
 {
     MessagingSession* session = CoreService::instance().session();
@@ -121,6 +91,17 @@ QCoro::Task<void> platformSendReport(QString uid, AttachmentReady attachment, QS
     co_await sendingAttachment.first();
     Stream<Done> sendingText = ConversationCalls::sendText(conversation, text, std::nullopt);
     co_await sendingText.first();
+}
+
+QCoro::Task<void> exportAndRevealFile(ReportState::AskDestination askDestination, ReportState::Reveal reveal,
+                                      QString path)
+{
+    const std::optional<ExportDestination> destination = co_await askDestination();
+    if (!destination)
+        co_return;
+    const QString copy = co_await ProblemReport::copyIntoFolder(path, destination->folder, destination->mode);
+    const QStringList shown{copy};
+    co_await reveal(shown);
 }
 
 // An extract handed to the attachment store: its staging folder and the
@@ -164,7 +145,9 @@ ReportState::Services ReportState::platformServices()
     Services services;
     services.extractLogs = [](const QString& path) { return App::extractLogs(path); };
     services.facts = platformReportFacts;
-    services.hand = platformHandReportFile;
+    services.hand = exportAndReveal(&AttachmentActions::askDestination, [](QStringList paths) -> QCoro::Task<void> {
+        co_await DesktopFiles::instance().shareFiles(paths);
+    });
     services.pickContacts = [](QPointer<AppRouter> router, QPointer<ParticipantList> participants) {
         return PickerShareView::pickInto(router, participants, 1, false);
     };
@@ -178,6 +161,13 @@ ReportState::Services ReportState::platformServices()
     services.showFailure = [](const QString& text) { showActionResults(text, ActionResultState::failure); };
     services.stagingRoot = PrivateStagingFolder::defaultRoot();
     return services;
+}
+
+std::function<QCoro::Task<void>(QString)> ReportState::exportAndReveal(AskDestination askDestination, Reveal reveal)
+{
+    // (The coroutine is a function of its own: a lambda's frame would refer
+    // to captures that may go before it ends.)
+    return [askDestination, reveal](QString path) { return exportAndRevealFile(askDestination, reveal, path); };
 }
 
 ReportState::ReportState(QObject* parent) : ReportState(platformServices(), parent) {}

@@ -86,6 +86,15 @@ public:
     // The running program's services.
     static Services platformServices();
 
+    // This platform's share sheet, as `Services::hand`: the export
+    // questions (`askDestination`), then a copy of the file under a free
+    // name in the folder they give, shown with `reveal`. Nothing is copied
+    // or shown when the user stopped.
+    using AskDestination = std::function<QCoro::Task<std::optional<ExportDestination>>()>;
+    using Reveal = std::function<QCoro::Task<void>(QStringList paths)>;
+    static std::function<QCoro::Task<void>(QString path)> exportAndReveal(AskDestination askDestination,
+                                                                         Reveal reveal);
+
     int mode() const { return m_mode; }
     double progress() const { return m_progress; }
     bool busy() const { return m_mode != None; }

@@ -231,6 +231,49 @@ private slots:
         QCOMPARE(int(info.st_mode & 07777), permissions);
     }
 
+    // A file another feature writes itself (the problem report) goes where
+    // the same questions say, with the same rule of who may read it; a
+    // question the user turns down gives nothing.
+    void destinationOfAFeaturesOwnFile_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("confirmed");
+        QTest::addColumn<bool>("given");
+        QTest::addColumn<bool>("ownerOnly");
+        QTest::addRow("default folder") << "default" << true << true << true;
+        QTest::addRow("preferred folder the user chose") << "chosen" << true << true << false;
+        QTest::addRow("picked folder") << "picked" << true << true << false;
+        QTest::addRow("picker cancelled") << "cancelled" << true << false << false;
+        QTest::addRow("warning turned down") << "default" << false << false << false;
+    }
+    void destinationOfAFeaturesOwnFile()
+    {
+        QFETCH(QString, folder);
+        QFETCH(bool, confirmed);
+        QFETCH(bool, given);
+        QFETCH(bool, ownerOnly);
+        Harness h;
+        QTemporaryDir picked;
+        h.preferences.required = true;
+        h.prompts.confirmAnswer = confirmed;
+        h.preferences.locationChosen = folder == QLatin1String("chosen");
+        if (folder == QLatin1String("picked") || folder == QLatin1String("cancelled")) {
+            h.preferences.location.clear();
+            if (folder == QLatin1String("picked"))
+                h.prompts.pickAnswer = picked.path();
+            else
+                h.prompts.pickAnswer.reset();
+        }
+        const std::optional<ExportDestination> destination = awaitTask(h.exporter.chooseDestination(false, true, false));
+        QCOMPARE(h.prompts.confirmations.size(), 1);
+        QCOMPARE(h.prompts.confirmations.first().message, english().exportAttachmentNoticeShort());
+        QCOMPARE(destination.has_value(), given);
+        if (!given)
+            return;
+        QCOMPARE(destination->folder, folder == QLatin1String("picked") ? picked.path() : h.folder.path());
+        QCOMPARE(destination->mode == ExportFileMode::ownerOnly, ownerOnly);
+    }
+
     // The journal names an export while it runs, whatever its outcome, so
     // that the next start can clean up after a kill.
     void theJournalNamesTheRunningExports()

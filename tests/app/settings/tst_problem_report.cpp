@@ -289,6 +289,97 @@ private slots:
         QVERIFY(fakes.failures.isEmpty());
     }
 
+    // This platform's share sheet: the export questions give the folder;
+    // the archive (share) or the extract (e-mail) is copied there under a
+    // free name, with the permissions the answer says, and shown in the
+    // file manager. A user who stops gets no file and no file manager, and
+    // still lands on the conversation list; the staging folder goes either
+    // way.
+    void shareSheetCopiesIntoTheFolderTheQuestionsGive_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("answered");
+        QTest::addColumn<bool>("ownerOnly");
+        QTest::addColumn<QString>("copied");
+        QTest::addColumn<int>("permissions");
+        QTest::addRow("share, owner's folder, name taken")
+            << int(ReportState::Share) << true << true << "report (1).zip" << 0600;
+        QTest::addRow("e-mail, folder the user chose")
+            << int(ReportState::Email) << true << false << "activity.log.xz" << 0644;
+        QTest::addRow("share, stopped") << int(ReportState::Share) << false << true << "" << 0;
+        QTest::addRow("e-mail, stopped") << int(ReportState::Email) << false << true << "" << 0;
+    }
+    void shareSheetCopiesIntoTheFolderTheQuestionsGive()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, answered);
+        QFETCH(bool, ownerOnly);
+        QFETCH(QString, copied);
+        QFETCH(int, permissions);
+        ReportFakes fakes;
+        QTemporaryDir exports;
+        // A file of that name from an earlier report stays as it is.
+        writeReportFile(exports.filePath(QStringLiteral("report.zip")), "earlier", 1700000000, 0600);
+        int asked = 0;
+        QStringList revealed;
+        QStringList stagedAtReveal;
+        ReportState::Services services = fakes.services();
+        services.hand = ReportState::exportAndReveal(
+            [&]() -> QCoro::Task<std::optional<ExportDestination>> {
+                ++asked;
+                if (!answered)
+                    co_return std::nullopt;
+                co_return ExportDestination{exports.path(),
+                                            ownerOnly ? ExportFileMode::ownerOnly : ExportFileMode::userDefault};
+            },
+            [&](QStringList paths) -> QCoro::Task<void> {
+                revealed = paths;
+                stagedAtReveal = fakes.reportFolders();
+                co_return;
+            });
+        ReportState page(services);
+        QSignalSpy went(&page, &ReportState::wentTo);
+        const mode_t before = ::umask(022);
+        awaitTask(page.runSubmission(ReportState::Mode(mode)));
+        ::umask(before);
+
+        QCOMPARE(asked, 1);
+        QVERIFY2(fakes.failures.isEmpty(), qPrintable(fakes.failures.join('\n')));
+        QCOMPARE(went.count(), 1);
+        QCOMPARE(went.at(0).at(0).toString(), QStringLiteral("/conversations"));
+        QCOMPARE(fakes.reportFolders(), QStringList());
+        QStringList expectedFiles{QStringLiteral("report.zip")};
+        if (!copied.isEmpty())
+            expectedFiles << copied;
+        expectedFiles.sort();
+        QCOMPARE(QDir(exports.path()).entryList(QDir::Files, QDir::Name), expectedFiles);
+        QFile earlier(exports.filePath(QStringLiteral("report.zip")));
+        QVERIFY(earlier.open(QIODevice::ReadOnly));
+        QCOMPARE(earlier.readAll(), QByteArray("earlier"));
+        if (copied.isEmpty()) {
+            QVERIFY(revealed.isEmpty());
+            return;
+        }
+        const QString copy = exports.filePath(copied);
+        QCOMPARE(revealed, QStringList{copy});
+        // Shown while the report's own files were still there.
+        QCOMPARE(stagedAtReveal.size(), 1);
+        struct stat info {};
+        QCOMPARE(::stat(QFile::encodeName(copy).constData(), &info), 0);
+        QCOMPARE(int(info.st_mode & 07777), permissions);
+        if (mode == ReportState::Email) {
+            QFile extract(copy);
+            QVERIFY(extract.open(QIODevice::ReadOnly));
+            QCOMPARE(extract.readAll(), QByteArray("\xFD" "7zXZ log bytes", 15));
+        } else {
+            QProcess unzip;
+            unzip.start(QStringLiteral("unzip"), {QStringLiteral("-Z1"), copy});
+            QVERIFY(unzip.waitForFinished(20000));
+            QCOMPARE(QString::fromUtf8(unzip.readAllStandardOutput()).trimmed().split(QLatin1Char('\n')),
+                     (QStringList{QStringLiteral("report.txt"), QStringLiteral("activity.log.xz")}));
+        }
+    }
+
     void failuresShowTheSheetAndEmptyTheFolder()
     {
         ReportFakes fakes;
