@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Mervanta
+import Mervanta.Input
 import Mervanta.Mail
 import Mervanta.Calendar
 
@@ -92,6 +93,33 @@ Dialog {
         }
     }
 
+    // A one-line field that applies the user's replacement table as the
+    // user types; `valueEdited` gives the text to keep after each edit.
+    component ReplacingTextField: TextField {
+        id: replacingField
+        signal valueEdited(string value)
+        // The text and the selection an edit will be made on, once the
+        // event that moved them has been handled.
+        function follow() {
+            const caret = cursorPosition
+            let base = caret
+            if (selectionStart !== selectionEnd)
+                base = caret === selectionStart ? selectionEnd : selectionStart
+            replacing.follow(text, base, caret)
+        }
+        TextReplacementFieldState { id: replacing }
+        onTextEdited: {
+            const replaced = replacing.edited(text, cursorPosition, cursorPosition)
+            valueEdited(replaced ? replaced.text : text)
+            if (replaced)
+                cursorPosition = replaced.caret
+        }
+        onTextChanged: Qt.callLater(follow)
+        onCursorPositionChanged: Qt.callLater(follow)
+        onSelectionStartChanged: Qt.callLater(follow)
+        onSelectionEndChanged: Qt.callLater(follow)
+    }
+
     Flickable {
         implicitWidth: 456
         implicitHeight: Math.min(form.implicitHeight + 40, dialog.parent ? dialog.parent.height * 0.7 : 600)
@@ -105,14 +133,14 @@ Dialog {
             width: 456 - 24 - 8 - 16
             spacing: 12
 
-            TextField {
+            ReplacingTextField {
                 id: titleField
                 objectName: "eventTitle"
                 Layout.fillWidth: true
                 placeholderText: dialog.l10n.calendarEventTitle
                 Accessible.name: dialog.l10n.calendarEventTitle
                 text: eventState.title
-                onTextEdited: eventState.title = text
+                onValueEdited: value => eventState.title = value
                 onAccepted: locationField.forceActiveFocus()
                 background: Rectangle {
                     radius: 6
@@ -205,14 +233,14 @@ Dialog {
                 font.pixelSize: 12
                 color: dialog.theme.error
             }
-            TextField {
+            ReplacingTextField {
                 id: locationField
                 objectName: "eventLocation"
                 Layout.fillWidth: true
                 placeholderText: dialog.l10n.calendarLocation
                 Accessible.name: dialog.l10n.calendarLocation
                 text: eventState.location
-                onTextEdited: eventState.location = text
+                onValueEdited: value => eventState.location = value
                 onAccepted: notesField.forceActiveFocus()
                 background: Rectangle {
                     radius: 6
@@ -231,7 +259,29 @@ Dialog {
                     Accessible.name: dialog.l10n.calendarNotes
                     wrapMode: TextEdit.Wrap
                     text: eventState.notes
-                    onTextChanged: if (text !== eventState.notes) eventState.notes = text
+                    function follow() {
+                        const caret = cursorPosition
+                        let base = caret
+                        if (selectionStart !== selectionEnd)
+                            base = caret === selectionStart ? selectionEnd : selectionStart
+                        notesReplacing.follow(text, base, caret)
+                    }
+                    // A text other than the state's is the user's edit; the
+                    // state's own (loaded notes, a replacement) is followed.
+                    onTextChanged: {
+                        if (text === eventState.notes) {
+                            Qt.callLater(follow)
+                            return
+                        }
+                        const replaced = notesReplacing.edited(text, cursorPosition, cursorPosition)
+                        eventState.notes = replaced ? replaced.text : text
+                        if (replaced)
+                            cursorPosition = replaced.caret
+                    }
+                    onCursorPositionChanged: Qt.callLater(follow)
+                    onSelectionStartChanged: Qt.callLater(follow)
+                    onSelectionEndChanged: Qt.callLater(follow)
+                    TextReplacementFieldState { id: notesReplacing }
                     background: Rectangle {
                         radius: 6
                         color: dialog.fieldSurface

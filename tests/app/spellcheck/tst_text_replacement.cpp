@@ -6,6 +6,7 @@
 #include "app/input/engine/auto_capitalize_formatter.h"
 #include "app/input/engine/text_replacement.h"
 #include "app/input/states/text_replacement_session.h"
+#include "app/input/states/text_replacement_field_state.h"
 #include "app/input/states/text_replacement_formatter.h"
 #include "tests/support/test_registry.h"
 
@@ -141,6 +142,51 @@ private slots:
         QFETCH(QString, after);
         Preferences preferences(table);
         QCOMPARE(typeInto(TextReplacementFormatter(preferences.theme), before, typed), after);
+    }
+
+    // A plain field's replacements: the field reports its value after each
+    // move ("follow text base extent") and each edit ("edit text caret"); an
+    // edit answers the replaced text with its caret as "|", or "-" for none.
+    void plainFieldFollowsItsValue_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("answers");
+        QTest::newRow("typed one by one") << QStringList{"follow||0|0", "edit|t|1", "edit|te|2", "edit|teh|3",
+                                                         "edit|teh |4"}
+                                          << QStringList{"-", "-", "-", "the |"};
+        QTest::newRow("after the caret moved") << QStringList{"follow|teh x|5|5", "follow|teh x|3|3", "edit|teh  x|4"}
+                                               << QStringList{"the | x"};
+        QTest::newRow("over a selection") << QStringList{"follow|tehxyz|3|6", "edit|teh |4"} << QStringList{"the |"};
+        QTest::newRow("text set elsewhere, not followed") << QStringList{"follow|abc|3|3", "edit|teh |4"}
+                                                          << QStringList{"-"};
+        QTest::newRow("the replaced value is remembered")
+            << QStringList{"follow|teh|3|3", "edit|teh |4", "edit|the t|5", "edit|the te|6", "edit|the teh|7",
+                           "edit|the teh.|8"}
+            << QStringList{"the |", "-", "-", "-", "the the.|"};
+    }
+    void plainFieldFollowsItsValue()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, answers);
+        Preferences preferences(TextReplacementTable{{"teh", "the"}});
+        TextReplacementFieldState field(preferences.theme);
+        QStringList answered;
+        for (const QString& step : steps) {
+            const QStringList parts = step.split(QLatin1Char('|'));
+            if (parts[0] == QLatin1String("follow")) {
+                field.follow(parts[1], parts[2].toInt(), parts[3].toInt());
+                continue;
+            }
+            const QVariant replaced = field.edited(parts[1], parts[2].toInt(), parts[2].toInt());
+            if (!replaced.isValid()) {
+                answered << QStringLiteral("-");
+                continue;
+            }
+            QString shown = replaced.toMap().value("text").toString();
+            shown.insert(replaced.toMap().value("caret").toInt(), QLatin1Char('|'));
+            answered << shown;
+        }
+        QCOMPARE(answered, answers);
     }
 
     void spellCheckOffReplacesAndRecordsNothing()
