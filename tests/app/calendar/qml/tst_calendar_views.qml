@@ -198,6 +198,34 @@ Item {
             compare(grid.dayCount, 1)
         }
 
+        function test_dialogFieldsApplyTheReplacementTable() {
+            calendarHost.useReplacement("teh", "the")
+            const workspace = createTemporaryObject(workspaceComponent, root)
+            mouseClick(findChild(workspace, "newEventButton"))
+            const dialog = workspace.eventDialog
+            tryCompare(dialog, "opened", true)
+            const state = dialog.eventState
+            const fields = [["eventTitle", "title"], ["eventLocation", "location"], ["eventNotes", "notes"]]
+            for (const [name, value] of fields) {
+                const field = findChild(dialog, name)
+                field.forceActiveFocus()
+                tryVerify(() => field.activeFocus)
+                for (const key of [Qt.Key_T, Qt.Key_E, Qt.Key_H, Qt.Key_Space, Qt.Key_A])
+                    keyClick(key)
+                compare(field.text, "the a", name)
+                compare(state[value], "the a", name)
+                compare(field.cursorPosition, 5, name)
+            }
+            // Off while spell checking is off.
+            calendarHost.useReplacement("", "")
+            const title = findChild(dialog, "eventTitle")
+            title.forceActiveFocus()
+            for (const key of [Qt.Key_Space, Qt.Key_T, Qt.Key_E, Qt.Key_H, Qt.Key_Period])
+                keyClick(key)
+            compare(title.text, "the a teh.")
+            dialog.close()
+        }
+
         function test_dialogChecksTheRangeAndSaves() {
             const workspace = createTemporaryObject(workspaceComponent, root)
             const ws = workspace.workspaceState

@@ -3,6 +3,7 @@
 
 #include "app/calendar/calendar_store.h"
 #include "app/core/core_service.h"
+#include "app/core/theme_service.h"
 #include "app/platform/fake_window_manager.h"
 #include "app/platform/runtime_folder.h"
 #include "app/ui/engine_context.h"
@@ -41,6 +42,15 @@ public:
                                location.isEmpty() ? std::nullopt : std::optional<QString>(location), start.toUTC(),
                                end.toUTC()});
         m_core->publish();
+    }
+    // The user's replacement table: `word` → `replacement`, with spell
+    // checking on (none and off when `word` is empty).
+    Q_INVOKABLE void useReplacement(const QString& word, const QString& replacement)
+    {
+        ThemeService& preferences = CoreService::instance().themeService();
+        preferences.setSpellCheckValue(!word.isEmpty());
+        QCoro::waitFor(preferences.setTextReplacements(word.isEmpty() ? TextReplacementTable{}
+                                                                      : TextReplacementTable{{word, replacement}}));
     }
     Q_INVOKABLE int addedCount() const { return int(m_core->added.size()); }
     Q_INVOKABLE QVariantMap lastAdded() const
