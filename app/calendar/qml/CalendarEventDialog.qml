@@ -98,15 +98,6 @@ Dialog {
     component ReplacingTextField: TextField {
         id: replacingField
         signal valueEdited(string value)
-        // The text and the selection an edit will be made on, once the
-        // event that moved them has been handled.
-        function follow() {
-            const caret = cursorPosition
-            let base = caret
-            if (selectionStart !== selectionEnd)
-                base = caret === selectionStart ? selectionEnd : selectionStart
-            replacing.follow(text, base, caret)
-        }
         TextReplacementFieldState { id: replacing }
         onTextEdited: {
             const replaced = replacing.edited(text, cursorPosition, cursorPosition)
@@ -114,10 +105,11 @@ Dialog {
             if (replaced)
                 cursorPosition = replaced.caret
         }
-        onTextChanged: Qt.callLater(follow)
-        onCursorPositionChanged: Qt.callLater(follow)
-        onSelectionStartChanged: Qt.callLater(follow)
-        onSelectionEndChanged: Qt.callLater(follow)
+        // The text and the selection an edit will be made on.
+        onTextChanged: replacing.followSoon(replacingField)
+        onCursorPositionChanged: replacing.followSoon(replacingField)
+        onSelectionStartChanged: replacing.followSoon(replacingField)
+        onSelectionEndChanged: replacing.followSoon(replacingField)
     }
 
     Flickable {
@@ -259,18 +251,11 @@ Dialog {
                     Accessible.name: dialog.l10n.calendarNotes
                     wrapMode: TextEdit.Wrap
                     text: eventState.notes
-                    function follow() {
-                        const caret = cursorPosition
-                        let base = caret
-                        if (selectionStart !== selectionEnd)
-                            base = caret === selectionStart ? selectionEnd : selectionStart
-                        notesReplacing.follow(text, base, caret)
-                    }
                     // A text other than the state's is the user's edit; the
                     // state's own (loaded notes, a replacement) is followed.
                     onTextChanged: {
                         if (text === eventState.notes) {
-                            Qt.callLater(follow)
+                            notesReplacing.followSoon(notesField)
                             return
                         }
                         const replaced = notesReplacing.edited(text, cursorPosition, cursorPosition)
@@ -278,9 +263,9 @@ Dialog {
                         if (replaced)
                             cursorPosition = replaced.caret
                     }
-                    onCursorPositionChanged: Qt.callLater(follow)
-                    onSelectionStartChanged: Qt.callLater(follow)
-                    onSelectionEndChanged: Qt.callLater(follow)
+                    onCursorPositionChanged: notesReplacing.followSoon(notesField)
+                    onSelectionStartChanged: notesReplacing.followSoon(notesField)
+                    onSelectionEndChanged: notesReplacing.followSoon(notesField)
                     TextReplacementFieldState { id: notesReplacing }
                     background: Rectangle {
                         radius: 6

@@ -1,5 +1,6 @@
 #include "app/input/states/text_replacement_field_state.h"
 
+#include <QPointer>
 #include <QVariantMap>
 
 namespace mervanta {
@@ -14,6 +15,24 @@ TextReplacementFieldState::TextReplacementFieldState(const ThemeService& prefere
 void TextReplacementFieldState::follow(const QString& text, int selectionBase, int selectionExtent)
 {
     m_value = {text, selectionBase, selectionExtent, -1, -1};
+}
+
+void TextReplacementFieldState::followSoon(QObject* field)
+{
+    QPointer<QObject> watched(field);
+    QMetaObject::invokeMethod(
+        this,
+        [this, watched] {
+            if (!watched)
+                return;
+            const int caret = watched->property("cursorPosition").toInt();
+            const int start = watched->property("selectionStart").toInt();
+            const int end = watched->property("selectionEnd").toInt();
+            // The selection's other end is where it began.
+            const int base = start == end ? caret : (caret == start ? end : start);
+            follow(watched->property("text").toString(), base, caret);
+        },
+        Qt::QueuedConnection);
 }
 
 QVariant TextReplacementFieldState::edited(const QString& text, int selectionBase, int selectionExtent)

@@ -21,7 +21,7 @@ class ThemeService;
 //             const replaced = replacing.edited(text, cursorPosition, cursorPosition)
 //             ...
 //         }
-//         onCursorPositionChanged: Qt.callLater(() => replacing.follow(...))
+//         onCursorPositionChanged: replacing.followSoon(this)
 //     }
 class TextReplacementFieldState : public QObject {
     Q_OBJECT
@@ -36,6 +36,10 @@ public:
     // The field's value after a move of the caret or the selection, or after
     // its text was set from elsewhere.
     Q_INVOKABLE void follow(const QString& text, int selectionBase, int selectionExtent);
+    // Follows `field` (its text, cursorPosition, selectionStart and
+    // selectionEnd) once the event being handled is done: a field moves its
+    // caret before it reports the edit that moved it.
+    Q_INVOKABLE void followSoon(QObject* field);
     // The field's value after an edit by the user: {"text", "caret"} when the
     // table replaced the word the edit ended, null otherwise. Either way the
     // value the field is to show is remembered.
