@@ -288,8 +288,15 @@ private slots:
         const EventMark annBack(annApp);
         QVERIFY(ann.click(kCallBack));
         QVERIFY2(!callScreenGone(annBack).isEmpty(), qPrintable(annApp.events().mid(annBack.from).join('\n')));
-        QTest::qWait(500);
-        const QImage back = ann.grab(shot("ann-back"));
+        // (The chat comes back over a few frames: looked for until it shows.)
+        QImage back;
+        QElapsedTimer backWait;
+        backWait.start();
+        do {
+            QTest::qWait(300);
+            back = ann.grab(shot("ann-back"));
+        } while ((back.isNull() || !centreOf(back, kBannerGreen, QRect(320, 56, back.width() - 320, 30), 2000))
+                 && backWait.elapsed() < 15000);
         QVERIFY(centreOf(back, kBannerGreen, QRect(320, 56, back.width() - 320, 30), 2000).has_value());
         QVERIFY(!waitForWords(ann, {"Touch", "return"}, "ann-banner", QRect(320, 56, back.width() - 320, 30))
                      .isEmpty());

@@ -279,6 +279,22 @@ private slots:
     }
 
 private:
+    // The window once two screenshots in a row are the same (or the last one
+    // after 20 s).
+    QImage settledGrab()
+    {
+        QImage last = grabWindow();
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 20000) {
+            QTest::qWait(300);
+            const QImage next = grabWindow();
+            if (!next.isNull() && next == last)
+                return next;
+            last = next;
+        }
+        return last;
+    }
     // The program's window as the display shows it.
     QImage grabWindow()
     {
@@ -314,14 +330,19 @@ private:
             failure = posix + QStringLiteral(": no terms page: ") + QString::fromLocal8Bit(app.output());
             return -1;
         }
-        QTest::qWait(scaledWait(1500));
-        const QImage before = grabWindow();
+        // Compared once the page stands still: on a loaded machine it can
+        // still be coming in after a fixed wait, and its own movement was
+        // taken for the box.
+        const QImage before = settledGrab();
         if (!typeKeys({QStringLiteral("space")})) {
             failure = posix + QStringLiteral(": the box could not be ticked");
             return -1;
         }
-        QTest::qWait(scaledWait(1000));
-        const QImage after = grabWindow();
+        QElapsedTimer ticking;
+        ticking.start();
+        while (grabWindow() == before && ticking.elapsed() < 10000)
+            QTest::qWait(200);
+        const QImage after = settledGrab();
         if (before.isNull() || before.size() != after.size()) {
             failure = posix + QStringLiteral(": no window to grab");
             return -1;

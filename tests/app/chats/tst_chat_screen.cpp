@@ -113,11 +113,21 @@ private:
         const std::optional<ConversationItem> item = newest(screen);
         return item && !item->read;
     }
-    // Runs a task to its end, moving the manual clock while it waits.
+    // Runs a task to its end, moving the manual clock while it waits, never
+    // ahead of real time: the core works on threads of its own, and on a
+    // loaded machine a clock moved on every pass through the event loop ran
+    // the screen's waits out before the core had answered.
     void finish(QCoro::Task<void> task)
     {
+        QElapsedTimer real;
+        real.start();
+        qint64 moved = 0;
         const bool done = test::spinUntil([&] {
-            m_clock.advance(std::chrono::milliseconds(10));
+            const qint64 now = real.elapsed();
+            if (now > moved) {
+                m_clock.advance(std::chrono::milliseconds(now - moved));
+                moved = now;
+            }
             return task.isReady();
         }, 20000);
         QVERIFY(done);
