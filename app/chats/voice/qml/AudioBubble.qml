@@ -60,7 +60,8 @@ Item {
                 name: audioState.icon === "pause" ? (bubble.outgoing ? "audio_outgoing_pause" : "audio_incoming_pause")
                                                   : (bubble.outgoing ? "audio_outgoing_play" : "audio_incoming_play")
                 iconWidth: 30; iconHeight: 30
-                color: bubble.iconColour
+                // In their own two colours: tinted with one, the disc hid
+                // the play or pause mark on it.
             }
             SvgIcon {
                 anchors.centerIn: parent
@@ -87,7 +88,7 @@ Item {
                                                 : (bubble.outgoing ? "audio_outgoing_play" : "audio_incoming_play")
                     iconWidth: progress.fraction < 1 ? 20 : 30
                     iconHeight: iconWidth
-                    color: bubble.iconColour
+                    color: progress.fraction < 1 ? bubble.iconColour : "transparent"
                 }
             }
             MouseArea {
