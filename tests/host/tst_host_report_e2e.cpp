@@ -331,7 +331,15 @@ private slots:
         while (!(file && category && category->box.top() > file->box.bottom()) &&
                waited.elapsed() < scaledWait(90000)) {
             const QList<Word> words = wordsOf(ben, QStringLiteral("ben-chat"), rightPane(size));
-            file = findWord(words, QStringLiteral("activity.log.xz"));
+            // The bubble elides a long name ("activity.lo…") where the pane
+            // is narrow: the start of the name is what is read.
+            file = std::nullopt;
+            for (const Word& word : words) {
+                if (word.text.startsWith(QLatin1String("activity.lo"), Qt::CaseInsensitive)) {
+                    file = word;
+                    break;
+                }
+            }
             category = findWord(words, QStringLiteral("Messages"));
             if (!(file && category))
                 QTest::qWait(500);
