@@ -100,6 +100,21 @@ class TestHostCalendarE2e : public QObject {
         return std::nullopt;
     }
 
+    // Moves the week view on by one week, and with it the day the agenda
+    // starts from (a fixed weekday of this week would lie before it on most
+    // days of the week).
+    bool toNextWeek(HostProcess& app, Window& window)
+    {
+        const std::optional<QList<Seen>> labels = waitStill(app, QStringLiteral("dayLabel"), {}, count(7));
+        const std::optional<QList<Seen>> next = waitStill(app, QStringLiteral("nextButton"), {}, count(1));
+        if (!labels || !next)
+            return false;
+        const QString first = labels->first().text();
+        return actUntil(app, [&] { return window.click(next->first().center()); }, QStringLiteral("dayLabel"),
+                        [&](const QList<Seen>& seen) { return seen.size() == 7 && seen.first().text() != first; },
+                        3);
+    }
+
     // Does `act` until `name` shows as `accept` wants, up to `attempts`
     // times: for presses a busy machine can lose while the window settles,
     // and which do no harm once they took effect.
@@ -238,13 +253,17 @@ private slots:
             Window window{env, {}};
             std::unique_ptr<HostProcess> app = openWeek(env, window);
             QVERIFY(app);
+            QVERIFY(toNextWeek(*app, window));
 
             // Tuesday's column as its header names it, and 10:00 as the
             // hour gutter shows it.
             const std::optional<QList<Seen>> labels = waitStill(*app, QStringLiteral("dayLabel"), {}, count(7));
             QVERIFY(labels);
+            // The agenda lists from the shown day (today, a week on) for a
+            // month: the column of today's weekday in next week's view.
+            const QString weekday = QLocale(QLocale::English).dayName(QDate::currentDate().dayOfWeek(), QLocale::ShortFormat);
             const auto tue = std::find_if(labels->begin(), labels->end(),
-                                          [](const Seen& label) { return label.text().startsWith("Tue"); });
+                                          [&](const Seen& label) { return label.text().startsWith(weekday); });
             QVERIFY(tue != labels->end());
             tuesday = plain(tue->text());
             const std::optional<QList<Seen>> hours = waitStill(*app, QStringLiteral("hourLabel"), {}, count(24));
@@ -322,6 +341,7 @@ private slots:
         Window window{env, {}};
         std::unique_ptr<HostProcess> app = openWeek(env, window);
         QVERIFY(app);
+        QVERIFY(toNextWeek(*app, window));
         const std::optional<QList<Seen>> block =
             waitStill(*app, QStringLiteral("blockTitle"), {}, showing(QStringLiteral("Dentist")));
         QVERIFY(block);
