@@ -6,7 +6,7 @@
 #include "api/errors/mervanta_error.h"
 #include "api/mail/email_file_calls.h"
 #include "api/messaging/messaging_calls.h"
-#include "app/calendar/calendar_first_within.h"
+#include "app/core/first_within.h"
 
 #include <optional>
 
@@ -60,7 +60,7 @@ public:
         const EmailFile file = co_await std::move(opening);
         std::optional<QByteArray> bytes;
         try {
-            QCoro::Task<ReadAll> reading = calendarFirstWithin(EmailFileCalls::readPart(file, 0), wait);
+            QCoro::Task<ReadAll> reading = firstWithin(EmailFileCalls::readPart(file, 0), wait);
             const ReadAll read = co_await std::move(reading);
             if (const QByteArray* data = read.bytes())
                 bytes = *data;
@@ -75,7 +75,7 @@ public:
     {
         QCoro::Task<EmailFile> opening = contents(id, wait);
         const EmailFile file = co_await std::move(opening);
-        QCoro::Task<PartResult> writing = calendarFirstWithin(EmailFileCalls::replacePart0Bytes(file, bytes), wait);
+        QCoro::Task<PartResult> writing = firstWithin(EmailFileCalls::replacePart0Bytes(file, bytes), wait);
         const PartResult result = co_await std::move(writing);
         if (const auto* error = std::get_if<PartResult::Error>(&result.value))
             throw MervantaError(error->message);
@@ -85,7 +85,7 @@ private:
     static QCoro::Task<EmailFile> contents(QUuid id, std::chrono::milliseconds wait)
     {
         QCoro::Task<std::optional<EmailFile>> opening =
-            calendarFirstWithin(CalendarListCalls::accessContents(requireCalendar(), id), wait);
+            firstWithin(CalendarListCalls::accessContents(requireCalendar(), id), wait);
         const std::optional<EmailFile> file = co_await std::move(opening);
         if (!file)
             throw MervantaError(QString::fromLatin1(CalendarNotes::kEntryNotFound));

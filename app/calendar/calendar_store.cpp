@@ -1,7 +1,7 @@
 #include "app/calendar/calendar_store.h"
 
 #include "api/errors/mervanta_error.h"
-#include "app/calendar/calendar_first_within.h"
+#include "app/core/first_within.h"
 #include "app/calendar/engine/calendar_notes_html.h"
 #include "app/core/core_service.h"
 
@@ -175,14 +175,14 @@ QCoro::Task<QString> CalendarStore::save(CalendarSaveRequest request, std::funct
     QUuid uuid;
     if (!request.id) {
         AddCalendarEntry entry{request.title, location, request.start, request.end};
-        QCoro::Task<QUuid> adding = calendarFirstWithin(access().addEntry(entry), kCommandWait);
+        QCoro::Task<QUuid> adding = firstWithin(access().addEntry(entry), kCommandWait);
         uuid = co_await std::move(adding);
         if (added)
             added(uuid.toString(QUuid::WithoutBraces));
     } else {
         uuid = uuidOf(*request.id);
         CalendarEntry entry{uuid, request.title, location, request.start, request.end};
-        QCoro::Task<Done> editing = calendarFirstWithin(access().editEntry(entry), kCommandWait);
+        QCoro::Task<Done> editing = firstWithin(access().editEntry(entry), kCommandWait);
         co_await std::move(editing);
     }
     if (request.notes) {
@@ -197,7 +197,7 @@ QCoro::Task<void> CalendarStore::remove(QString id)
 {
     if (!access().signedIn())
         throw notSignedIn();
-    QCoro::Task<Done> removing = calendarFirstWithin(access().removeEntry(uuidOf(id)), kCommandWait);
+    QCoro::Task<Done> removing = firstWithin(access().removeEntry(uuidOf(id)), kCommandWait);
     co_await std::move(removing);
 }
 

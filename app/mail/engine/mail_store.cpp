@@ -195,7 +195,7 @@ QCoro::Task<void> MailStore::subscribe(int generation)
 {
     try {
         Stream<MailDirectoryMe> own = access().ownContact();
-        const MailDirectoryMe me = co_await mailFirstWithin(std::move(own), kMailCommandWait);
+        const MailDirectoryMe me = co_await firstWithin(std::move(own), kMailCommandWait);
         if (generation == m_generation)
             m_directory->registerMe(me);
     } catch (...) {
@@ -229,7 +229,7 @@ QCoro::Task<void> MailStore::registerContacts(MailContactSnapshot snapshot, int 
         std::optional<MailDirectoryContact> contact;
         try {
             Stream<MailDirectoryContact> item = snapshot.get(index);
-            contact = co_await mailFirstWithin(std::move(item), kMailCommandWait);
+            contact = co_await firstWithin(std::move(item), kMailCommandWait);
         } catch (...) {
         }
         if (generation != m_generation)
@@ -303,19 +303,19 @@ bool MailStore::grouped(const EmailFolder& folder) const
 QCoro::Task<void> MailStore::addFolder(QString name)
 {
     Stream<Done> answer = access().addFolder(name);
-    co_await mailFirstWithin(std::move(answer), kMailCommandWait);
+    co_await firstWithin(std::move(answer), kMailCommandWait);
 }
 
 QCoro::Task<void> MailStore::removeFolder(QString name)
 {
     Stream<Done> answer = access().removeFolder(name);
-    co_await mailFirstWithin(std::move(answer), kMailCommandWait);
+    co_await firstWithin(std::move(answer), kMailCommandWait);
 }
 
 QCoro::Task<bool> MailStore::renameFolder(QString oldName, QString newName)
 {
     Stream<bool> answer = access().renameFolder(oldName, newName);
-    co_return co_await mailFirstWithin(std::move(answer), kMailCommandWait);
+    co_return co_await firstWithin(std::move(answer), kMailCommandWait);
 }
 
 void MailStore::setFoldersVisible(bool visible)
@@ -457,7 +457,7 @@ QCoro::Task<void> MailStore::resolve(QList<Uid> participants, int generation)
         m_resolutionTried.insert(uid);
         try {
             Stream<MailDirectoryContact> lookup = access().contactByUid(uid);
-            const MailDirectoryContact contact = co_await mailFirstWithin(std::move(lookup), kMailCommandWait);
+            const MailDirectoryContact contact = co_await firstWithin(std::move(lookup), kMailCommandWait);
             if (generation != m_generation)
                 co_return;
             m_directory->registerContact(contact);
@@ -544,7 +544,7 @@ void MailStore::setSortAscending(bool ascending)
 QCoro::Task<std::shared_ptr<MailCoreFile>> MailStore::file(QUuid id)
 {
     Stream<std::shared_ptr<MailCoreFile>> opening = access().accessContents(id);
-    std::shared_ptr<MailCoreFile> file = co_await mailFirstWithin(std::move(opening), kMailCommandWait);
+    std::shared_ptr<MailCoreFile> file = co_await firstWithin(std::move(opening), kMailCommandWait);
     if (!file)
         throw MailSendException(MailSendError::failed);
     co_return file;
@@ -554,9 +554,9 @@ QCoro::Task<MailContent> MailStore::read(QUuid id)
 {
     const std::shared_ptr<MailCoreFile> contents = co_await file(id);
     Stream<QList<EmailPart>> listing = contents->parts();
-    const QList<EmailPart> parts = co_await mailFirstWithin(std::move(listing), kMailCommandWait);
+    const QList<EmailPart> parts = co_await firstWithin(std::move(listing), kMailCommandWait);
     Stream<ReadAll> reading = contents->readPart(0);
-    const ReadAll body = co_await mailFirstWithin(std::move(reading), kMailPartWait);
+    const ReadAll body = co_await firstWithin(std::move(reading), kMailPartWait);
     const QByteArray* bytes = body.bytes();
     if (!bytes)
         throw MailSendException(MailSendError::failed);
@@ -613,7 +613,7 @@ QCoro::Task<void> MailStore::markRead(QUuid id, bool read, int generation)
 {
     try {
         Stream<Done> answer = access().setRead(id, read);
-        co_await mailFirstWithin(std::move(answer), kMailCommandWait);
+        co_await firstWithin(std::move(answer), kMailCommandWait);
     } catch (...) {
         // The rows change only with the folder's next list.
     }
@@ -693,7 +693,7 @@ QCoro::Task<MailUndoData> MailStore::move(QList<MailConversation> rows, EmailFol
         for (const MailConversation& row : selected) {
             for (const QUuid& id : row.folderMails()) {
                 Stream<Done> answer = access().setFolder(id, tag);
-                co_await mailFirstWithin(std::move(answer), kMailCommandWait);
+                co_await firstWithin(std::move(answer), kMailCommandWait);
                 undo.append({id, MailFolder::tag(row.folder)});
             }
         }
@@ -725,7 +725,7 @@ QCoro::Task<MailUndoData> MailStore::restore(MailUndoData undo)
     for (const auto& pair : undo) {
         try {
             Stream<Done> answer = access().setFolder(pair.first, pair.second);
-            co_await mailFirstWithin(std::move(answer), kMailCommandWait);
+            co_await firstWithin(std::move(answer), kMailCommandWait);
         } catch (...) {
             failed.append(pair);
         }
@@ -767,7 +767,7 @@ QCoro::Task<QList<MailConversation>> MailStore::commitDelete(QList<MailConversat
             bool removed = false;
             try {
                 Stream<Done> answer = access().remove(id);
-                co_await mailFirstWithin(std::move(answer), kMailCommandWait);
+                co_await firstWithin(std::move(answer), kMailCommandWait);
                 removed = true;
             } catch (...) {
             }
@@ -849,19 +849,19 @@ QCoro::Task<void> MailStore::save(std::shared_ptr<MailDraft> draft, bool forced)
         if (!draft->email) {
             const std::optional<QUuid> thread = draft->reply ? draft->thread : std::nullopt;
             Stream<QUuid> creating = access().create(thread, subject);
-            const QUuid id = co_await mailFirstWithin(std::move(creating), kMailCommandWait);
+            const QUuid id = co_await firstWithin(std::move(creating), kMailCommandWait);
             draft->email = id;
             Stream<Done> marking = access().setRead(id, true);
-            co_await mailFirstWithin(std::move(marking), kMailCommandWait);
+            co_await firstWithin(std::move(marking), kMailCommandWait);
         }
         const QUuid id = *draft->email;
         const EmailFields fields{*own, uidsOf(draft->recipients, *m_directory), uidsOf(draft->cc, *m_directory),
                                  uidsOf(draft->bcc, *m_directory), subject};
         Stream<Done> editing = access().editFields(id, fields);
-        co_await mailFirstWithin(std::move(editing), kMailCommandWait);
+        co_await firstWithin(std::move(editing), kMailCommandWait);
         const std::shared_ptr<MailCoreFile> contents = co_await file(id);
         Stream<PartResult> writing = contents->replacePart0Bytes(mailBodyHtml(draft->body, draft->format).toUtf8());
-        requireOk(co_await mailFirstWithin(std::move(writing), kMailPartWait));
+        requireOk(co_await firstWithin(std::move(writing), kMailPartWait));
         if (generation == m_generation) {
             m_cache.remove(id);
             m_failed.remove(id);
@@ -869,7 +869,7 @@ QCoro::Task<void> MailStore::save(std::shared_ptr<MailDraft> draft, bool forced)
     } else if (draft->email) {
         const QUuid id = *draft->email;
         Stream<Done> removing = access().remove(id);
-        co_await mailFirstWithin(std::move(removing), kMailCommandWait);
+        co_await firstWithin(std::move(removing), kMailCommandWait);
         draft->email.reset();
         if (generation == m_generation)
             m_cache.remove(id);
@@ -899,7 +899,7 @@ QCoro::Task<void> MailStore::discardNow(std::shared_ptr<MailDraft> draft)
     const int generation = m_generation;
     const QUuid id = *draft->email;
     Stream<Done> removing = access().remove(id);
-    co_await mailFirstWithin(std::move(removing), kMailCommandWait);
+    co_await firstWithin(std::move(removing), kMailCommandWait);
     draft->email.reset();
     if (generation == m_generation) {
         m_cache.remove(id);
@@ -911,11 +911,11 @@ QCoro::Task<std::optional<MailDraft>> MailStore::loadDraft(QUuid id)
 {
     const int generation = m_generation;
     Stream<std::optional<Email>> finding = access().emailById(id);
-    const std::optional<Email> mail = co_await mailFirstWithin(std::move(finding), kMailCommandWait);
+    const std::optional<Email> mail = co_await firstWithin(std::move(finding), kMailCommandWait);
     if (!mail || mail->hidden || !mail->draft)
         co_return std::nullopt;
     Stream<EmailThread> threading = access().threadById(mail->threadId);
-    const EmailThread thread = co_await mailFirstWithin(std::move(threading), kMailCommandWait);
+    const EmailThread thread = co_await firstWithin(std::move(threading), kMailCommandWait);
     QList<const Email*> mails;
     mails.append(&*mail);
     const QList<Uid> participants = participantsOf(mails);
@@ -945,7 +945,7 @@ QCoro::Task<bool> MailStore::sentAlready(std::shared_ptr<MailDraft> draft)
     if (!draft->email || !m_sendUnconfirmed.contains(*draft->email))
         co_return false;
     Stream<std::optional<Email>> finding = access().emailById(*draft->email);
-    const std::optional<Email> mail = co_await mailFirstWithin(std::move(finding), kMailCommandWait);
+    const std::optional<Email> mail = co_await firstWithin(std::move(finding), kMailCommandWait);
     co_return mail && !mail->draft;
 }
 
@@ -958,7 +958,7 @@ QCoro::Task<void> MailStore::sendNow(std::shared_ptr<MailDraft> draft)
         const QUuid id = *draft->email;
         m_sendUnconfirmed.insert(id);
         Stream<Done> sending = access().sendDraft(id);
-        co_await mailFirstWithin(std::move(sending), kMailCommandWait);
+        co_await firstWithin(std::move(sending), kMailCommandWait);
     }
     const QUuid id = *draft->email;
     m_sendUnconfirmed.remove(id);
@@ -992,7 +992,7 @@ QCoro::Task<void> MailStore::refreshAttachments(std::shared_ptr<MailDraft> draft
 {
     const int generation = m_generation;
     Stream<QList<EmailPart>> listing = file->parts();
-    const QList<EmailPart> parts = co_await mailFirstWithin(std::move(listing), kMailCommandWait);
+    const QList<EmailPart> parts = co_await firstWithin(std::move(listing), kMailCommandWait);
     if (!draft->email)
         co_return;
     draft->attachments = attachmentsOf(*draft->email, parts);
@@ -1010,7 +1010,7 @@ QCoro::Task<void> MailStore::attachNow(std::shared_ptr<MailDraft> draft, QString
     try {
         for (const QString& path : paths) {
             Stream<PartResult> appending = contents->appendPart(path);
-            requireOk(co_await mailFirstWithin(std::move(appending), kMailPartWait));
+            requireOk(co_await firstWithin(std::move(appending), kMailPartWait));
         }
     } catch (...) {
         failure = std::current_exception();
@@ -1031,7 +1031,7 @@ QCoro::Task<void> MailStore::removeAttachmentNow(std::shared_ptr<MailDraft> draf
 {
     const std::shared_ptr<MailCoreFile> contents = co_await file(attachment.email);
     Stream<PartResult> removing = contents->removePart(uint64_t(attachment.index));
-    requireOk(co_await mailFirstWithin(std::move(removing), kMailCommandWait));
+    requireOk(co_await firstWithin(std::move(removing), kMailCommandWait));
     co_await refreshAttachments(draft, contents);
 }
 
@@ -1045,7 +1045,7 @@ QCoro::Task<QByteArray> MailStore::readAttachment(MailAttachment attachment)
 {
     const std::shared_ptr<MailCoreFile> contents = co_await file(attachment.email);
     Stream<ReadAll> reading = contents->readPart(uint64_t(attachment.index));
-    const ReadAll read = co_await mailFirstWithin(std::move(reading), kMailPartWait);
+    const ReadAll read = co_await firstWithin(std::move(reading), kMailPartWait);
     const QByteArray* bytes = read.bytes();
     if (!bytes)
         throw MailSendException(MailSendError::failed);
@@ -1056,7 +1056,7 @@ QCoro::Task<void> MailStore::exportAttachment(MailAttachment attachment, QString
 {
     const std::shared_ptr<MailCoreFile> contents = co_await file(attachment.email);
     Stream<PartResult> exporting = contents->exportPart(uint64_t(attachment.index), path);
-    requireOk(co_await mailFirstWithin(std::move(exporting), kMailPartWait));
+    requireOk(co_await firstWithin(std::move(exporting), kMailPartWait));
 }
 
 // ---------------------------------------------------------------- hand-over

@@ -1,7 +1,8 @@
 #pragma once
 
 // The first item of a stream, or a failure ("Timed out") once `wait` has
-// passed on the application clock; the stream is cancelled then.
+// passed on the application clock; the stream is cancelled then. The
+// calendar's and the mail store's commands wait this way.
 
 #include "api/async/completer.h"
 #include "api/async/stream.h"
@@ -15,10 +16,10 @@
 
 namespace mervanta {
 
-inline constexpr const char* kCalendarTimedOut = "Timed out";
+inline constexpr const char* kTimedOut = "Timed out";
 
 template <typename T>
-QCoro::Task<T> calendarFirstWithin(Stream<T> stream, std::chrono::milliseconds wait)
+QCoro::Task<T> firstWithin(Stream<T> stream, std::chrono::milliseconds wait)
 {
     auto completer = Completer<T>::create();
     auto subscription = std::make_shared<StreamSubscription>();
@@ -28,7 +29,7 @@ QCoro::Task<T> calendarFirstWithin(Stream<T> stream, std::chrono::milliseconds w
     const Clock::TimerId timer = clock.singleShot(wait, context.get(), [completer, weak] {
         if (auto held = weak.lock())
             held->cancel();
-        completer->fail(std::make_exception_ptr(MervantaError(QString::fromLatin1(kCalendarTimedOut))));
+        completer->fail(std::make_exception_ptr(MervantaError(QString::fromLatin1(kTimedOut))));
     });
     *subscription = stream.listen(
         [completer, weak](T item) {
