@@ -150,9 +150,9 @@ private slots:
         QTRY_VERIFY(page.minimizeToTray());
         logged();
 
-        const auto restarted = loadedPreferences(m_folder.path());
+        // Each switch is written on its own; a fresh load sees each once its write has landed.
         QTRY_VERIFY(!loadedPreferences(m_folder.path())->getSpellCheck());
-        QVERIFY(restarted->minimizeToTray());
+        QTRY_VERIFY(loadedPreferences(m_folder.path())->minimizeToTray());
         QTRY_VERIFY(loadedPreferences(m_folder.path())->crashReporting());
         page.setSpellCheck(true);
         QVERIFY(page.spellCheck());
