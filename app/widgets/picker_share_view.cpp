@@ -48,14 +48,15 @@ QCoro::Task<std::optional<ContactShareView::Selection>> PickerShareView::pick(QP
 
 QCoro::Task<std::optional<bool>> PickerShareView::pickInto(QPointer<AppRouter> router,
                                                           QPointer<ParticipantList> participants, int selectionType,
-                                                          bool hideGroups)
+                                                          bool hideGroups, QString path)
 {
-    co_return co_await pushPicker(std::move(router), std::move(participants), selectionType, hideGroups, nullptr);
+    co_return co_await pushPicker(std::move(router), std::move(participants), selectionType, hideGroups, nullptr,
+                                  std::move(path));
 }
 
 QCoro::Task<std::optional<bool>> PickerShareView::pushPicker(QPointer<AppRouter> router,
                                                             QPointer<ParticipantList> participants, int selectionType,
-                                                            bool hideGroups, QObject* afterPage)
+                                                            bool hideGroups, QObject* afterPage, QString path)
 {
     if (!router || !participants) {
         if (afterPage)
@@ -70,7 +71,7 @@ QCoro::Task<std::optional<bool>> PickerShareView::pushPicker(QPointer<AppRouter>
     // Freed later: the coroutine resumes inside its signal.
     auto* wait = new PickerShareWait;
     QObject::connect(extra, &SelectParticipantsExtra::finished, wait, [wait](bool changed) { wait->finish(changed); });
-    router->push(QStringLiteral("/contacts/group/select-participants"), QVariant::fromValue<QObject*>(extra));
+    router->push(path, QVariant::fromValue<QObject*>(extra));
     const QPointer<RoutePage> page = pageHolding(*router, extra);
     if (!page) {
         wait->deleteLater();
@@ -97,7 +98,8 @@ QCoro::Task<std::optional<ContactShareView::Selection>> PickerShareView::selectP
     auto* participants = new ParticipantList;
     QPointer<ParticipantList> list(participants);
     const std::optional<bool> changed =
-        co_await pushPicker(m_router, list, m_selectionType, m_hideGroups, participants);
+        co_await pushPicker(m_router, list, m_selectionType, m_hideGroups, participants,
+                            QStringLiteral("/contacts/group/select-participants"));
     std::optional<Selection> selection;
     if (changed && list) {
         selection = Selection{*changed, {}};

@@ -53,9 +53,11 @@ public:
     // The picker pushed on `router` over the caller's own list, which it
     // changes in place: whether the list changed when the user confirmed,
     // nothing when the page was left otherwise. The list must outlive the
-    // page (the caller keeps it).
+    // page (the caller keeps it). `path` is the picker's route: the contacts
+    // branch's by default, or the root navigator's "/select-participants".
     static QCoro::Task<std::optional<bool>> pickInto(QPointer<AppRouter> router, QPointer<ParticipantList> participants,
-                                                     int selectionType, bool hideGroups);
+                                                     int selectionType, bool hideGroups,
+                                                     QString path = QStringLiteral("/contacts/group/select-participants"));
 
     bool isShown() const override { return !m_screen.isNull(); }
     QCoro::Task<std::optional<Selection>> selectParticipants() override;
@@ -65,7 +67,7 @@ private:
     // `afterPage`, when given, is deleted once the picker's page has gone.
     static QCoro::Task<std::optional<bool>> pushPicker(QPointer<AppRouter> router,
                                                        QPointer<ParticipantList> participants, int selectionType,
-                                                       bool hideGroups, QObject* afterPage);
+                                                       bool hideGroups, QObject* afterPage, QString path);
 
     QPointer<QObject> m_screen;
     QPointer<AppRouter> m_router;

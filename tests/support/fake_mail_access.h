@@ -56,6 +56,9 @@ public:
         QHash<Uid, MailDirectoryContact> users;
         bool lookupsHang = false;
         QList<std::pair<Uid, std::shared_ptr<StreamState<MailDirectoryContact>>>> lookups;
+        // Member lists of groups by the group's uid; the list of a group
+        // that is not here never comes.
+        QHash<Uid, QList<Uid>> members;
         // Live lists, in the order opened.
         QList<std::pair<EmailFolder, std::shared_ptr<StreamState<QList<Email>>>>> mailLists;
         QList<std::pair<EmailFolder, std::shared_ptr<StreamState<QList<EmailThread>>>>> threadLists;
@@ -183,6 +186,14 @@ public:
         if (!m_core->users.contains(uid))
             return failure<MailDirectoryContact>(QStringLiteral("no such user"));
         return answer(m_core->users.value(uid));
+    }
+    Stream<QList<Uid>> groupMembers(const MailDirectoryContact& group) override
+    {
+        requireSession();
+        m_core->calls.append(QStringLiteral("groupMembers ") + idText(group.uid.value()));
+        if (!m_core->members.contains(group.uid))
+            return Stream<QList<Uid>>(StreamState<QList<Uid>>::create());
+        return answer(m_core->members.value(group.uid));
     }
     Stream<QList<EmailFolderEntry>> folders() override
     {

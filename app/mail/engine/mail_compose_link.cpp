@@ -1,5 +1,6 @@
 #include "app/mail/engine/mail_compose_link.h"
 
+#include "app/core/log_service.h"
 #include "app/mail/engine/mail_typography.h"
 
 namespace mervanta {
@@ -11,6 +12,25 @@ void MailComposeLink::emitEdit(const MailComposeEdit& edit)
     if (m_editsClosed)
         return;
     emit edited(edit);
+}
+
+void MailComposeLink::setError(std::optional<MailComposeError> error)
+{
+    if (m_closed || error == m_error)
+        return;
+    m_error = error;
+    emit changed();
+}
+
+void MailComposeLink::log(const QString& action, const QString& error)
+{
+    OrderedJsonMap details;
+    details.insert(QStringLiteral("error"), error);
+    try {
+        LogService::instance().logEvent(action, LogCategory::error, QStringLiteral("mail_composer"), details);
+    } catch (...) {
+        // A log line that cannot be written changes nothing for the composer.
+    }
 }
 
 void MailComposeLink::closeEdits()

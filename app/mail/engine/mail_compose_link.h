@@ -11,9 +11,17 @@
 
 #include <QJsonArray>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
 namespace mervanta {
+
+class MailPickerContext;
 
 class MailComposeLink : public QObject {
     Q_OBJECT
@@ -35,6 +43,7 @@ public:
     bool saved() const { return m_saved; }
     bool busy() const { return m_busy; }
     bool closed() const { return m_closed; }
+    const std::optional<MailComposeError>& error() const { return m_error; }
 
     // Delivers the edit to every listener at once, in emission order; after
     // closeEdits nothing more is delivered.
@@ -51,6 +60,29 @@ public:
     virtual void resync() = 0;
     virtual void discard() = 0;
     virtual void close() = 0;
+
+    // Attaches files to the draft; busy while it runs, attachFailed when it
+    // fails.
+    virtual QCoro::Task<void> attach(QStringList paths) = 0;
+    virtual QCoro::Task<void> removeAttachment(MailAttachment attachment) = 0;
+    // Sends the mail, `noSubject` standing for a blank subject: true once
+    // sent; false with the error set when the mail was refused or failed.
+    virtual QCoro::Task<bool> send(QString noSubject) = 0;
+    // Shows an error in the composer (none clears it). Ignored once closed;
+    // listeners hear of a change only.
+    virtual void setError(std::optional<MailComposeError> error);
+    // The recipient picker over a field's addresses: the new addresses, or
+    // none when nothing changed.
+    virtual QCoro::Task<std::optional<QStringList>> pickRecipients(std::shared_ptr<MailPickerContext> context,
+                                                                   QStringList addresses) = 0;
+    // At most 4 suggestions for what is typed in an address field, none
+    // already in `exclude`.
+    virtual QCoro::Task<QList<MailSuggestion>> suggestions(QString query, QStringList exclude) = 0;
+    // The members' addresses of a suggested group.
+    virtual QCoro::Task<QStringList> expandGroup(MailSuggestion suggestion) = 0;
+    // Logs a composer failure: the event `action` in the error category,
+    // screen "mail_composer", with the error's text.
+    virtual void log(const QString& action, const QString& error);
 
 signals:
     // Synchronous: connected directly, delivered inside emitEdit.
@@ -72,6 +104,7 @@ protected:
     bool m_saved = true;
     bool m_busy = false;
     bool m_closed = false;
+    std::optional<MailComposeError> m_error;
 
 private:
     bool m_editsClosed = false;

@@ -2,7 +2,9 @@
 
 #include "api/app/app.h"
 #include "api/async/stream_state.h"
+#include "api/contacts/contact_calls.h"
 #include "api/contacts/contact_list_calls.h"
+#include "api/contacts/members_calls.h"
 #include "api/contacts/user_contact_calls.h"
 #include "api/errors/mervanta_error.h"
 #include "api/mail/email_file_calls.h"
@@ -118,6 +120,24 @@ public:
         const ContactList list = MessagingCalls::writeOnlyContactList(requireMessaging());
         return mapped(ContactListCalls::getByUid(list, uid),
                       [](Contact contact) { return MailDirectoryContact::of(contact); });
+    }
+
+    Stream<QList<Uid>> groupMembers(const MailDirectoryContact& group) override
+    {
+        if (!group.handle) {
+            auto state = StreamState<QList<Uid>>::create();
+            state->addError(std::make_exception_ptr(MervantaError(QStringLiteral("No group snapshot"))));
+            return Stream<QList<Uid>>(state);
+        }
+        return mapped(ContactCalls::members(*group.handle), [](Members members) {
+            QList<Uid> uids;
+            const int64_t length = MembersCalls::length(members);
+            for (int64_t index = 0; index < length; ++index) {
+                if (const std::optional<std::pair<Uid, GroupPermission>> member = MembersCalls::get(members, index))
+                    uids.append(member->first);
+            }
+            return uids;
+        });
     }
 
     Stream<QList<EmailFolderEntry>> folders() override

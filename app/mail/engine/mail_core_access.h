@@ -68,6 +68,9 @@ public:
     virtual Stream<MailContactSnapshot> contactList(ContactFilter filter) = 0;
     // Any user's contact, also of users who are no contact.
     virtual Stream<MailDirectoryContact> contactByUid(const Uid& uid) = 0;
+    // The uids of a group's members, again after every change; a member
+    // without uid is left out. Fails for a group read from no snapshot.
+    virtual Stream<QList<Uid>> groupMembers(const MailDirectoryContact& group) = 0;
     // The folder list with its counters, again after every change.
     virtual Stream<QList<EmailFolderEntry>> folders() = 0;
 

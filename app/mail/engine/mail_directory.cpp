@@ -45,6 +45,7 @@ MailDirectoryContact MailDirectoryContact::of(const Contact& contact)
 
 MailDirectory::MailDirectory(QObject* parent)
     : QObject(parent), uidText([](const Uid& uid) { return uid.toString(); }),
+      uidFromText([](const QString& text) { return Uid::parse(text); }),
       m_me(mail_directory_detail::placeholder())
 {
 }

@@ -60,6 +60,8 @@ public:
 
     // The text form of an identifier (the core library's); tests replace it.
     std::function<QString(const Uid&)> uidText;
+    // Reads that text form back (none for another text); tests replace it.
+    std::function<std::optional<Uid>(const QString&)> uidFromText;
 
     const MailPerson& me() const { return m_me; }
     const std::optional<Uid>& ownUid() const { return m_ownUid; }

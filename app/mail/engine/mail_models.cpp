@@ -221,6 +221,31 @@ const char* MailDateRangeExtension::labelKey(MailDateRange range)
     return "mailRange1Day";
 }
 
+const char* MailComposeErrorExtension::textKey(MailComposeError error)
+{
+    switch (error) {
+    case MailComposeError::saveFailed: return "mailDraftSaveFailed";
+    case MailComposeError::attachFailed: return "mailErrorAttachFailed";
+    case MailComposeError::imageLimit: return "mailErrorImageLimit";
+    case MailComposeError::noRecipients: return "mailErrorNoRecipients";
+    case MailComposeError::invalidAddress: return "mailErrorInvalidAddress";
+    case MailComposeError::empty: return "mailErrorEmptyMessage";
+    case MailComposeError::sendFailed: return "mailErrorSendFailed";
+    }
+    return "mailErrorSendFailed";
+}
+
+MailComposeError MailComposeErrorExtension::ofSend(MailSendError error)
+{
+    switch (error) {
+    case MailSendError::noRecipients: return MailComposeError::noRecipients;
+    case MailSendError::invalidAddress: return MailComposeError::invalidAddress;
+    case MailSendError::empty: return MailComposeError::empty;
+    case MailSendError::failed: return MailComposeError::sendFailed;
+    }
+    return MailComposeError::sendFailed;
+}
+
 const char* MailSortExtension::labelKey(MailSort sort)
 {
     switch (sort) {

@@ -171,6 +171,18 @@ private:
     MailSendError m_error;
 };
 
+// The error a composer shows; the order is the index sent to pop-out
+// windows.
+enum class MailComposeError { saveFailed, attachFailed, imageLimit, noRecipients, invalidAddress, empty, sendFailed };
+
+class MailComposeErrorExtension {
+public:
+    // The catalogue key of the error's text.
+    static const char* textKey(MailComposeError error);
+    // What a failed send shows: the same check, or sendFailed.
+    static MailComposeError ofSend(MailSendError error);
+};
+
 // The list's age filter: back a number of calendar months, then days.
 enum class MailDateRange { day1, days3, week1, weeks2, month1, months2, months6, year1 };
 

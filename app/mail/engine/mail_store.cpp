@@ -2,9 +2,11 @@
 
 #include "api/async/completer.h"
 #include "api/async/detached_task.h"
+#include "api/errors/mervanta_error.h"
 #include "api/mail/email_file_calls.h"
 #include "app/core/clock.h"
 #include "app/core/core_service.h"
+#include "app/services/attachment_staging.h"
 #include "app/mail/engine/mail_body_html.h"
 #include "app/mail/engine/mail_first_within.h"
 #include "app/mail/engine/mail_html_reader.h"
@@ -83,6 +85,9 @@ MailStore& MailStore::instance()
 
 MailStore::MailStore(QObject* parent)
     : QObject(parent), m_accessFactory([] { return MailCoreAccess::signedInSession(); }),
+      m_chatFileReader([](MailChatFile file) {
+          return AttachmentStaging::getAttachmentPayload(CoreService::instance().getAttachmentList(), file.attachment);
+      }),
       m_directory(new MailDirectory(this))
 {
     // Sign-out, the kill code and a forced sign-out all tear the services
@@ -108,6 +113,34 @@ void MailStore::setCoreAccessFactory(std::function<std::unique_ptr<MailCoreAcces
 void MailStore::setDirectory(MailDirectory* directory)
 {
     m_directory = directory;
+}
+
+std::shared_ptr<MailCoreAccess> MailStore::coreAccess()
+{
+    access();
+    return m_access;
+}
+
+void MailStore::setChatFileReader(std::function<QCoro::Task<std::optional<QByteArray>>(MailChatFile)> reader)
+{
+    m_chatFileReader = std::move(reader);
+}
+
+QCoro::Task<bool> MailStore::waitReady(std::chrono::milliseconds limit)
+{
+    if (m_ready)
+        co_return true;
+    auto completer = Completer<bool>::create();
+    auto context = std::make_unique<QObject>();
+    connect(this, &MailStore::readyChanged, context.get(), [this, completer] {
+        if (m_ready)
+            completer->complete(true);
+    });
+    Clock& clock = Clock::instance();
+    const Clock::TimerId timer = clock.singleShot(limit, context.get(), [completer] { completer->complete(false); });
+    const bool ready = co_await completer->wait();
+    clock.cancel(timer);
+    co_return ready;
 }
 
 MailCoreAccess& MailStore::access()
@@ -719,12 +752,12 @@ QCoro::Task<MailUndoData> MailStore::move(QList<MailConversation> rows, EmailFol
     co_return undo;
 }
 
-QCoro::Task<MailUndoData> MailStore::restore(MailUndoData undo)
+QCoro::Task<MailUndoData> MailStore::restore(MailUndoData undo, std::shared_ptr<MailCoreAccess> handle)
 {
     MailUndoData failed;
     for (const auto& pair : undo) {
         try {
-            Stream<Done> answer = access().setFolder(pair.first, pair.second);
+            Stream<Done> answer = (handle ? *handle : access()).setFolder(pair.first, pair.second);
             co_await firstWithin(std::move(answer), kMailCommandWait);
         } catch (...) {
             failed.append(pair);
@@ -1027,6 +1060,68 @@ QCoro::Task<void> MailStore::attach(std::shared_ptr<MailDraft> draft, QStringLis
     co_await enqueue(draft, operation);
 }
 
+QCoro::Task<void> MailStore::attachChatFilesNow(std::shared_ptr<MailDraft> draft, QList<MailChatFile> files,
+                                                std::function<void(int)> progress)
+{
+    co_await save(draft, true);
+    const std::shared_ptr<MailCoreFile> contents = co_await file(*draft->email);
+    std::exception_ptr failure;
+    try {
+        for (int index = 0; index < files.size(); ++index) {
+            const MailChatFile& chatFile = files[index];
+            if (progress)
+                progress(index);
+            const std::optional<QByteArray> bytes = co_await m_chatFileReader(chatFile);
+            if (!bytes) {
+                const QString message = QStringLiteral("The attachment could not be read: ") + chatFile.name;
+                throw MervantaError(message);
+            }
+            Stream<PartResult> appending = contents->appendPartBytes(chatFile.name, chatFile.mimeType, *bytes);
+            requireOk(co_await firstWithin(std::move(appending), kMailPartWait));
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_await refreshAttachments(draft, contents);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> MailStore::attachChatFiles(std::shared_ptr<MailDraft> draft, QList<MailChatFile> files,
+                                             std::function<void(int)> progress)
+{
+    const auto operation = [this, draft, files, progress] { return attachChatFilesNow(draft, files, progress); };
+    co_await enqueue(draft, operation);
+}
+
+QCoro::Task<void> MailStore::forwardNow(std::shared_ptr<MailDraft> draft, MailMessage source)
+{
+    const MailContent original = co_await readContent(source.id);
+    co_await save(draft, true);
+    if (original.attachments.isEmpty())
+        co_return;
+    const std::shared_ptr<MailCoreFile> contents = co_await file(*draft->email);
+    std::exception_ptr failure;
+    try {
+        for (const MailAttachment& attachment : original.attachments) {
+            const QByteArray bytes = co_await readAttachment(attachment);
+            Stream<PartResult> appending = contents->appendPartBytes(attachment.name, attachment.type, bytes);
+            requireOk(co_await firstWithin(std::move(appending), kMailPartWait));
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_await refreshAttachments(draft, contents);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> MailStore::forward(std::shared_ptr<MailDraft> draft, MailMessage source)
+{
+    const auto operation = [this, draft, source] { return forwardNow(draft, source); };
+    co_await enqueue(draft, operation);
+}
+
 QCoro::Task<void> MailStore::removeAttachmentNow(std::shared_ptr<MailDraft> draft, MailAttachment attachment)
 {
     const std::shared_ptr<MailCoreFile> contents = co_await file(attachment.email);
@@ -1057,6 +1152,60 @@ QCoro::Task<void> MailStore::exportAttachment(MailAttachment attachment, QString
     const std::shared_ptr<MailCoreFile> contents = co_await file(attachment.email);
     Stream<PartResult> exporting = contents->exportPart(uint64_t(attachment.index), path);
     requireOk(co_await firstWithin(std::move(exporting), kMailPartWait));
+}
+
+// --------------------------------------------------------------- recipients
+
+QCoro::Task<std::optional<MailDirectoryContact>> MailStore::contactFor(Uid uid)
+{
+    if (m_startCount == 0)
+        co_return std::nullopt;
+    const int generation = m_generation;
+    try {
+        Stream<MailDirectoryContact> lookup = access().contactByUid(uid);
+        MailDirectoryContact contact = co_await firstWithin(std::move(lookup), kMailLookupWait);
+        if (generation != m_generation)
+            co_return std::nullopt;
+        co_return contact;
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<QStringList> MailStore::groupMembers(MailDirectoryContact group)
+{
+    const int generation = m_generation;
+    if (m_startCount == 0) {
+        const QString message = QStringLiteral("The mail store is not started");
+        throw MervantaError(message);
+    }
+    Stream<QList<Uid>> stream = access().groupMembers(group);
+    const QList<Uid> members = co_await firstWithin(std::move(stream), kMailLookupWait);
+    const QString ended = QStringLiteral("The mail session ended");
+    if (generation != m_generation)
+        throw MervantaError(ended);
+    QStringList addresses;
+    for (const Uid& member : members) {
+        if (m_directory->ownUid() == member)
+            continue;
+        const std::optional<MailDirectoryContact> contact = co_await contactFor(member);
+        if (generation != m_generation)
+            throw MervantaError(ended);
+        if (!contact || contact->group)
+            continue;
+        m_directory->registerContact(*contact);
+        addresses.append(contact->mainAlias);
+    }
+    co_return addresses;
+}
+
+QCoro::Task<QStringList> MailStore::expandGroup(QString id)
+{
+    const MailDirectoryContact* group = m_directory->groupFor(id);
+    if (!group)
+        co_return QStringList();
+    const MailDirectoryContact copy = *group;
+    co_return co_await groupMembers(copy);
 }
 
 // ---------------------------------------------------------------- hand-over

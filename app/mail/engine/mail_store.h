@@ -13,6 +13,7 @@
 // run one at a time, in call order.
 
 #include "api/async/stream_subscription.h"
+#include "api/handles/handle_types.h"
 #include "api/mail/email_folder_entry.h"
 #include "app/mail/engine/mail_core_access.h"
 #include "app/mail/engine/mail_directory.h"
@@ -27,6 +28,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -40,6 +42,15 @@ class Completer;
 // What a move did, one pair per mail moved, in order: the mail and the tag
 // of the folder it came from (none for a system folder it returns to).
 using MailUndoData = QList<std::pair<QUuid, std::optional<EmailFolderTag>>>;
+
+// A chat file handed over to mail: the stored attachment, its id, name and
+// MIME type ("main/sub").
+struct MailChatFile {
+    AttachmentReady attachment;
+    QUuid id;
+    QString name;
+    QString mimeType;
+};
 
 class MailStore : public QObject {
     Q_OBJECT
@@ -64,6 +75,10 @@ public:
     int generation() const { return m_generation; }
     // The own-contact step of the current start has finished.
     bool ready() const { return m_ready; }
+    // Waits until ready: true at once or when the own-contact step of the
+    // current start finishes, false once `limit` passed first on the
+    // application clock.
+    QCoro::Task<bool> waitReady(std::chrono::milliseconds limit);
     // The session ended: drops the core access, every subscription, cache
     // and row and the directory, whoever still holds the store; results of
     // the old generation change nothing. The next start begins afresh.
@@ -106,8 +121,12 @@ public:
 
     // Moving and deleting.
     QCoro::Task<MailUndoData> move(QList<MailConversation> rows, EmailFolder target);
-    // Puts each mail back; answers the pairs whose move back failed.
-    QCoro::Task<MailUndoData> restore(MailUndoData undo);
+    // Puts each mail back through `handle` (taken with coreAccess() while
+    // started, so that an undo still works after the store stopped), else
+    // through the store's own; answers the pairs whose move back failed.
+    QCoro::Task<MailUndoData> restore(MailUndoData undo, std::shared_ptr<MailCoreAccess> handle = nullptr);
+    // The core access the store's commands go through now.
+    std::shared_ptr<MailCoreAccess> coreAccess();
     void hideForDelete(const QList<MailConversation>& rows);
     void undoDelete(const QList<MailConversation>& rows);
     // Removes the mails of the rows still hidden for deletion; answers the
@@ -120,9 +139,34 @@ public:
     QCoro::Task<void> discardDraft(std::shared_ptr<MailDraft> draft);
     QCoro::Task<void> send(std::shared_ptr<MailDraft> draft, QString blankSubject);
     QCoro::Task<void> attach(std::shared_ptr<MailDraft> draft, QStringList paths);
+    // Appends chat files, reading each one's bytes from the application's
+    // attachment store; `progress` hears the index of each file as it
+    // starts. Fails on a file whose bytes cannot be read (its name in the
+    // message) or that the draft's file refuses; what was appended before
+    // shows in the draft's attachments.
+    QCoro::Task<void> attachChatFiles(std::shared_ptr<MailDraft> draft, QList<MailChatFile> files,
+                                      std::function<void(int)> progress);
+    // Copies the attachments of `source` into the draft.
+    QCoro::Task<void> forward(std::shared_ptr<MailDraft> draft, MailMessage source);
+    // Where attachChatFiles reads a chat file's bytes (the session's
+    // attachment list by default); none when they cannot be read.
+    void setChatFileReader(std::function<QCoro::Task<std::optional<QByteArray>>(MailChatFile)> reader);
     QCoro::Task<void> removeAttachment(std::shared_ptr<MailDraft> draft, MailAttachment attachment);
     QCoro::Task<QByteArray> readAttachment(MailAttachment attachment);
     QCoro::Task<void> exportAttachment(MailAttachment attachment, QString path);
+
+    // Recipients. A user's contact read from the session's contact list,
+    // waited for at most 5 seconds: none on any failure, while stopped, or
+    // once the session moved on.
+    QCoro::Task<std::optional<MailDirectoryContact>> contactFor(Uid uid);
+    // The main aliases of a group's members, each member registered in the
+    // directory; the user, members that are groups and members that cannot
+    // be read are left out. Fails when the member list does not come within
+    // 5 seconds, or when the session moved on meanwhile.
+    QCoro::Task<QStringList> groupMembers(MailDirectoryContact group);
+    // The members of the registered group whose uid text is `id`; nothing
+    // for an unknown id.
+    QCoro::Task<QStringList> expandGroup(QString id);
 
     // Hand-over of a prepared draft to the workspace.
     void requestCompose(std::shared_ptr<MailDraft> draft);
@@ -165,6 +209,9 @@ private:
     QCoro::Task<void> sendNow(std::shared_ptr<MailDraft> draft);
     QCoro::Task<void> discardNow(std::shared_ptr<MailDraft> draft);
     QCoro::Task<void> attachNow(std::shared_ptr<MailDraft> draft, QStringList paths);
+    QCoro::Task<void> attachChatFilesNow(std::shared_ptr<MailDraft> draft, QList<MailChatFile> files,
+                                         std::function<void(int)> progress);
+    QCoro::Task<void> forwardNow(std::shared_ptr<MailDraft> draft, MailMessage source);
     QCoro::Task<void> removeAttachmentNow(std::shared_ptr<MailDraft> draft, MailAttachment attachment);
     // Runs `operation` after every earlier operation on the draft; its
     // failure reaches only this caller.
@@ -173,7 +220,8 @@ private:
     QList<MailConversation> visibleRows(const EmailFolder& folder) const;
 
     std::function<std::unique_ptr<MailCoreAccess>()> m_accessFactory;
-    std::unique_ptr<MailCoreAccess> m_access;
+    std::shared_ptr<MailCoreAccess> m_access;
+    std::function<QCoro::Task<std::optional<QByteArray>>(MailChatFile)> m_chatFileReader;
     MailDirectory* m_directory = nullptr;
 
     int m_startCount = 0;

@@ -40,6 +40,16 @@ public:
     void resync() override {}
     void discard() override {}
     void close() override {}
+    QCoro::Task<void> attach(QStringList) override { co_return; }
+    QCoro::Task<void> removeAttachment(MailAttachment) override { co_return; }
+    QCoro::Task<bool> send(QString) override { co_return false; }
+    QCoro::Task<std::optional<QStringList>> pickRecipients(std::shared_ptr<MailPickerContext>, QStringList) override
+    {
+        co_return std::nullopt;
+    }
+    QCoro::Task<QList<MailSuggestion>> suggestions(QString, QStringList) override { co_return {}; }
+    QCoro::Task<QStringList> expandGroup(MailSuggestion) override { co_return {}; }
+    void closeLink() { m_closed = true; }
 };
 
 } // namespace mail_models_test
@@ -256,6 +266,27 @@ private slots:
         link.closeEdits();
         link.emitEdit({nullptr, false, std::nullopt, std::nullopt, true});
         QCOMPARE(delivered.size(), 1);
+    }
+
+    // An error is shown until cleared; listeners hear of changes only, and
+    // a closed link shows nothing new.
+    void composeLinkErrors()
+    {
+        mail_models_test::PlainComposeLink link;
+        QCOMPARE(link.error(), std::nullopt);
+        int changes = 0;
+        QObject::connect(&link, &MailComposeLink::changed, [&] { ++changes; });
+        link.setError(MailComposeError::attachFailed);
+        link.setError(MailComposeError::attachFailed);
+        QCOMPARE(link.error(), std::optional(MailComposeError::attachFailed));
+        QCOMPARE(changes, 1);
+        link.setError(std::nullopt);
+        QCOMPARE(link.error(), std::nullopt);
+        QCOMPARE(changes, 2);
+        link.closeLink();
+        link.setError(MailComposeError::saveFailed);
+        QCOMPARE(link.error(), std::nullopt);
+        QCOMPARE(changes, 2);
     }
 };
 

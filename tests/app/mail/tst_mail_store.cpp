@@ -6,6 +6,7 @@
 
 #include "app/core/core_service.h"
 #include "app/core/manual_clock.h"
+#include "api/errors/mervanta_error.h"
 #include "app/mail/engine/mail_store.h"
 #include "tests/support/await_task.h"
 #include "tests/support/fake_mail_access.h"
@@ -450,6 +451,136 @@ private slots:
         test::awaitTask(store().send(draft, QStringLiteral("(No subject)")));
         QVERIFY(!draft->email);
         QCOMPARE(m_core->count(QStringLiteral("sendDraft")), 1);
+    }
+
+    // Chat files are appended one by one, progress announcing each; a file
+    // whose bytes cannot be read ends the run with its name, and what was
+    // appended before it shows in the draft.
+    void chatFilesBecomeTheDraftsAttachments_data()
+    {
+        QTest::addColumn<int>("unreadable");
+        QTest::newRow("all three read") << -1;
+        QTest::newRow("the second cannot be read") << 1;
+    }
+    void chatFilesBecomeTheDraftsAttachments()
+    {
+        QFETCH(int, unreadable);
+        startWithUser();
+        const QList<MailChatFile> files{
+            {AttachmentReady(), mailId(901), QStringLiteral("plan.pdf"), QStringLiteral("application/pdf")},
+            {AttachmentReady(), mailId(902), QStringLiteral("photo.jpg"), QStringLiteral("image/jpeg")},
+            {AttachmentReady(), mailId(903), QStringLiteral("notes.txt"), QStringLiteral("text/plain")}};
+        store().setChatFileReader([files, unreadable](MailChatFile file) -> QCoro::Task<std::optional<QByteArray>> {
+            if (unreadable >= 0 && file.id == files[unreadable].id)
+                co_return std::nullopt;
+            co_return file.name.toUtf8();
+        });
+        auto draft = std::make_shared<MailDraft>();
+        QList<int> progress;
+        QString failure;
+        auto attaching = [](MailStore& store, std::shared_ptr<MailDraft> draft, QList<MailChatFile> files,
+                            QList<int>& progress, QString& failure) -> QCoro::Task<void> {
+            const std::function<void(int)> announce = [&progress](int index) { progress.append(index); };
+            try {
+                co_await store.attachChatFiles(draft, files, announce);
+            } catch (const MervantaError& error) {
+                failure = error.message();
+            }
+        };
+        test::awaitTask(attaching(store(), draft, files, progress, failure));
+        // The empty draft got its core mail first.
+        QVERIFY(draft->email);
+        const int appended = unreadable < 0 ? 3 : unreadable;
+        QCOMPARE(progress.size(), unreadable < 0 ? 3 : unreadable + 1);
+        QCOMPARE(draft->attachments.size(), appended);
+        for (int index = 0; index < appended; ++index) {
+            QCOMPARE(draft->attachments[index].name, files[index].name);
+            QCOMPARE(draft->attachments[index].type, files[index].mimeType);
+            QCOMPARE(draft->attachments[index].index, index + 1);
+            QCOMPARE(m_core->files.value(*draft->email)[index + 1].bytes, files[index].name.toUtf8());
+        }
+        if (unreadable >= 0)
+            QVERIFY2(failure.contains(files[unreadable].name), qPrintable(failure));
+        else
+            QVERIFY(failure.isEmpty());
+    }
+
+    // Forwarding copies the source's attachments, bytes and types, into
+    // the draft; a source without attachments adds nothing.
+    void forwardingCopiesTheSourcesAttachments()
+    {
+        startWithUser();
+        const QUuid source = mailId(50);
+        m_core->files.insert(source, {{QStringLiteral("body.html"), QStringLiteral("text/html"),
+                                       QByteArray("<div data-mail-format><p>See attached</p></div>")},
+                                      {QStringLiteral("map.png"), QStringLiteral("image/png"), QByteArray("PNG")},
+                                      {QStringLiteral("list.txt"), QStringLiteral("text/plain"), QByteArray("milk")}});
+        MailMessage message;
+        message.id = source;
+        auto draft = draftTo({QStringLiteral("bob@x.org")});
+        test::awaitTask(store().forward(draft, message));
+        QVERIFY(draft->email);
+        QCOMPARE(draft->attachments.size(), 2);
+        const auto parts = m_core->files.value(*draft->email);
+        QCOMPARE(parts.size(), 3);
+        QCOMPARE(parts[1].name, QStringLiteral("map.png"));
+        QCOMPARE(parts[1].type, QStringLiteral("image/png"));
+        QCOMPARE(parts[1].bytes, QByteArray("PNG"));
+        QCOMPARE(parts[2].bytes, QByteArray("milk"));
+
+        const QUuid bare = mailId(51);
+        m_core->files.insert(bare, {{QStringLiteral("body.html"), QStringLiteral("text/html"), QByteArray("<p>Hi</p>")}});
+        message.id = bare;
+        auto second = draftTo({QStringLiteral("bob@x.org")});
+        test::awaitTask(store().forward(second, message));
+        QVERIFY(second->email);
+        QVERIFY(second->attachments.isEmpty());
+        QCOMPARE(m_core->count(QStringLiteral("appendPartBytes")), 2);
+    }
+
+    // An undo taken while started still goes through the access it was
+    // taken with after the store stopped; the store opens no new one.
+    void restoreGoesThroughTheGivenAccess()
+    {
+        startWithUser();
+        const std::shared_ptr<MailCoreAccess> handle = store().coreAccess();
+        const int made = m_accessesMade;
+        store().stop();
+        const MailUndoData undo{{mailId(7), std::nullopt}};
+        const MailUndoData failed = test::awaitTask(store().restore(undo, handle));
+        QVERIFY(failed.isEmpty());
+        QCOMPARE(m_core->calls.last(), QStringLiteral("setFolder ") + text(mailId(7)));
+        QCOMPARE(m_accessesMade, made);
+    }
+
+    // Waiting for the store: the own-contact step ends by its answer or its
+    // 10 s limit, and a wait shorter than that gives up first.
+    void waitingUntilTheStoreIsReady()
+    {
+        m_core->me.reset();
+        ManualClock clock;
+        Clock::install(&clock);
+        store().start();
+        settle();
+        std::optional<bool> longWait;
+        std::optional<bool> shortWait;
+        auto waiting = [](MailStore& store, std::chrono::milliseconds limit,
+                          std::optional<bool>& result) -> QCoro::Task<void> {
+            result = co_await store.waitReady(limit);
+        };
+        auto first = waiting(store(), std::chrono::milliseconds(15000), longWait);
+        auto second = waiting(store(), std::chrono::milliseconds(5000), shortWait);
+        settle();
+        clock.advance(std::chrono::milliseconds(5000));
+        settle();
+        QCOMPARE(shortWait, std::optional(false));
+        QVERIFY(!longWait);
+        clock.advance(std::chrono::milliseconds(5000));
+        settle();
+        Clock::install(nullptr);
+        QCOMPARE(longWait, std::optional(true));
+        QVERIFY(store().ready());
+        QVERIFY(test::awaitTask(store().waitReady(std::chrono::milliseconds(1))));
     }
 
     // The session ended while the workspace still holds the store: every

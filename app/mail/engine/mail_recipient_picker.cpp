@@ -1,0 +1,121 @@
+#include "app/mail/engine/mail_recipient_picker.h"
+
+#include "app/routing/app_router.h"
+#include "app/widgets/participant_list.h"
+#include "app/widgets/picker_share_view.h"
+
+#include <algorithm>
+
+namespace mervanta {
+
+namespace {
+
+// The contact picker's mode for choosing contacts.
+constexpr int kSelectionTypeContact = 1;
+
+} // namespace
+
+MailWindowPicker::MailWindowPicker(QPointer<QWindow> window, QPointer<AppRouter> router)
+    : m_window(std::move(window)), m_router(std::move(router))
+{
+}
+
+qreal MailWindowPicker::windowWidth() const
+{
+    return m_window ? qreal(m_window->width()) : 0;
+}
+
+QCoro::Task<bool> MailWindowPicker::showDialog(QPointer<ParticipantList> selection)
+{
+    if (dialog)
+        co_return co_await dialog(std::move(selection));
+    const std::optional<bool> changed = co_await pushRoute(std::move(selection));
+    co_return changed.value_or(false);
+}
+
+QCoro::Task<std::optional<bool>> MailWindowPicker::pushRoute(QPointer<ParticipantList> selection)
+{
+    co_return co_await PickerShareView::pickInto(m_router, std::move(selection), kSelectionTypeContact, false,
+                                                 QStringLiteral("/select-participants"));
+}
+
+QCoro::Task<std::optional<QStringList>> pickMailRecipients(std::shared_ptr<MailPickerContext> context,
+                                                           QStringList addresses, QPointer<MailStore> store)
+{
+    if (!store || !context)
+        co_return std::nullopt;
+    const int generation = store->generation();
+    QPointer<MailDirectory> directory = &store->directory();
+    const auto uidTextOf = [&directory](const QString& address) -> std::optional<QString> {
+        if (const MailDirectoryContact* contact = directory->contactFor(address))
+            return directory->uidText(contact->uid);
+        return std::nullopt;
+    };
+
+    QStringList preselection;
+    for (const QString& address : addresses) {
+        const std::optional<QString> text = uidTextOf(address);
+        if (text && !preselection.contains(*text))
+            preselection.append(*text);
+    }
+    // The list outlives this call while a page may still read it.
+    QPointer<ParticipantList> selection = new ParticipantList;
+    selection->setUids(preselection);
+    bool confirmed = false;
+    if (context->windowWidth() >= kMailPickerDialogWidth) {
+        confirmed = co_await context->showDialog(selection);
+    } else {
+        const std::optional<bool> changed = co_await context->pushRoute(selection);
+        confirmed = changed.value_or(false);
+    }
+    const QStringList selected = selection ? selection->uids() : QStringList();
+    if (selection)
+        selection->deleteLater();
+    if (!confirmed || !store || !directory || store->generation() != generation)
+        co_return std::nullopt;
+    const bool unchanged = selected.size() == preselection.size()
+        && std::all_of(selected.begin(), selected.end(),
+                       [&](const QString& text) { return preselection.contains(text); });
+    if (unchanged)
+        co_return std::nullopt;
+
+    QStringList kept;
+    QStringList keptUids;
+    for (const QString& address : addresses) {
+        const std::optional<QString> text = uidTextOf(address);
+        if (!text || selected.contains(*text)) {
+            kept.append(address);
+            if (text)
+                keptUids.append(*text);
+        }
+    }
+    QStringList added;
+    for (const QString& text : selected) {
+        if (keptUids.contains(text))
+            continue;
+        const std::optional<Uid> uid = directory->uidFromText(text);
+        if (!uid)
+            continue;
+        const std::optional<MailDirectoryContact> contact = co_await store->contactFor(*uid);
+        if (!store || !directory || store->generation() != generation)
+            co_return std::nullopt;
+        if (!contact)
+            continue;
+        if (contact->group) {
+            try {
+                const QStringList members = co_await store->groupMembers(*contact);
+                added.append(members);
+            } catch (...) {
+                // A group whose members cannot be read adds nothing.
+            }
+            if (!store || !directory || store->generation() != generation)
+                co_return std::nullopt;
+        } else {
+            directory->registerContact(*contact);
+            added.append(contact->mainAlias);
+        }
+    }
+    co_return directory->mergeAddresses(kept, added);
+}
+
+} // namespace mervanta
