@@ -1,10 +1,11 @@
-// Reading a stored mail body (opening a mail), writing one (every draft
-// save), reading a hostile body of the same size (deep nesting and thousands
-// of unclosed styled bold elements), cleaning a large paste, and the diff a
-// composer makes after a keystroke in a long document.
+// Reading a stored mail body (opening a mail) and its parse alone, writing
+// one (every draft save), reading a hostile body of the same size (deep
+// nesting and thousands of unclosed styled bold elements), cleaning a large
+// paste, and the diff a composer makes after a keystroke in a long document.
 #include "app/mail/engine/mail_body_html.h"
 #include "app/mail/engine/mail_delta.h"
 #include "app/mail/engine/mail_html_reader.h"
+#include "app/mail/engine/mail_html_tree.h"
 
 #include <benchmark/benchmark.h>
 
@@ -61,6 +62,17 @@ void readBody(benchmark::State& state)
     state.counters["bytes"] = double(html.toUtf8().size());
 }
 BENCHMARK(readBody)->Unit(benchmark::kMillisecond);
+
+// The share of readBody that parsing and copying the tree takes: what is
+// left of readBody is the conversion into editor operations.
+void parseBody(benchmark::State& state)
+{
+    const QString& html = largeHtml();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MailHtmlTree::parse(html));
+    state.counters["bytes"] = double(html.toUtf8().size());
+}
+BENCHMARK(parseBody)->Unit(benchmark::kMillisecond);
 
 void writeBody(benchmark::State& state)
 {

@@ -190,6 +190,8 @@ private:
     };
 
     void append(const QJsonObject& op);
+    // Appends a text run; texts are never turned into JSON before the end.
+    void appendInsert(const QString& text, const QJsonObject& attributes);
     void appendText(const QString& text, const QJsonObject& attributes);
     void endLine(const QJsonObject& attributes);
     void endLineIfContent();
@@ -234,24 +236,30 @@ void Converter::append(const QJsonObject& op)
     m_ops.append(Op{insert.isString() ? insert.toString() : QString(), insert.toObject(), attributes});
 }
 
+void Converter::appendInsert(const QString& text, const QJsonObject& attributes)
+{
+    if (!m_ops.isEmpty()) {
+        Op& last = m_ops.last();
+        if (last.embed.isEmpty() && sameAttributes(last.attributes, attributes)) {
+            last.text += text;
+            return;
+        }
+    }
+    m_ops.append(Op{text, QJsonObject(), attributes});
+}
+
 void Converter::appendText(const QString& text, const QJsonObject& attributes)
 {
     if (text.isEmpty())
         return;
-    QJsonObject op{{kInsert, text}};
-    if (!attributes.isEmpty())
-        op.insert(kAttributes, attributes);
-    append(op);
+    appendInsert(text, attributes);
     m_lineHasContent = true;
 }
 
 void Converter::endLine(const QJsonObject& given)
 {
-    const QJsonObject attributes = m_quoteDepth > 0 ? quotedLineEnd(given) : given;
-    QJsonObject op{{kInsert, QStringLiteral("\n")}};
-    if (!attributes.isEmpty())
-        op.insert(kAttributes, attributes);
-    append(op);
+    static const QString newline = QStringLiteral("\n");
+    appendInsert(newline, m_quoteDepth > 0 ? quotedLineEnd(given) : given);
     m_lineHasContent = false;
     ++m_lines;
 }
@@ -497,7 +505,8 @@ QJsonArray Converter::convert(int root)
             text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
             text.replace(QLatin1Char('\n'), QLatin1Char(' '));
             text.replace(QLatin1Char('\r'), QLatin1Char(' '));
-            if (text.trimmed().isEmpty() && node.parent >= 0 && isStructuralTag(m_tree.node(node.parent).tag))
+            const bool blank = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSpace(); });
+            if (blank && node.parent >= 0 && isStructuralTag(m_tree.node(node.parent).tag))
                 continue;
             appendText(text, frame.inlineAttributes);
             continue;

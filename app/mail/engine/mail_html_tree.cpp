@@ -11,7 +11,7 @@ namespace mervanta {
 namespace mail_html_tree_detail {
 
 // A bump allocator for one parse. gumbo's frees do nothing; the arena goes
-// away whole.
+// away whole. Its blocks are not cleared: gumbo writes what it reads.
 class ParseArena {
 public:
     void* allocate(size_t size)
@@ -19,10 +19,10 @@ public:
         size = (size + alignment - 1) & ~(alignment - 1);
         if (size > m_left) {
             if (size > blockSize / 4) {
-                m_blocks.push_back(std::make_unique<std::byte[]>(size));
+                m_blocks.push_back(std::make_unique_for_overwrite<std::byte[]>(size));
                 return m_blocks.back().get();
             }
-            m_blocks.push_back(std::make_unique<std::byte[]>(blockSize));
+            m_blocks.push_back(std::make_unique_for_overwrite<std::byte[]>(blockSize));
             m_next = m_blocks.back().get();
             m_left = blockSize;
         }
@@ -57,14 +57,29 @@ bool isNameByte(char c)
 }
 
 // Elements that never enclose others, or that the parser closes by itself
-// when a sibling starts: they do not add to the nesting.
-bool addsNesting(const QByteArray& name)
+// when a sibling starts: they do not add to the nesting. `name` is lower-case.
+bool addsNesting(QByteArrayView name)
 {
-    static const QList<QByteArray> flat{
+    static constexpr const char* flat[] = {
         "area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "param", "source", "track",
         "wbr", "p", "li", "dt", "dd", "tr", "td", "th", "option", "optgroup", "thead", "tbody", "tfoot",
         "colgroup", "rb", "rt", "rp", "html", "head", "body"};
-    return !flat.contains(name);
+    return std::none_of(std::begin(flat), std::end(flat), [name](const char* tag) { return name == tag; });
+}
+
+// Whether `text` at `at` starts with `lower` in any letter case.
+bool startsWithLower(const QByteArray& text, qsizetype at, QByteArrayView lower)
+{
+    if (at + lower.size() > text.size())
+        return false;
+    for (qsizetype i = 0; i < lower.size(); ++i) {
+        char c = text[at + i];
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+        if (c != lower[i])
+            return false;
+    }
+    return true;
 }
 
 // The parser checks the open elements of the current scope at many start
@@ -73,10 +88,10 @@ bool addsNesting(const QByteArray& name)
 // start tags that would nest deeper than `maxNesting`; the text between
 // tags is kept. Tags are told apart only roughly (quoted attribute values,
 // comments and declarations are skipped), which is enough to bound the depth.
+// A text that never nests too deep is given back as it is, uncopied.
 QByteArray limitNesting(const QByteArray& html)
 {
     QByteArray out;
-    out.reserve(html.size());
     int depth = 0;
     qsizetype copied = 0;
     const qsizetype size = html.size();
@@ -87,7 +102,7 @@ QByteArray limitNesting(const QByteArray& html)
             continue;
         }
         const qsizetype start = i;
-        if (html.mid(i, 4) == "<!--") {
+        if (startsWithLower(html, i, "<!--")) {
             const qsizetype end = html.indexOf("-->", i + 4);
             i = end < 0 ? size : end + 3;
             continue;
@@ -116,13 +131,20 @@ QByteArray limitNesting(const QByteArray& html)
             }
             ++end;
         }
-        const QByteArray name = html.mid(nameStart, nameEnd - nameStart).toLower();
+        // Tag names longer than any known one neither nest nor hold raw text.
+        char lower[16];
+        const qsizetype length = std::min<qsizetype>(nameEnd - nameStart, qsizetype(sizeof lower));
+        for (qsizetype k = 0; k < length; ++k) {
+            const char c = html[nameStart + k];
+            lower[k] = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+        }
+        const QByteArrayView name(lower, nameEnd - nameStart <= qsizetype(sizeof lower) ? length : 0);
         const bool selfClosing = end < size && end > nameEnd && html[end - 1] == '/';
         i = end < size ? end + 1 : size;
         if (!closing && (name == "script" || name == "style" || name == "textarea" || name == "title")) {
             // Raw text: its "<" are no tags.
             qsizetype close = html.indexOf("</", i);
-            while (close >= 0 && html.mid(close + 2, name.size()).toLower() != name)
+            while (close >= 0 && !startsWithLower(html, close + 2, name))
                 close = html.indexOf("</", close + 2);
             i = close < 0 ? size : close;
             continue;
@@ -137,17 +159,29 @@ QByteArray limitNesting(const QByteArray& html)
             ++depth;
             continue;
         }
+        if (out.isNull())
+            out.reserve(size);
         out.append(html.constData() + copied, start - copied);
         copied = i;
     }
+    if (out.isNull())
+        return html;
     out.append(html.constData() + copied, size - copied);
     return out;
 }
 
 QString tagName(const GumboElement& element)
 {
-    if (element.tag != GUMBO_TAG_UNKNOWN)
-        return QString::fromLatin1(gumbo_normalized_tagname(element.tag));
+    // One shared string per known tag: the copy of a large body would
+    // otherwise make a new string for every element.
+    static const std::vector<QString> known = [] {
+        std::vector<QString> names;
+        for (int tag = 0; tag < GUMBO_TAG_UNKNOWN; ++tag)
+            names.push_back(QString::fromLatin1(gumbo_normalized_tagname(GumboTag(tag))));
+        return names;
+    }();
+    if (element.tag < GUMBO_TAG_UNKNOWN)
+        return known[size_t(element.tag)];
     GumboStringPiece piece = element.original_tag;
     gumbo_tag_from_original_text(&piece);
     return QString::fromUtf8(piece.data, qsizetype(piece.length)).toLower();
@@ -169,6 +203,12 @@ MailHtmlTree MailHtmlTree::parse(const QString& html)
     options.max_errors = 0;
     GumboOutput* output = gumbo_parse_with_options(&options, utf8.constData(), size_t(utf8.size()));
 
+    // Every element comes from a "<" of the text or is one the parser adds
+    // (a few per table or document), and every text node lies between two
+    // elements: room for all of them at once spares the table its moves as
+    // it grows. A text of mostly "<" reserves no more than a large real body
+    // needs.
+    tree.m_nodes.reserve(std::min(size_t(utf8.count('<')) * 2 + 64, size_t(1) << 18));
     // Copy the tree, depth first with an explicit stack.
     std::vector<std::pair<const GumboNode*, int>> stack;
     stack.emplace_back(output->root, -1);
