@@ -90,11 +90,14 @@ private:
 
 class SessionMailAccess final : public MailCoreAccess {
 public:
-    bool signedIn() const override { return currentMessaging().has_value(); }
+    SessionMailAccess() = default;
+    explicit SessionMailAccess(Messaging session) : m_session(std::move(session)) {}
+
+    bool signedIn() const override { return m_session || currentMessaging().has_value(); }
 
     Stream<MailDirectoryMe> ownContact() override
     {
-        return mapped(MessagingCalls::userContact(requireMessaging()), [](UserContact contact) {
+        return mapped(MessagingCalls::userContact(session()), [](UserContact contact) {
             const Profile profile = UserContactCalls::profile(contact);
             return MailDirectoryMe{UserContactCalls::uid(contact), UserContactCalls::mainAlias(contact),
                                    profile.display, profile.picture};
@@ -103,7 +106,7 @@ public:
 
     Stream<MailContactSnapshot> contactList(ContactFilter filter) override
     {
-        return mapped(MessagingCalls::contactList(requireMessaging(), filter), [](ContactList list) {
+        return mapped(MessagingCalls::contactList(session(), filter), [](ContactList list) {
             MailContactSnapshot snapshot;
             snapshot.length = ContactListCalls::length(list);
             snapshot.get = [list](int64_t index) {
@@ -117,7 +120,7 @@ public:
     Stream<MailDirectoryContact> contactByUid(const Uid& uid) override
     {
         // The session's contact list answers for any user, contact or not.
-        const ContactList list = MessagingCalls::writeOnlyContactList(requireMessaging());
+        const ContactList list = MessagingCalls::writeOnlyContactList(session());
         return mapped(ContactListCalls::getByUid(list, uid),
                       [](Contact contact) { return MailDirectoryContact::of(contact); });
     }
@@ -142,7 +145,7 @@ public:
 
     Stream<QList<EmailFolderEntry>> folders() override
     {
-        return mapped(MessagingCalls::emailFolders(requireMessaging()), [](EmailFolders snapshot) {
+        return mapped(MessagingCalls::emailFolders(session()), [](EmailFolders snapshot) {
             QList<EmailFolderEntry> entries;
             const int64_t length = EmailFoldersCalls::length(snapshot);
             for (int64_t index = 0; index < length; ++index) {
@@ -210,10 +213,14 @@ private:
     const EmailFolders& handle()
     {
         if (!m_handle)
-            m_handle = MessagingCalls::writeOnlyEmailFolders(requireMessaging());
+            m_handle = MessagingCalls::writeOnlyEmailFolders(session());
         return *m_handle;
     }
 
+    // The given session, else the signed-in one.
+    Messaging session() const { return m_session ? *m_session : requireMessaging(); }
+
+    std::optional<Messaging> m_session;
     std::optional<EmailFolders> m_handle;
 };
 
@@ -222,6 +229,11 @@ private:
 std::unique_ptr<MailCoreAccess> MailCoreAccess::signedInSession()
 {
     return std::make_unique<SessionMailAccess>();
+}
+
+std::unique_ptr<MailCoreAccess> MailCoreAccess::forSession(Messaging session)
+{
+    return std::make_unique<SessionMailAccess>(std::move(session));
 }
 
 } // namespace mervanta

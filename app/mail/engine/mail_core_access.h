@@ -94,6 +94,8 @@ public:
 
     // The core library of the signed-in session.
     static std::unique_ptr<MailCoreAccess> signedInSession();
+    // The core library of a given session (several users in one process).
+    static std::unique_ptr<MailCoreAccess> forSession(Messaging session);
 };
 
 } // namespace mervanta
