@@ -8,6 +8,7 @@
 #include "app/core/method_channel.h"
 #include "app/core/profile_folder.h"
 #include "app/core/startup_timeline.h"
+#include "app/platform/colour_emoji.h"
 #include "app/platform/core_surface_provider.h"
 #include "app/platform/quick_window_manager.h"
 #include "app/platform/runtime_folder.h"
@@ -67,6 +68,9 @@ int main(int argc, char* argv[])
     // the close (minimise to tray); hiding the window does not.
     QApplication::setQuitOnLastWindowClosed(true);
     QQuickStyle::setStyle(QStringLiteral("Material"));
+    // Emoji draw in colour in the application's font and in Roboto, the
+    // family of the Material style and of the themes.
+    mervanta::preferColourEmoji({QGuiApplication::font().family(), QStringLiteral("Roboto")});
 
     SingleInstance instance(resolveProfileDir());
     switch (instance.claim()) {

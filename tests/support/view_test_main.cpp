@@ -1,5 +1,10 @@
 #include "tests/support/view_test_registry.h"
 
+#include "app/platform/colour_emoji.h"
+
+#include <QGuiApplication>
+#include <QMetaMethod>
+#include <QQmlEngine>
 #include <QtQuickTest>
 
 #include <cstdio>
@@ -17,6 +22,38 @@ std::map<std::string, ViewSetupFactory>& setups()
     static std::map<std::string, ViewSetupFactory> entries;
     return entries;
 }
+
+// Hands Qt Quick Test's calls on to the area's set-up, after giving the
+// views the text set-up the program makes at start (colour emoji).
+class RunnerSetup : public QObject {
+    Q_OBJECT
+
+public:
+    explicit RunnerSetup(QObject* area)
+        : m_area(area)
+    {
+    }
+
+public slots:
+    void applicationAvailable()
+    {
+        preferColourEmoji({QGuiApplication::font().family(), QStringLiteral("Roboto")});
+        forward("applicationAvailable()");
+    }
+    void qmlEngineAvailable(QQmlEngine* engine) { forward("qmlEngineAvailable(QQmlEngine*)", Q_ARG(QQmlEngine*, engine)); }
+    void cleanupTestCase() { forward("cleanupTestCase()"); }
+
+private:
+    // An area's set-up has the calls it needs and no others.
+    void forward(const char* member, QGenericArgument argument = QGenericArgument(nullptr))
+    {
+        const int index = m_area->metaObject()->indexOfMethod(member);
+        if (index != -1)
+            m_area->metaObject()->method(index).invoke(m_area, argument);
+    }
+
+    QObject* m_area;
+};
 
 } // namespace
 
@@ -51,5 +88,8 @@ int main(int argc, char* argv[])
     const int count = int(args.size());
     args.push_back(nullptr);
     std::unique_ptr<QObject> setup(found->second());
-    return quick_test_main_with_setup(count, args.data(), name, nullptr, setup.get());
+    RunnerSetup runner(setup.get());
+    return quick_test_main_with_setup(count, args.data(), name, nullptr, &runner);
 }
+
+#include "view_test_main.moc"

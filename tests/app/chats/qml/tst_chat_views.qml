@@ -593,6 +593,32 @@ Item {
             compare(namedChildren(thumbs, "reactionPanelEmoji").length, 6)
         }
 
+        // Every quick emoji draws in colour, not only those the text font
+        // lacks (it has monochrome faces of the heart and the faces).
+        function test_quickEmojiDrawInColour() {
+            const panel = createTemporaryObject(reactionPanel, root, {})
+            const buttons = namedChildren(panel, "reactionPanelEmoji")
+            tryVerify(() => buttons[buttons.length - 1].scale === 1)
+            waitForRendering(panel)
+            const image = grabImage(panel)
+            const behind = image.pixel(1, Math.floor(image.height / 2))
+            for (const button of buttons) {
+                // The glyph's own pixels (not the panel's colour behind it)
+                // that are far from grey.
+                const at = button.mapToItem(panel, 0, 0)
+                let coloured = 0
+                for (let y = Math.max(0, Math.floor(at.y)); y < Math.min(image.height, at.y + button.height); ++y) {
+                    for (let x = Math.max(0, Math.floor(at.x)); x < Math.min(image.width, at.x + button.width); ++x) {
+                        const c = image.pixel(x, y)
+                        const apart = Math.abs(c.r - behind.r) + Math.abs(c.g - behind.g) + Math.abs(c.b - behind.b)
+                        if (apart > 0.3 && Math.max(Math.abs(c.r - c.g), Math.abs(c.r - c.b), Math.abs(c.g - c.b)) > 0.15)
+                            ++coloured
+                    }
+                }
+                verify(coloured > 20, button.Accessible.name + " draws in colour (" + coloured + " coloured pixels)")
+            }
+        }
+
         // The first reactions show at once; a withdrawn chip shrinks and
         // fades and then leaves; the strip keeps its height until the last
         // chip has left.
