@@ -30,6 +30,10 @@ using mervanta::test::storedSetting;
 
 namespace {
 
+// Each step checks a PIN with the slow key derivation in the local core; on
+// two loaded cores a step has taken more than QTRY's 5 s.
+constexpr int slowWait = 30000;
+
 // The stored text of one key as the store gives it back; empty for none.
 QString storedText(const char* name)
 {
@@ -99,29 +103,29 @@ private slots:
             awaitTask(app.backend.savePin(QStringLiteral("2468"), PinLockType::fourDigits));
             PinLockScreenState page(app.backend);
             page.start();
-            QTRY_VERIFY(page.started());
+            QTRY_VERIFY_WITH_TIMEOUT(page.started(), slowWait);
             page.setEntry(QStringLiteral("1111"));
             page.submit();
-            QTRY_COMPARE(page.attemptsLeft(), 2);
+            QTRY_COMPARE_WITH_TIMEOUT(page.attemptsLeft(), 2, slowWait);
         }
         {
             Restart app(m_languageFolder.path());
             PinLockScreenState page(app.backend);
             page.start();
-            QTRY_VERIFY(page.started());
+            QTRY_VERIFY_WITH_TIMEOUT(page.started(), slowWait);
             QCOMPARE(page.attemptsLeft(), 2);
             for (int wrong = 0; wrong < 2; ++wrong) {
                 page.setEntry(QStringLiteral("0"));
                 page.submit();
-                QTRY_VERIFY(!page.busy());
+                QTRY_VERIFY_WITH_TIMEOUT(!page.busy(), slowWait);
             }
-            QTRY_VERIFY(page.lockedOut());
+            QTRY_VERIFY_WITH_TIMEOUT(page.lockedOut(), slowWait);
         }
         Restart app(m_languageFolder.path());
         QVERIFY(app.theme.lockedOut());
         PinLockScreenState page(app.backend);
         page.start();
-        QTRY_VERIFY(page.started());
+        QTRY_VERIFY_WITH_TIMEOUT(page.started(), slowWait);
         QVERIFY(page.lockedOut());
         QCOMPARE(page.messageKey(), QStringLiteral("maxBadAttempts"));
     }
@@ -144,10 +148,10 @@ private slots:
             page.setExitFunction([&](int code) { exit = code; });
             QSignalSpy unlocked(&page, &PinLockScreenState::unlocked);
             page.start();
-            QTRY_VERIFY(page.started());
+            QTRY_VERIFY_WITH_TIMEOUT(page.started(), slowWait);
             for (const QChar digit : QStringLiteral("123456"))
                 page.appendDigit(QString(digit));
-            QTRY_COMPARE(unlocked.count(), 1);
+            QTRY_COMPARE_WITH_TIMEOUT(unlocked.count(), 1, slowWait);
             QVERIFY(!exit);
             QCOMPARE(App::state(), AppState::open);
         }
@@ -156,7 +160,7 @@ private slots:
         std::optional<int> exit;
         page.setExitFunction([&](int code) { exit = code; });
         page.start();
-        QTRY_VERIFY(page.started());
+        QTRY_VERIFY_WITH_TIMEOUT(page.started(), slowWait);
         for (const QChar digit : QStringLiteral("1234"))
             page.appendDigit(QString(digit));
         page.submit();
