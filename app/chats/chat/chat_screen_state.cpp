@@ -204,7 +204,10 @@ void ChatScreenState::onContact(const Contact& contact)
     const bool group = ContactCalls::contactType(contact) == ContactType::group;
     const std::optional<QString> fingerprint = ContactCalls::fingerprint(contact);
     const QString alias = ContactCalls::mainAlias(contact);
-    m_barContact = {{QStringLiteral("display"), m_title},
+    // The uid names the profile that the bar's title and its "View Profile"
+    // open; without it they opened "/conversations/undefined/profile".
+    m_barContact = {{QStringLiteral("uid"), ContactCalls::uid(contact).toString()},
+                    {QStringLiteral("display"), m_title},
                     {QStringLiteral("username"), alias},
                     {QStringLiteral("fingerprint"), fingerprint.value_or(QString())},
                     {QStringLiteral("sendMessageAllowed"), m_sendAllowed}};

@@ -57,7 +57,7 @@ class ChatScreenState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool showBanner READ showBanner NOTIFY contactChanged)
     Q_PROPERTY(bool sendAllowed READ sendAllowed NOTIFY contactChanged)
     Q_PROPERTY(bool isGroup READ isGroup NOTIFY contactChanged)
-    // What the top bar shows of the partner (display, username, email,
+    // What the top bar shows of the partner (uid, display, username,
     // fingerprint, sendMessageAllowed); empty until the contact is known.
     Q_PROPERTY(QVariantMap barContact READ barContact NOTIFY contactChanged)
     Q_PROPERTY(bool hasConversation READ hasConversation NOTIFY conversationChanged)

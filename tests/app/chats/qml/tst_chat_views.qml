@@ -127,6 +127,21 @@ Item {
             tryVerify(() => list.itemAtIndex(0) !== null && list.itemAtIndex(0).text === "hi" && list.itemAtIndex(0).outgoing, 5000)
         }
 
+        // A tap on the top bar's title opens the profile of the chat's
+        // partner, by the partner's uid.
+        function test_titleOpensThePartnersProfile() {
+            const screen = openChat()
+            tryVerify(() => screen.chatState.hasContact, 5000)
+            const title = findChild(screen, "topBarTitle")
+            tryVerify(() => title.width > 0 && title.text !== "")
+            waitForRendering(screen)
+            mouseClick(title)
+            const pages = EngineContext.router.branchNavigator(0).pages
+            const top = pages[pages.length - 1]
+            compare(top.location, "/conversations/" + chatHost.benUid() + "/profile")
+            compare(top.parameters.uid, chatHost.benUid())
+        }
+
         // The reactions dialog lists another person's reaction with their
         // name (and no own row), and its title counts the reactions.
         function test_reactionDetailsNameTheOthers() {
