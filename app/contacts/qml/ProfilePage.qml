@@ -5,7 +5,8 @@ import Mervanta.Contacts
 
 // The profile route's page: follows the partner's contact and shows the
 // contact profile or, for a group, the group profile; empty, without a top
-// bar, until the first snapshot.
+// bar, until the first snapshot. When no contact can be shown the page has
+// its top bar and says why.
 AdaptiveScaffold {
     id: page
 
@@ -13,7 +14,7 @@ AdaptiveScaffold {
     readonly property var l10n: texts.localizations
 
     objectName: "profilePage"
-    showTopBar: pageState.loaded
+    showTopBar: pageState.loaded || pageState.error !== ""
     showBack: true
     title: pageState.isGroup ? l10n.groupProfile : l10n.contactProfile
 
@@ -26,6 +27,19 @@ AdaptiveScaffold {
     ProfilePageState {
         id: pageState
         uid: page.route.parameters.uid || ""
+    }
+
+    Label {
+        objectName: "profileError"
+        anchors.fill: parent
+        anchors.margins: 16
+        visible: !pageState.loaded && pageState.error !== ""
+        text: page.l10n.errorMessage(pageState.error)
+        textFormat: Text.PlainText
+        color: page.theme.onSurface
+        wrapMode: Text.Wrap
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
     }
 
     Loader {

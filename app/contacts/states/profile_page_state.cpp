@@ -5,6 +5,7 @@
 #include "api/contacts/contact_list_calls.h"
 #include "api/contacts/contact_type.h"
 #include "api/contacts/uid.h"
+#include "api/errors/mervanta_error.h"
 #include "api/errors/state_error.h"
 #include "api/conversations/conversation_calls.h"
 #include "api/conversations/conversation_list_calls.h"
@@ -18,6 +19,7 @@
 #include "app/services/contact_service.h"
 #include "app/services/group_service.h"
 
+#include <QDebug>
 #include <QPointer>
 
 namespace mervanta {
@@ -60,21 +62,52 @@ void ProfilePageState::setUid(const QString& uid)
     m_uid = uid;
     emit uidChanged();
     m_stream.cancel();
-    const MessagingSession* session = CoreService::instance().session();
-    const std::optional<Uid> parsed = session ? Uid::parse(uid) : std::nullopt;
-    if (!parsed)
+    m_contact.reset();
+    m_error.clear();
+    emit contactChanged();
+    ContactSource source = m_source;
+    if (!source) {
+        const MessagingSession* session = CoreService::instance().session();
+        if (!session) {
+            fail(QStringLiteral("No session is open"));
+            return;
+        }
+        source = [list = session->contactList()](const Uid& parsed) {
+            return ContactListCalls::getByUid(list, parsed);
+        };
+    }
+    const std::optional<Uid> parsed = Uid::parse(uid);
+    if (!parsed) {
+        fail(QStringLiteral("\"%1\" is no identifier").arg(uid));
         return;
+    }
     QPointer<ProfilePageState> self(this);
-    // No snapshot (unknown uid, a failing stream): the page stays empty.
-    m_stream = ContactListCalls::getByUid(session->contactList(), *parsed)
-                   .listen(
-                       [self](Contact contact) {
-                           if (!self)
-                               return;
-                           self->m_contact = std::move(contact);
-                           emit self->contactChanged();
-                       },
-                       [](std::exception_ptr) {});
+    m_stream = source(*parsed).listen(
+        [self](Contact contact) {
+            if (!self)
+                return;
+            self->m_contact = std::move(contact);
+            self->m_error.clear();
+            emit self->contactChanged();
+        },
+        [self](std::exception_ptr failure) {
+            if (self)
+                self->fail(failureText(failure));
+        });
+}
+
+void ProfilePageState::fail(const QString& error)
+{
+    try {
+        LogService::instance().logEvent(QStringLiteral("profile_contact_failed"), LogCategory::error,
+                                        QStringLiteral("profile"),
+                                        {{QStringLiteral("uid"), m_uid}, {QStringLiteral("error"), error}});
+    } catch (const std::exception& failure) {
+        // Without the core library (no session at all) there is no log.
+        qDebug().noquote() << "profile: logging unavailable:" << QString::fromUtf8(failure.what());
+    }
+    m_error = error;
+    emit contactChanged();
 }
 
 bool ProfilePageState::isGroup() const

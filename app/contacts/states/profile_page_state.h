@@ -2,10 +2,13 @@
 
 // The profile route's host: follows the partner's contact (by the route's
 // uid, on the session's write-only contact list) and hands each snapshot
-// to the header and the profile body. An unparsable uid never reaches
-// this page: the router refuses the route.
+// to the header and the profile body. A uid that names no identifier, a
+// missing session or a failing contact stream is logged and kept as the
+// page's error, which the page shows in place of the profile.
 
+#include "api/async/stream.h"
 #include "api/async/stream_subscription.h"
+#include "api/contacts/uid.h"
 #include "api/handles/handle_types.h"
 #include "app/routing/app_router.h"
 
@@ -13,6 +16,7 @@
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
 #include <optional>
 
 namespace mervanta {
@@ -26,6 +30,8 @@ class ProfilePageState : public QObject {
     Q_PROPERTY(QString uid READ uid WRITE setUid NOTIFY uidChanged)
     Q_PROPERTY(bool loaded READ loaded NOTIFY contactChanged)
     Q_PROPERTY(bool isGroup READ isGroup NOTIFY contactChanged)
+    // Why no contact can be shown; empty while there is no such failure.
+    Q_PROPERTY(QString error READ error NOTIFY contactChanged)
 
 public:
     explicit ProfilePageState(QObject* parent = nullptr);
@@ -34,6 +40,7 @@ public:
     QString uid() const { return m_uid; }
     void setUid(const QString& uid);
     bool loaded() const { return m_contact.has_value(); }
+    QString error() const { return m_error; }
     bool isGroup() const;
     // The latest snapshot of the partner.
     std::optional<Contact> contact() const { return m_contact; }
@@ -52,14 +59,23 @@ public:
     // receive the contact (ContactService.shareContact).
     Q_INVOKABLE void share(mervanta::AppRouter* router);
 
+    // Where the contact is followed (the session's contact list unless set;
+    // tests set it before the uid).
+    using ContactSource = std::function<Stream<Contact>(const Uid& uid)>;
+    void setContactSource(ContactSource source) { m_source = std::move(source); }
+
 signals:
     void uidChanged();
     void contactChanged();
     void mutedSet(bool muted);
 
 private:
+    void fail(const QString& error);
+
     QString m_uid;
     std::optional<Contact> m_contact;
+    QString m_error;
+    ContactSource m_source;
     StreamSubscription m_stream;
 };
 

@@ -1,11 +1,13 @@
 // The profile header (actions by kind, editing, nickname and group rename
 // with its outcomes), the user's avatar letter and thumbnail reference,
-// and the contact profile's rows, badge and clearing.
+// the contact profile's rows, badge and clearing, and the profile page's
+// failures.
 
 #include "api/async/stream_state.h"
 #include "api/errors/state_error.h"
 #include "app/contacts/states/contact_profile_state.h"
 #include "app/contacts/states/profile_info_state.h"
+#include "app/contacts/states/profile_page_state.h"
 #include "app/contacts/states/user_avatar_state.h"
 #include "app/core/thumbnail_notifier.h"
 #include "tests/support/core_event_log.h"
@@ -14,6 +16,9 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QUuid>
+
+#include <stdexcept>
 
 using namespace mervanta;
 using mervanta::test::CoreEventLog;
@@ -242,6 +247,44 @@ private slots:
         QCOMPARE(profile.badgeKey(), QString("cryptoLevelCnsa"));
         QCOMPARE(profile.badgeColor(Qt::blue), QColor(Qt::blue));
         QCOMPARE(profilePanelTitle("Members"), QString("MEMBERS"));
+    }
+
+    // A profile page that cannot show its contact keeps the reason and logs
+    // it instead of staying blank: a route uid that names no identifier
+    // (the chat's title once opened "/conversations/undefined/profile"), a
+    // contact stream that fails.
+    void profilePageKeepsWhyItHasNoContact_data()
+    {
+        QTest::addColumn<QString>("uid");
+        QTest::addColumn<QString>("streamError");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<int>("followed");
+        QTest::newRow("no identifier") << "undefined" << "" << "\"undefined\" is no identifier" << 0;
+        QTest::newRow("failing stream") << Uid(QUuid::createUuid()).toString() << "no user has this identifier"
+                                        << "no user has this identifier" << 1;
+    }
+    void profilePageKeepsWhyItHasNoContact()
+    {
+        QFETCH(QString, uid);
+        QFETCH(QString, streamError);
+        QFETCH(QString, error);
+        QFETCH(int, followed);
+        ProfilePageState page;
+        QStringList sources;
+        page.setContactSource([&](const Uid& asked) {
+            sources << asked.toString();
+            auto state = StreamState<Contact>::create();
+            state->addError(std::make_exception_ptr(std::runtime_error(streamError.toStdString())));
+            return Stream<Contact>(state);
+        });
+        CoreEventLog::mark();
+        page.setUid(uid);
+        QTRY_COMPARE(page.error(), error);
+        QVERIFY(!page.loaded());
+        QCOMPARE(sources.size(), followed);
+        const QStringList logged = CoreEventLog::events().filter("profile_contact_failed");
+        QCOMPARE(logged.size(), 1);
+        QVERIFY2(logged.first().contains(uid), qPrintable(logged.first()));
     }
 
     // "Conversation cleared" only once the core has cleared it.

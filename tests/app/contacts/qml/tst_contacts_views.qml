@@ -33,6 +33,10 @@ Item {
         }
     }
     Component {
+        id: profilePageComponent
+        ProfilePage { width: 800; height: 600 }
+    }
+    Component {
         id: badgeComponent
         ProfileCryptoLevelBadge {}
     }
@@ -270,6 +274,22 @@ Item {
             verify(!page.qrDialogOpen)
             verify(router.maybePop())
             compare(router.location, "/settings")
+        }
+
+        // A profile page that cannot follow its contact (here: no session)
+        // shows its top bar and says why, instead of staying blank.
+        function test_profilePageShowsWhyItIsEmpty() {
+            const router = EngineContext.router
+            router.go("/conversations/0f8fad5b-d9cb-469f-a165-70867728950e/profile")
+            const pages = router.branchNavigator(0).pages
+            const route = pages[pages.length - 1]
+            compare(route.error, "")
+            const page = createTemporaryObject(profilePageComponent, root, {route: route})
+            waitForRendering(page)
+            verify(findChild(page, "topBarSlot").visible)
+            const error = findChild(page, "profileError")
+            verify(error !== null && error.visible)
+            compare(error.text, l10n.errorMessage("No session is open"))
         }
 
         // Without a session the own profile stays empty.
