@@ -36,6 +36,7 @@ Item {
 
     ContactByUidState {
         id: member
+        objectName: "memberContact"
         uid: row.memberUid
     }
 
@@ -54,7 +55,10 @@ Item {
         Label {
             objectName: "memberName"
             anchors.verticalCenter: parent.verticalCenter
-            width: row.width - 28 - 24 - adminLabel.width
+            // Room for "Admin" by the label's implicit width: a width bound
+            // to its own visibility and implicit width made a binding loop
+            // when the row appeared.
+            width: row.width - 28 - 24 - (row.admin ? adminLabel.implicitWidth : 0)
             text: row.own ? row.l10n.you : member.display
             textFormat: Text.PlainText
             elide: Text.ElideRight
@@ -65,7 +69,6 @@ Item {
             objectName: "memberAdmin"
             anchors.verticalCenter: parent.verticalCenter
             visible: row.admin
-            width: visible ? implicitWidth : 0
             text: row.l10n.admin
             color: row.theme.primary
         }

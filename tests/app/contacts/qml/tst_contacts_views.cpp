@@ -1,3 +1,4 @@
+#include "app/contacts/states/contact_by_uid_state.h"
 #include "app/core/core_service.h"
 #include "app/platform/fake_window_manager.h"
 #include "app/platform/runtime_folder.h"
@@ -12,6 +13,24 @@
 #include <QtQuickTest>
 
 using namespace mervanta;
+
+// What the views' tests may do beyond QML: hand a followed contact its
+// snapshot, as the session would.
+class ContactsViewsHost : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    Q_INVOKABLE bool deliver(QObject* state, const QString& display, bool isGroup = false)
+    {
+        auto* contact = qobject_cast<ContactByUidState*>(state);
+        if (!contact)
+            return false;
+        contact->setContact(display, isGroup);
+        return true;
+    }
+};
 
 // Each engine gets the context and root view state that the views read
 // (catalogue, theme, router); no session is open, so the views show what
@@ -36,6 +55,7 @@ public slots:
             return test::isTestUid(text) ? std::optional<QString>(text) : std::nullopt;
         };
         context->setAppState(new MyAppState(*context, context));
+        engine->rootContext()->setContextProperty(QStringLiteral("contactsHost"), new ContactsViewsHost(engine));
     }
 };
 

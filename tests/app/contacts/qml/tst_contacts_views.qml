@@ -33,6 +33,17 @@ Item {
         }
     }
     Component {
+        id: memberListComponent
+        ListView {
+            width: 400
+            height: 200
+            property var groupState: null
+            model: [{uid: "0f8fad5b-d9cb-469f-a165-70867728950e", admin: true, own: true},
+                    {uid: "7c9e6679-7425-40de-944b-e07fc1f90ae7", admin: false, own: false}]
+            delegate: GroupMemberRow {}
+        }
+    }
+    Component {
         id: profilePageComponent
         ProfilePage { width: 800; height: 600 }
     }
@@ -274,6 +285,31 @@ Item {
             verify(!page.qrDialogOpen)
             verify(router.maybePop())
             compare(router.location, "/settings")
+        }
+
+        // Member rows stay blank until their contact arrives; then the own
+        // row reads "You" and an admin's row carries "Admin" beside the name
+        // (which appeared without a binding loop: any warning fails).
+        function test_memberRowsYouAndAdmin() {
+            const list = createTemporaryObject(memberListComponent, root)
+            tryVerify(() => list.itemAtIndex(1) !== null)
+            const own = list.itemAtIndex(0)
+            const other = list.itemAtIndex(1)
+            verify(!findChild(own, "memberName").visible)
+            verify(contactsHost.deliver(findChild(own, "memberContact"), "Ann Admin"))
+            verify(contactsHost.deliver(findChild(other, "memberContact"), "Ben Member"))
+            waitForRendering(list)
+            const ownName = findChild(own, "memberName")
+            const admin = findChild(own, "memberAdmin")
+            verify(ownName.visible)
+            compare(ownName.text, l10n.you)
+            verify(admin.visible)
+            compare(admin.text, l10n.admin)
+            verify(admin.width > 0)
+            verify(ownName.x + ownName.width <= admin.x, ownName.x + ownName.width + " > " + admin.x)
+            compare(findChild(other, "memberName").text, "Ben Member")
+            verify(!findChild(other, "memberAdmin").visible)
+            verify(findChild(other, "memberName").width > ownName.width)
         }
 
         // A profile page that cannot follow its contact (here: no session)
