@@ -3,6 +3,7 @@
 
 #include <QBuffer>
 #include <QMediaDevices>
+#include <QUrl>
 #include <QVideoSink>
 
 #include <chrono>
@@ -41,8 +42,8 @@ QCoro::Task<QList<CameraDescription>> QtProfileCamera::availableCameras()
 
 QCoro::Task<void> QtProfileCamera::open(CameraDescription camera, bool audio)
 {
-    Q_UNUSED(audio); // a still picture records no sound
     close();
+    m_audio = audio;
     const std::optional<QCameraDevice> device = deviceOf(camera);
     if (!device)
         throw CameraError(QStringLiteral("cameraNotFound"), QStringLiteral("The camera is not available"));
@@ -68,8 +69,12 @@ QCoro::Task<void> QtProfileCamera::open(CameraDescription camera, bool audio)
 
 void QtProfileCamera::close()
 {
+    if (m_recorder)
+        m_recorder->stop();
     if (m_camera)
         m_camera->stop();
+    m_recorder.reset();
+    m_audioInput.reset();
     m_capture.reset();
     m_camera.reset();
     m_session.reset();
@@ -199,6 +204,62 @@ QCoro::Task<QByteArray> QtProfileCamera::takePicture()
     buffer.open(QIODevice::WriteOnly);
     picture.save(&buffer, "JPEG", 90);
     co_return bytes;
+}
+
+QCoro::Task<void> QtProfileCamera::select(CameraDescription camera, bool audio)
+{
+    const std::optional<QCameraDevice> device = deviceOf(camera);
+    if (!device)
+        throw CameraError(QString::fromLatin1("cameraNotFound"), QString::fromLatin1("The camera is not available"));
+    requireCamera()->setCameraDevice(*device);
+    m_audio = audio;
+    // A recording under way keeps its own sound setting.
+    if (!m_recorder || m_recorder->recorderState() == QMediaRecorder::StoppedState) {
+        m_audioInput.reset();
+        if (m_audio)
+            m_audioInput = std::make_unique<QAudioInput>();
+        m_session->setAudioInput(m_audioInput.get());
+    }
+    co_return;
+}
+
+QCoro::Task<void> QtProfileCamera::startRecording(QString path)
+{
+    requireCamera();
+    if (m_recorder && m_recorder->recorderState() != QMediaRecorder::StoppedState)
+        throw CameraError(QString::fromLatin1("alreadyRecording"), QString::fromLatin1("A video is being recorded"));
+    m_recorder = std::make_unique<QMediaRecorder>();
+    m_audioInput.reset();
+    if (m_audio)
+        m_audioInput = std::make_unique<QAudioInput>();
+    m_session->setAudioInput(m_audioInput.get());
+    m_session->setRecorder(m_recorder.get());
+    m_recorder->setQuality(QMediaRecorder::NormalQuality);
+    m_recorder->setOutputLocation(QUrl::fromLocalFile(path));
+    QMediaRecorder* recorder = m_recorder.get();
+    recorder->record();
+    if (recorder->recorderState() != QMediaRecorder::RecordingState) {
+        co_await signalWithin(recorder, &QMediaRecorder::recorderStateChanged, kCameraStart);
+        if (m_recorder.get() != recorder || recorder->recorderState() != QMediaRecorder::RecordingState)
+            throw CameraError(QString::fromLatin1("recordingFailed"),
+                              recorder->errorString().isEmpty() ? QString::fromLatin1("The recording did not start")
+                                                                : recorder->errorString());
+    }
+}
+
+QCoro::Task<QString> QtProfileCamera::stopRecording()
+{
+    QMediaRecorder* recorder = m_recorder.get();
+    if (!recorder || recorder->recorderState() == QMediaRecorder::StoppedState)
+        throw CameraError(QString::fromLatin1("notRecording"), QString::fromLatin1("No video is being recorded"));
+    recorder->stop();
+    if (recorder->recorderState() != QMediaRecorder::StoppedState) {
+        co_await signalWithin(recorder, &QMediaRecorder::recorderStateChanged, kCameraStart);
+        if (m_recorder.get() != recorder || recorder->recorderState() != QMediaRecorder::StoppedState)
+            throw CameraError(QString::fromLatin1("stopFailed"), QString::fromLatin1("The recording did not stop"));
+    }
+    const QUrl written = recorder->actualLocation();
+    co_return written.isLocalFile() ? written.toLocalFile() : recorder->outputLocation().toLocalFile();
 }
 
 void QtProfileCamera::setPreview(QObject* videoSink)

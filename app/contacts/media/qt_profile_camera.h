@@ -1,16 +1,19 @@
 #pragma once
 
-// The profile picture camera on Qt Multimedia: a QCamera in a capture
-// session with a QImageCapture whose pictures stay in memory and are
-// encoded as JPEG bytes. Qt 6.4's camera reports no exposure offset range
-// (it stays 0..0) and sets no exposure point; locking the capture
-// orientation only keeps the state.
+// The camera facility on Qt Multimedia: a QCamera in a capture session
+// with a QImageCapture whose pictures stay in memory and are encoded as
+// JPEG bytes, and a QMediaRecorder (with the default microphone when sound
+// is on) for videos. Qt 6.4's camera reports no exposure offset range (it
+// stays 0..0) and sets no exposure point; locking the capture orientation
+// only keeps the state.
 
 #include "app/contacts/engine/profile_camera.h"
 
+#include <QAudioInput>
 #include <QCamera>
 #include <QImageCapture>
 #include <QMediaCaptureSession>
+#include <QMediaRecorder>
 #include <QPointer>
 
 #include <memory>
@@ -40,6 +43,9 @@ public:
     QCoro::Task<void> lockOrientation() override { co_return; }
     QCoro::Task<void> unlockOrientation() override { co_return; }
     QCoro::Task<QByteArray> takePicture() override;
+    QCoro::Task<void> select(CameraDescription camera, bool audio) override;
+    QCoro::Task<void> startRecording(QString path) override;
+    QCoro::Task<QString> stopRecording() override;
     void setPreview(QObject* videoSink) override;
 
 private:
@@ -48,6 +54,9 @@ private:
     std::unique_ptr<QMediaCaptureSession> m_session;
     std::unique_ptr<QCamera> m_camera;
     std::unique_ptr<QImageCapture> m_capture;
+    std::unique_ptr<QMediaRecorder> m_recorder;
+    std::unique_ptr<QAudioInput> m_audioInput;
+    bool m_audio = true;
     QPointer<QObject> m_preview;
 };
 
