@@ -1,3 +1,4 @@
+#include "host_print_dialog.h"
 #include "host_tray.h"
 #include "linux_taskbar_overlay.h"
 #include "single_instance.h"
@@ -71,6 +72,9 @@ int main(int argc, char* argv[])
     // Emoji draw in colour in the application's font and in Roboto, the
     // family of the Material style and of the themes.
     mervanta::preferColourEmoji({QGuiApplication::font().family(), QStringLiteral("Roboto")});
+    // The PDF viewer's Print asks the system print dialog.
+    static HostPrintDialog printDialog;
+    mervanta::PdfPrinting::install(&printDialog);
 
     SingleInstance instance(resolveProfileDir());
     switch (instance.claim()) {

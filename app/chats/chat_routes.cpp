@@ -9,19 +9,27 @@ using Extra = RouteDefinition::Extra;
 void addChatRoutes(RouteTableBuilder& routes)
 {
     const QString confirm = QStringLiteral("ConfirmMediaExtra");
-    routes.add({.path = "/camera/:contactUid", .extra = Extra::optional})
-        .add({.path = "/confirm-image/:contactUid", .extra = Extra::requiredValue, .extraType = confirm})
+    const QString confirmImage = QStringLiteral("Chats/capture/qml/ConfirmImage.qml");
+    const QString confirmVideo = QStringLiteral("Chats/capture/qml/ConfirmVideo.qml");
+    // A contact segment that is no identifier closes the page.
+    routes.add({.path = "/camera/:contactUid", .extra = Extra::optional, .closeOnInvalidIdentifier = true})
+        .add({.path = "/confirm-image/:contactUid", .extra = Extra::requiredValue, .extraType = confirm,
+              .page = confirmImage, .closeOnInvalidIdentifier = true})
         .add({.path = "/camera", .extra = Extra::optional})
-        .add({.path = "/confirm-image", .extra = Extra::requiredValue, .extraType = confirm})
-        .add({.path = "/confirm-video", .extra = Extra::requiredValue, .extraType = confirm})
-        .add({.path = "/confirm-video/:contactUid", .extra = Extra::requiredValue, .extraType = confirm})
+        .add({.path = "/confirm-image", .extra = Extra::requiredValue, .extraType = confirm, .page = confirmImage})
+        .add({.path = "/confirm-video", .extra = Extra::requiredValue, .extraType = confirm, .page = confirmVideo})
+        .add({.path = "/confirm-video/:contactUid", .extra = Extra::requiredValue, .extraType = confirm,
+              .page = confirmVideo, .closeOnInvalidIdentifier = true})
         // Declared, but nothing in the system opens it or has a screen for it.
         .add({.path = "/sharing", .extra = Extra::requiredValue, .extraType = "SharingExtra", .hasScreen = false})
         .add({.path = "/conversations", .branch = 0, .page = "Chats/dashboard/qml/ConversationsDashboard.qml"})
         .add({.path = ":uid", .branch = 0, .parent = "/conversations", .page = "Chats/chat/qml/ChatScreen.qml"});
-    for (const char* viewer : {"media/image", "media/video", "media/pdf"})
-        routes.add({.path = viewer, .branch = 0, .parent = "/conversations/:uid", .extra = Extra::requiredValue,
-                    .extraType = "MediaViewerExtra"});
+    routes.add({.path = "media/image", .branch = 0, .parent = "/conversations/:uid", .extra = Extra::requiredValue,
+                .extraType = "MediaViewerExtra", .page = "Chats/media/qml/ImageViewer.qml"});
+    routes.add({.path = "media/pdf", .branch = 0, .parent = "/conversations/:uid", .extra = Extra::requiredValue,
+                .extraType = "MediaViewerExtra", .page = "Chats/media/qml/PdfViewer.qml"});
+    routes.add({.path = "media/video", .branch = 0, .parent = "/conversations/:uid", .extra = Extra::requiredValue,
+                .extraType = "MediaViewerExtra", .page = "Chats/media/qml/VideoViewer.qml"});
 }
 
 } // namespace mervanta

@@ -12,6 +12,7 @@ namespace {
 
 QString g_path;
 void* g_library = nullptr;
+bool g_hidden = false;
 
 // The folders the dynamic loader searches on this platform, after the
 // user's LD_LIBRARY_PATH.
@@ -30,6 +31,11 @@ QStringList searchFolders()
 
 bool VideoPlayback::ensureInitialized(QString* error)
 {
+    if (g_hidden) {
+        if (error)
+            *error = QStringLiteral("libmpv not found");
+        return false;
+    }
     if (!g_path.isEmpty())
         return true;
     for (const QString& folder : searchFolders()) {
@@ -56,8 +62,18 @@ QString VideoPlayback::libraryPath()
     return g_path;
 }
 
+void VideoPlayback::hideForTest()
+{
+    g_hidden = true;
+    g_path.clear();
+}
+
 void* VideoPlayback::load(QString* error)
 {
+    if (g_hidden) {
+        ensureInitialized(error);
+        return nullptr;
+    }
     if (g_library || !ensureInitialized(error))
         return g_library;
     g_library = dlopen(QFile::encodeName(g_path).constData(), RTLD_NOW | RTLD_LOCAL);

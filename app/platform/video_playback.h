@@ -18,6 +18,9 @@ public:
     static QString libraryPath();
     // Loads the library (the player calls it before the first video).
     static void* load(QString* error = nullptr);
+    // From now on the library counts as missing (tests of a system
+    // without it).
+    static void hideForTest();
 };
 
 } // namespace mervanta

@@ -193,9 +193,52 @@ RoutePage* AppRouter::shellPage()
     return m_shell;
 }
 
+bool AppRouter::closesInstead(const Match& m) const
+{
+    const RouteDefinition& def = AppRoutes::table()[m.definition];
+    if (!def.closeOnInvalidIdentifier)
+        return false;
+    for (const QString& segment : segmentsOf(def.name)) {
+        if (segment.startsWith(QLatin1Char(':')) && !m_uidCheck(m.parameters.value(segment.mid(1)).toString()))
+            return true;
+    }
+    return false;
+}
+
 void AppRouter::go(const QString& location)
 {
     goTo(location, {});
+}
+
+void AppRouter::replace(const QString& location, const QVariant& extra)
+{
+    const bool hadLock = hasLockPage();
+    const QString path = normalised(location);
+    const std::optional<Match> m = match(path);
+    QList<RoutePage*> pages = m_root->pages();
+    if (pages.isEmpty() || pages.last()->isLockPage() || pages.last() == m_shell) {
+        push(location, extra);
+        return;
+    }
+    pages.removeLast();
+    if (m && closesInstead(*m)) {
+        if (pages.isEmpty()) {
+            go(QStringLiteral("/conversations"));
+            return;
+        }
+    } else if (!m) {
+        pages.append(buildFailure(path, QStringLiteral("No route for %1").arg(path)));
+    } else {
+        const RouteDefinition& def = AppRoutes::table()[m->definition];
+        if (def.branch >= 0 && !def.onRootNavigator) {
+            m_root->setPages(pages);
+            push(location, extra);
+            return;
+        }
+        pages.append(build(m->definition, m->parameters, extra, true));
+    }
+    m_root->setPages(pages);
+    afterChange(hadLock);
 }
 
 void AppRouter::goKeepingOverlays(const QString& location)
@@ -214,6 +257,10 @@ void AppRouter::goTo(const QString& location, const QList<RoutePage*>& overlays)
     const bool hadLock = hasLockPage();
     const QString path = normalised(location);
     const std::optional<Match> m = match(path);
+    if (m && closesInstead(*m) && path != QLatin1String("/conversations")) {
+        goTo(QStringLiteral("/conversations"), overlays);
+        return;
+    }
     if (!m) {
         m_root->setPages(QList<RoutePage*>{buildFailure(path, QStringLiteral("No route for %1").arg(path))} + overlays);
     } else if (AppRoutes::table()[m->definition].branch < 0) {
@@ -252,7 +299,9 @@ void AppRouter::push(const QString& location, const QVariant& extra)
     const bool hadLock = hasLockPage();
     const QString path = normalised(location);
     const std::optional<Match> m = match(path);
-    if (!m) {
+    if (m && closesInstead(*m)) {
+        // Nothing is opened; the pages stay as they were.
+    } else if (!m) {
         m_root->push(buildFailure(path, QStringLiteral("No route for %1").arg(path)));
     } else {
         const RouteDefinition& def = AppRoutes::table()[m->definition];

@@ -58,6 +58,9 @@ public:
     // Puts the lock page below the call screen when one is on top, else on top.
     void pushLockBelowCall(std::function<void()> afterUnlock);
     Q_INVOKABLE void pop();
+    // Replaces the top page of the root navigator by the route at
+    // `location` (a route shown on the root navigator).
+    Q_INVOKABLE void replace(const QString& location, const QVariant& extra = QVariant());
     // The user's back step on the navigator that shows the current page.
     Q_INVOKABLE bool maybePop();
     // The shell's tab switch: shows a branch with the pages it kept.
@@ -92,6 +95,9 @@ private:
     };
 
     std::optional<Match> match(const QString& path) const;
+    // True when the matched route closes instead of opening (an identifier
+    // parameter of its own that is none).
+    bool closesInstead(const Match& m) const;
     QList<int> chainOf(int definition) const;
     RoutePage* build(int definition, const QVariantMap& parameters, const QVariant& extra, bool leaf);
     RoutePage* buildFailure(const QString& location, const QString& error);

@@ -35,6 +35,10 @@ struct RouteDefinition {
     QString page;
     // Declared routes without a screen in this system: opening one fails.
     bool hasScreen = true;
+    // A path parameter that is no identifier closes the page instead of
+    // showing the error page: a push leaves the pages as they were, a go or
+    // a replace that would leave no page goes to "/conversations".
+    bool closeOnInvalidIdentifier = false;
 };
 
 } // namespace mervanta

@@ -40,6 +40,7 @@ QList<RouteDefinition> RouteTableBuilder::build(QStringList* errors) const
         d.extraType = row.extraType;
         d.page = row.page.isEmpty() ? m_placeholder : row.page;
         d.hasScreen = row.hasScreen;
+        d.closeOnInvalidIdentifier = row.closeOnInvalidIdentifier;
         indexOf.insert(pattern, int(table.size()));
         table.append(d);
     };

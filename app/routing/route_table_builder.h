@@ -27,6 +27,7 @@ struct RouteRow {
     QString page{};
     bool hasScreen = true;
     bool onRootNavigator = false;
+    bool closeOnInvalidIdentifier = false;
 };
 
 // Puts the features' route rows together into the route table: the

@@ -3,7 +3,9 @@
 #include "api/attachments/attachment.h"
 #include "app/utils/export_paths.h"
 
+#include <QByteArray>
 #include <QList>
+#include <QString>
 #include <QUuid>
 
 #include <qcoro/qcorotask.h>
@@ -31,6 +33,10 @@ public:
         // preferred folder or the folder picker. Nothing when the user
         // stopped.
         std::function<QCoro::Task<std::optional<ExportDestination>>()> askDestination;
+        // Decrypted bytes opened with the default program after the export
+        // warning, from the private staging folder; a type that can run code
+        // is refused.
+        std::function<QCoro::Task<void>(QString name, QByteArray bytes)> openExternally;
     };
 
     static void setFlows(Flows flows) { flowsSlot() = std::move(flows); }
@@ -64,6 +70,12 @@ public:
             co_return std::nullopt;
         std::optional<ExportDestination> destination = co_await flows().askDestination();
         co_return destination;
+    }
+
+    static QCoro::Task<void> openExternally(QString name, QByteArray bytes)
+    {
+        if (flows().openExternally)
+            co_await flows().openExternally(std::move(name), std::move(bytes));
     }
 
 private:

@@ -65,6 +65,12 @@ QCoro::Task<std::optional<ExportDestination>> destinationThrough(QPointer<Engine
     co_return destination;
 }
 
+QCoro::Task<void> openExternallyThrough(QPointer<EngineContext> context, QString name, QByteArray bytes)
+{
+    if (context)
+        co_await context->attachmentExporter().confirmOpenAttachmentExternally(std::move(name), std::move(bytes));
+}
+
 // The features' attachment flows, carried out by a window's exporter.
 AttachmentActions::Flows flowsOf(QPointer<EngineContext> context)
 {
@@ -78,6 +84,9 @@ AttachmentActions::Flows flowsOf(QPointer<EngineContext> context)
         [context](QList<QUuid> ids) -> QCoro::Task<void> { return manyThrough(context, std::move(ids), false); },
         [context](QList<QUuid> ids) -> QCoro::Task<void> { return manyThrough(context, std::move(ids), true); },
         [context]() -> QCoro::Task<std::optional<ExportDestination>> { return destinationThrough(context); },
+        [context](QString name, QByteArray bytes) -> QCoro::Task<void> {
+            return openExternallyThrough(context, std::move(name), std::move(bytes));
+        },
     };
 }
 

@@ -22,6 +22,9 @@ class ChatTexts : public QObject {
     Q_PROPERTY(QString forward READ forward CONSTANT)
     Q_PROPERTY(QString exportText READ exportText CONSTANT)
     Q_PROPERTY(QString share READ share CONSTANT)
+    Q_PROPERTY(QString openExternal READ openExternal CONSTANT)
+    Q_PROPERTY(QString printDocument READ printDocument CONSTANT)
+    Q_PROPERTY(QString hd READ hd CONSTANT)
     Q_PROPERTY(QString copy READ copy CONSTANT)
     Q_PROPERTY(QString edit READ edit CONSTANT)
     Q_PROPERTY(QString reply READ reply CONSTANT)
@@ -44,6 +47,9 @@ public:
     QString forward() const;
     QString exportText() const;
     QString share() const;
+    QString openExternal() const;
+    QString printDocument() const;
+    QString hd() const;
     QString copy() const;
     QString edit() const;
     QString reply() const;

@@ -14,6 +14,7 @@
 #include "tests/support/test_registry.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -509,6 +510,62 @@ private slots:
         awaitTask(h.exporter.confirmOpenAttachmentExternally("clip.mp4", "frames"));
         QCOMPARE(h.desktop.openedFiles.size(), 1);
         QCOMPARE(contentsOf(h.desktop.openedFiles.first()), QByteArray("frames"));
+        PrivateStagingFolder::instance().removeStaged();
+    }
+
+    // What an external open writes, with the warning on and accepted: the
+    // last name component only, inside the private staging folder; types
+    // that can run code are refused before anything is asked or written; a
+    // cancelled warning writes nothing.
+    void externalOpenNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("parent folders") << "../../x.pdf" << true << "x.pdf";
+        QTest::newRow("absolute") << "/etc/x.pdf" << true << "x.pdf";
+        QTest::newRow("launcher") << "x.desktop" << true << "";
+        QTest::newRow("script") << "run.sh" << true << "";
+        QTest::newRow("cancelled") << "x.pdf" << false << "";
+    }
+    void externalOpenNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, confirm);
+        QFETCH(QString, written);
+        Harness h;
+        h.preferences.required = true;
+        h.prompts.confirmAnswer = confirm;
+        const QString root = PrivateStagingFolder::instance().root();
+        const auto filesUnderRoot = [&root] {
+            QStringList files;
+            QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+            while (it.hasNext())
+                files << it.next();
+            return files;
+        };
+        const QStringList before = filesUnderRoot();
+        bool refused = false;
+        try {
+            awaitTask(h.exporter.confirmOpenAttachmentExternally(name, "%PDF-1.4 canary"));
+        } catch (const RefusedAttachmentTypeError&) {
+            refused = true;
+        }
+        QStringList added = filesUnderRoot();
+        for (const QString& file : before)
+            added.removeAll(file);
+        if (written.isEmpty()) {
+            QVERIFY(added.isEmpty());
+            QVERIFY(h.desktop.openedFiles.isEmpty());
+            QCOMPARE(refused, confirm);
+            QCOMPARE(h.prompts.confirmations.size(), refused ? 0 : 1);
+        } else {
+            QCOMPARE(added.size(), 1);
+            QCOMPARE(QFileInfo(added.first()).fileName(), written);
+            QVERIFY(QFileInfo(added.first()).absoluteFilePath().startsWith(QDir(root).absolutePath() + '/'));
+            QCOMPARE(h.desktop.openedFiles, added);
+            QCOMPARE(contentsOf(added.first()), QByteArray("%PDF-1.4 canary"));
+        }
         PrivateStagingFolder::instance().removeStaged();
     }
 

@@ -16,6 +16,8 @@
 #include "app/routing/app_navigator.h"
 #include "app/routing/app_router.h"
 #include "app/routing/app_routes.h"
+#include "app/routing/media_viewer_extra.h"
+#include "app/chats/capture/capture_extras.h"
 #include "app/routing/route_page.h"
 #include "app/ui/engine_context.h"
 #include "app/ui/my_app_state.h"
@@ -29,7 +31,9 @@
 #include "tests/support/test_uids.h"
 #include "tests/support/view_test_registry.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QQmlContext>
@@ -260,7 +264,9 @@ private:
     {
         return route.extra != RouteDefinition::Extra::requiredValue
             || route.extraType == QLatin1String("PinLockSetupExtra")
-            || route.extraType == QLatin1String("SelectParticipantsExtra");
+            || route.extraType == QLatin1String("SelectParticipantsExtra")
+            || route.extraType == QLatin1String("MediaViewerExtra")
+            || route.extraType == QLatin1String("ConfirmMediaExtra");
     }
     QVariant routeExtra(const RouteDefinition& route)
     {
@@ -280,6 +286,28 @@ private:
             return {};
         if (route.extraType == QLatin1String("PinLockSetupExtra"))
             return QVariant::fromValue(PinLockSetupExtra{});
+        if (route.extraType == QLatin1String("MediaViewerExtra")
+            || route.extraType == QLatin1String("ConfirmMediaExtra")) {
+            // A small picture; the other viewers show it as a file they
+            // cannot read.
+            QImage picture(8, 6, QImage::Format_RGB32);
+            picture.fill(Qt::darkCyan);
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            picture.save(&buffer, "PNG");
+            if (route.extraType == QLatin1String("ConfirmMediaExtra")) {
+                // A captured picture on disk; the video page shows it as a
+                // file it cannot play.
+                static QTemporaryDir captures;
+                const QString path = captures.filePath(QStringLiteral("capture.png"));
+                QFile file(path);
+                if (file.open(QIODevice::WriteOnly))
+                    file.write(bytes);
+                return QVariant::fromValue(ConfirmMediaExtra{path, std::nullopt});
+            }
+            return QVariant::fromValue(MediaViewerExtra{bytes, QStringLiteral("picture.png"), {}, {}});
+        }
         auto* picker = new SelectParticipantsExtra(this);
         picker->setParticipants(new ParticipantList(picker));
         return QVariant::fromValue<QObject*>(picker);

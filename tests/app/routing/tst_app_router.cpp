@@ -1,3 +1,4 @@
+#include "app/chats/capture/capture_extras.h"
 #include "app/core/core_service.h"
 #include "app/routing/app_navigator.h"
 #include "app/routing/app_router.h"
@@ -90,7 +91,6 @@ private slots:
         QTest::newRow("sharing has no screen") << "/sharing" << QVariant() << true;
         QTest::newRow("ringtone has no screen") << "/settings/notifications/ringtone" << QVariant() << true;
         QTest::newRow("camera extra is optional") << "/camera/" + kUidA << QVariant() << false;
-        QTest::newRow("camera bad contact") << "/camera/xyz" << QVariant() << true;
         QTest::newRow("unknown location") << "/nowhere" << QVariant() << true;
     }
     void brokenExtrasFailTheBuild()
@@ -105,6 +105,59 @@ private slots:
                                   : router->rootNavigator()->topPage()->error();
         QCOMPARE(!error.isEmpty(), fails);
         QCOMPARE(errors.size(), fails ? 1 : 0);
+    }
+
+    // The camera and confirmation routes with a contact that is no
+    // identifier close instead of showing the error page: a push opens
+    // nothing, a go lands on the conversations, a replace takes the
+    // replaced page away (and lands on the conversations when it was the
+    // only page); nothing is reported as an error.
+    void badContactClosesTheCaptureRoutes_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QVariant>("extra");
+        const QVariant confirm = QVariant::fromValue(ConfirmMediaExtra{QStringLiteral("/tmp/p.jpg"), std::nullopt});
+        QTest::newRow("camera") << "/camera/xyz" << QVariant();
+        QTest::newRow("confirm picture") << "/confirm-image/xyz" << confirm;
+        QTest::newRow("confirm video") << "/confirm-video/not-a-uid" << confirm;
+    }
+    void badContactClosesTheCaptureRoutes()
+    {
+        QFETCH(QString, location);
+        QFETCH(QVariant, extra);
+        const QString chat = QStringLiteral("/conversations/") + kUidA;
+        router->go(chat);
+        router->push(location, extra);
+        QCOMPARE(locations(router->rootNavigator()->pages()), QStringList{"<shell>"});
+        QCOMPARE(router->branchNavigator(0)->topPage()->location(), chat);
+
+        router->push(QStringLiteral("/camera/") + kUidA);
+        router->replace(location, extra);
+        QCOMPARE(locations(router->rootNavigator()->pages()), QStringList{"<shell>"});
+
+        router->go(location);
+        QCOMPARE(locations(router->rootNavigator()->pages()), QStringList{"<shell>"});
+        QCOMPARE(router->branchNavigator(0)->topPage()->location(), QStringLiteral("/conversations"));
+
+        router->go(QStringLiteral("/camera/") + kUidA);
+        router->replace(location, extra);
+        QCOMPARE(locations(router->rootNavigator()->pages()), QStringList{"<shell>"});
+        QCOMPARE(router->branchNavigator(0)->topPage()->location(), QStringLiteral("/conversations"));
+        QCOMPARE(errors, QStringList{});
+    }
+
+    // Replace puts the new route in the top page's place on the root
+    // navigator, with its extra.
+    void replaceTakesTheTopPagesPlace()
+    {
+        router->go(QStringLiteral("/conversations/") + kUidA);
+        router->push(QStringLiteral("/confirm-video/") + kUidA,
+                     QVariant::fromValue(ConfirmMediaExtra{QStringLiteral("/tmp/v.mp4"), std::nullopt}));
+        QCOMPARE(locations(router->rootNavigator()->pages()), (QStringList{"<shell>", "/confirm-video/" + kUidA}));
+        router->replace(QStringLiteral("/camera/") + kUidA, QVariant::fromValue(CameraExtra{}));
+        QCOMPARE(locations(router->rootNavigator()->pages()), (QStringList{"<shell>", "/camera/" + kUidA}));
+        QVERIFY(router->rootNavigator()->topPage()->extra().canConvert<CameraExtra>());
+        QCOMPARE(errors, QStringList{});
     }
 
     void mediaViewersOpenOnTheirNavigator()

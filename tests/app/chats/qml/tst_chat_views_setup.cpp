@@ -14,12 +14,20 @@
 #include "app/platform/fake_window_manager.h"
 #include "app/platform/runtime_folder.h"
 #include "app/ui/engine_context.h"
+#include "app/routing/app_navigator.h"
+#include "app/routing/app_router.h"
+#include "app/routing/media_viewer_extra.h"
+#include "app/routing/route_page.h"
 #include "app/ui/my_app_state.h"
 #include "tests/support/local_accounts.h"
 #include "tests/support/local_core.h"
 #include "tests/support/view_test_registry.h"
 
 #include <QAnimationDriver>
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QQmlContext>
@@ -73,9 +81,42 @@ class ChatViewsHost : public QObject {
     Q_OBJECT
 
 public:
-    ChatViewsHost(Messaging ben, Uid ann, Uid benUid, QObject* parent)
-        : QObject(parent), m_ben(std::move(ben)), m_ann(ann), m_benUid(benUid)
+    ChatViewsHost(Messaging ben, Uid ann, Uid benUid, EngineContext* context, QObject* parent)
+        : QObject(parent), m_ben(std::move(ben)), m_ann(ann), m_benUid(benUid), m_context(context)
     {
+    }
+
+    // Opens Ben's conversation and on it the viewer of `kind` ("image",
+    // "video", "pdf") for a small file of that kind; answers the viewer's
+    // route page.
+    Q_INVOKABLE mervanta::RoutePage* openViewer(const QString& kind)
+    {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        if (kind == QLatin1String("pdf")) {
+            QPdfWriter writer(&buffer);
+            QPainter painter(&writer);
+            painter.fillRect(QRect(100, 100, 2000, 1000), Qt::darkBlue);
+        } else if (kind == QLatin1String("image")) {
+            QImage picture(40, 30, QImage::Format_RGB32);
+            picture.fill(Qt::darkCyan);
+            picture.save(&buffer, "PNG");
+        } else {
+            bytes = "not a video";
+        }
+        AppRouter* router = m_context->router();
+        const QString chat = QStringLiteral("/conversations/") + m_benUid.toString();
+        router->go(chat);
+        router->push(chat + QStringLiteral("/media/") + kind,
+                     QVariant::fromValue(MediaViewerExtra{bytes, QStringLiteral("file.") + kind, {}, {}}));
+        return router->branchNavigator(0)->topPage();
+    }
+    // The location of the page the chats branch shows.
+    Q_INVOKABLE QString chatsTopLocation() const
+    {
+        const RoutePage* top = m_context->router()->branchNavigator(0)->topPage();
+        return top ? top->location() : QString();
     }
 
     Q_INVOKABLE QString benUid() const { return m_benUid.toString(); }
@@ -137,6 +178,7 @@ private:
     Messaging m_ben;
     Uid m_ann;
     Uid m_benUid;
+    QPointer<EngineContext> m_context;
 };
 
 class ChatViewsSetup : public QObject {
@@ -180,7 +222,7 @@ public slots:
         };
         context->setAppState(new MyAppState(*context, context));
         engine->rootContext()->setContextProperty(QStringLiteral("chatHost"),
-                                                  new ChatViewsHost(*m_ben, m_annUid, m_benUid, engine));
+                                                  new ChatViewsHost(*m_ben, m_annUid, m_benUid, context, engine));
     }
 
 private:

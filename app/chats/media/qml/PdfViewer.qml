@@ -1,0 +1,90 @@
+import QtQuick
+import Mervanta
+import Mervanta.Chats
+
+// A PDF attachment read from its bytes: its pages one under the other, as
+// wide as the page at zoom 1, zoomed with two fingers or Ctrl and the wheel;
+// Print sends the unchanged document to the printer the user chooses.
+Rectangle {
+    id: page
+
+    required property RoutePage route
+    readonly property MediaViewerState viewerState: viewer
+    readonly property PdfPageModel pages: pageModel
+
+    objectName: "pdfViewer"
+    color: "black"
+    focus: true
+    Keys.onPressed: event => event.accepted = viewer.handleKey(event.key)
+    Keys.onReleased: event => event.accepted = viewer.handleKey(event.key)
+    Component.onCompleted: {
+        forceActiveFocus()
+    }
+
+    // Focus again once the first frame is shown, when the page can take it.
+    Timer {
+        interval: 0
+        running: true
+        onTriggered: if (page.visible && page.enabled) page.forceActiveFocus()
+    }
+
+    MediaViewerState {
+        id: viewer
+        kind: MediaViewerState.Pdf
+        route: page.route
+    }
+
+    PdfPageModel {
+        id: pageModel
+        viewer: viewer
+        viewWidth: list.width
+        devicePixelRatio: Screen.devicePixelRatio
+    }
+
+    ListView {
+        id: list
+
+        objectName: "pdfPages"
+        anchors.fill: parent
+        clip: true
+        spacing: 8
+        model: pageModel
+        contentWidth: width * pageModel.zoom
+        flickableDirection: Flickable.AutoFlickIfNeeded
+        boundsBehavior: Flickable.StopAtBounds
+        cacheBuffer: height
+        delegate: Image {
+            required property int index
+            required property real pageWidth
+            required property real pageHeight
+            required property url pageSource
+
+            objectName: "pdfPage" + index
+            width: pageWidth
+            height: pageHeight
+            source: pageSource
+            smooth: true
+        }
+
+        PinchHandler {
+            property real startZoom: 1
+
+            target: null
+            onActiveChanged: if (active) startZoom = pageModel.zoom
+            onActiveScaleChanged: if (active) pageModel.zoom = startZoom * activeScale
+        }
+        WheelHandler {
+            target: null
+            acceptedModifiers: Qt.ControlModifier
+            onWheel: event => pageModel.zoom = pageModel.zoom * Math.pow(1.2, event.angleDelta.y / 120)
+        }
+    }
+
+    MediaViewerButtons {
+        anchors.left: parent.left
+        anchors.top: parent.top
+        anchors.margins: 16
+        viewer: viewer
+        canPrint: true
+    }
+}

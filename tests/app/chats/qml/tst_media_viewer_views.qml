@@ -1,0 +1,110 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Mervanta
+import Mervanta.Chats
+import "../../../support/qml/view_warnings.js" as ViewWarnings
+
+// The media viewers as the router opens them over Ben's conversation: the
+// keys (Escape closes, other keys do nothing), the button row with named
+// buttons, the picture and the PDF's first page drawn, and a video that
+// cannot be played leaving the black player area with its controls.
+Item {
+    id: root
+    width: 1000
+    height: 700
+
+    TestCase {
+        name: "MediaViewerViews"
+        when: windowShown
+
+        function init() {
+            failOnWarning(ViewWarnings.anyViewWarning)
+        }
+
+        function openViewer(kind, file) {
+            const route = chatHost.openViewer(kind)
+            compare(route.error, "")
+            const component = Qt.createComponent("qrc:/Mervanta/Chats/media/qml/" + file)
+            verify(component.status === Component.Ready, component.errorString())
+            const view = createTemporaryObject(component, root, { route: route, width: root.width, height: root.height })
+            verify(view !== null)
+            tryVerify(() => view.activeFocus, 5000)
+            return { route: route, view: view }
+        }
+
+        function test_keys_data() {
+            return [
+                { tag: "picture", kind: "image", file: "ImageViewer.qml" },
+                { tag: "video", kind: "video", file: "VideoViewer.qml" },
+                { tag: "pdf", kind: "pdf", file: "PdfViewer.qml" },
+            ]
+        }
+        function test_keys(data) {
+            const opened = openViewer(data.kind, data.file)
+            const location = opened.route.location
+            verify(location.endsWith("/media/" + data.kind), location)
+            for (const key of [Qt.Key_A, Qt.Key_Space, Qt.Key_Return, Qt.Key_Left])
+                keyClick(key)
+            compare(chatHost.chatsTopLocation(), location)
+            keyClick(Qt.Key_Escape)
+            compare(chatHost.chatsTopLocation(), "/conversations/" + chatHost.benUid())
+        }
+
+        function test_buttonRow_data() {
+            return [
+                { tag: "picture", kind: "image", file: "ImageViewer.qml", print: false },
+                { tag: "video", kind: "video", file: "VideoViewer.qml", print: false },
+                { tag: "pdf", kind: "pdf", file: "PdfViewer.qml", print: true },
+            ]
+        }
+        function test_buttonRow(data) {
+            const view = openViewer(data.kind, data.file).view
+            const names = ["viewerBack", "viewerOpenExternal", "viewerPrint", "viewerExport", "viewerShare"]
+            let x = -1
+            for (const name of names) {
+                const button = findChild(view, name)
+                verify(button !== null, name)
+                if (name === "viewerPrint" && !data.print) {
+                    verify(!button.visible)
+                    continue
+                }
+                verify(button.visible, name)
+                verify(button.Accessible.name !== "", name)
+                const left = button.mapToItem(view, 0, 0).x
+                verify(left > x, name)
+                x = left
+            }
+            const back = findChild(view, "viewerBack")
+            mouseClick(back)
+            compare(chatHost.chatsTopLocation(), "/conversations/" + chatHost.benUid())
+        }
+
+        function test_pictureAndFirstPageAreDrawn() {
+            const picture = findChild(openViewer("image", "ImageViewer.qml").view, "picture")
+            tryCompare(picture, "status", Image.Ready)
+            verify(picture.width > 0 && picture.height > 0)
+            compare(picture.width / picture.height, 40 / 30)
+
+            const pdf = openViewer("pdf", "PdfViewer.qml").view
+            compare(pdf.pages.pageCount, 1)
+            const page = findChild(pdf, "pdfPage0")
+            verify(page !== null)
+            tryCompare(page, "status", Image.Ready)
+            compare(page.width, pdf.width)
+        }
+
+        function test_unplayableVideoLeavesTheBlackAreaAndControls() {
+            const view = openViewer("video", "VideoViewer.qml").view
+            tryVerify(() => view.player.opened, 30000)
+            verify(view.player.failed)
+            verify(!view.player.playing)
+            compare(view.color, Qt.color("black"))
+            verify(findChild(view, "videoPlayPause").visible)
+            verify(findChild(view, "videoSeek").visible)
+            verify(findChild(view, "videoVolume").visible)
+            mouseClick(findChild(view, "videoPlayPause"))
+            verify(!view.player.playing)
+        }
+    }
+}
