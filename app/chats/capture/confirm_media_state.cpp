@@ -9,6 +9,7 @@
 #include "app/utils/directory_helpers.h"
 #include "app/utils/utils_event_log.h"
 
+#include <QDebug>
 #include <QUrl>
 
 namespace mervanta {
@@ -154,8 +155,13 @@ void ConfirmMediaState::setSending(bool sending)
 
 void ConfirmMediaState::log(const char* event) const
 {
-    UtilsEventLog::log(QString::fromLatin1(event), LogCategory::messageEvent,
-                       QString::fromLatin1(m_kind == Kind::Image ? "confirm_image" : "confirm_video"), {});
+    try {
+        UtilsEventLog::log(QString::fromLatin1(event), LogCategory::messageEvent,
+                           QString::fromLatin1(m_kind == Kind::Image ? "confirm_image" : "confirm_video"), {});
+    } catch (const std::exception& error) {
+        qDebug().noquote() << QStringLiteral("Event log unavailable (%1): %2")
+                                  .arg(QString::fromLatin1(event), QString::fromUtf8(error.what()));
+    }
 }
 
 } // namespace mervanta

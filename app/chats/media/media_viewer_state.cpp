@@ -5,6 +5,7 @@
 #include "app/services/attachment_actions.h"
 #include "app/utils/utils_event_log.h"
 
+#include <QDebug>
 #include <QImage>
 
 #include <algorithm>
@@ -130,7 +131,13 @@ QCoro::Task<void> MediaViewerState::runLogged(QString event, std::function<QCoro
 
 void MediaViewerState::logEvent(const QString& event) const
 {
-    UtilsEventLog::log(event, LogCategory::media, screen(), {});
+    // The viewer works on without a log service (a page built without the
+    // core), as the other views do: the event is dropped with a note.
+    try {
+        UtilsEventLog::log(event, LogCategory::media, screen(), {});
+    } catch (const std::exception& error) {
+        qDebug().noquote() << QStringLiteral("Event log unavailable (%1): %2").arg(event, QString::fromUtf8(error.what()));
+    }
 }
 
 void MediaViewerState::decodePicture()

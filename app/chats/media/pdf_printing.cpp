@@ -41,12 +41,14 @@ QCoro::Task<void> LpPrintBackend::print(QByteArray pdf, PrintChoice choice, QStr
     process.setArguments(argumentsFor(choice, jobName));
     process.setProcessChannelMode(QProcess::MergedChannels);
     auto coProcess = qCoro(process);
-    if (!co_await coProcess.start(QIODevice::ReadWrite, kLpStart))
+    const bool started = co_await coProcess.start(QIODevice::ReadWrite, kLpStart);
+    if (!started)
         throw PrintError(QString::fromLatin1("%1 could not be started: %2").arg(m_program, process.errorString()));
     // QProcess buffers what it is given and feeds it as lp reads.
     const qint64 written = process.write(pdf);
     process.closeWriteChannel();
-    if (!co_await coProcess.waitForFinished(kLpEnd)) {
+    const bool finished = co_await coProcess.waitForFinished(kLpEnd);
+    if (!finished) {
         process.kill();
         throw PrintError(QString::fromLatin1("%1 did not finish").arg(m_program));
     }

@@ -559,7 +559,7 @@ private slots:
                      exported << std::pair<QString, bool>(attachment.metadata.name, tooBig);
                  co_return;
              },
-             {}, {}, {}, {}});
+             {}, {}, {}, {}, {}});
         AppRouter router;
         const QString chat = QStringLiteral("/conversations/") + m_benUid.toString();
         router.go(chat);

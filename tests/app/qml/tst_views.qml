@@ -85,12 +85,24 @@ Item {
             wait(50)
         }
 
-        function test_badIdentifierShowsTheErrorPlaceholder() {
+        function test_brokenRouteShowsTheErrorPlaceholder() {
             const app = createApp()
             router.go("/licensing")
-            router.push("/camera/not-an-id")
+            router.push("/sign-up-email")
             tryVerify(() => topItem(app) && topItem(app).route && topItem(app).route.error !== "")
             verify(topItem(app) instanceof Rectangle)
+        }
+
+        // The camera with a contact that is no identifier opens nothing: the
+        // page below stays on top.
+        function test_badContactLeavesThePageBelow() {
+            const app = createApp()
+            router.go("/licensing")
+            tryVerify(() => topItem(app) && topItem(app).route && topItem(app).route.location === "/licensing")
+            const below = topItem(app)
+            router.push("/camera/not-an-id")
+            compare(router.location, "/licensing")
+            verify(topItem(app) === below)
         }
 
         function test_lockPageIgnoresEscape() {
