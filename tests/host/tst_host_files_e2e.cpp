@@ -26,6 +26,17 @@ QRect filesChatPane(const QSize& window)
     return {320, 0, window.width() - 320, window.height()};
 }
 
+// The media viewer shows the picture on black, where the chat shows its
+// light top bar: the pane's top right corner (the viewer's buttons stand on
+// the left, and a wide picture may reach the pane's sides).
+bool viewerShown(const QImage& frame)
+{
+    if (frame.isNull())
+        return false;
+    const QColor colour = frame.pixelColor(frame.width() - 8, 8);
+    return colour.red() < 40 && colour.green() < 40 && colour.blue() < 40;
+}
+
 // The picture the user drags: noise in magenta, which nothing else in the
 // windows shows, so its thumbnail is found by colour.
 bool isMagenta(const QColor& colour)
@@ -159,8 +170,8 @@ QStringList filesNamed(const QString& folder, const QString& name)
 // display; a small X client drags a PNG onto Ann's chat with Ben over the X
 // drag-and-drop protocol; the picture waits staged until Ann presses Send;
 // Ben's window shows the picture bubble with its transfer progress, then the
-// thumbnail; his tap opens the image viewer's route, and the copy he
-// exports from the chat equals the dropped file byte for byte.
+// thumbnail; his tap opens the image viewer, which Escape closes, and the
+// copy he exports from the chat equals the dropped file byte for byte.
 class TestHostFilesE2e : public QObject {
     Q_OBJECT
 
@@ -275,33 +286,42 @@ private slots:
         QVERIFY2(progressShown, "Ben's window showed no transfer progress");
         QVERIFY2(thumbnailShown, "Ben's window showed no thumbnail after the transfer");
 
-        // Ben's tap opens the image viewer's route.
+        // Ben's tap opens the image viewer; once it shows, Escape closes it
+        // (pressed again only while no close is logged: the chat below
+        // would take a late second one).
+        const EventMark opening(benApp);
         QVERIFY(ben.click(thumbnail.centre));
-        QVERIFY2(!benApp.waitForEvent(QStringLiteral("image_bubble_tapped")).isEmpty(), benApp.output().constData());
-        QVERIFY2(!benApp.waitForEvent(QStringLiteral("screen_push|media/image|")).isEmpty(), benApp.output().constData());
+        QVERIFY2(!opening.waitFor({"image_bubble_tapped"}).isEmpty(), qPrintable(opening.since()));
+        QVERIFY2(!opening.waitFor({"screen_push|media/image|"}).isEmpty(), qPrintable(opening.since()));
+        QVERIFY2(!opening.waitFor({"image_viewed"}).isEmpty(), qPrintable(opening.since()));
+        QTRY_VERIFY_WITH_TIMEOUT(viewerShown(ben.grab(shot("ben-viewer"))), scaledWait(30000));
+        QVERIFY2(opening.repeatUntil([&] { return ben.key(QStringLiteral("Escape")); },
+                                     {"screen_pop|", "\"from\":\"media/image\""}, 3, 10000),
+                 qPrintable(opening.since()));
 
-        // Back in the chat (his conversation row takes him there; a click
-        // that comes too early is repeated, the chat only opens again), Ben
-        // exports the picture: a right click selects it, Export in the bar,
-        // Confirm under the warning; the copy lands in his Downloads folder.
+        // Back in the chat, Ben exports the picture: a right click selects
+        // it (made again only while the selection is not logged), Export in
+        // the bar, Confirm under the warning; the copy lands in his
+        // Downloads folder.
         MagentaFound again;
-        const auto pictureBack = [&] {
-            const QImage frame = ben.grab(shot("ben-back"));
-            again = frame.isNull() ? MagentaFound{} : magentaIn(frame, incomingArea(frame));
-            return again.count > 20000;
-        };
-        bool back = false;
-        for (int attempt = 0; attempt < 10 && !back; ++attempt) {
-            QVERIFY(ben.click(kFirstConversationRow));
-            QElapsedTimer shown;
-            shown.start();
-            while (!(back = pictureBack()) && shown.elapsed() < scaledWait(3000))
-                QTest::qWait(200);
-        }
-        QVERIFY2(back, benApp.output().constData());
-        QVERIFY(ben.tool({"mousemove", "--window", ben.id, QString::number(again.centre.x()),
-                          QString::number(again.centre.y()), "click", "3"})
-                    .has_value());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const QImage frame = ben.grab(shot("ben-back"));
+                if (frame.isNull() || viewerShown(frame))
+                    return false;
+                again = magentaIn(frame, incomingArea(frame));
+                return again.count > 20000;
+            }(),
+            scaledWait(30000));
+        const EventMark selecting(benApp);
+        QVERIFY2(selecting.repeatUntil(
+                     [&] {
+                         return ben.tool({"mousemove", "--window", ben.id, QString::number(again.centre.x()),
+                                          QString::number(again.centre.y()), "click", "3"})
+                             .has_value();
+                     },
+                     {"message_long_pressed"}, 3, 10000),
+                 qPrintable(selecting.since()));
         std::optional<Word> exportButton;
         QTRY_VERIFY_WITH_TIMEOUT(
             (exportButton = lowestWord(ben, shot("ben-selected"), scratch, QStringLiteral("export"))).has_value(),
