@@ -10,6 +10,8 @@
 #include <QSvgRenderer>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace mervanta;
 
 class AssetsTest : public QObject {
@@ -116,6 +118,22 @@ private slots:
         } else {
             QVERIFY(!QFile::exists(QStringLiteral(":/null")));
         }
+    }
+
+    // The start picture is a background only: the splash and onboarding
+    // pages draw the logo over it, so it carries no light mark of its own
+    // (a logo or a name in white would show beside the page's logo).
+    void splashPictureIsABackgroundWithoutMarks()
+    {
+        const QImage picture(QStringLiteral(":/assets/images/splash.jpg"));
+        QVERIFY(!picture.isNull());
+        QCOMPARE(picture.size(), QSize(1280, 720));
+        int lightest = 0;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x)
+                lightest = std::max(lightest, qGray(picture.pixel(x, y)));
+        }
+        QVERIFY2(lightest < 180, qPrintable(QString::number(lightest)));
     }
 };
 
