@@ -177,11 +177,15 @@ private slots:
         QTest::qWait(500);
         const QSize size = window.grab(shot("restart")).size();
         const QRect panel(0, 0, 320, size.height());
-        QVERIFY(waitForWord(window, QStringLiteral("Einstellungen"), "restart", panel));
-
-        // Abmelden, at the end of the settings list, then "Ja".
+        // Read on the settings page, whose title and section are German too:
+        // the navigation bar's label alone, small grey text, was sometimes
+        // not read although it was drawn.
         QVERIFY(window.click(settingsTab(size)));
         QVERIFY(!app.waitForEvent(QStringLiteral("\"to\":\"settings\"}")).isEmpty());
+        QVERIFY(waitForWord(window, QStringLiteral("Einstellungen"), "restart", panel));
+        QVERIFY(waitForWord(window, QStringLiteral("Darstellung"), "restart", panel));
+
+        // Abmelden, at the end of the settings list, then "Ja".
         const std::optional<Word> signOut =
             scrollToWord(window, QPoint(160, size.height() / 2), QStringLiteral("Abmelden"), "signout",
                          QRect(0, 0, 320, size.height() - 80));
