@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -62,6 +63,7 @@ public:
         env.insert(QStringLiteral("MERVANTA_SERVICE_DIR"), service);
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
+        markLogStart();
     }
     ~HostProcess()
     {
@@ -71,22 +73,33 @@ public:
         }
     }
 
-    void start(const QStringList& arguments = {}) { m_process.start(QStringLiteral(MERVANTA_EXECUTABLE), arguments); }
+    void start(const QStringList& arguments = {})
+    {
+        markLogStart();
+        m_process.start(QStringLiteral(MERVANTA_EXECUTABLE), arguments);
+    }
     // Starts the executable as the last argument of `wrapper` (a program and
     // its arguments), e.g. inside a namespace of its own.
     void startWrapped(QStringList wrapper)
     {
         const QString program = wrapper.takeFirst();
+        markLogStart();
         m_process.start(program, wrapper << QStringLiteral(MERVANTA_EXECUTABLE));
     }
     QProcess& process() { return m_process; }
 
-    // The event lines the run wrote into the profile's core log.
+    // The event lines the run wrote into the profile's core log. The log is
+    // kept across runs of one profile, so the lines of an earlier run (before
+    // this one started) are left out: a restarted program's wait must not
+    // pass on what the previous run logged.
     QStringList events() const
     {
-        QFile file(m_profile + QStringLiteral("/logs/core.log"));
+        QFile file(logPath());
         if (!file.open(QIODevice::ReadOnly))
             return {};
+        // A log that shrank was started afresh: all of it is this run's.
+        if (file.size() >= m_logStart)
+            file.seek(m_logStart);
         return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
     // The first event line containing `text`, waiting for it up to `ms`.
@@ -113,7 +126,11 @@ public:
     }
 
 private:
+    QString logPath() const { return m_profile + QStringLiteral("/logs/core.log"); }
+    void markLogStart() { m_logStart = QFileInfo(logPath()).size(); }
+
     QString m_profile;
+    qint64 m_logStart = 0;
     QProcess m_process;
     QByteArray m_output;
 };

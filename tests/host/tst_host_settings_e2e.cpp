@@ -1,3 +1,4 @@
+#include "event_mark.h"
 #include "host_process.h"
 #include "screen_words.h"
 #include "x_display.h"
@@ -180,8 +181,12 @@ private slots:
         // Read on the settings page, whose title and section are German too:
         // the navigation bar's label alone, small grey text, was sometimes
         // not read although it was drawn.
-        QVERIFY(window.click(settingsTab(size)));
-        QVERIFY(!app.waitForEvent(QStringLiteral("\"to\":\"settings\"}")).isEmpty());
+        // A click that lands while the window is still settling is lost:
+        // made again while the switch is not logged.
+        const EventMark toSettings(app);
+        QVERIFY2(toSettings.repeatUntil([&] { return window.click(settingsTab(size)); }, {"\"to\":\"settings\"}"}, 5,
+                                        5000),
+                 qPrintable(toSettings.since()));
         QVERIFY(waitForWord(window, QStringLiteral("Einstellungen"), "restart", panel));
         QVERIFY(waitForWord(window, QStringLiteral("Darstellung"), "restart", panel));
 

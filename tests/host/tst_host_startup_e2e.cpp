@@ -215,15 +215,13 @@ private slots:
             app.process().waitForFinished(10000);
         }
         HostProcess again(folder, service(), env);
-        const int before = int(again.events().size());
         again.start();
         QTest::qWait(200);
         QString conversations;
         QElapsedTimer waited;
         waited.start();
         while (conversations.isEmpty() && waited.elapsed() < scaledWait(20000)) {
-            const QStringList lines = again.events().mid(before);
-            for (const QString& line : lines) {
+            for (const QString& line : again.events()) {
                 QVERIFY2(!line.contains(QStringLiteral("/licensing")), qPrintable(line));
                 if (line.contains(QStringLiteral("screen_push|/conversations|")))
                     conversations = line;
