@@ -113,11 +113,12 @@ int main(int argc, char* argv[])
         qInfo("Activation from a second start");
         windowManager.bringToFront();
     });
-    // The window is shown once the application layer has put its first view in.
-    QObject::connect(&context, &mervanta::EngineContext::contentStarted, window, [window] {
-        if (!window->isVisible())
-            window->show();
-        mervanta::StartupTimeline::instance().mark(mervanta::StartupTimeline::windowShown);
+    // The application layer shows the window once its first view is in (a
+    // start into the tray leaves it hidden); the first show is a phase of
+    // the start.
+    QObject::connect(window, &QWindow::visibleChanged, window, [](bool visible) {
+        if (visible)
+            mervanta::StartupTimeline::instance().mark(mervanta::StartupTimeline::windowShown);
     });
     // The application as a whole becoming active or not.
     const mervanta::MethodChannel activation(QString::fromLatin1(mervanta::MyAppState::activationChannel),

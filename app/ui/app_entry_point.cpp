@@ -45,8 +45,12 @@ QCoro::Task<void> AppEntryPoint::main(QStringList arguments)
     m_steps.registerEnglishWordList();
     m_steps.startRootView();
     WindowManager& window = m_steps.windowManager();
-    co_await window.ensureInitialized();
     const bool startup = arguments.contains(QStringLiteral("startup"));
+    // The window shows the root view at once, unless this start goes to
+    // the tray: shown first, it would flash up and vanish again.
+    if (!startsIntoTray(startup))
+        window.show();
+    co_await window.ensureInitialized();
     window.waitUntilReadyToShow({QSize(windowWidth, windowHeight), true, false}, [this, startup] { showStep(startup); });
     // What the first frame does not need runs after it.
     co_await m_steps.firstFrameShown();
@@ -62,11 +66,17 @@ QCoro::Task<void> AppEntryPoint::main(QStringList arguments)
         DetachedTask::start(m_steps.autoInstallUpdate());
 }
 
+bool AppEntryPoint::startsIntoTray(bool startup)
+{
+    // Into the tray only when there is one to bring the window back.
+    return startup && m_steps.launchAtStartup() == LaunchAtStartupOption::systemTray &&
+           m_steps.windowManager().trayAvailable();
+}
+
 void AppEntryPoint::showStep(bool startup)
 {
     WindowManager& window = m_steps.windowManager();
     if (startup && m_steps.launchAtStartup() == LaunchAtStartupOption::systemTray) {
-        // Into the tray only when there is one to bring the window back.
         if (window.trayAvailable())
             window.hide();
         else

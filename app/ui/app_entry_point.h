@@ -26,6 +26,7 @@ public:
     static constexpr int windowHeight = 800;
 
 private:
+    bool startsIntoTray(bool startup);
     void showStep(bool startup);
 
     StartupSteps& m_steps;

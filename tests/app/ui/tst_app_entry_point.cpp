@@ -146,20 +146,23 @@ private slots:
         QTest::addColumn<bool>("tray");
         QTest::addColumn<bool>("minimized");
         QTest::addColumn<QStringList>("calls");
+        // Whether the window is shown as soon as the root view is in, before
+        // it is ready: never for a start into the tray (it would flash).
+        QTest::addColumn<bool>("shownAtOnce");
         QTest::newRow("startup into the tray") << QStringList{"startup"} << LaunchAtStartupOption::systemTray << true
-                                               << false << QStringList{"hide"};
+                                               << false << QStringList{"hide"} << false;
         QTest::newRow("startup in any place") << QStringList{"x", "startup"} << LaunchAtStartupOption::systemTray
-                                              << true << false << QStringList{"hide"};
+                                              << true << false << QStringList{"hide"} << false;
         QTest::newRow("no tray: minimised") << QStringList{"startup"} << LaunchAtStartupOption::systemTray << false
-                                            << false << QStringList{"minimize"};
+                                            << false << QStringList{"minimize"} << true;
         QTest::newRow("startup, enabled") << QStringList{"startup"} << LaunchAtStartupOption::enabled << true << false
-                                          << QStringList{"show", "focus"};
+                                          << QStringList{"show", "focus"} << true;
         QTest::newRow("startup, disabled") << QStringList{"startup"} << LaunchAtStartupOption::disabled << true
-                                           << false << QStringList{"show", "focus"};
+                                           << false << QStringList{"show", "focus"} << true;
         QTest::newRow("tray option without startup") << QStringList{} << LaunchAtStartupOption::systemTray << true
-                                                     << false << QStringList{"show", "focus"};
+                                                     << false << QStringList{"show", "focus"} << true;
         QTest::newRow("minimised is restored") << QStringList{} << LaunchAtStartupOption::disabled << true << true
-                                               << QStringList{"restore", "show", "focus"};
+                                               << QStringList{"restore", "show", "focus"} << true;
     }
     void showStep()
     {
@@ -168,6 +171,7 @@ private slots:
         QFETCH(bool, tray);
         QFETCH(bool, minimized);
         QFETCH(QStringList, calls);
+        QFETCH(bool, shownAtOnce);
         RecordingSteps steps;
         steps.launch = launch;
         steps.window.setTrayAvailable(tray);
@@ -177,6 +181,7 @@ private slots:
         awaitTask(entry.main(arguments));
         QCOMPARE(steps.window.lastOptions.size, QSize(1280, 800));
         QVERIFY(steps.window.lastOptions.center);
+        QCOMPARE(steps.window.calls.contains(QStringLiteral("show")), shownAtOnce);
         steps.window.calls.clear();
         steps.window.becomeReady();
         QCOMPARE(steps.window.calls, calls);
