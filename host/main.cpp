@@ -60,6 +60,16 @@ int main(int argc, char* argv[])
         return 2;
     }
     mervanta::RuntimeFolder::ensureEnvironment();
+    // Qt Quick packs small pictures (icons, avatars) into one texture atlas,
+    // by default the window's size rounded up to powers of two: 2048 x 1024,
+    // 8 MiB, for the 1280 x 800 window, which a software renderer keeps in
+    // main memory. The views' small pictures are icons and avatars of a few
+    // dozen pixels: 1024 x 512 holds hundreds of them, and any that do not
+    // fit get textures of their own.
+    if (qEnvironmentVariableIsEmpty("QSG_ATLAS_WIDTH") && qEnvironmentVariableIsEmpty("QSG_ATLAS_HEIGHT")) {
+        qputenv("QSG_ATLAS_WIDTH", "1024");
+        qputenv("QSG_ATLAS_HEIGHT", "512");
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Mervanta"));
     QApplication::setApplicationVersion(QStringLiteral(MERVANTA_VERSION));
