@@ -1,9 +1,5 @@
 #include "app/theme/app_themes.h"
 
-#include "app/core/core_service.h"
-
-#include <QQmlEngine>
-
 namespace mervanta {
 
 namespace {
@@ -131,6 +127,15 @@ void AppThemes::setTextScale(double scale)
     m_light = lightTheme(scale);
     m_dark = darkTheme(scale);
     emit themesChanged();
+    emit currentChanged();
+}
+
+void AppThemes::setDark(bool dark)
+{
+    if (dark == m_isDark)
+        return;
+    m_isDark = dark;
+    emit currentChanged();
 }
 
 QVariant AppThemes::getStyle(const QString& name) const
@@ -138,11 +143,6 @@ QVariant AppThemes::getStyle(const QString& name) const
     if (std::optional<TextStyle> style = m_light.textStyles.getStyle(name))
         return QVariant::fromValue(*style);
     return {};
-}
-
-AppThemes* AppThemes::create(QQmlEngine* engine, QJSEngine*)
-{
-    return new AppThemes(CoreService::instance().themeService().textScale(), engine);
 }
 
 } // namespace mervanta

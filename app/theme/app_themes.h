@@ -5,30 +5,23 @@
 
 #include <QObject>
 #include <QVariant>
-#include <QtQml/qqmlregistration.h>
-
-class QQmlEngine;
-class QJSEngine;
 
 namespace mervanta {
 
-class ThemeService;
-
 // The light and the dark theme, built with the text styles of the current
-// text-size factor. QML reads them (and looks text styles up by name)
-// through the singleton, which rebuilds both whenever the factor changes.
+// text-size factor, and the one of them that applies now. QML reads them
+// (and looks text styles up by name) through the singleton AppThemes, which
+// the shell gives each engine (shell_registration.h); it rebuilds both
+// whenever the factor changes.
 class AppThemes : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
     Q_PROPERTY(mervanta::AppTheme lightTheme READ light NOTIFY themesChanged)
     Q_PROPERTY(mervanta::AppTheme darkTheme READ dark NOTIFY themesChanged)
+    // The theme the views use: the dark one while setDark(true) holds.
+    Q_PROPERTY(mervanta::AppTheme current READ current NOTIFY currentChanged)
     Q_PROPERTY(double textScale READ textScale WRITE setTextScale NOTIFY themesChanged)
 
 public:
-    // No default constructor: Qt 6.4 would build the QML singleton with it and
-    // never call create(), and the themes would start at the factor 1.0
-    // whatever size the user chose.
     AppThemes(double textScale, QObject* parent);
 
     static AppTheme lightTheme(double textScale);
@@ -37,6 +30,11 @@ public:
 
     AppTheme light() const { return m_light; }
     AppTheme dark() const { return m_dark; }
+    AppTheme current() const { return m_isDark ? m_dark : m_light; }
+    bool isDark() const { return m_isDark; }
+    // Which theme applies (the shell follows the root view's state); the
+    // light one until it is set.
+    void setDark(bool dark);
     double textScale() const { return m_scale; }
     // The root view animates the factor; each step rebuilds the tables.
     void setTextScale(double scale);
@@ -44,13 +42,14 @@ public:
     // The style of that name for the current factor, or undefined.
     Q_INVOKABLE QVariant getStyle(const QString& name) const;
 
-    static AppThemes* create(QQmlEngine* engine, QJSEngine*);
-
 signals:
     void themesChanged();
+    // The current theme changed: the other one applies, or both were rebuilt.
+    void currentChanged();
 
 private:
     double m_scale = 1.0;
+    bool m_isDark = false;
     AppTheme m_light;
     AppTheme m_dark;
 };

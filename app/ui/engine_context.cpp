@@ -5,6 +5,7 @@
 #include "app/core/core_service.h"
 #include "app/platform/crash_reporting.h"
 #include "app/routing/app_router.h"
+#include "app/theme/app_themes.h"
 #include "app/services/attachment_actions.h"
 #include "app/platform/windows_notifications.h"
 #include "app/ui/my_app_state.h"
@@ -175,6 +176,25 @@ EngineContext* EngineContext::create(QQmlEngine* engine, QJSEngine*)
     return context;
 }
 
+AppThemes& EngineContext::themes()
+{
+    if (m_themes == nullptr) {
+        m_themes = new AppThemes(CoreService::instance().themeService().textScale(), this);
+        connect(this, &EngineContext::appStateChanged, m_themes, [this] { followDark(); });
+        followDark();
+    }
+    return *m_themes;
+}
+
+void EngineContext::followDark()
+{
+    disconnect(m_darkConnection);
+    if (m_appState)
+        m_darkConnection = connect(m_appState, &MyAppState::darkChanged, m_themes,
+                                   [this] { m_themes->setDark(m_appState && m_appState->dark()); });
+    m_themes->setDark(m_appState && m_appState->dark());
+}
+
 void EngineContext::setAppState(MyAppState* state)
 {
     m_appState = state;
@@ -191,17 +211,17 @@ QObject* EngineContext::localizationScopeObject() const
     return m_l10n;
 }
 
-QObject* EngineContext::coreObject() const
+CoreService* EngineContext::core() const
 {
     return &CoreService::instance();
 }
 
-QObject* EngineContext::themeObject() const
+ThemeService* EngineContext::theme() const
 {
     return &CoreService::instance().themeService();
 }
 
-QObject* EngineContext::callingObject() const
+CallingService* EngineContext::calling() const
 {
     return &CoreService::instance().callingService();
 }

@@ -19,10 +19,14 @@ class QJSEngine;
 namespace mervanta {
 
 class AppRouter;
+class AppThemes;
 class AttachmentExporter;
+class CallingService;
+class CoreService;
 class CrashReporting;
 class LocalizationScope;
 class MyAppState;
+class ThemeService;
 class WindowManager;
 
 // What exists once per QML engine: its channels, its catalogue, its router,
@@ -35,9 +39,13 @@ class EngineContext : public QObject {
     Q_PROPERTY(mervanta::AppRouter* router READ router CONSTANT)
     Q_PROPERTY(QObject* l10n READ localizationScopeObject CONSTANT)
     Q_PROPERTY(mervanta::MyAppState* appState READ appState NOTIFY appStateChanged)
-    Q_PROPERTY(QObject* core READ coreObject CONSTANT)
-    Q_PROPERTY(QObject* theme READ themeObject CONSTANT)
-    Q_PROPERTY(QObject* calling READ callingObject CONSTANT)
+    // The application's services with their types, so that the views'
+    // use of their members is checked (the types are known to QML through
+    // shell_registration.h).
+    Q_PROPERTY(mervanta::CoreService* core READ core CONSTANT)
+    Q_PROPERTY(mervanta::ThemeService* theme READ theme CONSTANT)
+    Q_PROPERTY(mervanta::CallingService* calling READ calling CONSTANT)
+    Q_MOC_INCLUDE("app/core/core_service.h")
 
 public:
     // `windowManager` is not owned and must outlive the context.
@@ -53,6 +61,9 @@ public:
     AppRouter* router() const { return m_router; }
     LocalizationScope* localizationScope() const { return m_l10n; }
     MyAppState* appState() const { return m_appState; }
+    CoreService* core() const;
+    ThemeService* theme() const;
+    CallingService* calling() const;
     void setAppState(MyAppState* state);
     CrashReporting& crashReporting() const { return *m_crashReporting; }
     void setCrashReporting(std::unique_ptr<CrashReporting> reporting);
@@ -73,6 +84,11 @@ public:
     // and sheets. Made on first use.
     AttachmentExporter& attachmentExporter();
 
+    // The engine's themes (the views' singleton AppThemes), made on first
+    // use at the text size the user chose. The dark one is current while
+    // the root view's state says dark; without a root view, the light one.
+    AppThemes& themes();
+
 signals:
     void appStateChanged();
     // The root view or the start-up failure view has been put in the window.
@@ -80,9 +96,7 @@ signals:
 
 private:
     QObject* localizationScopeObject() const;
-    QObject* coreObject() const;
-    QObject* themeObject() const;
-    QObject* callingObject() const;
+    void followDark();
 
     QQmlEngine* m_engine;
     WindowManager* m_windowManager;
@@ -92,6 +106,8 @@ private:
     QPointer<MyAppState> m_appState;
     std::unique_ptr<CrashReporting> m_crashReporting;
     QPointer<QQuickItem> m_contentParent;
+    AppThemes* m_themes = nullptr;
+    QMetaObject::Connection m_darkConnection;
     struct Exports;
     std::unique_ptr<Exports> m_exports;
     // Whether this window carries out the features' attachment flows.

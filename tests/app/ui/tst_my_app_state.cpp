@@ -9,6 +9,7 @@
 #include "app/routing/app_route_observer.h"
 #include "app/routing/app_router.h"
 #include "app/routing/route_page.h"
+#include "app/theme/app_themes.h"
 #include "app/ui/engine_context.h"
 #include "app/ui/my_app_state.h"
 #include "app/platform/windows_notifications.h"
@@ -18,6 +19,7 @@
 #include "tests/support/test_uids.h"
 #include "tests/support/test_registry.h"
 
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QtTest>
 
@@ -94,6 +96,44 @@ private slots:
         engine.reset();
         window.reset();
         Clock::install(nullptr);
+    }
+
+    // The views' AppThemes.current is the light theme until the root view's
+    // state is in place, then the theme of the mode the user chose; a
+    // switch restyles the views that show it.
+    void currentThemeFollowsTheDarkSwitch()
+    {
+        theme().setThemeModeValue(ThemeMode::dark);
+        QQmlComponent component(engine.get());
+        component.setData("import QtQuick\nimport Mervanta\nQtObject {\n"
+                          "    readonly property bool dark: AppThemes.current.dark\n"
+                          "    readonly property color page: AppThemes.current.pageBackground\n"
+                          "    readonly property int mode: EngineContext.theme.themeMode\n}\n",
+                          QUrl());
+        const std::unique_ptr<QObject> view(component.create());
+        QVERIFY2(view, qPrintable(component.errorString()));
+        const QColor light = AppThemes::lightTheme(1.0).pageBackground;
+        const QColor dark = AppThemes::darkTheme(1.0).pageBackground;
+        QVERIFY(light != dark);
+        QCOMPARE(view->property("mode").toInt(), int(ThemeMode::dark));
+        QCOMPARE(view->property("dark").toBool(), false);
+        QCOMPARE(view->property("page").value<QColor>(), light);
+
+        context->setAppState(state.get());
+        QCOMPARE(view->property("dark").toBool(), true);
+        QCOMPARE(view->property("page").value<QColor>(), dark);
+
+        theme().setThemeModeValue(ThemeMode::light);
+        QCOMPARE(view->property("dark").toBool(), false);
+        QCOMPARE(view->property("page").value<QColor>(), light);
+        theme().setThemeModeValue(ThemeMode::dark);
+        QCOMPARE(view->property("dark").toBool(), true);
+        QCOMPARE(view->property("page").value<QColor>(), dark);
+        QCOMPARE(view->property("mode").toInt(), int(ThemeMode::dark));
+
+        context->setAppState(nullptr);
+        QCOMPARE(view->property("dark").toBool(), false);
+        theme().setThemeModeValue(ThemeMode::light);
     }
 
     void startConfiguresWindowAndTray()
