@@ -50,6 +50,10 @@ MyAppState::MyAppState(EngineContext& context, QObject* parent)
     , m_windowsNotifications(new WindowsNotifications(m_notifications, context.uidText, this))
     , m_activation(QString::fromLatin1(activationChannel), context.messenger())
 {
+    // The theme and the text size the views bind to follow the preferences
+    // from the start, not only once start() has run.
+    connect(&theme(), &ThemeService::themeModeChanged, this, &MyAppState::darkChanged);
+    connect(&theme(), &ThemeService::textScaleChanged, this, &MyAppState::textScaleChanged);
 }
 
 MyAppState::~MyAppState()
@@ -115,9 +119,7 @@ void MyAppState::start()
             deactivate();
     });
 
-    // What the frame rebuilds on.
-    connect(&theme(), &ThemeService::themeModeChanged, this, &MyAppState::darkChanged);
-    connect(&theme(), &ThemeService::textScaleChanged, this, &MyAppState::textScaleChanged);
+    // What the frame rebuilds on (besides the theme and the text size).
     connect(&theme(), &ThemeService::languageChanged, this, &MyAppState::applyLocale);
     connect(router, &AppRouter::lockPageChanged, this, &MyAppState::runPendingNavigation);
     applyLocale();

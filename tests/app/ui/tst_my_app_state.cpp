@@ -100,7 +100,7 @@ private slots:
 
     // The views' AppThemes.current is the light theme until the root view's
     // state is in place, then the theme of the mode the user chose; a
-    // switch restyles the views that show it.
+    // switch restyles the views that show it, before the state's start too.
     void currentThemeFollowsTheDarkSwitch()
     {
         theme().setThemeModeValue(ThemeMode::dark);
@@ -119,7 +119,8 @@ private slots:
         QCOMPARE(view->property("dark").toBool(), false);
         QCOMPARE(view->property("page").value<QColor>(), light);
 
-        context->setAppState(state.get());
+        MyAppState unstarted(*context);
+        context->setAppState(&unstarted);
         QCOMPARE(view->property("dark").toBool(), true);
         QCOMPARE(view->property("page").value<QColor>(), dark);
 
