@@ -13,7 +13,7 @@ Item {
 
     readonly property MyAppState appState: EngineContext.appState
     readonly property AppRouter router: EngineContext.router
-    readonly property var theme: appState.dark ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property var theme: AppThemes.current
     property bool firstFrameSeen: false
 
     // Text-size changes reach every named style, animated like a theme change.

@@ -24,8 +24,7 @@ Item {
     required property RoutePage route
     readonly property AppRouter router: EngineContext.router
     readonly property var l10n: EngineContext.l10n.localizations
-    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
-                                 ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property var theme: AppThemes.current
     // The branches shown so far, whose page stacks stay alive. Assigned, not
     // bound to the current branch: such a binding made it [current] again at
     // the next switch, which dropped the stacks (and the open pages) of the

@@ -13,8 +13,7 @@ AbstractButton {
     property real bottomMargin: 8
 
     readonly property var l10n: EngineContext.l10n.localizations
-    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
-                                 ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property var theme: AppThemes.current
     readonly property var rowStyle: AppThemes.getStyle("linkButtonMediumStrong")
 
     objectName: "shellAddButton"

@@ -17,8 +17,7 @@ Rectangle {
     signal tabTapped(int branch)
 
     readonly property var l10n: EngineContext.l10n.localizations
-    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
-                                 ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property var theme: AppThemes.current
     readonly property color idleColour: theme.surfaceContainer.a > 0 ? theme.surfaceContainer : theme.surface
     readonly property var selectedStyle: AppThemes.getStyle("navBarTextSelected")
     readonly property var idleStyle: AppThemes.getStyle("navBarText")

@@ -11,8 +11,7 @@ import Mervanta.Attachments
 Item {
     id: host
 
-    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
-                                 ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property var theme: AppThemes.current
     readonly property var textStyle: AppThemes.getStyle("h5Regular")
     readonly property var l10n: EngineContext.l10n.localizations
 

@@ -12,8 +12,8 @@ Rectangle {
     id: panel
 
     readonly property SecureKeyboardState keyboardState: keyboard
-    readonly property bool dark: EngineContext.appState ? EngineContext.appState.dark : false
-    readonly property var theme: dark ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property bool dark: AppThemes.current.dark
+    readonly property var theme: AppThemes.current
     readonly property var l10n: EngineContext.l10n.localizations
     readonly property real unit: keyboard.unit
     readonly property color panelColor: dark ? "#202224" : "#e7e9eb"

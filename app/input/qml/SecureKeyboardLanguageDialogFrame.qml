@@ -16,8 +16,7 @@ Popup {
     default property alias entries: list.data
     property alias footer: footerSlot.data
 
-    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
-                                 ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property var theme: AppThemes.current
     readonly property var l10n: EngineContext.l10n.localizations
 
     parent: Overlay.overlay

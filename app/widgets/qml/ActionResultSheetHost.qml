@@ -10,8 +10,7 @@ import Mervanta
 Item {
     id: host
 
-    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
-                                 ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property var theme: AppThemes.current
     readonly property var textStyle: AppThemes.getStyle("h5Regular")
 
     // The sheets on screen, oldest first.

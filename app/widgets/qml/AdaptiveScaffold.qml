@@ -33,8 +33,7 @@ Page {
     readonly property TopBarState frameState: TopBarState {
         inCall: EngineContext.calling ? EngineContext.calling.isInCall : false
     }
-    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
-                                 ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property var theme: AppThemes.current
 
     function placeViews() {
         if (floatingActionButton)

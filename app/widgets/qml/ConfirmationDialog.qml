@@ -42,8 +42,7 @@ Dialog {
     property var pendingResolvers: []
 
     readonly property bool showsDontShowAgain: dontShowAgain !== "" && typeof callback === "function"
-    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
-                                 ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property var theme: AppThemes.current
     readonly property var titleStyle: AppThemes.getStyle("h4Regular")
     readonly property var bodyStyle: AppThemes.getStyle("h5Regular")
 

@@ -18,8 +18,7 @@ Item {
     property bool hasFingerprint: false
     property bool displayShield: false
 
-    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
-                                 ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property var theme: AppThemes.current
     readonly property var textStyle: AppThemes.getStyle("h5Regular")
     readonly property bool hasImage: picture.status === Image.Ready
     readonly property color greyed: Qt.rgba(theme.onSurface.r, theme.onSurface.g, theme.onSurface.b, 128 / 255)

@@ -14,8 +14,7 @@ AbstractButton {
     // function(newValue); nothing happens without one.
     property var changeHandler: null
 
-    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
-                                 ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property var theme: AppThemes.current
 
     objectName: "contactListCheckBox"
     implicitWidth: 40

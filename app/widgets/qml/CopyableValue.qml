@@ -11,8 +11,7 @@ Item {
 
     signal copied()
 
-    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
-                                 ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property var theme: AppThemes.current
     readonly property var style: AppThemes.getStyle("linkButtonMediumMedium")
 
     implicitHeight: Math.max(valueText.implicitHeight, 16)

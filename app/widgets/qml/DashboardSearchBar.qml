@@ -14,8 +14,7 @@ Item {
 
     signal textEdited(string text)
 
-    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
-                                 ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property var theme: AppThemes.current
     readonly property var textStyle: AppThemes.getStyle("linkButtonSmallRegular")
     readonly property color surfaceContainer: theme.surfaceContainer.a > 0 ? theme.surfaceContainer : theme.surface
     readonly property color borderBase: theme.secondaryFixed.a > 0 ? theme.secondaryFixed : theme.secondary

@@ -15,8 +15,7 @@ Rectangle {
     signal cancelled()
 
     readonly property var l10n: EngineContext.l10n.localizations
-    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
-                                 ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property var theme: AppThemes.current
     readonly property color defaultColour: theme.surfaceContainer.a > 0 ? theme.surfaceContainer : theme.surface
     readonly property var labelStyle: AppThemes.getStyle("navBarText")
     readonly property var buttons: {

@@ -8,8 +8,7 @@ import Mervanta
 Item {
     id: overlay
 
-    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
-                                 ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property var theme: AppThemes.current
     readonly property var textStyle: AppThemes.getStyle("h2Light")
 
     anchors.fill: parent

@@ -64,8 +64,7 @@ Item {
             property string text: ""
             property bool hasProgress: false
             property bool hasText: false
-            readonly property var theme: EngineContext.appState && EngineContext.appState.dark
-                                         ? AppThemes.darkTheme : AppThemes.lightTheme
+            readonly property var theme: AppThemes.current
             readonly property var textStyle: AppThemes.getStyle("h5Regular")
 
             objectName: "loadingOverlay"

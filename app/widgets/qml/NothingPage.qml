@@ -11,8 +11,7 @@ Item {
     property string hint: ""
 
     readonly property var l10n: EngineContext.l10n.localizations
-    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
-                                 ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property var theme: AppThemes.current
     readonly property var welcomeStyle: AppThemes.getStyle("h4Medium")
     readonly property var hintStyle: AppThemes.getStyle("h5Regular")
     readonly property bool rightToLeft: EngineContext.appState ? EngineContext.appState.rightToLeft : false

@@ -15,8 +15,7 @@ Item {
     property Item trailing: null
     property color valueColour: "transparent"
 
-    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
-                                 ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property var theme: AppThemes.current
     readonly property var labelStyle: AppThemes.getStyle("linkButtonMediumMedium")
 
     implicitHeight: Math.max(labelText.implicitHeight, valueText.implicitHeight,

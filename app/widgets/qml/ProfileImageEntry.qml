@@ -25,8 +25,7 @@ Item {
 
     signal tapped()
 
-    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
-                                 ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property var theme: AppThemes.current
     readonly property var titleStyle: AppThemes.getStyle("linkButtonMediumMedium")
     readonly property bool rightToLeft: EngineContext.appState ? EngineContext.appState.rightToLeft : false
     readonly property color surfaceContainer: theme.surfaceContainer.a > 0 ? theme.surfaceContainer : theme.surface

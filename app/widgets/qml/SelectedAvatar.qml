@@ -5,8 +5,7 @@ import Mervanta
 // circle on the surface colour with a border and a check in the primary
 // colour.
 Rectangle {
-    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
-                                 ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property var theme: AppThemes.current
 
     objectName: "selectedAvatar"
     implicitWidth: 48

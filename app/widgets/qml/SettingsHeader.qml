@@ -10,8 +10,7 @@ Item {
 
     property string title: ""
 
-    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
-                                 ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property var theme: AppThemes.current
 
     objectName: "settingsHeader"
     implicitWidth: row.implicitWidth + 32

@@ -20,8 +20,7 @@ Item {
     }
     // 1.0 at rest; the flash runs it from 0 to 1.
     property real flashValue: 1.0
-    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
-                                 ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property var theme: AppThemes.current
 
     implicitWidth: holder.childrenRect.width
     implicitHeight: holder.childrenRect.height

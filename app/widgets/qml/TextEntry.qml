@@ -16,8 +16,7 @@ Rectangle {
 
     signal tapped()
 
-    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
-                                 ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property var theme: AppThemes.current
     readonly property var textStyle: AppThemes.getStyle("linkButtonMediumMedium")
     readonly property color surfaceContainer: theme.surfaceContainer.a > 0 ? theme.surfaceContainer : theme.surface
 

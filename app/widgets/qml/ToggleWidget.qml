@@ -33,8 +33,7 @@ Item {
     property bool shownValue: value
     onValueChanged: shownValue = value
 
-    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
-                                 ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property var theme: AppThemes.current
     readonly property var titleStyle: AppThemes.getStyle("linkButtonMediumMedium")
 
     // The owner's late answer.

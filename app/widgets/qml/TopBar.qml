@@ -38,8 +38,7 @@ Item {
     }
     readonly property var l10n: EngineContext.l10n.localizations
     readonly property bool rightToLeft: EngineContext.appState ? EngineContext.appState.rightToLeft : false
-    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
-                                 ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property var theme: AppThemes.current
     readonly property var titleStyle: AppThemes.getStyle("h4Medium")
     readonly property var lineStyle: AppThemes.getStyle("h6Regular")
     readonly property var menuStyle: AppThemes.getStyle("linkButtonMediumStrong")
