@@ -35,7 +35,6 @@ function(mervanta_test_suite area)
   # compiler run, so a file's own helpers need names no other test file of the
   # area uses (shared helpers live in tests/support).
   set_target_properties(${target} PROPERTIES AUTOMOC ON UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-  mervanta_test_moc(${target})
   mervanta_warnings(${target})
   if(T_OWN_PCH)
     target_precompile_headers(${target} PRIVATE <QtCore> <QtTest> <QCoro/QCoroTask>)
@@ -77,72 +76,6 @@ function(mervanta_test_suite area)
   endforeach()
   if(NOT found)
     message(FATAL_ERROR "mervanta_test_suite(${area}): no registered test class in its sources")
-  endif()
-endfunction()
-
-# moc for test executables (cmake/test_moc.py.in): it reads a test source
-# and this project's headers, not Qt's, and takes the macros of Qt's headers
-# from one file of definitions that the compiler's preprocessor makes here
-# once. The preprocessor reads Qt's headers the way moc does (Q_MOC_RUN), in
-# the standard moc's predefined macros are taken with.
-function(mervanta_test_moc_setup)
-  if(NOT CMAKE_HOST_UNIX)
-    return()
-  endif()
-  set(modules Core Gui Network Test Qml QmlModels Quick QuickTest)
-  set(flags -DQ_MOC_RUN)
-  set(includes "")
-  set(source "")
-  foreach(module IN LISTS modules)
-    string(TOUPPER "${module}" upper)
-    if(module STREQUAL "Test")
-      set(upper TESTLIB)
-    endif()
-    list(APPEND flags -DQT_${upper}_LIB)
-    get_target_property(dirs Qt6::${module} INTERFACE_INCLUDE_DIRECTORIES)
-    list(APPEND includes ${dirs})
-    string(APPEND source "#include <Qt${module}>\n")
-  endforeach()
-  get_target_property(dirs Qt6::Platform INTERFACE_INCLUDE_DIRECTORIES)
-  list(APPEND includes ${dirs})
-  list(REMOVE_DUPLICATES includes)
-  list(TRANSFORM includes PREPEND -I)
-  set(folder ${CMAKE_BINARY_DIR}/tests/test_moc)
-  file(WRITE ${folder}/qt_headers.cpp "${source}")
-  set(QT_MACROS_HEADER ${folder}/qt_macros.h)
-  execute_process(
-    COMMAND ${CMAKE_CXX_COMPILER} -dM -E ${flags} ${includes} ${folder}/qt_headers.cpp -o ${folder}/qt_macros.new
-    RESULT_VARIABLE failed)
-  if(failed)
-    message(STATUS "Test moc: Qt's macros could not be collected; test sources go through moc the usual way")
-    return()
-  endif()
-  # The module switches stay those of each target's own command line.
-  file(READ ${folder}/qt_macros.new macros)
-  string(REGEX REPLACE "#define (QT_[A-Z]+_LIB|Q_MOC_RUN) 1\n" "" macros "${macros}")
-  file(WRITE ${folder}/qt_macros.new "${macros}")
-  # Written only when it changes: every test moc output depends on it.
-  configure_file(${folder}/qt_macros.new ${QT_MACROS_HEADER} COPYONLY)
-  get_target_property(MOC_EXECUTABLE Qt6::moc LOCATION)
-  # The wrapper runs once for every test source, so it starts the
-  # interpreter by its own path, found here once: through /usr/bin/env and a
-  # launcher on PATH (a version manager's shim script) each start costs
-  # several times the wrapper's own run.
-  find_package(Python3 REQUIRED COMPONENTS Interpreter)
-  execute_process(COMMAND ${Python3_EXECUTABLE} -c "import sys; print(sys.executable)"
-    OUTPUT_VARIABLE TEST_MOC_PYTHON OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed)
-  if(failed OR NOT TEST_MOC_PYTHON OR TEST_MOC_PYTHON MATCHES "[ \t]")
-    set(TEST_MOC_PYTHON "/usr/bin/env python3")
-  endif()
-  configure_file(${CMAKE_SOURCE_DIR}/cmake/test_moc.py.in ${folder}/test_moc.py @ONLY
-    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-  set_property(GLOBAL PROPERTY MERVANTA_TEST_MOC ${folder}/test_moc.py)
-endfunction()
-
-function(mervanta_test_moc target)
-  get_property(moc GLOBAL PROPERTY MERVANTA_TEST_MOC)
-  if(moc)
-    set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE ${moc})
   endif()
 endfunction()
 
