@@ -6,6 +6,8 @@
 
 #include "api/async/detached_task.h"
 #include "api/transport/binding_entry_point.h"
+#include "app/chats/capture/camera_page_state.h"
+#include "app/contacts/engine/contacts_media.h"
 #include "app/core/method_channel.h"
 #include "app/core/profile_folder.h"
 #include "app/core/startup_timeline.h"
@@ -85,6 +87,14 @@ int main(int argc, char* argv[])
     // The PDF viewer's Print asks the system print dialog.
     static HostPrintDialog printDialog;
     mervanta::PdfPrinting::install(&printDialog);
+    // The chat's camera page takes its cameras from the contacts' media
+    // library (opened when the page first wants one), as the profile
+    // picture's camera does.
+    mervanta::CameraPageState::setFacilityFactory([]() -> std::unique_ptr<mervanta::CameraFacility> {
+        if (const mervanta::ContactsMedia* media = mervanta::ContactsMedia::get())
+            return media->createCamera();
+        return nullptr;
+    });
 
     SingleInstance instance(resolveProfileDir());
     switch (instance.claim()) {

@@ -11,11 +11,12 @@ void addChatRoutes(RouteTableBuilder& routes)
     const QString confirm = QStringLiteral("ConfirmMediaExtra");
     const QString confirmImage = QStringLiteral("Chats/capture/qml/ConfirmImage.qml");
     const QString confirmVideo = QStringLiteral("Chats/capture/qml/ConfirmVideo.qml");
+    const QString camera = QStringLiteral("Chats/capture/qml/CameraWidget.qml");
     // A contact segment that is no identifier closes the page.
-    routes.add({.path = "/camera/:contactUid", .extra = Extra::optional, .closeOnInvalidIdentifier = true})
+    routes.add({.path = "/camera/:contactUid", .extra = Extra::optional, .page = camera, .closeOnInvalidIdentifier = true})
         .add({.path = "/confirm-image/:contactUid", .extra = Extra::requiredValue, .extraType = confirm,
               .page = confirmImage, .closeOnInvalidIdentifier = true})
-        .add({.path = "/camera", .extra = Extra::optional})
+        .add({.path = "/camera", .extra = Extra::optional, .page = camera})
         .add({.path = "/confirm-image", .extra = Extra::requiredValue, .extraType = confirm, .page = confirmImage})
         .add({.path = "/confirm-video", .extra = Extra::requiredValue, .extraType = confirm, .page = confirmVideo})
         .add({.path = "/confirm-video/:contactUid", .extra = Extra::requiredValue, .extraType = confirm,

@@ -6,7 +6,7 @@
 
 namespace mervanta {
 
-// The catalogue texts of the chat's file and selection views, in the
+// The catalogue texts of the chat's file, selection and camera views, in the
 // language of the engine the views run in, as typed properties.
 class ChatTexts : public QObject {
     Q_OBJECT
@@ -32,6 +32,21 @@ class ChatTexts : public QObject {
     Q_PROPERTY(QString deleteForEveryoneDescription READ deleteForEveryoneDescription CONSTANT)
     Q_PROPERTY(QString deleteForMe READ deleteForMe CONSTANT)
     Q_PROPERTY(QString deleteForMeDescription READ deleteForMeDescription CONSTANT)
+    // The camera page.
+    Q_PROPERTY(QString loadingCamera READ loadingCamera CONSTANT)
+    Q_PROPERTY(QString cameraFlash READ cameraFlash CONSTANT)
+    Q_PROPERTY(QString exposureMode READ exposureMode CONSTANT)
+    Q_PROPERTY(QString focusMode READ focusMode CONSTANT)
+    Q_PROPERTY(QString audio READ audio CONSTANT)
+    Q_PROPERTY(QString captureOrientation READ captureOrientation CONSTANT)
+    Q_PROPERTY(QString flashOff READ flashOff CONSTANT)
+    Q_PROPERTY(QString autoMode READ autoMode CONSTANT)
+    Q_PROPERTY(QString always READ always CONSTANT)
+    Q_PROPERTY(QString flashTorch READ flashTorch CONSTANT)
+    Q_PROPERTY(QString locked READ locked CONSTANT)
+    Q_PROPERTY(QString reset READ reset CONSTANT)
+    Q_PROPERTY(QString exposureOffset READ exposureOffset CONSTANT)
+    Q_PROPERTY(QString switchCamera READ switchCamera CONSTANT)
 
 public:
     explicit ChatTexts(QObject* parent = nullptr) : QObject(parent) {}
@@ -57,6 +72,20 @@ public:
     QString deleteForEveryoneDescription() const;
     QString deleteForMe() const;
     QString deleteForMeDescription() const;
+    QString loadingCamera() const;
+    QString cameraFlash() const;
+    QString exposureMode() const;
+    QString focusMode() const;
+    QString audio() const;
+    QString captureOrientation() const;
+    QString flashOff() const;
+    QString autoMode() const;
+    QString always() const;
+    QString flashTorch() const;
+    QString locked() const;
+    QString reset() const;
+    QString exposureOffset() const;
+    QString switchCamera() const;
     // "Delete message" for one, "Delete <count> messages" for more.
     Q_INVOKABLE QString deleteTitle(int count) const;
 };
