@@ -196,7 +196,7 @@ private slots:
             QVERIFY2(!app.waitForEvent(QStringLiteral("screen_push|/licensing|")).isEmpty(), app.output().constData());
             // Tick the box, then "Create Account".
             QVERIFY2(keysThenEvent(app, {"space", "Tab", "space"},
-                                   QStringLiteral("create_account_from_license_tapped|licensing_agreement|")),
+                                   QStringLiteral("create_account_from_license_tapped|licensing_agreement|"), true),
                      app.output().constData());
             QVERIFY(!app.waitForEvent(QStringLiteral("screen_push|/sign-up-choice|")).isEmpty());
             // Past the Google and e-mail choices to "Register Anonymously".
@@ -240,7 +240,7 @@ private slots:
         HostProcess app(profile(QStringLiteral("mail-signup")), service(), env);
         app.start();
         QVERIFY2(!app.waitForEvent(QStringLiteral("screen_push|/licensing|")).isEmpty(), app.output().constData());
-        QVERIFY2(keysThenEvent(app, {"space", "Tab", "space"}, QStringLiteral("screen_push|/sign-up-choice|")),
+        QVERIFY2(keysThenEvent(app, {"space", "Tab", "space"}, QStringLiteral("screen_push|/sign-up-choice|"), true),
                  app.output().constData());
         QVERIFY2(keysThenEvent(app, {"Tab", "space"}, QStringLiteral("screen_push|/sign-up-name|")),
                  app.output().constData());
@@ -382,10 +382,15 @@ private:
     // Sends `keys` to the program's window as a user would type them (an
     // entry starting with "=" is typed as text, any other is one key) once
     // the page's transition has ended. Each page gives the keyboard focus to
-    // its first control itself.
-    bool typeKeys(const QStringList& keys)
+    // its first control itself. With `settle`, also once the window stands
+    // still: the first page after the splash can still be coming in on a
+    // loaded machine, and a key pressed then is lost (a page with a blinking
+    // text cursor never stands still, so only pages without one settle).
+    bool typeKeys(const QStringList& keys, bool settle = false)
     {
         QTest::qWait(scaledWait(1500));
+        if (settle)
+            settledGrab();
         if (!xdo(env, {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
                        QStringLiteral("--name"), QStringLiteral("^Mervanta$"), QStringLiteral("windowfocus"),
                        QStringLiteral("--sync")}))
@@ -403,9 +408,9 @@ private:
     }
 
     // typeKeys, then waits for the event line `event`.
-    bool keysThenEvent(HostProcess& app, const QStringList& keys, const QString& event)
+    bool keysThenEvent(HostProcess& app, const QStringList& keys, const QString& event, bool settle = false)
     {
-        return typeKeys(keys) && !app.waitForEvent(event).isEmpty();
+        return typeKeys(keys, settle) && !app.waitForEvent(event).isEmpty();
     }
 };
 
