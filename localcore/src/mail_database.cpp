@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -135,6 +136,7 @@ void MailDatabase::remember(const Uuid& account, const Crypto::BoxKeys& keys)
     if (known != m_keys.end() && known->second.publicKey == keys.publicKey)
         return;
     m_keys[account.toString()] = keys;
+    m_opened.erase(account.toString());
     // Subjects and parts that services of earlier builds kept in the clear
     // are sealed to the account once its profile is here.
     std::vector<std::pair<int64_t, std::string>> plain;
@@ -211,18 +213,32 @@ std::vector<uint8_t> MailDatabase::sealForOwner(const Uuid& account, const std::
     return sealSubject(known->second.publicKey, subject);
 }
 
-std::string MailDatabase::openSubject(const Uuid& account, const SqliteStatement& row, int column, bool plain)
+std::string MailDatabase::openSubject(const Uuid& account, const SqliteStatement& row, int column, bool plain,
+                                      Subjects* used)
 {
     if (plain)
         return row.text(column);
     const auto known = m_keys.find(account.toString());
     if (known == m_keys.end())
         return {};
-    const std::optional<std::vector<uint8_t>> opened = Crypto::openSealed(known->second, row.blob(column));
-    if (!opened)
-        return {};
-    std::string subject(opened->begin(), opened->end());
-    return ByteReader::isValidUtf8(subject) ? subject : std::string();
+    const std::vector<uint8_t> sealed = row.blob(column);
+    std::string key(sealed.begin(), sealed.end());
+    Subjects& opened = m_opened[account.toString()].subjects;
+    std::string subject;
+    if (const auto found = opened.find(key); found != opened.end()) {
+        subject = found->second;
+    } else {
+        const std::optional<std::vector<uint8_t>> plainBytes = Crypto::openSealed(known->second, sealed);
+        if (plainBytes) {
+            subject.assign(plainBytes->begin(), plainBytes->end());
+            if (!ByteReader::isValidUtf8(subject))
+                subject.clear();
+        }
+        opened.emplace(key, subject);
+    }
+    if (used)
+        used->emplace(std::move(key), subject);
+    return subject;
 }
 
 void MailDatabase::require(bool condition, const std::string& message)
@@ -237,7 +253,8 @@ void MailDatabase::publish(const std::vector<Uuid>& accounts)
         m_service->feed().publish(topic(account));
 }
 
-std::vector<MailRecord> MailDatabase::load(const Uuid& account, const char* condition, const std::string& value)
+std::vector<MailRecord> MailDatabase::load(const Uuid& account, const char* condition, const std::string& value,
+                                           Subjects* used)
 {
     std::string sql = std::string("SELECT ") + kMailColumns + " FROM mail_messages WHERE account = ?1";
     if (condition)
@@ -257,7 +274,7 @@ std::vector<MailRecord> MailDatabase::load(const Uuid& account, const char* cond
         mail.to = parseRecipients(statement.text(4));
         mail.cc = parseRecipients(statement.text(5));
         mail.bcc = parseRecipients(statement.text(6));
-        mail.subject = openSubject(account, statement, 7, statement.text(14) == "text");
+        mail.subject = openSubject(account, statement, 7, statement.text(14) == "text", used);
         mail.draft = statement.integer(8) != 0;
         mail.hidden = statement.integer(9) != 0;
         mail.unread = statement.integer(10) != 0;
@@ -268,6 +285,24 @@ std::vector<MailRecord> MailDatabase::load(const Uuid& account, const char* cond
             mail.folder = systemFolder(mail.draft ? MailFolder::Draft : own ? MailFolder::Sent : MailFolder::Inbox);
         mails.push_back(std::move(mail));
     }
+    return mails;
+}
+
+std::shared_ptr<const std::vector<MailRecord>> MailDatabase::loadAll(const Uuid& account)
+{
+    Opened& opened = m_opened[account.toString()];
+    // Read before the mails: a commit of another connection during the read
+    // makes the next query read again.
+    const int64_t totalChanges = m_db->totalChanges();
+    const int64_t dataVersion = m_db->dataVersion();
+    if (opened.mails && opened.totalChanges == totalChanges && opened.dataVersion == dataVersion)
+        return opened.mails;
+    Subjects used;
+    auto mails = std::make_shared<const std::vector<MailRecord>>(load(account, nullptr, {}, &used));
+    opened.subjects = std::move(used);
+    opened.mails = mails;
+    opened.totalChanges = totalChanges;
+    opened.dataVersion = dataVersion;
     return mails;
 }
 
@@ -296,7 +331,7 @@ std::vector<MailDatabase::FolderEntry> MailDatabase::folders(const Uuid& account
     names.bind(1, account.toString());
     while (names.step())
         entries.push_back({MailFolder{MailFolder::Other, names.text(0)}, 0, 0});
-    for (const MailRecord& mail : load(account, nullptr, {})) {
+    for (const MailRecord& mail : *loadAll(account)) {
         for (FolderEntry& entry : entries) {
             if (entry.folder != mail.folder)
                 continue;
@@ -421,10 +456,15 @@ std::optional<MailRecord> MailDatabase::mail(const Uuid& account, const Uuid& id
 
 std::vector<MailRecord> MailDatabase::mails(const Uuid& account, const MailFolder& folder)
 {
-    std::lock_guard lock(m_mutex);
-    std::vector<MailRecord> all = load(account, nullptr, {});
-    std::erase_if(all, [&folder](const MailRecord& mail) { return mail.folder != folder; });
-    return all;
+    std::shared_ptr<const std::vector<MailRecord>> all;
+    {
+        std::lock_guard lock(m_mutex);
+        all = loadAll(account);
+    }
+    std::vector<MailRecord> mails;
+    std::copy_if(all->begin(), all->end(), std::back_inserter(mails),
+                 [&folder](const MailRecord& mail) { return mail.folder == folder; });
+    return mails;
 }
 
 std::optional<MailDatabase::Thread> MailDatabase::thread(const Uuid& account, const Uuid& thread)
@@ -439,10 +479,10 @@ std::optional<MailDatabase::Thread> MailDatabase::thread(const Uuid& account, co
 
 std::vector<MailDatabase::Thread> MailDatabase::threads(const Uuid& account, const MailFolder& folder)
 {
-    std::vector<MailRecord> all;
+    std::shared_ptr<const std::vector<MailRecord>> all;
     {
         std::lock_guard lock(m_mutex);
-        all = load(account, nullptr, {});
+        all = loadAll(account);
     }
     // A thread is listed when one of its mails lies in the folder, and then
     // holds every mail of the thread whatever its folder: the user's sent
@@ -451,16 +491,16 @@ std::vector<MailDatabase::Thread> MailDatabase::threads(const Uuid& account, con
     // newest mail in the folder.
     std::vector<Thread> threads;
     std::unordered_map<std::string, size_t> positions;
-    for (const MailRecord& mail : all) {
+    for (const MailRecord& mail : *all) {
         if (mail.folder != folder)
             continue;
         if (positions.emplace(mail.thread.toString(), threads.size()).second)
             threads.push_back(Thread{mail.thread, mail.date, {}});
     }
-    for (MailRecord& mail : all) {
+    for (const MailRecord& mail : *all) {
         const auto it = positions.find(mail.thread.toString());
         if (it != positions.end())
-            threads[it->second].mails.push_back(std::move(mail));
+            threads[it->second].mails.push_back(mail);
     }
     for (Thread& thread : threads)
         std::stable_sort(thread.mails.begin(), thread.mails.end(), newerFirst);

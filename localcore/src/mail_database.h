@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace localcore {
@@ -120,8 +121,16 @@ private:
     ContentsFile::Sealer sealerOf(const Uuid& account);
     static ContentsFile::Sealer sealerTo(const Crypto::Key& publicKey);
     std::vector<uint8_t> sealForOwner(const Uuid& account, const std::string& subject);
-    std::string openSubject(const Uuid& account, const SqliteStatement& row, int column, bool plain);
-    std::vector<MailRecord> load(const Uuid& account, const char* condition, const std::string& value);
+    // Opened subjects by their sealed bytes.
+    using Subjects = std::unordered_map<std::string, std::string>;
+    // Opens a subject, or takes it from those opened before; `used` collects
+    // the subjects a full read meets.
+    std::string openSubject(const Uuid& account, const SqliteStatement& row, int column, bool plain,
+                            Subjects* used);
+    std::vector<MailRecord> load(const Uuid& account, const char* condition, const std::string& value,
+                                 Subjects* used = nullptr);
+    // Every mail of the account, newest first, read again only after a write.
+    std::shared_ptr<const std::vector<MailRecord>> loadAll(const Uuid& account);
     std::optional<MailRecord> loadOne(const Uuid& account, const Uuid& id);
     bool folderExists(const Uuid& account, const std::string& name);
     void require(bool condition, const std::string& message);
@@ -130,6 +139,21 @@ private:
     std::shared_ptr<Service> m_service;
     std::mutex m_mutex;
     std::map<std::string, Crypto::BoxKeys> m_keys;
+    // What the last full read of an account's mailbox found, so that list
+    // queries (the folder counts, every folder's list, each change) do not
+    // open every sealed subject again; the database keeps them sealed. The
+    // mails hold while this connection has written nothing (its count of
+    // changed rows) and no other connection, of any process, has committed
+    // (the data version) since. A subject is kept by its sealed bytes, which
+    // every rewrite of the row renews, so a kept one is never stale; each
+    // full read keeps only those its rows still use.
+    struct Opened {
+        int64_t totalChanges = -1;
+        int64_t dataVersion = -1;
+        std::shared_ptr<const std::vector<MailRecord>> mails;
+        Subjects subjects;
+    };
+    std::map<std::string, Opened> m_opened;
     std::unique_ptr<SqliteDatabase> m_db;
 };
 

@@ -81,6 +81,11 @@ int SqliteDatabase::changes() const
     return sqlite3_changes(m_handle);
 }
 
+int64_t SqliteDatabase::totalChanges() const
+{
+    return sqlite3_total_changes64(m_handle);
+}
+
 bool SqliteDatabase::isIntact()
 {
     try {

@@ -32,6 +32,9 @@ public:
     void transaction(const std::function<void()>& work);
 
     int changes() const;
+    // Rows this connection has inserted, changed or deleted since it opened:
+    // it grows with every write made through it.
+    int64_t totalChanges() const;
     // Copies the write-ahead log into the file and empties it, so removed
     // rows (overwritten in the file: secure_delete is on) leave no copy
     // behind. Best effort: a reader of another connection may hold it.

@@ -341,6 +341,69 @@ private slots:
         for (const std::string& marker : {oldText, oldReaction, oldTitle, oldName, oldNotes})
             QCOMPARE(filesHolding(m_root.filePath("fay-later"), QByteArray::fromStdString(marker)), QStringList());
     }
+
+    // Listings come from what the last full read of the mailbox opened
+    // (the file keeps every subject sealed); a write made since, through
+    // the store or by another connection to the file, shows in the next one.
+    void mailListsFollowEveryWrite()
+    {
+        const std::shared_ptr<Session> hal = openProfile(m_hub, "hal");
+        const std::shared_ptr<Session> ivy = openProfile(m_hub, "ivy");
+        // One store for both: each profile's use makes its key known.
+        const std::shared_ptr<MailDatabase> store = MailDatabase::of(*hal);
+        QCOMPARE(MailDatabase::of(*ivy), store);
+        const MailFolder drafts{MailFolder::Draft, {}};
+        const MailFolder sent{MailFolder::Sent, {}};
+        const MailFolder inbox{MailFolder::Inbox, {}};
+        const MailFolder archive{MailFolder::Archived, {}};
+        const auto subjects = [&store](const Session& session, const MailFolder& folder) {
+            std::vector<std::string> found;
+            for (const MailRecord& mail : store->mails(session.account(), folder))
+                found.push_back(mail.subject);
+            return found;
+        };
+        using Subjects = std::vector<std::string>;
+
+        const Uuid draft = store->create(hal->account(), std::nullopt, "First");
+        QCOMPARE(subjects(*hal, drafts), Subjects{"First"});
+        QCOMPARE(subjects(*hal, drafts), Subjects{"First"});
+        store->editFields(hal->account(), draft, {hal->account(), {ivy->account()}, {}, {}, "Second"});
+        QCOMPARE(subjects(*hal, drafts), Subjects{"Second"});
+        store->send(hal->account(), draft);
+        QCOMPARE(subjects(*hal, drafts), Subjects{});
+        QCOMPARE(subjects(*hal, sent), Subjects{"Second"});
+
+        QCOMPARE(subjects(*ivy, inbox), Subjects{"Second"});
+        const Uuid copy = store->mails(ivy->account(), inbox).front().id;
+        QVERIFY(store->mails(ivy->account(), inbox).front().unread);
+        store->setRead(ivy->account(), copy, true);
+        QVERIFY(!store->mails(ivy->account(), inbox).front().unread);
+        store->setFolder(ivy->account(), copy, archive);
+        QCOMPARE(subjects(*ivy, inbox), Subjects{});
+        QCOMPARE(store->threads(ivy->account(), archive).front().mails.front().id, copy);
+
+        // Another connection (another process's service) marks it unread.
+        {
+            const std::filesystem::path file = std::filesystem::path(m_root.filePath("service").toStdString())
+                                               / m_service->address().folderName() / "service.db";
+            std::unique_ptr<SqliteDatabase> other = SqliteDatabase::open(file, false);
+            other->prepare("UPDATE mail_messages SET unread = 1 WHERE id = ?1").bind(1, copy.toString()).run();
+        }
+        QVERIFY(store->mails(ivy->account(), archive).front().unread);
+        QVERIFY(store->threads(ivy->account(), archive).front().mails.front().unread);
+        const auto archived = [&] {
+            for (const MailDatabase::FolderEntry& entry : store->folders(ivy->account())) {
+                if (entry.folder == archive)
+                    return entry.count;
+            }
+            return uint64_t(0);
+        };
+        QCOMPARE(archived(), uint64_t(1));
+
+        store->remove(ivy->account(), copy);
+        QCOMPARE(subjects(*ivy, archive), Subjects{});
+        QCOMPARE(archived(), uint64_t(0));
+    }
 };
 
 MERVANTA_TEST_GUILESS_MAIN(AtRestTest)
