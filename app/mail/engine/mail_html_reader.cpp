@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 #include <QSet>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
@@ -139,15 +140,124 @@ int headerLevelOf(const QString& tag)
     return 0;
 }
 
-bool sameAttributes(const QJsonObject& a, const QJsonObject& b)
-{
-    return a == b;
-}
+// The attributes of a run or line end while the converter works: a few
+// entries kept sorted by key, copied and compared as plain values. Building
+// them as JSON objects for every element and run took most of the time;
+// they become JSON once, for the finished operations.
+enum class Key : quint8 {
+    align,
+    background,
+    blockquote,
+    bold,
+    code,
+    codeBlock,
+    color,
+    direction,
+    font,
+    header,
+    indent,
+    italic,
+    link,
+    list,
+    mailQuote,
+    size,
+    strike,
+    underline,
+    width,
+};
 
-void removeExclusive(QJsonObject& attributes)
+class Attributes {
+public:
+    bool isEmpty() const { return m_entries.isEmpty(); }
+    bool contains(Key key) const { return indexOf(key) >= 0; }
+    QString text(Key key) const
+    {
+        const qsizetype index = indexOf(key);
+        return index < 0 ? QString() : m_entries[index].text;
+    }
+
+    // A flag: written as true.
+    void set(Key key) { entry(key) = Entry{key, 1, {}}; }
+    void set(Key key, int number) { entry(key) = Entry{key, number, {}}; }
+    void set(Key key, const QString& text) { entry(key) = Entry{key, 0, text}; }
+    void remove(Key key)
+    {
+        const qsizetype index = indexOf(key);
+        if (index >= 0)
+            m_entries.remove(index);
+    }
+
+    QJsonObject toJson() const
+    {
+        QJsonObject json;
+        for (const Entry& entry : m_entries) {
+            switch (entry.key) {
+            case Key::header:
+            case Key::indent: json.insert(name(entry.key), entry.number); break;
+            case Key::blockquote:
+            case Key::bold:
+            case Key::code:
+            case Key::codeBlock:
+            case Key::italic:
+            case Key::mailQuote:
+            case Key::strike:
+            case Key::underline: json.insert(name(entry.key), true); break;
+            default: json.insert(name(entry.key), entry.text); break;
+            }
+        }
+        return json;
+    }
+
+    friend bool operator==(const Attributes& a, const Attributes& b)
+    {
+        return std::equal(a.m_entries.begin(), a.m_entries.end(), b.m_entries.begin(), b.m_entries.end());
+    }
+
+private:
+    struct Entry {
+        Key key;
+        int number = 0;
+        QString text;
+        friend bool operator==(const Entry&, const Entry&) = default;
+    };
+
+    static QString name(Key key)
+    {
+        static const QString names[] = {
+            QStringLiteral("align"),      QStringLiteral("background"), QStringLiteral("blockquote"),
+            QStringLiteral("bold"),       QStringLiteral("code"),       QStringLiteral("code-block"),
+            QStringLiteral("color"),      QStringLiteral("direction"),  QStringLiteral("font"),
+            QStringLiteral("header"),     QStringLiteral("indent"),     QStringLiteral("italic"),
+            QStringLiteral("link"),       QStringLiteral("list"),       QStringLiteral("mail-quote"),
+            QStringLiteral("size"),       QStringLiteral("strike"),     QStringLiteral("underline"),
+            QStringLiteral("width"),
+        };
+        return names[size_t(key)];
+    }
+
+    qsizetype indexOf(Key key) const
+    {
+        for (qsizetype index = 0; index < m_entries.size(); ++index) {
+            if (m_entries[index].key == key)
+                return index;
+        }
+        return -1;
+    }
+    Entry& entry(Key key)
+    {
+        auto at = std::find_if(m_entries.begin(), m_entries.end(), [key](const Entry& entry) { return entry.key >= key; });
+        if (at == m_entries.end() || at->key != key)
+            at = m_entries.insert(at, Entry{key, 0, {}});
+        return *at;
+    }
+
+    QVarLengthArray<Entry, 4> m_entries;
+};
+
+void removeExclusive(Attributes& attributes)
 {
-    for (const char* key : {"header", "list", "code-block", "blockquote", "mail-quote"})
-        attributes.remove(QLatin1String(key));
+    for (Key key : {Key::header, Key::list, Key::codeBlock, Key::blockquote, Key::mailQuote})
+        attributes.remove(key);
 }
 
 // The attributes of a quoted line end: "blockquote" on a plain line,
@@ -164,6 +274,18 @@ QJsonObject quotedLineEnd(QJsonObject attributes)
     return attributes;
 }
 
+// The same rule on the converter's attributes.
+Attributes quotedLineEnd(Attributes attributes)
+{
+    const bool exclusive = attributes.contains(Key::header) || attributes.contains(Key::list)
+                           || attributes.contains(Key::codeBlock) || attributes.contains(Key::blockquote);
+    if (!exclusive)
+        attributes.set(Key::blockquote);
+    else if (!attributes.contains(Key::blockquote) && !attributes.contains(Key::mailQuote))
+        attributes.set(Key::mailQuote);
+    return attributes;
+}
+
 // Converts a tree into editor operations, reading back what the body writer
 // renders: lines end at block ends and "<br/>", block attributes sit on the
 // line ends, runs take their formats from the elements around them.
@@ -176,7 +298,7 @@ public:
 private:
     struct Block {
         int node = -1;
-        QJsonObject attributes;
+        Attributes attributes;
         int linesAtEntry = 0;
         bool listItem = false;
         bool quotePiece = false;
@@ -186,28 +308,28 @@ private:
     struct Frame {
         int node;
         bool exit;
-        QJsonObject inlineAttributes;
+        Attributes inlineAttributes;
     };
 
-    void append(const QJsonObject& op);
-    // Appends a text run; texts are never turned into JSON before the end.
-    void appendInsert(const QString& text, const QJsonObject& attributes);
-    void appendText(const QString& text, const QJsonObject& attributes);
-    void endLine(const QJsonObject& attributes);
+    void appendEmbed(const QJsonObject& embed, const Attributes& attributes);
+    // Appends a text run; runs become JSON only at the end.
+    void appendInsert(const QString& text, const Attributes& attributes);
+    void appendText(const QString& text, const Attributes& attributes);
+    void endLine(const Attributes& attributes);
     void endLineIfContent();
     void enterBlock(int node, const QString& tag);
     void exitBlock();
     void readPre(int node);
-    void readImage(int node, const QJsonObject& inlineAttributes);
-    QJsonObject inlineAttributes(int node, const QString& tag, QJsonObject attributes) const;
-    QJsonObject blockAttributes(int node, const QString& tag, QJsonObject attributes) const;
+    void readImage(int node, const Attributes& inlineAttributes);
+    Attributes inlineAttributes(int node, const QString& tag, Attributes attributes) const;
+    Attributes blockAttributes(int node, const QString& tag, Attributes attributes) const;
 
     // An operation being built: neighbouring texts with equal attributes
     // merge into one (appending to a QString, not to JSON, keeps that linear).
     struct Op {
         QString text;
         QJsonObject embed;
-        QJsonObject attributes;
+        Attributes attributes;
     };
 
     const MailHtmlTree& m_tree;
@@ -222,25 +344,16 @@ private:
     std::vector<QString> m_lists;
 };
 
-void Converter::append(const QJsonObject& op)
+void Converter::appendEmbed(const QJsonObject& embed, const Attributes& attributes)
 {
-    const QJsonValue insert = op.value(kInsert);
-    const QJsonObject attributes = op.value(kAttributes).toObject();
-    if (insert.isString() && !m_ops.isEmpty()) {
-        Op& last = m_ops.last();
-        if (last.embed.isEmpty() && sameAttributes(last.attributes, attributes)) {
-            last.text += insert.toString();
-            return;
-        }
-    }
-    m_ops.append(Op{insert.isString() ? insert.toString() : QString(), insert.toObject(), attributes});
+    m_ops.append(Op{QString(), embed, attributes});
 }
 
-void Converter::appendInsert(const QString& text, const QJsonObject& attributes)
+void Converter::appendInsert(const QString& text, const Attributes& attributes)
 {
     if (!m_ops.isEmpty()) {
         Op& last = m_ops.last();
-        if (last.embed.isEmpty() && sameAttributes(last.attributes, attributes)) {
+        if (last.embed.isEmpty() && last.attributes == attributes) {
             last.text += text;
             return;
         }
@@ -248,7 +361,7 @@ void Converter::appendInsert(const QString& text, const QJsonObject& attributes)
     m_ops.append(Op{text, QJsonObject(), attributes});
 }
 
-void Converter::appendText(const QString& text, const QJsonObject& attributes)
+void Converter::appendText(const QString& text, const Attributes& attributes)
 {
     if (text.isEmpty())
         return;
@@ -256,7 +369,7 @@ void Converter::appendText(const QString& text, const QJsonObject& attributes)
     m_lineHasContent = true;
 }
 
-void Converter::endLine(const QJsonObject& given)
+void Converter::endLine(const Attributes& given)
 {
     static const QString newline = QStringLiteral("\n");
     appendInsert(newline, m_quoteDepth > 0 ? quotedLineEnd(given) : given);
@@ -267,25 +380,25 @@ void Converter::endLine(const QJsonObject& given)
 void Converter::endLineIfContent()
 {
     if (m_lineHasContent)
-        endLine(m_blocks.empty() ? QJsonObject() : m_blocks.back().attributes);
+        endLine(m_blocks.empty() ? Attributes() : m_blocks.back().attributes);
 }
 
-QJsonObject Converter::inlineAttributes(int node, const QString& tag, QJsonObject attributes) const
+Attributes Converter::inlineAttributes(int node, const QString& tag, Attributes attributes) const
 {
     if (tag == QLatin1String("strong") || tag == QLatin1String("b"))
-        attributes.insert(QStringLiteral("bold"), true);
+        attributes.set(Key::bold);
     else if (tag == QLatin1String("em") || tag == QLatin1String("i"))
-        attributes.insert(QStringLiteral("italic"), true);
+        attributes.set(Key::italic);
     else if (tag == QLatin1String("u"))
-        attributes.insert(QStringLiteral("underline"), true);
+        attributes.set(Key::underline);
     else if (tag == QLatin1String("s") || tag == QLatin1String("strike") || tag == QLatin1String("del"))
-        attributes.insert(QStringLiteral("strike"), true);
+        attributes.set(Key::strike);
     else if (tag == QLatin1String("code"))
-        attributes.insert(QStringLiteral("code"), true);
+        attributes.set(Key::code);
     else if (tag == QLatin1String("a")) {
         const QString href = m_tree.attribute(node, QStringLiteral("href"));
         if (!href.isEmpty())
-            attributes.insert(QStringLiteral("link"), href);
+            attributes.set(Key::link, href);
     }
     if (node == m_wrapper)
         return attributes;
@@ -296,51 +409,51 @@ QJsonObject Converter::inlineAttributes(int node, const QString& tag, QJsonObjec
     for (const auto& [name, value] : parseDeclarations(style)) {
         if (name == QLatin1String("font-family")) {
             if (!value.isEmpty())
-                attributes.insert(QStringLiteral("font"), value);
+                attributes.set(Key::font, value);
         } else if (name == QLatin1String("font-size")) {
             const QRegularExpressionMatch match = pixels.match(value);
             if (match.hasMatch())
-                attributes.insert(QStringLiteral("size"), match.captured(1));
+                attributes.set(Key::size, match.captured(1));
         } else if (name == QLatin1String("color")) {
             if (!value.isEmpty())
-                attributes.insert(QStringLiteral("color"), value);
+                attributes.set(Key::color, value);
         } else if (name == QLatin1String("background-color")) {
             if (!value.isEmpty())
-                attributes.insert(QStringLiteral("background"), value);
+                attributes.set(Key::background, value);
         } else if (name == QLatin1String("font-weight")) {
             bool number = false;
             const int weight = value.toInt(&number);
             const QString lower = value.toLower();
             if (lower == QLatin1String("bold") || lower == QLatin1String("bolder") || (number && weight >= 600))
-                attributes.insert(QStringLiteral("bold"), true);
+                attributes.set(Key::bold);
             else if (lower == QLatin1String("normal") || lower == QLatin1String("lighter") || number)
-                attributes.remove(QStringLiteral("bold"));
+                attributes.remove(Key::bold);
         } else if (name == QLatin1String("font-style")) {
             const QString lower = value.toLower();
             if (lower == QLatin1String("italic") || lower == QLatin1String("oblique"))
-                attributes.insert(QStringLiteral("italic"), true);
+                attributes.set(Key::italic);
             else if (lower == QLatin1String("normal"))
-                attributes.remove(QStringLiteral("italic"));
+                attributes.remove(Key::italic);
         } else if (name == QLatin1String("text-decoration")) {
             const QString lower = value.toLower();
             if (lower.contains(QLatin1String("underline")))
-                attributes.insert(QStringLiteral("underline"), true);
+                attributes.set(Key::underline);
             if (lower.contains(QLatin1String("line-through")))
-                attributes.insert(QStringLiteral("strike"), true);
+                attributes.set(Key::strike);
             if (lower == QLatin1String("none")) {
-                attributes.remove(QStringLiteral("underline"));
-                attributes.remove(QStringLiteral("strike"));
+                attributes.remove(Key::underline);
+                attributes.remove(Key::strike);
             }
         }
     }
     return attributes;
 }
 
-QJsonObject Converter::blockAttributes(int node, const QString& tag, QJsonObject attributes) const
+Attributes Converter::blockAttributes(int node, const QString& tag, Attributes attributes) const
 {
     if (const int level = headerLevelOf(tag)) {
         removeExclusive(attributes);
-        attributes.insert(QStringLiteral("header"), level);
+        attributes.set(Key::header, level);
     } else if (tag == QLatin1String("li")) {
         removeExclusive(attributes);
         const QString list = m_lists.empty() ? QStringLiteral("ul") : m_lists.back();
@@ -352,16 +465,16 @@ QJsonObject Converter::blockAttributes(int node, const QString& tag, QJsonObject
                        ? QStringLiteral("checked")
                        : QStringLiteral("unchecked");
         }
-        attributes.insert(QStringLiteral("list"), type);
+        attributes.set(Key::list, type);
         const int base = m_blocks.empty() ? 0 : m_blocks.back().listBase;
         const int depth = int(m_lists.size()) - base - 1;
         if (depth > 0)
-            attributes.insert(QStringLiteral("indent"), depth);
+            attributes.set(Key::indent, depth);
         else
-            attributes.remove(QStringLiteral("indent"));
+            attributes.remove(Key::indent);
     } else if (tag == QLatin1String("blockquote")) {
         removeExclusive(attributes);
-        attributes.insert(QStringLiteral("blockquote"), true);
+        attributes.set(Key::blockquote);
     } else if (tag == QLatin1String("ul") || tag == QLatin1String("ol")) {
         return attributes;
     }
@@ -375,19 +488,19 @@ QJsonObject Converter::blockAttributes(int node, const QString& tag, QJsonObject
         if (name == QLatin1String("text-align")) {
             if (value == QLatin1String("left") || value == QLatin1String("center") || value == QLatin1String("right")
                 || value == QLatin1String("justify"))
-                attributes.insert(QStringLiteral("align"), value);
+                attributes.set(Key::align, value);
         } else if (name == QLatin1String("direction")) {
             if (value == QLatin1String("rtl"))
-                attributes.insert(QStringLiteral("direction"), QStringLiteral("rtl"));
+                attributes.set(Key::direction, QStringLiteral("rtl"));
             else if (value == QLatin1String("ltr"))
-                attributes.remove(QStringLiteral("direction"));
+                attributes.remove(Key::direction);
         } else if ((name == QLatin1String("padding-left") || name == QLatin1String("padding-right"))
                    && tag != QLatin1String("li")) {
             const QRegularExpressionMatch match = ems.match(value);
             if (match.hasMatch()) {
                 const int indent = std::clamp(int(std::lround(match.captured(1).toDouble() / 3.0)), 0, 8);
                 if (indent > 0)
-                    attributes.insert(QStringLiteral("indent"), indent);
+                    attributes.set(Key::indent, indent);
             }
         }
     }
@@ -402,7 +515,7 @@ void Converter::enterBlock(int node, const QString& tag)
     block.linesAtEntry = m_lines;
     block.listItem = tag == QLatin1String("li");
     block.listBase = m_blocks.empty() ? 0 : m_blocks.back().listBase;
-    const QJsonObject parent = m_blocks.empty() ? QJsonObject() : m_blocks.back().attributes;
+    const Attributes parent = m_blocks.empty() ? Attributes() : m_blocks.back().attributes;
     if (tag == QLatin1String("blockquote") && m_tree.hasAttribute(node, QStringLiteral("data-mail-quote"))) {
         // A quoted piece is read on its own, every line of it quoted.
         block.quotePiece = true;
@@ -449,39 +562,36 @@ void Converter::readPre(int node)
     }
     text.remove(kDividerPlaceholder);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QJsonObject attributes = blockAttributes(node, QStringLiteral("pre"),
-                                             m_blocks.empty() ? QJsonObject() : m_blocks.back().attributes);
+    Attributes attributes = blockAttributes(node, QStringLiteral("pre"),
+                                            m_blocks.empty() ? Attributes() : m_blocks.back().attributes);
     removeExclusive(attributes);
-    attributes.insert(QStringLiteral("code-block"), true);
+    attributes.set(Key::codeBlock);
     for (const QString& line : text.split(QLatin1Char('\n'))) {
         appendText(line, {});
         endLine(attributes);
     }
 }
 
-void Converter::readImage(int node, const QJsonObject& inlineAttributes)
+void Converter::readImage(int node, const Attributes& inlineAttributes)
 {
     const QString source = m_tree.attribute(node, QStringLiteral("src"));
     if (source.isEmpty())
         return;
-    QJsonObject attributes;
+    Attributes attributes;
     static const QRegularExpression styleWidth(QStringLiteral("(?:^|;)\\s*width:\\s*(\\d{1,6})(?:\\.\\d+)?px"));
     static const QRegularExpression attributeWidth(QStringLiteral("^\\s*(\\d{1,6})"));
     const QRegularExpressionMatch fromStyle = styleWidth.match(m_tree.attribute(node, QStringLiteral("style")));
     if (fromStyle.hasMatch()) {
-        attributes.insert(QStringLiteral("width"), fromStyle.captured(1));
+        attributes.set(Key::width, fromStyle.captured(1));
     } else {
         const QRegularExpressionMatch fromAttribute
             = attributeWidth.match(m_tree.attribute(node, QStringLiteral("width")));
         if (fromAttribute.hasMatch())
-            attributes.insert(QStringLiteral("width"), fromAttribute.captured(1));
+            attributes.set(Key::width, fromAttribute.captured(1));
     }
-    if (inlineAttributes.contains(QLatin1String("link")))
-        attributes.insert(QStringLiteral("link"), inlineAttributes.value(QLatin1String("link")));
-    QJsonObject op{{kInsert, QJsonObject{{QStringLiteral("image"), source}}}};
-    if (!attributes.isEmpty())
-        op.insert(kAttributes, attributes);
-    append(op);
+    if (inlineAttributes.contains(Key::link))
+        attributes.set(Key::link, inlineAttributes.text(Key::link));
+    appendEmbed(QJsonObject{{QStringLiteral("image"), source}}, attributes);
     m_lineHasContent = true;
 }
 
@@ -491,7 +601,7 @@ QJsonArray Converter::convert(int root)
     for (int child = m_tree.node(root).lastChild; child >= 0; child = m_tree.node(child).previous)
         stack.push_back({child, false, {}});
     while (!stack.empty()) {
-        const Frame frame = stack.back();
+        const Frame frame = std::move(stack.back());
         stack.pop_back();
         const MailHtmlNode& node = m_tree.node(frame.node);
         if (frame.exit) {
@@ -515,12 +625,12 @@ QJsonArray Converter::convert(int root)
         if (skippedTags().contains(tag))
             continue;
         if (tag == QLatin1String("br")) {
-            endLine(m_blocks.empty() ? QJsonObject() : m_blocks.back().attributes);
+            endLine(m_blocks.empty() ? Attributes() : m_blocks.back().attributes);
             continue;
         }
         if (tag == QLatin1String("hr")) {
             endLineIfContent();
-            append(QJsonObject{{kInsert, QJsonObject{{QStringLiteral("divider"), QStringLiteral("hr")}}}});
+            appendEmbed(QJsonObject{{QStringLiteral("divider"), QStringLiteral("hr")}}, {});
             endLine({});
             continue;
         }
@@ -532,7 +642,7 @@ QJsonArray Converter::convert(int root)
             readPre(frame.node);
             continue;
         }
-        const QJsonObject inlineAttributes = this->inlineAttributes(frame.node, tag, frame.inlineAttributes);
+        const Attributes inlineAttributes = this->inlineAttributes(frame.node, tag, frame.inlineAttributes);
         if (isBlockTag(tag)) {
             enterBlock(frame.node, tag);
             stack.push_back({frame.node, true, {}});
@@ -542,10 +652,28 @@ QJsonArray Converter::convert(int root)
     }
     endLineIfContent();
     QJsonArray ops;
+    // A body uses few distinct attribute sets: each becomes JSON once, and
+    // the operations share it.
+    std::vector<std::pair<Attributes, QJsonObject>> made;
+    qsizetype nextSlot = 0;
+    const auto jsonOf = [&made, &nextSlot](const Attributes& attributes) {
+        for (const auto& [known, json] : made) {
+            if (known == attributes)
+                return json;
+        }
+        QJsonObject json = attributes.toJson();
+        if (made.size() < 16) {
+            made.emplace_back(attributes, json);
+        } else {
+            made[size_t(nextSlot)] = {attributes, json};
+            nextSlot = (nextSlot + 1) % 16;
+        }
+        return json;
+    };
     for (const Op& op : m_ops) {
         QJsonObject json{{kInsert, op.embed.isEmpty() ? QJsonValue(op.text) : QJsonValue(op.embed)}};
         if (!op.attributes.isEmpty())
-            json.insert(kAttributes, op.attributes);
+            json.insert(kAttributes, jsonOf(op.attributes));
         ops.append(json);
     }
     return ops;
