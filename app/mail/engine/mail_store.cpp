@@ -1035,14 +1035,14 @@ QCoro::Task<void> MailStore::refreshAttachments(std::shared_ptr<MailDraft> draft
     }
 }
 
-QCoro::Task<void> MailStore::attachNow(std::shared_ptr<MailDraft> draft, QStringList paths)
+QCoro::Task<void> MailStore::appendParts(std::shared_ptr<MailDraft> draft, int count, MailPartAppender append)
 {
-    co_await save(draft, true);
     const std::shared_ptr<MailCoreFile> contents = co_await file(*draft->email);
     std::exception_ptr failure;
     try {
-        for (const QString& path : paths) {
-            Stream<PartResult> appending = contents->appendPart(path);
+        for (int index = 0; index < count; ++index) {
+            QCoro::Task<Stream<PartResult>> making = append(*contents, index);
+            Stream<PartResult> appending = co_await std::move(making);
             requireOk(co_await firstWithin(std::move(appending), kMailPartWait));
         }
     } catch (...) {
@@ -1052,6 +1052,18 @@ QCoro::Task<void> MailStore::attachNow(std::shared_ptr<MailDraft> draft, QString
     co_await refreshAttachments(draft, contents);
     if (failure)
         std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> MailStore::attachNow(std::shared_ptr<MailDraft> draft, QStringList paths)
+{
+    co_await save(draft, true);
+    // The task is built before its co_await: g++ 12 destroys converted
+    // temporaries of a co_await expression twice.
+    MailPartAppender append = [paths](MailCoreFile& contents, int index) -> QCoro::Task<Stream<PartResult>> {
+        co_return contents.appendPart(paths[index]);
+    };
+    QCoro::Task<void> appending = appendParts(draft, int(paths.size()), std::move(append));
+    co_await std::move(appending);
 }
 
 QCoro::Task<void> MailStore::attach(std::shared_ptr<MailDraft> draft, QStringList paths)
@@ -1064,27 +1076,20 @@ QCoro::Task<void> MailStore::attachChatFilesNow(std::shared_ptr<MailDraft> draft
                                                 std::function<void(int)> progress)
 {
     co_await save(draft, true);
-    const std::shared_ptr<MailCoreFile> contents = co_await file(*draft->email);
-    std::exception_ptr failure;
-    try {
-        for (int index = 0; index < files.size(); ++index) {
-            const MailChatFile& chatFile = files[index];
-            if (progress)
-                progress(index);
-            const std::optional<QByteArray> bytes = co_await m_chatFileReader(chatFile);
-            if (!bytes) {
-                const QString message = QStringLiteral("The attachment could not be read: ") + chatFile.name;
-                throw MervantaError(message);
-            }
-            Stream<PartResult> appending = contents->appendPartBytes(chatFile.name, chatFile.mimeType, *bytes);
-            requireOk(co_await firstWithin(std::move(appending), kMailPartWait));
+    MailPartAppender append = [this, files, progress](MailCoreFile& contents,
+                                                      int index) -> QCoro::Task<Stream<PartResult>> {
+        const MailChatFile& chatFile = files[index];
+        if (progress)
+            progress(index);
+        const std::optional<QByteArray> bytes = co_await m_chatFileReader(chatFile);
+        if (!bytes) {
+            const QString message = QStringLiteral("The attachment could not be read: ") + chatFile.name;
+            throw MervantaError(message);
         }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    co_await refreshAttachments(draft, contents);
-    if (failure)
-        std::rethrow_exception(failure);
+        co_return contents.appendPartBytes(chatFile.name, chatFile.mimeType, *bytes);
+    };
+    QCoro::Task<void> appending = appendParts(draft, int(files.size()), std::move(append));
+    co_await std::move(appending);
 }
 
 QCoro::Task<void> MailStore::attachChatFiles(std::shared_ptr<MailDraft> draft, QList<MailChatFile> files,
@@ -1100,20 +1105,14 @@ QCoro::Task<void> MailStore::forwardNow(std::shared_ptr<MailDraft> draft, MailMe
     co_await save(draft, true);
     if (original.attachments.isEmpty())
         co_return;
-    const std::shared_ptr<MailCoreFile> contents = co_await file(*draft->email);
-    std::exception_ptr failure;
-    try {
-        for (const MailAttachment& attachment : original.attachments) {
-            const QByteArray bytes = co_await readAttachment(attachment);
-            Stream<PartResult> appending = contents->appendPartBytes(attachment.name, attachment.type, bytes);
-            requireOk(co_await firstWithin(std::move(appending), kMailPartWait));
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    co_await refreshAttachments(draft, contents);
-    if (failure)
-        std::rethrow_exception(failure);
+    MailPartAppender append = [this, attachments = original.attachments](
+                                  MailCoreFile& contents, int index) -> QCoro::Task<Stream<PartResult>> {
+        const MailAttachment& attachment = attachments[index];
+        const QByteArray bytes = co_await readAttachment(attachment);
+        co_return contents.appendPartBytes(attachment.name, attachment.type, bytes);
+    };
+    QCoro::Task<void> appending = appendParts(draft, int(original.attachments.size()), std::move(append));
+    co_await std::move(appending);
 }
 
 QCoro::Task<void> MailStore::forward(std::shared_ptr<MailDraft> draft, MailMessage source)

@@ -208,6 +208,12 @@ private:
     QCoro::Task<bool> sentAlready(std::shared_ptr<MailDraft> draft);
     QCoro::Task<void> sendNow(std::shared_ptr<MailDraft> draft);
     QCoro::Task<void> discardNow(std::shared_ptr<MailDraft> draft);
+    // Starts appending the part of the given index to the contents.
+    using MailPartAppender = std::function<QCoro::Task<Stream<PartResult>>(MailCoreFile&, int)>;
+    // Appends `count` parts to the draft's contents, one after another, each
+    // started by `append` when its turn comes, then lists the draft's
+    // attachments again (with what was appended before a failure).
+    QCoro::Task<void> appendParts(std::shared_ptr<MailDraft> draft, int count, MailPartAppender append);
     QCoro::Task<void> attachNow(std::shared_ptr<MailDraft> draft, QStringList paths);
     QCoro::Task<void> attachChatFilesNow(std::shared_ptr<MailDraft> draft, QList<MailChatFile> files,
                                          std::function<void(int)> progress);
