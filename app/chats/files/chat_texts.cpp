@@ -43,6 +43,10 @@ MERVANTA_CHAT_TEXT(locked, locked)
 MERVANTA_CHAT_TEXT(reset, reset)
 MERVANTA_CHAT_TEXT(exposureOffset, exposureOffset)
 MERVANTA_CHAT_TEXT(switchCamera, switchCamera)
+MERVANTA_CHAT_TEXT(play, play)
+MERVANTA_CHAT_TEXT(pause, pause)
+MERVANTA_CHAT_TEXT(playbackPosition, playbackPosition)
+MERVANTA_CHAT_TEXT(volume, volume)
 
 #undef MERVANTA_CHAT_TEXT
 

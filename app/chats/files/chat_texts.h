@@ -6,7 +6,7 @@
 
 namespace mervanta {
 
-// The catalogue texts of the chat's file, selection and camera views, in the
+// The catalogue texts of the chat's file, selection, camera and player views, in the
 // language of the engine the views run in, as typed properties.
 class ChatTexts : public QObject {
     Q_OBJECT
@@ -47,6 +47,10 @@ class ChatTexts : public QObject {
     Q_PROPERTY(QString reset READ reset CONSTANT)
     Q_PROPERTY(QString exposureOffset READ exposureOffset CONSTANT)
     Q_PROPERTY(QString switchCamera READ switchCamera CONSTANT)
+    Q_PROPERTY(QString play READ play CONSTANT)
+    Q_PROPERTY(QString pause READ pause CONSTANT)
+    Q_PROPERTY(QString playbackPosition READ playbackPosition CONSTANT)
+    Q_PROPERTY(QString volume READ volume CONSTANT)
 
 public:
     explicit ChatTexts(QObject* parent = nullptr) : QObject(parent) {}
@@ -86,6 +90,10 @@ public:
     QString reset() const;
     QString exposureOffset() const;
     QString switchCamera() const;
+    QString play() const;
+    QString pause() const;
+    QString playbackPosition() const;
+    QString volume() const;
     // "Delete message" for one, "Delete <count> messages" for more.
     Q_INVOKABLE QString deleteTitle(int count) const;
 };

@@ -22,6 +22,10 @@ Rectangle {
         route: page.route
     }
 
+    ChatTexts {
+        id: texts
+    }
+
     VideoPlayerItem {
         id: video
         objectName: "confirmVideoPlayer"
@@ -34,7 +38,10 @@ Rectangle {
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 60
         focusPolicy: Qt.NoFocus
-        Accessible.name: video.playing ? "Pause" : "Play"
+        Accessible.name: video.playing ? texts.pause : texts.play
+        ToolTip.text: Accessible.name
+        ToolTip.visible: hovered
+        ToolTip.delay: 500
         contentItem: ChatIcon {
             name: video.playing ? "pause" : "play_arrow"
             size: 40

@@ -4,12 +4,16 @@ import QtQuick.Layouts
 import Mervanta.Chats
 
 // The player's controls: play/pause, the position with a seek slider and
-// the times, and the volume. Their accessible names are the player's own
-// fixed English texts, as a player component brings them.
+// the times, and the volume, named (tooltip and accessible name) by the
+// catalogue's player texts.
 Rectangle {
     id: bar
 
     required property VideoPlayerItem player
+
+    ChatTexts {
+        id: texts
+    }
 
     function timeText(seconds) {
         const whole = Math.max(0, Math.floor(seconds))
@@ -29,7 +33,10 @@ Rectangle {
 
         ToolButton {
             objectName: "videoPlayPause"
-            Accessible.name: bar.player.playing ? "Pause" : "Play"
+            Accessible.name: bar.player.playing ? texts.pause : texts.play
+            ToolTip.text: Accessible.name
+            ToolTip.visible: hovered
+            ToolTip.delay: 500
             focusPolicy: Qt.NoFocus
             contentItem: ChatIcon {
                 name: bar.player.playing ? "pause" : "play_arrow"
@@ -50,7 +57,10 @@ Rectangle {
             from: 0
             to: Math.max(bar.player.duration, 0.001)
             value: pressed ? value : bar.player.position
-            Accessible.name: "Seek"
+            Accessible.name: texts.playbackPosition
+            ToolTip.text: Accessible.name
+            ToolTip.visible: hovered
+            ToolTip.delay: 500
             onMoved: bar.player.seek(value)
         }
         Label {
@@ -68,7 +78,10 @@ Rectangle {
             from: 0
             to: 100
             value: bar.player.volume
-            Accessible.name: "Volume"
+            Accessible.name: texts.volume
+            ToolTip.text: Accessible.name
+            ToolTip.visible: hovered
+            ToolTip.delay: 500
             onMoved: bar.player.volume = value
         }
     }

@@ -7,8 +7,9 @@ import "../../../support/qml/view_warnings.js" as ViewWarnings
 
 // The media viewers as the router opens them over Ben's conversation: the
 // keys (Escape closes, other keys do nothing), the button row with named
-// buttons, the picture and the PDF's first page drawn, and a video that
-// cannot be played leaving the black player area with its controls.
+// buttons, the picture and the PDF's first page drawn, a video that cannot
+// be played leaving the black player area with its controls, and the
+// player's controls named by the catalogue.
 Item {
     id: root
     width: 1000
@@ -105,6 +106,20 @@ Item {
             verify(findChild(view, "videoVolume").visible)
             mouseClick(findChild(view, "videoPlayPause"))
             verify(!view.player.playing)
+        }
+
+        // The player's controls are named by the catalogue's player texts,
+        // as tooltip and accessible name.
+        function test_playerControlsAreNamedByTheCatalogue() {
+            const view = openViewer("video", "VideoViewer.qml").view
+            const texts = createTemporaryQmlObject("import Mervanta.Chats; ChatTexts {}", root)
+            const expected = { videoPlayPause: texts.play, videoSeek: texts.playbackPosition, videoVolume: texts.volume }
+            compare([texts.play, texts.pause, texts.playbackPosition, texts.volume], ["Play", "Pause", "Position", "Volume"])
+            for (const name in expected) {
+                const control = findChild(view, name)
+                compare(control.Accessible.name, expected[name], name)
+                compare(control.ToolTip.text, expected[name], name)
+            }
         }
     }
 }
