@@ -1,0 +1,410 @@
+#include "host_process.h"
+#include "screen_words.h"
+#include "two_user_windows.h"
+#include "x_display.h"
+
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include <functional>
+#include <optional>
+
+namespace {
+
+// The main window's wide layout: the chat, and the viewers it opens, fill
+// the pane right of the 320-pixel side panel.
+constexpr int kPaneLeft = 320;
+QPoint chatCentre(const QSize& window)
+{
+    return {kPaneLeft + (window.width() - kPaneLeft) / 2, window.height() / 2};
+}
+QRect chatPane(const QSize& window)
+{
+    return {kPaneLeft, 0, window.width() - kPaneLeft, window.height()};
+}
+
+// A viewer's top row, 16 in from the pane's top left corner: buttons 44
+// wide, 15 apart (Back, Open externally, Print for a PDF, Export, Share).
+QPoint viewerButton(int index)
+{
+    return {kPaneLeft + 16 + 22 + index * (44 + 15), 16 + 22};
+}
+
+// The viewers draw on black, where the chat shows its light top bar: the
+// pane's top right corner.
+bool viewerShown(const QImage& frame)
+{
+    if (frame.isNull())
+        return false;
+    const QColor colour = frame.pixelColor(frame.width() - 8, 8);
+    return colour.red() < 40 && colour.green() < 40 && colour.blue() < 40;
+}
+
+// The picture: magenta in blocks of 16 pixels of varying shade (JPEG keeps
+// them), a colour nothing else in the windows shows.
+bool isMagenta(const QColor& colour)
+{
+    return colour.red() > 150 && colour.blue() > 150 && colour.green() < 90;
+}
+QImage magentaBlocks(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    QRandomGenerator random(11);
+    for (int by = 0; by < height; by += 16) {
+        for (int bx = 0; bx < width; bx += 16) {
+            const QRgb shade = qRgb(190 + random.bounded(60), random.bounded(40), 190 + random.bounded(60));
+            for (int y = by; y < std::min(by + 16, height); ++y) {
+                for (int x = bx; x < std::min(bx + 16, width); ++x)
+                    image.setPixel(x, y, shade);
+            }
+        }
+    }
+    return image;
+}
+
+// The document: one A4 page, white with a large cyan rectangle on it (an
+// uncompressed PDF written out here, with its cross-reference table).
+bool isCyan(const QColor& colour)
+{
+    return colour.red() < 80 && colour.green() > 150 && colour.blue() > 150;
+}
+QByteArray cyanPdf()
+{
+    const QByteArray content = "0 0.8 0.8 rg 60 80 475 680 re f\n";
+    const QList<QByteArray> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R /Resources << >> >>",
+        "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "endstream",
+    };
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        offsets << pdf.size();
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (const qsizetype offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+// The red of the document icon in a file bubble.
+bool isIconRed(const QColor& colour)
+{
+    return colour.red() > 170 && colour.green() < 80 && colour.blue() < 80;
+}
+
+// Pixels of `area` for which `matches` holds, and their centre.
+struct Found {
+    int count = 0;
+    QPoint centre;
+};
+Found pixelsIn(const QImage& image, const QRect& area, const std::function<bool(const QColor&)>& matches)
+{
+    Found found;
+    qint64 sumX = 0;
+    qint64 sumY = 0;
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            if (matches(image.pixelColor(x, y))) {
+                ++found.count;
+                sumX += x;
+                sumY += y;
+            }
+        }
+    }
+    if (found.count)
+        found.centre = QPoint(int(sumX / found.count), int(sumY / found.count));
+    return found;
+}
+
+// The PDF viewer shows the first page: the pane holds the page's white
+// and much of its cyan (the page fills the pane's width, so the viewer's
+// black shows only below it).
+bool pdfShown(const QImage& frame)
+{
+    if (frame.isNull())
+        return false;
+    const QRect pane = chatPane(frame.size());
+    const int white =
+        pixelsIn(frame, pane, [](const QColor& c) { return c.red() > 240 && c.green() > 240 && c.blue() > 240; }).count;
+    return pixelsIn(frame, pane, isCyan).count > 20000 && white > 2000;
+}
+
+// The centre of the rows of `area` that hold more than `minimum` pixels of
+// the theme's primary orange: a button filled with it.
+std::optional<QPoint> primaryFill(const QImage& image, const QRect& area, int minimum)
+{
+    const QRect inside = area.intersected(image.rect());
+    qint64 sumX = 0;
+    qint64 sumY = 0;
+    qint64 count = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        int inRow = 0;
+        qint64 rowX = 0;
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QColor colour = image.pixelColor(x, y);
+            if (colour.red() > 200 && colour.green() > 70 && colour.green() < 130 && colour.blue() < 60) {
+                ++inRow;
+                rowX += x;
+            }
+        }
+        if (inRow > minimum) {
+            sumX += rowX;
+            sumY += qint64(y) * inRow;
+            count += inRow;
+        }
+    }
+    if (count == 0)
+        return std::nullopt;
+    return QPoint(int(sumX / count), int(sumY / count));
+}
+
+// The lowest word containing `text` (any letter case) in `area` of the
+// window (the chat pane when none is given), read off a screenshot.
+std::optional<Word> lowestWord(const Window& window, const QString& shot, const QString& scratch, const QString& text,
+                               std::optional<QRect> area = std::nullopt)
+{
+    const QImage image = window.grab(shot);
+    if (image.isNull())
+        return std::nullopt;
+    const QList<Word> words = readWords(image, scratch, area.value_or(chatPane(image.size())));
+    std::optional<Word> lowest;
+    for (const Word& word : words) {
+        if (word.text.contains(text, Qt::CaseInsensitive) && (!lowest || word.box.top() > lowest->box.top()))
+            lowest = word;
+    }
+    return lowest;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+// A PDF and a JPEG sent from one window reach the other and open in its
+// viewers, as new users would do it: both programs run, each in a window of
+// its own display; Ann drops both files on her chat with Ben (a small X
+// client drags them over the X drag-and-drop protocol) and presses Send;
+// in Ben's window a tap on the picture opens the image viewer showing it and
+// a tap on the document opens the PDF viewer showing its first page; Export
+// in each viewer writes a copy equal to the file Ann sent, byte for byte.
+class TestHostMediaE2e : public QObject {
+    Q_OBJECT
+
+    HostTestRoot root;
+    XServer annDisplay;
+    XServer benDisplay;
+
+    QString shot(const QString& name) const { return root.path(name + QStringLiteral(".png")); }
+
+    // Export in the viewer that shows (its button at `index` of the top
+    // row), pressed again only while `event` is not logged; then Confirm
+    // under the export warning, until the copy in Ben's Downloads folder
+    // equals `original`.
+    void exportFromViewer(Window& ben, HostProcess& benApp, int index, const QString& event, const QString& copy,
+                          const QByteArray& original)
+    {
+        const QString scratch = root.path("ocr.png");
+        const EventMark exporting(benApp);
+        QVERIFY2(exporting.repeatUntil([&] { return ben.click(viewerButton(index)); }, {event}, 3, 10000),
+                 qPrintable(exporting.since()));
+        // The warning's Confirm: the orange button right of Cancel. A click
+        // that landed while the sheet was still coming in is made again
+        // while no copy is written.
+        QElapsedTimer waited;
+        waited.start();
+        while (fileBytes(copy) != original && waited.elapsed() < scaledWait(60000)) {
+            const std::optional<Word> cancel = lowestWord(ben, shot("ben-warning"), scratch, QStringLiteral("cancel"), QRect());
+            if (cancel) {
+                const QRect beside(cancel->box.right(), cancel->box.top() - 15, 300, cancel->box.height() + 30);
+                if (const std::optional<QPoint> confirm = primaryFill(QImage(shot("ben-warning")), beside, 20))
+                    ben.click(*confirm);
+            }
+            for (int i = 0; i < 20 && fileBytes(copy) != original; ++i)
+                QTest::qWait(100);
+        }
+        QVERIFY2(fileBytes(copy) == original, qPrintable(copy + QStringLiteral(" is not the file sent\n") + exporting.since()));
+    }
+
+    // Back in the viewer's top row closes the viewer of `kind` (pressed
+    // again only while no close is logged) and the chat shows again.
+    // (Escape would not do after an export: the confirmation took the keys.)
+    void closeViewer(Window& ben, HostProcess& benApp, const QString& kind, const std::function<bool(const QImage&)>& shown)
+    {
+        const EventMark closing(benApp);
+        QVERIFY2(closing.repeatUntil([&] { return ben.click(viewerButton(0)); },
+                                     {"screen_pop|", "\"from\":\"media/" + kind + "\""}, 3, 10000),
+                 qPrintable(closing.since()));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const QImage frame = ben.grab(shot("ben-closed"));
+                return !frame.isNull() && !shown(frame);
+            }(),
+            scaledWait(30000));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(root.isValid());
+        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
+            QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() ||
+            QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty() ||
+            QStandardPaths::findExecutable(QStringLiteral("tesseract")).isEmpty())
+            QSKIP("Xvfb, xdotool, ImageMagick's import or tesseract is not installed");
+        QVERIFY(annDisplay.start());
+        QVERIFY(benDisplay.start());
+    }
+
+    void documentAndPictureOpenAndExport()
+    {
+        // The files, in a folder of another program.
+        QVERIFY(QDir().mkpath(root.path("elsewhere")));
+        const QString document = root.path("elsewhere/quarterly.pdf");
+        const QByteArray documentBytes = cyanPdf();
+        QVERIFY(writeFile(document, documentBytes));
+        const QString picture = root.path("elsewhere/beach.jpg");
+        QVERIFY(magentaBlocks(240, 160).save(picture, "JPG", 95));
+        const QByteArray pictureBytes = fileBytes(picture);
+        QVERIFY(pictureBytes.startsWith("\xff\xd8"));
+
+        // Ben's exports go to the default folder, Downloads in his home.
+        TwoUserWindows users(root, root.environment(QStringLiteral("xcb")), annDisplay, benDisplay);
+        const QString benHome = root.path("ben-home");
+        QVERIFY(QDir().mkpath(benHome));
+        users.benEnv.insert(QStringLiteral("HOME"), benHome);
+        const QString notStarted = users.start();
+        QVERIFY2(notStarted.isEmpty(), qPrintable(notStarted));
+        HostProcess& annApp = *users.annApp;
+        HostProcess& benApp = *users.benApp;
+        Window& ann = users.ann;
+        Window& ben = users.ben;
+
+        // Both open their chat with the other.
+        QVERIFY2(openFirstChat(ann, annApp), annApp.output().constData());
+        QVERIFY2(openFirstChat(ben, benApp), benApp.output().constData());
+        const QImage annChat = ann.grab(shot("ann-chat"));
+        QVERIFY(!annChat.isNull());
+
+        // Ann drops both files on her chat; they wait staged until she
+        // presses Send (the panel's orange button), pressed again only while
+        // the send is not logged.
+        QProcess drag;
+        drag.setProcessEnvironment(users.annEnv);
+        drag.setProcessChannelMode(QProcess::MergedChannels);
+        const QPoint target = chatCentre(annChat.size());
+        drag.start(QStringLiteral(MERVANTA_XDND_DRAG_SOURCE),
+                   {ann.id, QString::number(target.x()), QString::number(target.y()), document, picture});
+        QVERIFY(drag.waitForFinished(scaledWait(40000)));
+        QVERIFY2(drag.exitCode() == 0, drag.readAll().constData());
+        QVERIFY2(!annApp.waitForEvent(QStringLiteral("drop_perform|chat|")).isEmpty(), annApp.output().constData());
+        const EventMark sending(annApp);
+        bool pressed = false;
+        QElapsedTimer waited;
+        waited.start();
+        while (!pressed && waited.elapsed() < scaledWait(60000)) {
+            const QImage staged = ann.grab(shot("ann-staged"));
+            const std::optional<QPoint> send =
+                staged.isNull() ? std::nullopt : primaryFill(staged, chatPane(staged.size()), 300);
+            if (!send) {
+                QTest::qWait(200);
+                continue;
+            }
+            QVERIFY(ann.click(*send));
+            pressed = !sending.waitFor({"file_list_send|file_list_popup|"}, 5000).isEmpty();
+        }
+        QVERIFY2(pressed, annApp.output().constData());
+        QVERIFY2(!sending.waitFor({"attachment_sent|", "\"count\":2"}, 60000).isEmpty(), qPrintable(sending.since()));
+
+        // Ben's window: the picture's thumbnail among the incoming rows and
+        // the document's bubble above it, found by its name.
+        const QString scratch = root.path("ocr.png");
+        Found thumbnail;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const QImage frame = ben.grab(shot("ben-chat"));
+                if (frame.isNull())
+                    return false;
+                thumbnail = pixelsIn(frame, chatPane(frame.size()), isMagenta);
+                return thumbnail.count > 20000;
+            }(),
+            scaledWait(90000));
+        // The document's bubble, right above the picture: its red PDF icon
+        // (the theme's orange holds more green).
+        Found documentIcon;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const QImage frame = ben.grab(shot("ben-document"));
+                if (frame.isNull())
+                    return false;
+                const QRect above(kPaneLeft, 100, 400, std::max(0, thumbnail.centre.y() - 100));
+                documentIcon = pixelsIn(frame, above, isIconRed);
+                return documentIcon.count > 30;
+            }(),
+            scaledWait(60000));
+
+        // A tap on the picture opens the image viewer, which shows it.
+        const EventMark openingPicture(benApp);
+        QVERIFY2(openingPicture.repeatUntil([&] { return ben.click(thumbnail.centre); }, {"image_viewed"}, 3, 15000),
+                 qPrintable(openingPicture.since()));
+        QVERIFY2(!openingPicture.waitFor({"screen_push|media/image|"}, 0).isEmpty(), qPrintable(openingPicture.since()));
+        Found shownPicture;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const QImage frame = ben.grab(shot("ben-image-viewer"));
+                if (!viewerShown(frame))
+                    return false;
+                shownPicture = pixelsIn(frame, chatPane(frame.size()), isMagenta);
+                return shownPicture.count > 20000;
+            }(),
+            scaledWait(30000));
+        exportFromViewer(ben, benApp, 2, QStringLiteral("image_exported"), benHome + QStringLiteral("/Downloads/beach.jpg"),
+                         pictureBytes);
+        if (QTest::currentTestFailed())
+            return;
+        closeViewer(ben, benApp, QStringLiteral("image"), viewerShown);
+        if (QTest::currentTestFailed())
+            return;
+
+        // A tap on the document opens the PDF viewer, which shows its first
+        // page (white with the cyan rectangle).
+        const EventMark openingDocument(benApp);
+        QVERIFY2(openingDocument.repeatUntil([&] { return ben.click(documentIcon.centre); }, {"pdf_viewed"}, 3,
+                                             15000),
+                 qPrintable(openingDocument.since()));
+        QVERIFY2(!openingDocument.waitFor({"screen_push|media/pdf|"}, 0).isEmpty(), qPrintable(openingDocument.since()));
+        QTRY_VERIFY_WITH_TIMEOUT(pdfShown(ben.grab(shot("ben-pdf-viewer"))), scaledWait(30000));
+        exportFromViewer(ben, benApp, 3, QStringLiteral("pdf_exported"), benHome + QStringLiteral("/Downloads/quarterly.pdf"),
+                         documentBytes);
+        if (QTest::currentTestFailed())
+            return;
+        closeViewer(ben, benApp, QStringLiteral("pdf"), pdfShown);
+        if (QTest::currentTestFailed())
+            return;
+
+        QVERIFY2(!annApp.output().contains("QML"), annApp.output().constData());
+        QVERIFY2(!benApp.output().contains("QML"), benApp.output().constData());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHostMediaE2e)
+#include "tst_host_media_e2e.moc"
