@@ -121,7 +121,10 @@ Flickable {
 
             ListView {
                 objectName: "memberList"
-                readonly property GroupProfileState groupProfileState: groupState
+                // The rows read the group's state from their view by this
+                // name; without it they take the list for a plain one and
+                // offer neither their chat nor their menu.
+                readonly property GroupProfileState groupState: profile.groupProfileState
                 width: parent.width
                 height: contentHeight
                 interactive: false

@@ -1,9 +1,11 @@
 #include "app/contacts/states/contact_by_uid_state.h"
+#include "app/contacts/states/group_profile_state.h"
 #include "app/core/core_service.h"
 #include "app/platform/fake_window_manager.h"
 #include "app/platform/runtime_folder.h"
 #include "app/ui/engine_context.h"
 #include "app/ui/my_app_state.h"
+#include "tests/support/core_event_log.h"
 #include "tests/support/test_uids.h"
 #include "tests/support/view_test_registry.h"
 
@@ -15,7 +17,7 @@
 using namespace mervanta;
 
 // What the views' tests may do beyond QML: hand a followed contact its
-// snapshot, as the session would.
+// snapshot, and a group profile its members, as the session would.
 class ContactsViewsHost : public QObject {
     Q_OBJECT
 
@@ -30,10 +32,43 @@ public:
         contact->setContact(display, isGroup);
         return true;
     }
+
+    // Gives a group profile's state the group and one member list
+    // ({uid, admin} each) seen by the user `ownUid`.
+    Q_INVOKABLE bool giveMembers(QObject* state, const QString& group, const QString& name,
+                                 const QString& ownUid, const QVariantList& members)
+    {
+        auto* profile = qobject_cast<GroupProfileState*>(state);
+        const auto uidOf = [](const QString& text) { return Uid::parse(text); };
+        const std::optional<Uid> groupUid = uidOf(group);
+        if (!profile || !groupUid)
+            return false;
+        QList<GroupMemberEntry> entries;
+        for (const QVariant& member : members) {
+            const QVariantMap fields = member.toMap();
+            const std::optional<Uid> uid = uidOf(fields.value(QStringLiteral("uid")).toString());
+            if (!uid)
+                return false;
+            entries << GroupMemberEntry{*uid, fields.value(QStringLiteral("admin")).toBool()
+                                                  ? GroupPermission::admin
+                                                  : GroupPermission::user};
+        }
+        GroupProfileState::Hooks hooks;
+        hooks.ownUid = uidOf(ownUid);
+        hooks.followMembers = [entries](std::function<void(QList<GroupMemberEntry>)> onList,
+                                        std::function<void(QString)>) {
+            onList(entries);
+            return StreamSubscription();
+        };
+        profile->setHooks(std::move(hooks));
+        profile->setGroup(*groupUid, name);
+        return true;
+    }
 };
 
 // Each engine gets the context and root view state that the views read
-// (catalogue, theme, router); no session is open, so the views show what
+// (catalogue, theme, router). The core library is started (identifiers and
+// event logging need it) but no session is open, so the views show what
 // they show before their streams deliver.
 class ContactsViewsSetup : public QObject {
     Q_OBJECT
@@ -49,6 +84,7 @@ public slots:
     void qmlEngineAvailable(QQmlEngine* engine)
     {
         engine->addImportPath(QStringLiteral("qrc:/"));
+        test::CoreEventLog::start();
         CoreService::instance().resetForTest();
         auto* context = new EngineContext(engine, new FakeWindowManager(engine), engine);
         context->uidText = [](const QString& text) {

@@ -44,6 +44,16 @@ Item {
         }
     }
     Component {
+        id: groupProfileComponent
+        Item {
+            width: 800
+            height: 600
+            readonly property alias profile: body
+            ProfilePageState { id: groupHost }
+            GroupProfile { id: body; anchors.fill: parent; pageState: groupHost }
+        }
+    }
+    Component {
         id: profilePageComponent
         ProfilePage { width: 800; height: 600 }
     }
@@ -310,6 +320,48 @@ Item {
             compare(findChild(other, "memberName").text, "Ben Member")
             verify(!findChild(other, "memberAdmin").visible)
             verify(findChild(other, "memberName").width > ownName.width)
+        }
+
+        // In a group profile a secondary click on another member's row opens
+        // the member menu where the pointer is, with "View Profile" and
+        // "Remove from group"; the removal question names the member and
+        // the group. The user's own row (here Ben, who is no admin) opens
+        // nothing.
+        function test_memberMenuAtThePointer() {
+            const ann = "0f8fad5b-d9cb-469f-a165-70867728950e"
+            const ben = "7c9e6679-7425-40de-944b-e07fc1f90ae7"
+            const page = createTemporaryObject(groupProfileComponent, root)
+            verify(contactsHost.giveMembers(page.profile.groupProfileState, "a3bb189e-8bf9-4888-9912-ace4e6543002",
+                                            "Trip", ben, [{uid: ann, admin: true}, {uid: ben, admin: false}]))
+            const list = findChild(page, "memberList")
+            tryVerify(() => list.itemAtIndex(1) !== null)
+            const annRow = list.itemAtIndex(0)
+            const ownRow = list.itemAtIndex(1)
+            verify(contactsHost.deliver(findChild(annRow, "memberContact"), "Ann Admin"))
+            verify(contactsHost.deliver(findChild(ownRow, "memberContact"), "Ben Member"))
+            waitForRendering(page)
+            compare(findChild(ownRow, "memberName").text, l10n.you)
+            verify(findChild(annRow, "memberAdmin").visible)
+
+            const ownMenu = findChild(ownRow, "memberMenu")
+            mouseClick(ownRow, 100, 20, Qt.RightButton)
+            const menu = findChild(annRow, "memberMenu")
+            mouseClick(annRow, 120, 15, Qt.RightButton)
+            tryVerify(() => menu.opened)
+            verify(!ownMenu.visible)
+            compare(menu.x, 120)
+            compare(menu.y, 15)
+            compare(menu.count, 2)
+            compare(menu.itemAt(0).text, l10n.viewProfile)
+            compare(menu.itemAt(1).text, l10n.removeFromGroup)
+
+            mouseClick(menu.itemAt(1))
+            const question = findChild(page.profile, "removeMemberDialog")
+            tryVerify(() => question.opened)
+            compare(question.message, "Remove Ann Admin from Trip?")
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => !question.visible)
+            verify(!menu.visible)
         }
 
         // A profile page that cannot follow its contact (here: no session)
