@@ -14,7 +14,7 @@ AdaptiveScaffold {
     readonly property AboutState aboutState: about
     readonly property var scope: EngineContext.l10n
     readonly property var l10n: scope.localizations
-    readonly property bool dark: EngineContext.appState ? EngineContext.appState.dark : false
+    readonly property bool dark: AppThemes.current.dark
     readonly property color iconColour: Qt.rgba(theme.onSurface.r, theme.onSurface.g, theme.onSurface.b, 0.5)
 
     objectName: "about"

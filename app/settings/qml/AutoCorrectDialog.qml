@@ -18,8 +18,7 @@ Dialog {
     property var answer: null
 
     readonly property var l10n: EngineContext.l10n.localizations
-    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
-                                 ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property var theme: AppThemes.current
     readonly property var titleStyle: AppThemes.getStyle("h4Regular")
     readonly property var bodyStyle: AppThemes.getStyle("h5Regular")
     // The fields and their checks, for tests.

@@ -14,8 +14,8 @@ Rectangle {
     property string icon: ""
     property color accent: "transparent"
     property string details: ""
-    readonly property bool dark: EngineContext.appState ? EngineContext.appState.dark : false
-    readonly property var theme: dark ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property bool dark: AppThemes.current.dark
+    readonly property var theme: AppThemes.current
 
     objectName: "cryptoAlgorithm"
     Layout.fillWidth: true

@@ -9,8 +9,7 @@ RowLayout {
     property string icon: ""
     property color colour: "transparent"
     property string text: ""
-    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
-                                 ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property var theme: AppThemes.current
 
     Layout.fillWidth: true
     spacing: 8

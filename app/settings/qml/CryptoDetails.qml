@@ -11,8 +11,8 @@ Rectangle {
     property color accent: "transparent"
     property string heading: ""
     property string text: ""
-    readonly property bool dark: EngineContext.appState ? EngineContext.appState.dark : false
-    readonly property var theme: dark ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property bool dark: AppThemes.current.dark
+    readonly property var theme: AppThemes.current
 
     objectName: "cryptoDetails"
     Layout.fillWidth: true

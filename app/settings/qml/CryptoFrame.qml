@@ -10,8 +10,8 @@ Rectangle {
     id: frame
 
     default property alias content: column.data
-    readonly property bool dark: EngineContext.appState ? EngineContext.appState.dark : false
-    readonly property var theme: dark ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property bool dark: AppThemes.current.dark
+    readonly property var theme: AppThemes.current
     readonly property var scope: EngineContext.l10n
     readonly property var l10n: scope.localizations
     // Layer accents: TLS blue, classical encryption the primary colour,

@@ -13,8 +13,8 @@ ColumnLayout {
     property string title: ""
     property string badge: ""
     property string badgeIcon: ""
-    readonly property bool dark: EngineContext.appState ? EngineContext.appState.dark : false
-    readonly property var theme: dark ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property bool dark: AppThemes.current.dark
+    readonly property var theme: AppThemes.current
 
     Layout.fillWidth: true
     spacing: 8

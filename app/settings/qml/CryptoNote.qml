@@ -12,8 +12,7 @@ Rectangle {
     property string text: ""
     property string title: ""
     default property alias bullets: column.data
-    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
-                                 ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property var theme: AppThemes.current
 
     objectName: "cryptoNote"
     Layout.fillWidth: true

@@ -15,8 +15,7 @@ Rectangle {
     property color accent: "transparent"
     property string icon: ""
     property bool tappable: false
-    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
-                                 ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property var theme: AppThemes.current
 
     objectName: "cryptoTile"
     Layout.fillWidth: true

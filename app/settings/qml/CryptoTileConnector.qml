@@ -6,7 +6,7 @@ import Mervanta
 Column {
     id: connector
 
-    readonly property bool dark: EngineContext.appState ? EngineContext.appState.dark : false
+    readonly property bool dark: AppThemes.current.dark
 
     objectName: "cryptoConnector"
     Layout.alignment: Qt.AlignHCenter

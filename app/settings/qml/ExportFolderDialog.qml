@@ -18,8 +18,7 @@ Dialog {
     readonly property alias field: field
     readonly property var scope: EngineContext.l10n
     readonly property var l10n: scope.localizations
-    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
-                                 ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property var theme: AppThemes.current
 
     signal chosen(string path)
 

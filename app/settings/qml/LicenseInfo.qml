@@ -44,8 +44,7 @@ AdaptiveScaffold {
 
             required property string name
             required property string version
-            readonly property var theme: EngineContext.appState && EngineContext.appState.dark
-                                         ? AppThemes.darkTheme : AppThemes.lightTheme
+            readonly property var theme: AppThemes.current
             readonly property var titleStyle: AppThemes.getStyle("h4Regular")
 
             width: ListView.view ? ListView.view.width : 0

@@ -14,8 +14,7 @@ Dialog {
 
     readonly property LaunchAtStartupDialogState launchState: LaunchAtStartupDialogState {}
     readonly property var scope: EngineContext.l10n
-    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
-                                 ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property var theme: AppThemes.current
 
     objectName: "selectLaunchAtStartupDialog"
     parent: Overlay.overlay

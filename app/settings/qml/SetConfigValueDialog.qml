@@ -16,8 +16,7 @@ Dialog {
 
     readonly property var scope: EngineContext.l10n
     readonly property var l10n: scope.localizations
-    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
-                                 ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property var theme: AppThemes.current
     readonly property SetConfigValueState valueState: fields
     readonly property alias field: valueField
 

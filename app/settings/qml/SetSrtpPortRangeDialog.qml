@@ -15,8 +15,7 @@ Dialog {
 
     readonly property var scope: EngineContext.l10n
     readonly property var l10n: scope.localizations
-    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
-                                 ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property var theme: AppThemes.current
     readonly property SetSrtpPortRangeState rangeState: fields
     readonly property alias lowestField: lowest
     readonly property alias highestField: highest

@@ -29,8 +29,7 @@ Item {
     // The catalogue object is untyped for QML: its entries are read by name.
     readonly property var scope: EngineContext.l10n
     readonly property var l10n: scope.localizations
-    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
-                                 ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property var theme: AppThemes.current
     readonly property color iconColour: Qt.rgba(theme.onSurface.r, theme.onSurface.g, theme.onSurface.b, 0.5)
     property bool pendingClearData: false
 

@@ -19,8 +19,7 @@ Dialog {
     // Whether the list takes the full width and scrolls (long lists).
     property bool fullWidth: false
 
-    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
-                                 ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property var theme: AppThemes.current
 
     signal chosen(var value)
 
