@@ -17,8 +17,7 @@ Dialog {
 
     property string localeName: "en_US"
     readonly property alias eventState: eventState
-    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
-                                 ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property var theme: AppThemes.current
     readonly property var l10n: CalendarDisplay.localizations
     readonly property color fieldSurface: MailStyle.toolSurface(theme)
     readonly property color secondaryColor: MailStyle.secondaryText(theme)

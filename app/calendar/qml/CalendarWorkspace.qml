@@ -18,8 +18,7 @@ Item {
     readonly property alias workspaceState: ws
     readonly property alias eventDialog: eventDialog
     readonly property alias drawer: drawer
-    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
-                                 ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property var theme: AppThemes.current
     readonly property var l10n: CalendarDisplay.localizations
     readonly property string localeName: CalendarDisplay.localeName
     readonly property bool inCall: ws.inCall
