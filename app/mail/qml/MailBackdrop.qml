@@ -10,8 +10,8 @@ Item {
 
     default property alias content: holder.data
 
-    readonly property bool dark: EngineContext.appState ? EngineContext.appState.dark : false
-    readonly property var theme: dark ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property bool dark: AppThemes.current.dark
+    readonly property var theme: AppThemes.current
 
     Rectangle {
         anchors.fill: parent

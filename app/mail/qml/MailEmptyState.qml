@@ -12,8 +12,7 @@ Item {
     // A vector icon of the asset table.
     property string icon: ""
 
-    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
-                                 ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property var theme: AppThemes.current
     readonly property var titleText: MailStyle.text(theme, 17, undefined, undefined, 600)
     readonly property var messageText: MailStyle.text(theme, 13, MailStyle.secondaryText(theme))
 
