@@ -10,8 +10,7 @@ AdaptiveScaffold {
 
     required property RoutePage route
     readonly property var l10n: EngineContext.l10n.localizations
-    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
-                                 ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property var theme: AppThemes.current
 
     objectName: "addContact"
     title: l10n.addContact

@@ -12,8 +12,7 @@ Popup {
     property var card: ({})
     property Item blurSource: null
     readonly property var l10n: EngineContext.l10n.localizations
-    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
-                                 ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property var theme: AppThemes.current
 
     objectName: "addContactQrConfirmation"
     parent: Overlay.overlay

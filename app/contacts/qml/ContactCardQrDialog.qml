@@ -12,8 +12,7 @@ Popup {
     // The window content to blur behind the dialog.
     property Item blurSource: null
     readonly property var l10n: EngineContext.l10n.localizations
-    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
-                                 ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property var theme: AppThemes.current
 
     objectName: "contactCardQrDialog"
     parent: Overlay.overlay

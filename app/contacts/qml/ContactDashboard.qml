@@ -16,8 +16,7 @@ Item {
     property string openConversationUid: ""
     readonly property alias dashboardState: dashboardState
     readonly property var l10n: EngineContext.l10n.localizations
-    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
-                                 ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property var theme: AppThemes.current
 
     objectName: "contactDashboard"
 

@@ -13,8 +13,7 @@ ItemDelegate {
     property alias index: rowState.index
     property alias dashboard: rowState.dashboard
     readonly property alias rowState: rowState
-    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
-                                 ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property var theme: AppThemes.current
 
     objectName: "contactRow_" + rowState.uid
     height: rowState.rowHeight < 0 ? implicitHeight : rowState.rowHeight

@@ -10,8 +10,7 @@ Flickable {
 
     required property ProfilePageState pageState
     readonly property var l10n: EngineContext.l10n.localizations
-    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
-                                 ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property var theme: AppThemes.current
 
     objectName: "contactProfile"
     contentHeight: content.implicitHeight + 32

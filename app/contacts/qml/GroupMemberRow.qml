@@ -20,8 +20,7 @@ Item {
     readonly property bool admin: typeof modelData === "string" ? false : modelData.admin === true
     readonly property bool own: typeof modelData === "string" ? false : modelData.own === true
     readonly property var l10n: texts.localizations
-    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
-                                 ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property var theme: AppThemes.current
 
     objectName: "groupMemberRow"
     width: listView ? listView.width : 0

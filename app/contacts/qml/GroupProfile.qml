@@ -11,8 +11,7 @@ Flickable {
 
     required property ProfilePageState pageState
     readonly property var l10n: texts.localizations
-    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
-                                 ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property var theme: AppThemes.current
     readonly property GroupProfileState groupProfileState: groupState
 
     objectName: "groupProfile"

@@ -13,8 +13,7 @@ Rectangle {
     property string actionLabel: ""
     property var actionHandler: null
     default property alias rows: rowColumn.data
-    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
-                                 ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property var theme: AppThemes.current
     readonly property var titleStyle: AppThemes.getStyle("linkButtonMediumMedium")
 
     implicitHeight: content.implicitHeight + 24

@@ -10,8 +10,7 @@ AbstractButton {
     property string widgetIcon: ""
     property string contactsIcon: ""
     signal triggered()
-    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
-                                 ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property var theme: AppThemes.current
 
     implicitWidth: 64
     implicitHeight: 56

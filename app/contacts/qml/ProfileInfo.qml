@@ -13,8 +13,7 @@ Column {
     signal shareRequested()
     signal callRequested()
     readonly property var l10n: EngineContext.l10n.localizations
-    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
-                                 ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property var theme: AppThemes.current
 
     objectName: "profileInfo"
     spacing: 12

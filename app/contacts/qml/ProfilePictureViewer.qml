@@ -12,8 +12,7 @@ AdaptiveScaffold {
 
     required property RoutePage route
     readonly property var l10n: texts.localizations
-    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
-                                 ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property var theme: AppThemes.current
     readonly property bool portrait: body.height >= body.width
     readonly property ProfilePictureViewerState viewerState: viewer
 

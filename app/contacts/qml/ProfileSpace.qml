@@ -7,8 +7,7 @@ Column {
     id: space
 
     property string title: ""
-    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
-                                 ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property var theme: AppThemes.current
 
     Rectangle { width: space.width; height: 1; color: space.theme.divider }
     Rectangle {

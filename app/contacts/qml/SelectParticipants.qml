@@ -13,8 +13,7 @@ AdaptiveScaffold {
     // The route goes first when the page is popped (Done): nothing then.
     readonly property SelectParticipantsExtra extra: route ? route.extra : null
     readonly property var l10n: EngineContext.l10n.localizations
-    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
-                                 ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property var theme: AppThemes.current
 
     objectName: "selectParticipants"
     title: l10n[pickerState.titleKey]

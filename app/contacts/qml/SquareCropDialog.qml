@@ -12,8 +12,7 @@ Popup {
     property bool cameraStyle: false
     readonly property SquareCropState cropState: crop
     readonly property var l10n: texts.localizations
-    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
-                                 ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property var theme: AppThemes.current
     signal accepted(SquareCropState crop)
 
     objectName: "squareCropDialog"

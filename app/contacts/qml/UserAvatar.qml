@@ -12,8 +12,7 @@ Item {
     property real radius: 24
     property var initials: undefined
     readonly property alias avatarState: avatarState
-    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
-                                 ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property var theme: AppThemes.current
 
     objectName: "userAvatar"
     implicitWidth: avatarState.loaded ? radius * 2 : 0

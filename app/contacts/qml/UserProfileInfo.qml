@@ -9,8 +9,7 @@ Item {
 
     property string initials: "?"
     readonly property var l10n: texts.localizations
-    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
-                                 ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property var theme: AppThemes.current
 
     objectName: "userProfileInfo"
     implicitWidth: 96

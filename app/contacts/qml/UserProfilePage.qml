@@ -13,8 +13,7 @@ AdaptiveScaffold {
 
     property RoutePage route: null
     readonly property var l10n: texts.localizations
-    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
-                                 ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property var theme: AppThemes.current
     readonly property UserContactProfileState profileState: ownState
     readonly property alias qrDialog: qrDialog
     // Set while the top bar's QR dialog is open.
