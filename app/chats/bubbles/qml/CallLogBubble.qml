@@ -16,8 +16,8 @@ Item {
     property string timeText: ""
     signal copyRequested()
 
-    readonly property bool dark: EngineContext.appState ? EngineContext.appState.dark : false
-    readonly property var theme: dark ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property bool dark: AppThemes.current.dark
+    readonly property var theme: AppThemes.current
     readonly property color outcomeColour: texts.callRecordSuccessful(endReason) ? "#2E7D32" : theme.error
     readonly property color onSurface: theme.onSurface
 

@@ -13,8 +13,8 @@ Item {
     property bool hasSender: false
     property string memberName: ""
 
-    readonly property bool dark: EngineContext.appState ? EngineContext.appState.dark : false
-    readonly property var theme: dark ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property bool dark: AppThemes.current.dark
+    readonly property var theme: AppThemes.current
 
     objectName: "groupEventPill"
     implicitWidth: label.implicitWidth

@@ -18,8 +18,8 @@ Item {
     readonly property alias field: field
 
     readonly property var l10n: EngineContext.l10n.localizations
-    readonly property bool dark: EngineContext.appState ? EngineContext.appState.dark : false
-    readonly property var theme: dark ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property bool dark: AppThemes.current.dark
+    readonly property var theme: AppThemes.current
     readonly property var themeService: EngineContext.theme
     readonly property bool showReply: chat.replying && !chat.editing
 

@@ -10,8 +10,8 @@ Item {
     property string fingerprint: ""
     property string timeText: ""
 
-    readonly property bool dark: EngineContext.appState ? EngineContext.appState.dark : false
-    readonly property var theme: dark ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property bool dark: AppThemes.current.dark
+    readonly property var theme: AppThemes.current
     readonly property color faded: Qt.rgba(theme.onSurface.r, theme.onSurface.g, theme.onSurface.b, 0.5)
 
     implicitHeight: box.height + 4

@@ -51,8 +51,8 @@ Item {
     property real maxBubbleWidth: 300
 
     readonly property var l10n: EngineContext.l10n.localizations
-    readonly property bool dark: EngineContext.appState ? EngineContext.appState.dark : false
-    readonly property var theme: dark ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property bool dark: AppThemes.current.dark
+    readonly property var theme: AppThemes.current
     // Kinds: 0 not loaded, 1 text, 2 deleted, 3 key notice, 4 attachment,
     // 5 contact card, 6 group event, 7 call record.
     readonly property bool isKey: kind === 3

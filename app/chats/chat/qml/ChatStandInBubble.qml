@@ -12,8 +12,8 @@ Item {
     property bool outgoing: false
     property real maxWidth: 300
 
-    readonly property bool dark: EngineContext.appState ? EngineContext.appState.dark : false
-    readonly property var theme: dark ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property bool dark: AppThemes.current.dark
+    readonly property var theme: AppThemes.current
     readonly property ChatBubbleColors colors: ChatBubbleColors {
         theme: bubble.theme; dark: bubble.dark; outgoing: bubble.outgoing
     }

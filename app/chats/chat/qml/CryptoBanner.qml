@@ -7,8 +7,8 @@ import Mervanta
 AbstractButton {
     id: banner
 
-    readonly property bool dark: EngineContext.appState ? EngineContext.appState.dark : false
-    readonly property var theme: dark ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property bool dark: AppThemes.current.dark
+    readonly property var theme: AppThemes.current
 
     text: EngineContext.l10n.localizations.cryptoBanner
     Accessible.name: text

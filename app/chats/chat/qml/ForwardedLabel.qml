@@ -11,9 +11,8 @@ Item {
     // Empty: on-surface at alpha 192 in the dark theme or for own messages,
     // else white at alpha 192.
     property color color: "transparent"
-    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
-                                 ? AppThemes.darkTheme : AppThemes.lightTheme
-    readonly property bool dark: EngineContext.appState ? EngineContext.appState.dark : false
+    readonly property var theme: AppThemes.current
+    readonly property bool dark: AppThemes.current.dark
     readonly property color shown: color.a > 0 ? color
                                  : (dark || outgoing ? Qt.rgba(theme.onSurface.r, theme.onSurface.g, theme.onSurface.b, 192 / 255)
                                                      : Qt.rgba(1, 1, 1, 192 / 255))

@@ -23,8 +23,8 @@ Item {
     signal closed()
 
     readonly property var l10n: EngineContext.l10n.localizations
-    readonly property bool dark: EngineContext.appState ? EngineContext.appState.dark : false
-    readonly property var theme: dark ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property bool dark: AppThemes.current.dark
+    readonly property var theme: AppThemes.current
     readonly property color base: neutral ? theme.onSurface
                                 : outgoing ? (dark ? theme.onPrimary : "black") : (dark ? theme.onSurface : "white")
     // Kinds: 1 text, 2 deleted, 3 key notice, 4 attachment, 5 contact card,

@@ -8,8 +8,8 @@ AbstractButton {
     id: button
 
     property bool marker: false
-    readonly property bool dark: EngineContext.appState ? EngineContext.appState.dark : false
-    readonly property var theme: dark ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property bool dark: AppThemes.current.dark
+    readonly property var theme: AppThemes.current
 
     implicitWidth: 35
     implicitHeight: 35

@@ -27,9 +27,8 @@ Item {
     required property bool open
     required property ConversationsDashboardState dashboardState
 
-    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
-                                 ? AppThemes.darkTheme : AppThemes.lightTheme
-    readonly property bool dark: EngineContext.appState ? EngineContext.appState.dark : false
+    readonly property var theme: AppThemes.current
+    readonly property bool dark: AppThemes.current.dark
     readonly property bool filled: item.shown && !item.placeholder && item.row !== null
     readonly property bool muted: item.row !== null && item.row.muted
     readonly property bool counted: item.unreadText !== "" || item.missedText !== ""

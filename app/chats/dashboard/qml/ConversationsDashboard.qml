@@ -17,8 +17,7 @@ Item {
     property RoutePage route: null
     property string openUid: ""
     readonly property var l10n: EngineContext.l10n.localizations
-    readonly property var theme: EngineContext.appState && EngineContext.appState.dark
-                                 ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property var theme: AppThemes.current
     readonly property ConversationsDashboardState dashboardState: ConversationsDashboardState {
         l10n: EngineContext.l10n
         router: EngineContext.router

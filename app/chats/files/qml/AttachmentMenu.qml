@@ -16,8 +16,8 @@ Popup {
     property Item backdrop: null
 
     readonly property ChatTexts l10n: ChatTexts {}
-    readonly property bool dark: EngineContext.appState ? EngineContext.appState.dark : false
-    readonly property var theme: dark ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property bool dark: AppThemes.current.dark
+    readonly property var theme: AppThemes.current
     readonly property color tileColour: Qt.rgba(theme.primary.r, theme.primary.g, theme.primary.b, 32 / 255)
     readonly property color labelColour: Qt.rgba(theme.onSurface.r, theme.onSurface.g, theme.onSurface.b, 192 / 255)
 

@@ -13,8 +13,8 @@ Rectangle {
     property real fixedHeight: -1
     signal emojiSelected(string emoji)
 
-    readonly property bool dark: EngineContext.appState ? EngineContext.appState.dark : false
-    readonly property var theme: dark ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property bool dark: AppThemes.current.dark
+    readonly property var theme: AppThemes.current
     objectName: "emojiKeyboard"
     implicitHeight: emojis.panelHeight(Window.width, Window.height, 0, 0, fixedHeight)
     color: Qt.rgba(theme.surface.r, theme.surface.g, theme.surface.b, 0.92)

@@ -18,8 +18,8 @@ Item {
     property Item backdrop: null
 
     readonly property ChatTexts l10n: ChatTexts {}
-    readonly property bool dark: EngineContext.appState ? EngineContext.appState.dark : false
-    readonly property var theme: dark ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property bool dark: AppThemes.current.dark
+    readonly property var theme: AppThemes.current
     readonly property ChatStagedFiles files: chat.staged
 
     objectName: "fileListPopup"

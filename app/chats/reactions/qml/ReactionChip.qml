@@ -17,8 +17,8 @@ Rectangle {
     property bool alwaysShowCount: false
     signal clicked()
 
-    readonly property bool dark: EngineContext.appState ? EngineContext.appState.dark : false
-    readonly property var theme: dark ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property bool dark: AppThemes.current.dark
+    readonly property var theme: AppThemes.current
     readonly property color base: dark ? theme.surface : "white"
     readonly property color accent: ReactionChipColors.accent(theme.primary, base, dark)
     readonly property color onAccent: ReactionChipColors.onAccent(accent, theme.onSurface)

@@ -17,8 +17,8 @@ Popup {
     readonly property ReactionInfoState info: infoState
     readonly property var scope: EngineContext.l10n
     readonly property var l10n: scope.localizations
-    readonly property bool dark: EngineContext.appState ? EngineContext.appState.dark : false
-    readonly property var theme: dark ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property bool dark: AppThemes.current.dark
+    readonly property var theme: AppThemes.current
     readonly property real windowWidth: parent ? parent.width : 0
     readonly property real windowHeight: parent ? parent.height : 0
 

@@ -21,8 +21,8 @@ Rectangle {
     signal react(string emoji)
     signal info()
 
-    readonly property bool dark: EngineContext.appState ? EngineContext.appState.dark : false
-    readonly property var theme: dark ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property bool dark: AppThemes.current.dark
+    readonly property var theme: AppThemes.current
     readonly property ReactionPanelState state: panelState
     readonly property var scope: EngineContext.l10n
     property real run: 0

@@ -15,8 +15,8 @@ Item {
     // Where the host has no room for it (the shell while a chat shows its own).
     property bool allowed: true
 
-    readonly property bool dark: EngineContext.appState ? EngineContext.appState.dark : false
-    readonly property var theme: dark ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property bool dark: AppThemes.current.dark
+    readonly property var theme: AppThemes.current
     readonly property color textColour: theme.onSurface
     readonly property NowPlayingState playback: nowPlaying
     readonly property var scope: EngineContext.l10n

@@ -15,8 +15,8 @@ Item {
 
     readonly property var scope: EngineContext.l10n
     readonly property var l10n: scope.localizations
-    readonly property bool dark: EngineContext.appState ? EngineContext.appState.dark : false
-    readonly property var theme: dark ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property bool dark: AppThemes.current.dark
+    readonly property var theme: AppThemes.current
 
     objectName: "recordControl"
     implicitWidth: showCancel ? 8 + 32 + 8 + 32 + 8 : 40
