@@ -11,7 +11,7 @@ Item {
     id: background
 
     property bool forceDark: false
-    readonly property bool darkLook: forceDark || (EngineContext.appState ? EngineContext.appState.dark : false)
+    readonly property bool darkLook: forceDark || AppThemes.current.dark
 
     objectName: "ostrigBackground"
     clip: true
