@@ -45,6 +45,10 @@ class AppTheme {
     Q_PROPERTY(QColor appBarForeground MEMBER appBarForeground)
     Q_PROPERTY(QColor appBarIcon MEMBER appBarIcon)
     Q_PROPERTY(double appBarElevation MEMBER appBarElevation)
+    Q_PROPERTY(QColor accent MEMBER accent)
+    Q_PROPERTY(QColor destructive MEMBER destructive)
+    Q_PROPERTY(QColor success MEMBER success)
+    Q_PROPERTY(QColor incomingLink MEMBER incomingLink)
 
 public:
     bool dark = false;
@@ -54,6 +58,13 @@ public:
     QColor background, onBackground, pageBackground, canvas, hint, icon, divider, splash, highlight, hover, focus;
     QColor appBarBackground, appBarForeground, appBarIcon;
     double appBarElevation = 0;
+    // The same in both themes: the brand orange of the pages over the start
+    // picture (onboarding, PIN) and of their buttons, the red of actions that
+    // remove or block, and the green of a granted or finished step.
+    QColor accent, destructive, success;
+    // Links in a message bubble from the partner (white text on dark grey in
+    // the light theme, so lighter than primary there).
+    QColor incomingLink;
     // The named text styles; both themes carry exactly one table.
     MyTextStylesExtension textStyles;
 };

@@ -22,6 +22,14 @@ QColor withOpacity(QColor color, double opacity)
     return color;
 }
 
+// The colours both themes share.
+void setSharedColours(AppTheme& t)
+{
+    t.accent = argb(0xFFEB6212);
+    t.destructive = argb(0xFFE53935);
+    t.success = argb(0xFF4CAF50);
+}
+
 } // namespace
 
 AppThemes::AppThemes(double textScale, QObject* parent)
@@ -66,6 +74,8 @@ AppTheme AppThemes::lightTheme(double textScale)
     t.appBarBackground = Qt::white;
     t.appBarForeground = Qt::black;
     t.appBarIcon = withAlpha(Qt::black, 221);
+    setSharedColours(t);
+    t.incomingLink = argb(0xFFFF9242);
     t.textStyles = MyTextStylesExtension::buildTextStyles(textScale);
     return t;
 }
@@ -103,6 +113,8 @@ AppTheme AppThemes::darkTheme(double textScale)
     t.appBarForeground = withOpacity(Qt::white, 0.87);
     t.appBarIcon = withOpacity(Qt::white, 0.87);
     t.appBarElevation = 0;
+    setSharedColours(t);
+    t.incomingLink = t.primary;
     t.textStyles = MyTextStylesExtension::buildTextStyles(textScale);
     return t;
 }

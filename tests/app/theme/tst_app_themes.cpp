@@ -115,6 +115,21 @@ private slots:
         QVERIFY(qFuzzyCompare(dark.textStyles.getStyle(QStringLiteral("h5Regular"))->pixelSize, 19.2));
     }
 
+    void sharedColoursMatchInBothThemes()
+    {
+        const AppTheme light = AppThemes::lightTheme(1.0);
+        const AppTheme dark = AppThemes::darkTheme(1.0);
+        QCOMPARE(light.accent, dark.accent);
+        QCOMPARE(light.destructive, dark.destructive);
+        QCOMPARE(light.success, dark.success);
+        // The pages over the start picture keep the dark theme's orange.
+        QCOMPARE(light.accent, dark.primary);
+        // An incoming bubble's link: primary over the dark theme's bubble, a
+        // lighter orange over the light theme's dark grey one.
+        QCOMPARE(dark.incomingLink, dark.primary);
+        QVERIFY(light.incomingLink.lightness() > light.primary.lightness());
+    }
+
     void systemUiStyles()
     {
         const SystemUiStyle dark = AppThemes::appSystemUiStyle(true);
