@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Mervanta
 
 // The primary button of an onboarding step: 450 × 40 in the accent colour,
 // its label in capitals; while `busy` it is disabled and shows a white
@@ -9,6 +10,7 @@ Button {
 
     property bool busy: false
     property string label: ""
+    readonly property color accent: AppThemes.lightTheme.accent
 
     implicitWidth: 450
     implicitHeight: 40
@@ -18,7 +20,7 @@ Button {
 
     background: Rectangle {
         radius: 4
-        color: button.busy ? "#A0EB6212" : "#EB6212"
+        color: button.busy ? Qt.rgba(button.accent.r, button.accent.g, button.accent.b, 160 / 255) : button.accent
         border.width: button.visualFocus ? 2 : 0
         border.color: "white"
     }

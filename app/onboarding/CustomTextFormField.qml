@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Mervanta
 
 // The text field of the onboarding forms: filled, rounded, 450 wide, the
 // hint inside, the field's message under it. In invite-code mode only
@@ -47,7 +48,7 @@ Column {
             radius: 12
             color: "#F2FFFFFF"
             border.width: input.activeFocus ? 2 : 0
-            border.color: "#EB6212"
+            border.color: AppThemes.lightTheme.accent
         }
         onTextEdited: {
             if (field.inviteCode && input.text !== input.text.toUpperCase())

@@ -465,12 +465,12 @@ Item {
                         Row {
                             id: badgeRow
                             spacing: 6
-                            CallIcon { name: "check"; size: 18; color: "#4CAF50"; anchors.verticalCenter: parent.verticalCenter }
+                            CallIcon { name: "check"; size: 18; color: page.scheme.success; anchors.verticalCenter: parent.verticalCenter }
                             Text {
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: page.l10n.cryptoExplanationEncryptionBadgeSecondary
                                 textFormat: Text.PlainText
-                                color: "#4CAF50"
+                                color: page.scheme.success
                                 font.pixelSize: 13
                                 font.bold: true
                             }
@@ -500,7 +500,7 @@ Item {
                             anchors.verticalCenter: parent.verticalCenter
                             name: "fingerprint"
                             size: 18
-                            color: "#4CAF50"
+                            color: page.scheme.success
                         }
                         Text {
                             id: fingerprintText
@@ -512,7 +512,7 @@ Item {
                             textFormat: Text.PlainText
                             wrapMode: Text.Wrap
                             horizontalAlignment: Text.AlignHCenter
-                            color: page.groupAudio ? page.scheme.onSurface : "#4CAF50"
+                            color: page.groupAudio ? page.scheme.onSurface : page.scheme.success
                             font.pixelSize: 13
                             font.bold: true
                         }

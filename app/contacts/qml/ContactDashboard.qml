@@ -67,7 +67,7 @@ Item {
                 DashboardSelectionAction {
                     svgIcon: "delete"
                     label: dashboard.l10n.delete
-                    colour: "#E53935"
+                    colour: AppThemes.current.destructive
                     onTriggered: dashboardState.deleteSelected()
                 }
             ]

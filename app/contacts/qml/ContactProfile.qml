@@ -138,8 +138,8 @@ Flickable {
             width: parent.width
             title: profile.l10n.clearConversation
             widgetIcon: "cleaning"
-            iconColour: "#E53935"
-            titleColour: "#E53935"
+            iconColour: profile.theme.destructive
+            titleColour: profile.theme.destructive
             onTapped: profileState.clearConversation()
         }
     }

@@ -94,7 +94,7 @@ Flickable {
                 width: parent.width
                 label: profile.l10n.groupStatus
                 value: groupState.inactive ? profile.l10n.groupStatusInactive : profile.l10n.groupStatusActive
-                valueColour: groupState.inactive ? "#E53935" : "transparent"
+                valueColour: groupState.inactive ? profile.theme.destructive : "transparent"
             }
         }
 
@@ -181,8 +181,8 @@ Flickable {
             width: parent.width
             title: profile.l10n.clearConversation
             widgetIcon: "cleaning"
-            iconColour: "#E53935"
-            titleColour: "#E53935"
+            iconColour: profile.theme.destructive
+            titleColour: profile.theme.destructive
             onTapped: profileState.clearConversation()
         }
     }

@@ -13,7 +13,7 @@ Popup {
 
     readonly property ProfilePicturePickerState pickerState: picker
     readonly property var l10n: texts.localizations
-    readonly property color accent: "#EB6212"
+    readonly property color accent: AppThemes.current.accent
     signal captured(var bytes)
 
     objectName: "profilePicturePicker"

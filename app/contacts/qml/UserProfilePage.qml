@@ -204,8 +204,8 @@ AdaptiveScaffold {
                 width: parent.width
                 title: page.l10n.requestAccountDeletion
                 widgetIcon: "delete"
-                iconColour: "#E53935"
-                titleColour: "#E53935"
+                iconColour: page.theme.destructive
+                titleColour: page.theme.destructive
                 onTapped: ownState.requestAccountDeletion()
             }
         }

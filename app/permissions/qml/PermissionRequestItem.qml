@@ -119,7 +119,7 @@ Item {
                            : button.enabled ? item.theme.primary
                                             : Qt.rgba(item.ink.r, item.ink.g, item.ink.b, 0.12)
                     border.width: rowState.isGranted ? 1 : 0
-                    border.color: "#4CAF50"
+                    border.color: item.theme.success
                 }
                 contentItem: Label {
                     text: button.text

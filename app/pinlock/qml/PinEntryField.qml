@@ -56,7 +56,7 @@ Column {
         background: Rectangle {
             radius: 12
             color: "black"
-            border.color: entryField.message !== "" ? "#FFCF6679" : "#66FFFFFF"
+            border.color: entryField.message !== "" ? AppThemes.darkTheme.error : "#66FFFFFF"
         }
         onTextEdited: entryField.entryState.entry = text
         onAccepted: entryField.submitted()
@@ -85,6 +85,6 @@ Column {
         textFormat: Text.PlainText
         wrapMode: Text.WordWrap
         horizontalAlignment: Text.AlignHCenter
-        color: "#FFCF6679"
+        color: AppThemes.darkTheme.error
     }
 }

@@ -18,7 +18,7 @@ Page {
 
     readonly property var l10n: EngineContext.l10n.localizations
     readonly property bool portrait: width <= height
-    readonly property color accent: "#FFEB6212"
+    readonly property color accent: AppThemes.current.accent
     readonly property bool forKillCode: route.extra ? route.extra.forKillCode === true : false
     readonly property string heading: {
         if (setup.choosingType)

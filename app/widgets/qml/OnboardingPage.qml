@@ -14,7 +14,7 @@ FocusScope {
     property bool showBack: false
     property bool showLogo: true
     readonly property var theme: AppThemes.lightTheme
-    readonly property color accent: "#EB6212"
+    readonly property color accent: theme.accent
     default property alias content: body.data
 
     // Shows `text` at the bottom for a few seconds.

@@ -68,7 +68,7 @@ Item {
             ToolTip.delay: 500
             background: Rectangle {
                 radius: height / 2
-                color: "#EB6212"
+                color: AppThemes.current.accent
             }
             contentItem: Row {
                 spacing: 10

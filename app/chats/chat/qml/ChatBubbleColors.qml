@@ -14,7 +14,7 @@ QtObject {
                                              : (dark ? alpha(theme.onSurface, 64) : "transparent")
     readonly property color text: outgoing ? (dark ? theme.onPrimary : "black") : (dark ? theme.onSurface : "white")
     readonly property color footer: !outgoing && !dark ? alpha("white", 192) : alpha(theme.onSurface, 192)
-    readonly property color link: outgoing ? (dark ? "#EB6212" : "#E86110") : (dark ? "#EB6212" : "#FF9242")
+    readonly property color link: outgoing ? theme.primary : theme.incomingLink
 
     function alpha(c, a) {
         const base = Qt.color(c)
