@@ -1,0 +1,427 @@
+#include "host_process.h"
+#include "screen_words.h"
+#include "two_user_windows.h"
+#include "x_display.h"
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include <optional>
+
+namespace {
+
+// The main window's wide layout: the side panel's navigation bar at its
+// foot (Chats, Contacts, Settings) and the panel's add button above it;
+// the side panel is 320 pixels wide, the main pane fills the rest.
+QPoint chatsTab(const QSize& window)
+{
+    return {320 / 6, window.height() - 28};
+}
+QPoint contactsTab(const QSize& window)
+{
+    return {320 * 3 / 8, window.height() - 28};
+}
+QPoint addButton(const QSize& window)
+{
+    return {320 - 8 - 28, window.height() - 56 - 16 - 28};
+}
+QRect sidePanel(const QSize& window)
+{
+    return {0, 0, 320, window.height()};
+}
+QRect mainPane(const QSize& window)
+{
+    return {320, 0, window.width() - 320, window.height()};
+}
+// The main pane's top bar.
+QRect topBar(const QSize& window)
+{
+    return {320, 0, window.width() - 320, 56};
+}
+// The chat's input field at the foot of the main pane.
+QPoint inputField(const QSize& window)
+{
+    return {320 + (window.width() - 320) / 2, window.height() - 41};
+}
+// The back arrow at the start of the main pane's top bar.
+QPoint backArrow()
+{
+    return {320 + 26, 28};
+}
+// The create screen's name field, right of the group's avatar.
+QPoint groupNameField()
+{
+    return {320 + 16 + 64 + 16 + 60, 56 + 16 + 32};
+}
+// A point of the profile page's header with nothing under it (right of the
+// name and its buttons, above the quick actions): a tap there only closes
+// a result sheet that dims the window.
+QPoint profileBlank(const QSize& window)
+{
+    return {window.width() - 200, 100};
+}
+
+// The theme's primary orange (#e86110).
+bool isPrimary(const QColor& colour)
+{
+    return colour.red() > 200 && colour.green() > 70 && colour.green() < 130 && colour.blue() < 60;
+}
+
+// The centre of the primary orange in `area`, when it holds more than
+// `minimum` pixels of it.
+std::optional<QPoint> primaryIn(const QImage& image, const QRect& area, int minimum)
+{
+    const QRect inside = area.intersected(image.rect());
+    qint64 sumX = 0;
+    qint64 sumY = 0;
+    int count = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            if (isPrimary(image.pixelColor(x, y))) {
+                sumX += x;
+                sumY += y;
+                ++count;
+            }
+        }
+    }
+    if (count <= minimum)
+        return std::nullopt;
+    return QPoint(int(sumX / count), int(sumY / count));
+}
+
+// The picker's Done: the orange disc in the window's lower right corner,
+// shown once a participant is ticked.
+std::optional<QPoint> doneButton(const QImage& image)
+{
+    if (image.isNull())
+        return std::nullopt;
+    return primaryIn(image, QRect(image.width() - 100, image.height() - 100, 100, 100), 500);
+}
+
+// The words of `area` of the window as it shows now.
+QList<Word> wordsOn(const Window& window, const QString& shot, const QString& scratch, const QRect& area)
+{
+    const QImage image = window.grab(shot);
+    if (image.isNull())
+        return {};
+    return readWords(image, scratch, area);
+}
+
+// The words of the line that holds `word`, left to right.
+QString lineOf(const QList<Word>& words, const Word& word)
+{
+    QStringList line;
+    for (const Word& other : words) {
+        if (qAbs(other.box.center().y() - word.box.center().y()) < word.box.height())
+            line << other.text;
+    }
+    return line.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+// Groups between two users, as new users would make and meet them, each in
+// the real program on a display of its own, both on one local core: Ann
+// names a new group "Trip", picks Ben in the contact picker and creates it;
+// she lands on its profile as its admin and writes in its chat. Ben's Groups
+// tab lists it, his chat of it shows her message, and its profile shows Ann
+// as "Admin" and Ben as "You". Ben, no admin, cannot remove Ann or delete
+// the group: the core refuses, and each refusal is shown.
+class TestHostGroupE2e : public QObject {
+    Q_OBJECT
+
+    HostTestRoot root;
+    XServer annDisplay;
+    XServer benDisplay;
+
+    QString shot(const QString& name) const { return root.path(name + QStringLiteral(".png")); }
+    QString scratch() const { return root.path(QStringLiteral("ocr.png")); }
+
+    // Finds `text` (any letter case) in `area` of the window and clicks it,
+    // until a line after the call contains every text of `effect`: the word
+    // can still be coming in, and a click a loaded machine loses is made
+    // again.
+    bool clickWord(const Window& window, HostProcess& app, const QString& text, const QRect& area,
+                   const QStringList& effect, int attempts = 8)
+    {
+        const EventMark mark(app);
+        for (int attempt = 0; attempt < attempts; ++attempt) {
+            const std::optional<Word> word = findWord(wordsOn(window, shot("word"), scratch(), area), text);
+            if (!word) {
+                if (!mark.waitFor(effect, 500).isEmpty())
+                    return true;
+                continue;
+            }
+            if (window.click(word->box.center()) && !mark.waitFor(effect, 5000).isEmpty())
+                return true;
+        }
+        return !mark.waitFor(effect, 0).isEmpty();
+    }
+
+    // Waits until `text` shows in `area` of the window.
+    std::optional<Word> waitForWord(const Window& window, const QString& name, const QString& text, const QRect& area,
+                                    int ms = 30000)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        do {
+            if (const std::optional<Word> word = findWord(wordsOn(window, shot(name), scratch(), area), text))
+                return word;
+            QTest::qWait(300);
+        } while (waited.elapsed() < scaledWait(ms));
+        return std::nullopt;
+    }
+
+    // Waits until `text` no longer shows anywhere in the window.
+    bool waitForNoWord(const Window& window, const QString& name, const QString& text, int ms)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        do {
+            if (!findWord(wordsOn(window, shot(name), scratch(), QRect()), text))
+                return true;
+            QTest::qWait(300);
+        } while (waited.elapsed() < scaledWait(ms));
+        return false;
+    }
+
+    // The line of the result sheet that shows `word`, once it shows (its
+    // icon comes first, read as some mark).
+    QString sheetLine(const Window& window, const QString& name, const QString& word)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        do {
+            const QList<Word> words = wordsOn(window, shot(name), scratch(), QRect());
+            if (const std::optional<Word> found = findWord(words, word))
+                return lineOf(words, *found);
+            QTest::qWait(300);
+        } while (waited.elapsed() < scaledWait(30000));
+        return {};
+    }
+
+    // Closes the result sheet that shows `word` with a tap on the dimmed
+    // window above it (at `blank`, where nothing else reacts), made again
+    // while the sheet still shows.
+    bool closeSheet(const Window& window, const QString& name, const QString& word, QPoint blank)
+    {
+        for (int attempt = 0; attempt < 6; ++attempt) {
+            if (findWord(wordsOn(window, shot(name), scratch(), QRect()), word) == std::nullopt)
+                return true;
+            if (window.click(blank) && waitForNoWord(window, name, word, 5000))
+                return true;
+        }
+        return false;
+    }
+
+    // Presses the confirmation dialog's Confirm, the filled button right of
+    // Cancel (its white label is too faint to read), until `effect` is
+    // logged.
+    bool confirm(const Window& window, HostProcess& app, const QString& name, const QStringList& effect)
+    {
+        const EventMark mark(app);
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < scaledWait(40000)) {
+            const QImage image = window.grab(shot(name));
+            const std::optional<Word> cancel =
+                image.isNull() ? std::nullopt : findWord(readWords(image, scratch()), QStringLiteral("Cancel"));
+            if (cancel) {
+                const QRect beside(cancel->box.right(), cancel->box.top() - 15, 300, cancel->box.height() + 30);
+                if (const std::optional<QPoint> button = primaryIn(image, beside, 20)) {
+                    if (window.click(*button) && !mark.waitFor(effect, 5000).isEmpty())
+                        return true;
+                    continue;
+                }
+            }
+            if (!mark.waitFor(effect, 300).isEmpty())
+                return true;
+        }
+        return !mark.waitFor(effect, 0).isEmpty();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(root.isValid());
+        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
+            QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() ||
+            QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty() ||
+            QStandardPaths::findExecutable(QStringLiteral("tesseract")).isEmpty())
+            QSKIP("Xvfb, xdotool, ImageMagick's import or tesseract is not installed");
+        QVERIFY(annDisplay.start());
+        QVERIFY(benDisplay.start());
+    }
+
+    void groupMadeByOneIsSeenByTheOther()
+    {
+        TwoUserWindows users(root, root.environment(QStringLiteral("xcb")), annDisplay, benDisplay);
+        const QString notStarted = users.start();
+        QVERIFY2(notStarted.isEmpty(), qPrintable(notStarted));
+        HostProcess& annApp = *users.annApp;
+        HostProcess& benApp = *users.benApp;
+        Window& ann = users.ann;
+        Window& ben = users.ben;
+        const QImage first = ann.grab(shot("ann-start"));
+        QVERIFY(!first.isNull());
+        const QSize size = first.size();
+
+        // Ann: Contacts, the add button, "Create Group".
+        const EventMark toContacts(annApp);
+        QVERIFY2(toContacts.repeatUntil([&] { return ann.click(contactsTab(size)); }, {"\"to\":\"contacts\"}"}, 5, 5000),
+                 qPrintable(toContacts.since()));
+        // (The add button is clicked again only while no sheet came: over an
+        // open sheet it would land on one of its rows.)
+        const EventMark adding(annApp);
+        bool sheetOpen = false;
+        for (int attempt = 0; attempt < 3 && !sheetOpen; ++attempt) {
+            QVERIFY(ann.click(addButton(size)));
+            sheetOpen = waitForWord(ann, "ann-add-sheet", QStringLiteral("Create"), sidePanel(size), 20000).has_value();
+        }
+        QVERIFY(sheetOpen);
+        QVERIFY2(!adding.waitFor({"screen_push|group/create|"}, 0).isEmpty() ||
+                     clickWord(ann, annApp, QStringLiteral("Create"), sidePanel(size), {"screen_push|group/create|"}),
+                 qPrintable(annApp.events().join('\n')));
+
+        // The group's name, typed into its field once the screen shows (and
+        // again, replacing what the field holds, while it does not read
+        // "Trip").
+        QVERIFY(waitForWord(ann, "ann-create", QStringLiteral("Participants"), mainPane(size)).has_value());
+        const QRect nameArea(320 + 80, 56, size.width() - 320 - 80, 80);
+        bool named = false;
+        for (int attempt = 0; attempt < 5 && !named; ++attempt) {
+            QVERIFY(ann.click(groupNameField()) && ann.key(QStringLiteral("ctrl+a")) && ann.type(QStringLiteral("Trip")));
+            named = waitForWord(ann, "ann-named", QStringLiteral("Trip"), nameArea, 5000).has_value();
+        }
+        QVERIFY(named);
+
+        // The participants: Ben ticked in the picker (clicked again only
+        // while the Done button, which a tick brings, has not come), then
+        // Done.
+        QVERIFY2(clickWord(ann, annApp, QStringLiteral("Select"), mainPane(size), {"select_participants_opened"}),
+                 qPrintable(annApp.events().join('\n')));
+        QVERIFY(!annApp.waitForEvent(QStringLiteral("screen_push|group/select-participants|")).isEmpty());
+        std::optional<QPoint> done;
+        for (int attempt = 0; attempt < 5 && !done; ++attempt) {
+            const std::optional<Word> benRow = waitForWord(ann, "ann-picker", QStringLiteral("e2e_ben"), mainPane(size));
+            QVERIFY(benRow.has_value());
+            QVERIFY(ann.click(benRow->box.center()));
+            QElapsedTimer ticking;
+            ticking.start();
+            while (!(done = doneButton(ann.grab(shot("ann-picked")))) && ticking.elapsed() < scaledWait(8000))
+                QTest::qWait(200);
+        }
+        QVERIFY(done.has_value());
+        const EventMark confirming(annApp);
+        QVERIFY2(confirming.repeatUntil([&] { return ann.click(*done); }, {"participants_selection_confirmed"}, 3, 5000),
+                 qPrintable(confirming.since()));
+
+        // Create: the group is made, and Ann lands on its profile with the
+        // sheet "Group created successfully!"; closed, it shows her as "You",
+        // its admin.
+        std::optional<QPoint> create;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (create = primaryIn(ann.grab(shot("ann-ready")), QRect(320, size.height() - 80, size.width() - 320, 80),
+                                5000))
+                .has_value(),
+            scaledWait(10000));
+        const EventMark creating(annApp);
+        QVERIFY2(creating.repeatUntil([&] { return ann.click(*create); }, {"group_creation_requested"}, 3, 5000),
+                 qPrintable(creating.since()));
+        QVERIFY2(!creating.waitFor({"group_created"}).isEmpty(), qPrintable(creating.since()));
+        QVERIFY2(!creating.waitFor({"screen_push|profile|"}).isEmpty(), qPrintable(creating.since()));
+        const QString created = sheetLine(ann, "ann-created", QStringLiteral("successfully!"));
+        QVERIFY2(created.endsWith(QStringLiteral(" Group created successfully!")), qPrintable(created));
+        QVERIFY(closeSheet(ann, "ann-created-closed", QStringLiteral("successfully!"), profileBlank(size)));
+        const std::optional<Word> annAdmin =
+            waitForWord(ann, "ann-group-profile", QStringLiteral("Admin"), mainPane(size));
+        QVERIFY2(annAdmin.has_value(), annApp.output().right(6000).constData());
+        const QList<Word> annMembers = wordsOn(ann, shot("ann-members"), scratch(), mainPane(size));
+        // (The row's avatar comes first, read as some mark.)
+        const QString annLine = lineOf(annMembers, *findWord(annMembers, QStringLiteral("Admin")));
+        QVERIFY2(annLine.endsWith(QStringLiteral(" You Admin")), qPrintable(annLine));
+
+        // Ann writes in the group's chat: the top bar's back arrow (the
+        // profile was opened over the chat), then the input field and Enter
+        // (made again while nothing was sent; the typing replaces what the
+        // field holds).
+        const EventMark back(annApp);
+        QVERIFY2(back.repeatUntil([&] { return ann.click(backArrow()); }, {"screen_pop|:uid|"}, 5, 5000),
+                 qPrintable(back.since()));
+        const EventMark sending(annApp);
+        QVERIFY2(sending.repeatUntil(
+                     [&] {
+                         return ann.click(inputField(size)) && ann.key(QStringLiteral("ctrl+a")) &&
+                                ann.type(QStringLiteral("Lisbon on Friday")) && ann.key(QStringLiteral("Return"));
+                     },
+                     {"message_sent|chat|"}, 5, 5000),
+                 qPrintable(sending.since()));
+
+        // Ben: Contacts, Groups; the group is listed there.
+        const EventMark benContacts(benApp);
+        QVERIFY2(benContacts.repeatUntil([&] { return ben.click(contactsTab(size)); }, {"\"to\":\"contacts\"}"}, 5, 5000),
+                 qPrintable(benContacts.since()));
+        std::optional<Word> trip;
+        for (int attempt = 0; attempt < 10 && !trip; ++attempt) {
+            const std::optional<Word> tab = waitForWord(ben, "ben-contacts", QStringLiteral("GROUPS"), sidePanel(size));
+            QVERIFY(tab.has_value());
+            QVERIFY(ben.click(tab->box.center()));
+            trip = waitForWord(ben, "ben-groups", QStringLiteral("Trip"), sidePanel(size), 5000);
+        }
+        QVERIFY(trip.has_value());
+
+        // Ben opens the group's chat from his Chats; Ann's message is there.
+        const EventMark toChats(benApp);
+        QVERIFY2(toChats.repeatUntil([&] { return ben.click(chatsTab(size)); }, {"\"to\":\"conversations\"}"}, 5, 5000),
+                 qPrintable(toChats.since()));
+        QVERIFY2(clickWord(ben, benApp, QStringLiteral("Trip"), sidePanel(size), {"screen_push|:uid|"}),
+                 qPrintable(benApp.events().join('\n')));
+        QVERIFY(waitForWord(ben, "ben-chat", QStringLiteral("Lisbon"), mainPane(size)).has_value());
+
+        // The chat's title opens the group's profile, which lists Ann as
+        // "Admin" and Ben as "You".
+        QVERIFY2(clickWord(ben, benApp, QStringLiteral("Trip"), topBar(size), {"screen_push|profile|"}),
+                 qPrintable(benApp.events().join('\n')));
+        QVERIFY2(waitForWord(ben, "ben-profile", QStringLiteral("Admin"), mainPane(size)).has_value(),
+                 benApp.output().right(6000).constData());
+        const QList<Word> members = wordsOn(ben, shot("ben-members"), scratch(), mainPane(size));
+        const std::optional<Word> annRow = findWord(members, QStringLiteral("e2e_ann"));
+        QVERIFY2(annRow.has_value(), qPrintable(wordsText(members)));
+        const QString annRowLine = lineOf(members, *annRow);
+        QVERIFY2(annRowLine.endsWith(QStringLiteral(" e2e_ann User Admin")), qPrintable(annRowLine));
+        QVERIFY2(findWord(members, QStringLiteral("You")).has_value(), qPrintable(wordsText(members)));
+
+        // Ben, no admin, asks to remove Ann: her row's menu (a right click),
+        // "Remove from group", Confirm; the core refuses, and he is told.
+        bool asked = false;
+        for (int attempt = 0; attempt < 5 && !asked; ++attempt) {
+            QVERIFY(ben.tool({"mousemove", "--window", ben.id, QString::number(annRow->box.center().x()),
+                              QString::number(annRow->box.center().y()), "click", "3"})
+                        .has_value());
+            asked = clickWord(ben, benApp, QStringLiteral("Remove"), mainPane(size), {"remove_from_group_tapped"}, 3);
+        }
+        QVERIFY2(asked, qPrintable(benApp.events().join('\n')));
+        QVERIFY2(confirm(ben, benApp, "ben-remove-question", {"member_removed"}), qPrintable(benApp.events().join('\n')));
+        const QString removal = sheetLine(ben, "ben-remove-refused", QStringLiteral("removing"));
+        QVERIFY2(removal.endsWith(QStringLiteral(" An error occurred while removing the member.")), qPrintable(removal));
+        QVERIFY(closeSheet(ben, "ben-remove-closed", QStringLiteral("removing"), profileBlank(size)));
+
+        // "Delete Group", Confirm: refused too, with the core's reason.
+        QVERIFY2(clickWord(ben, benApp, QStringLiteral("Delete"), mainPane(size), {"delete_group_tapped"}),
+                 qPrintable(benApp.events().join('\n')));
+        QVERIFY2(confirm(ben, benApp, "ben-delete-question", {"group_deleted"}), qPrintable(benApp.events().join('\n')));
+        const QString deletion = sheetLine(ben, "ben-delete-refused", QStringLiteral("deletion:"));
+        qInfo("Ben's deletion sheet: %s", qPrintable(deletion));
+        QVERIFY2(deletion.contains(QStringLiteral(" An error occurred during group deletion: ")), qPrintable(deletion));
+        QVERIFY2(deletion.contains(QStringLiteral("right")), qPrintable(deletion));
+
+        QVERIFY(closeSheet(ben, "ben-delete-closed", QStringLiteral("deletion:"), profileBlank(size)));
+        QVERIFY2(!annApp.output().contains("QML"), annApp.output().constData());
+        QVERIFY2(!benApp.output().contains("QML"), benApp.output().constData());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHostGroupE2e)
+#include "tst_host_group_e2e.moc"
