@@ -277,7 +277,8 @@ private slots:
         // Mute is mirrored to the peer.
         PhoneStateCalls::setMutedAudio(m_ann->latest(), true);
         QVERIFY(test::spinUntil([&] { return m_ben->state()->peerMutedAudio(); }));
-        QVERIFY(m_ann->state()->mutedAudio());
+        // Ann's own snapshot with the mute can come after the peer's.
+        QVERIFY(test::spinUntil([&] { return m_ann->state()->mutedAudio(); }));
         QVERIFY(!m_ben->state()->mutedAudio());
         PhoneStateCalls::setMutedAudio(m_ann->latest(), false);
         QVERIFY(test::spinUntil([&] { return !m_ben->state()->peerMutedAudio(); }));
