@@ -34,15 +34,17 @@ CREATE TABLE IF NOT EXISTS group_departures(
 constexpr int64_t kDepartureGraceMicros = 60'000'000;
 
 std::mutex s_directoriesMutex;
-// Services live as long as the process, and so do their directories.
-std::map<const Service*, std::shared_ptr<GroupDirectory>> s_directories;
+// Services live as long as the process, and so do their directories: never
+// freed, since the workers use them until the library's exit handler stops
+// them, after the destructors of this file's statics would have run.
+auto* s_directories = new std::map<const Service*, std::shared_ptr<GroupDirectory>>;
 
 } // namespace
 
 std::shared_ptr<GroupDirectory> GroupDirectory::of(const std::shared_ptr<Service>& service)
 {
     std::lock_guard lock(s_directoriesMutex);
-    std::shared_ptr<GroupDirectory>& slot = s_directories[service.get()];
+    std::shared_ptr<GroupDirectory>& slot = (*s_directories)[service.get()];
     if (!slot)
         slot = std::make_shared<GroupDirectory>(service);
     return slot;

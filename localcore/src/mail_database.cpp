@@ -111,11 +111,14 @@ bool newerFirst(const MailRecord& a, const MailRecord& b)
 
 std::shared_ptr<MailDatabase> MailDatabase::of(Session& session)
 {
-    static std::mutex s_mutex;
-    static std::map<std::string, std::shared_ptr<MailDatabase>> s_stores;
+    // Never freed: the workers use the stores until the library's exit
+    // handler stops them, which runs after the destructors of statics made
+    // on first use like these would have.
+    static auto* s_mutex = new std::mutex;
+    static auto* s_stores = new std::map<std::string, std::shared_ptr<MailDatabase>>;
     const std::filesystem::path folder = CorePaths::serviceRootDir() / session.service().address().folderName();
-    std::lock_guard lock(s_mutex);
-    std::shared_ptr<MailDatabase>& slot = s_stores[folder.string()];
+    std::lock_guard lock(*s_mutex);
+    std::shared_ptr<MailDatabase>& slot = (*s_stores)[folder.string()];
     if (!slot)
         slot = std::make_shared<MailDatabase>(folder / "service.db", session.sharedService());
     slot->remember(session.account(), session.boxKeys());
