@@ -8,7 +8,8 @@ import Mervanta.Contacts
 // group profile (the view's `groupState` is set, rows are {uid, admin,
 // own}) it reads "You" for the user, carries "Admin" for an admin, and
 // another member's row opens the chat on a click and the member menu, at
-// the pointer, on a secondary click; the user's own row reacts to nothing.
+// the pointer, on a secondary click (each entry a 20-point icon and its
+// label); the user's own row reacts to nothing.
 // Given a uid text alone it only shows the participant.
 Item {
     id: row
@@ -94,13 +95,23 @@ Item {
         MenuItem {
             objectName: "viewProfileItem"
             height: 40
+            // The style's padding would leave the icon 16 points of the 40.
+            verticalPadding: 10
             text: row.l10n.viewProfile
+            icon.source: Assets.tinted("qrc:/widgets/icons/person.svg", row.theme.onSurface)
+            icon.width: 20
+            icon.height: 20
             onTriggered: row.groupState.viewMemberProfile(row.memberUid)
         }
         MenuItem {
             objectName: "removeFromGroupItem"
             height: 40
+            // The style's padding would leave the icon 16 points of the 40.
+            verticalPadding: 10
             text: row.l10n.removeFromGroup
+            icon.source: Assets.tinted("qrc:/widgets/icons/delete.svg", row.theme.onSurface)
+            icon.width: 20
+            icon.height: 20
             onTriggered: row.groupState.askRemoval(row.memberUid, member.display)
         }
     }

@@ -114,6 +114,20 @@ Item {
             return labels
         }
 
+        // The first image `item` or one of its descendants draws (an icon
+        // within a control's content), or null.
+        function drawnImageOf(item) {
+            const pending = [item]
+            while (pending.length > 0) {
+                const next = pending.shift()
+                if (next.sourceSize !== undefined && next.status !== undefined)
+                    return next
+                for (let i = 0; i < next.children.length; ++i)
+                    pending.push(next.children[i])
+            }
+            return null
+        }
+
         function test_tabsByMode() {
             const browsing = createTemporaryObject(dashboardComponent, root)
             tryVerify(() => findChild(browsing, "contactTab_groups") !== null)
@@ -354,6 +368,14 @@ Item {
             compare(menu.count, 2)
             compare(menu.itemAt(0).text, l10n.viewProfile)
             compare(menu.itemAt(1).text, l10n.removeFromGroup)
+            // Each entry draws its icon, loaded, at 20 points.
+            for (let i = 0; i < 2; ++i) {
+                const icon = drawnImageOf(menu.itemAt(i).contentItem)
+                verify(icon !== null, "entry " + i + " draws no icon")
+                tryCompare(icon, "status", Image.Ready)
+                compare(icon.width, 20)
+                compare(icon.height, 20)
+            }
 
             mouseClick(menu.itemAt(1))
             const question = findChild(page.profile, "removeMemberDialog")
