@@ -63,6 +63,38 @@ QPoint profileBlank(const QSize& window)
     return {window.width() - 200, 100};
 }
 
+// The side panel's Settings tab.
+QPoint settingsTab(const QSize& window)
+{
+    return {320 * 5 / 6, window.height() - 28};
+}
+// The own profile's avatar, centred at the top of the main pane.
+QPoint ownAvatar(const QSize& window)
+{
+    return {320 + (window.width() - 320) / 2, 56 + 16 + 48};
+}
+
+// The avatar at the start of a member row whose name is `name`.
+QRect memberAvatar(const Word& name)
+{
+    return {name.box.left() - 12 - 28 - 4, name.box.center().y() - 18, 28 + 8, 36};
+}
+
+// Pixels of the test picture's green in `area`.
+int greenPixels(const QImage& image, const QRect& area)
+{
+    int count = 0;
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QColor colour = image.pixelColor(x, y);
+            if (colour.green() > 150 && colour.red() < 80 && colour.blue() < 80)
+                ++count;
+        }
+    }
+    return count;
+}
+
 // The theme's primary orange (#e86110).
 bool isPrimary(const QColor& colour)
 {
@@ -128,7 +160,8 @@ QString lineOf(const QList<Word>& words, const Word& word)
 // she lands on its profile as its admin and writes in its chat. Ben's Groups
 // tab lists it, his chat of it shows her message, and its profile shows Ann
 // as "Admin" and Ben as "You". Ben, no admin, cannot remove Ann or delete
-// the group: the core refuses, and each refusal is shown.
+// the group: the core refuses, and each refusal is shown. Ann then sets her
+// picture from a PNG file, and Ben's member list shows it.
 class TestHostGroupE2e : public QObject {
     Q_OBJECT
 
@@ -172,6 +205,24 @@ class TestHostGroupE2e : public QObject {
             QTest::qWait(300);
         } while (waited.elapsed() < scaledWait(ms));
         return std::nullopt;
+    }
+
+    // The window once two grabs in a row are equal, or the last grab after
+    // `ms`: a popup scales and fades in as it opens, and a place read from
+    // it meanwhile is not where its controls end up.
+    QImage settledGrab(const Window& window, const QString& name, int ms = 10000)
+    {
+        QImage last = window.grab(shot(name));
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < scaledWait(ms)) {
+            QTest::qWait(300);
+            const QImage next = window.grab(shot(name));
+            if (!next.isNull() && next == last)
+                return next;
+            last = next;
+        }
+        return last;
     }
 
     // Waits until `text` no longer shows anywhere in the window.
@@ -418,6 +469,75 @@ private slots:
         QVERIFY2(deletion.contains(QStringLiteral("right")), qPrintable(deletion));
 
         QVERIFY(closeSheet(ben, "ben-delete-closed", QStringLiteral("deletion:"), profileBlank(size)));
+        const auto annPictureShown = [&] {
+            return greenPixels(ben.grab(shot("ben-picture")), memberAvatar(*annRow)) > 200;
+        };
+        QVERIFY2(greenPixels(ben.grab(shot("ben-before-picture")), memberAvatar(*annRow)) < 20,
+                 "Ann's avatar in Ben's member list is green before she set a picture");
+
+        // Ann sets her own picture from a green PNG: Settings (her profile
+        // fills the main pane), her avatar, "Select image".
+        const QString picture = root.path(QStringLiteral("green.png"));
+        QImage green(400, 400, QImage::Format_RGB32);
+        green.fill(QColor(0, 200, 0));
+        QVERIFY(green.save(picture));
+        const EventMark toSettings(annApp);
+        QVERIFY2(toSettings.repeatUntil([&] { return ann.click(settingsTab(size)); }, {"\"to\":\"settings\"}"}, 5,
+                                        5000),
+                 qPrintable(toSettings.since()));
+        const EventMark toPicture(annApp);
+        QVERIFY2(toPicture.repeatUntil([&] { return ann.click(ownAvatar(size)); }, {"screen_push|picture|"}, 8, 5000),
+                 qPrintable(toPicture.since()));
+        QVERIFY2(clickWord(ann, annApp, QStringLiteral("Select"), mainPane(size), {"profile_picture_select_gallery"}),
+                 qPrintable(annApp.events().join('\n')));
+
+        // In the file dialog ("Open") Ctrl+L opens the path field, where the
+        // file's path and Enter choose the file; typed again while neither
+        // the dialog took it nor the cropper ("Confirm") came.
+        bool cropperShown = false;
+        QElapsedTimer choosing;
+        choosing.start();
+        QElapsedTimer sinceTyped;
+        while (!cropperShown && choosing.elapsed() < scaledWait(90000)) {
+            const QList<Word> words = wordsOn(ann, shot("ann-choosing"), scratch(), QRect());
+            cropperShown = findWord(words, QStringLiteral("Confirm")).has_value();
+            if (!cropperShown && findWord(words, QStringLiteral("Open")) &&
+                (!sinceTyped.isValid() || sinceTyped.elapsed() > scaledWait(10000))) {
+                QVERIFY(ann.key(QStringLiteral("ctrl+l")) && ann.key(QStringLiteral("ctrl+a")) && ann.type(picture) &&
+                        ann.key(QStringLiteral("Return")));
+                sinceTyped.start();
+            }
+            if (!cropperShown)
+                QTest::qWait(300);
+        }
+        QVERIFY2(cropperShown, qPrintable(wordsText(wordsOn(ann, shot("ann-no-cropper"), scratch(), QRect()))));
+
+        // The cropper's Confirm stores the picture, and Ben's member list
+        // then shows it as Ann's avatar. The button is looked up afresh in a
+        // window standing still for each press, and pressed again only
+        // while Ben's avatar of Ann has not changed and the cropper still
+        // shows it.
+        bool shown = false;
+        QString cropper;
+        int presses = 0;
+        QElapsedTimer storing;
+        storing.start();
+        for (int attempt = 0; attempt < 4 && !shown; ++attempt) {
+            const QList<Word> words = readWords(settledGrab(ann, "ann-cropper"), scratch());
+            cropper += QStringLiteral("\n") + wordsText(words);
+            if (const std::optional<Word> confirm = findWord(words, QStringLiteral("Confirm"))) {
+                QVERIFY(ann.click(confirm->box.center()));
+                ++presses;
+            }
+            QElapsedTimer waited;
+            waited.start();
+            while (!(shown = annPictureShown()) && waited.elapsed() < scaledWait(20000))
+                QTest::qWait(500);
+        }
+        QVERIFY2(shown, qPrintable(QStringLiteral("Ben's avatar of Ann did not change; Ann's window read:") + cropper));
+        qInfo("Confirm pressed %d time(s); Ben saw Ann's picture %lld ms after the first look at the cropper", presses,
+              storing.elapsed());
+
         QVERIFY2(!annApp.output().contains("QML"), annApp.output().constData());
         QVERIFY2(!benApp.output().contains("QML"), benApp.output().constData());
     }
