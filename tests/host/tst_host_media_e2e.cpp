@@ -206,7 +206,9 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 // client drags them over the X drag-and-drop protocol) and presses Send;
 // in Ben's window a tap on the picture opens the image viewer showing it and
 // a tap on the document opens the PDF viewer showing its first page; Export
-// in each viewer writes a copy equal to the file Ann sent, byte for byte.
+// in each viewer writes a copy equal to the file Ann sent, byte for byte;
+// after its export the image viewer closes with Escape, the PDF viewer with
+// its Back button.
 class TestHostMediaE2e : public QObject {
     Q_OBJECT
 
@@ -245,14 +247,17 @@ class TestHostMediaE2e : public QObject {
         QVERIFY2(fileBytes(copy) == original, qPrintable(copy + QStringLiteral(" is not the file sent\n") + exporting.since()));
     }
 
-    // Back in the viewer's top row closes the viewer of `kind` (pressed
-    // again only while no close is logged) and the chat shows again.
-    // (Escape would not do after an export: the confirmation took the keys.)
-    void closeViewer(Window& ben, HostProcess& benApp, const QString& kind, const std::function<bool(const QImage&)>& shown)
+    // Back in the viewer's top row, or Escape (`byEscape`), closes the
+    // viewer of `kind`, also after an export whose confirmation had the keys
+    // (pressed again only while no close is logged), and the chat shows
+    // again.
+    void closeViewer(Window& ben, HostProcess& benApp, const QString& kind, bool byEscape,
+                     const std::function<bool(const QImage&)>& shown)
     {
         const EventMark closing(benApp);
-        QVERIFY2(closing.repeatUntil([&] { return ben.click(viewerButton(0)); },
-                                     {"screen_pop|", "\"from\":\"media/" + kind + "\""}, 3, 10000),
+        QVERIFY2(closing.repeatUntil(
+                     [&] { return byEscape ? ben.key(QStringLiteral("Escape")) : ben.click(viewerButton(0)); },
+                     {"screen_pop|", "\"from\":\"media/" + kind + "\""}, 3, 10000),
                  qPrintable(closing.since()));
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
@@ -381,7 +386,7 @@ private slots:
                          pictureBytes);
         if (QTest::currentTestFailed())
             return;
-        closeViewer(ben, benApp, QStringLiteral("image"), viewerShown);
+        closeViewer(ben, benApp, QStringLiteral("image"), true, viewerShown);
         if (QTest::currentTestFailed())
             return;
 
@@ -397,7 +402,7 @@ private slots:
                          documentBytes);
         if (QTest::currentTestFailed())
             return;
-        closeViewer(ben, benApp, QStringLiteral("pdf"), pdfShown);
+        closeViewer(ben, benApp, QStringLiteral("pdf"), false, pdfShown);
         if (QTest::currentTestFailed())
             return;
 

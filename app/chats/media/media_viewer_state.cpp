@@ -75,7 +75,17 @@ bool MediaViewerState::handleKey(int key)
 {
     if (key != Qt::Key_Escape)
         return false;
+    m_escapePressed = true;
     close();
+    return true;
+}
+
+bool MediaViewerState::handleKeyRelease(int key)
+{
+    if (key != Qt::Key_Escape)
+        return false;
+    if (m_escapePressed)
+        close();
     return true;
 }
 

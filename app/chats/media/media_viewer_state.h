@@ -65,9 +65,14 @@ public:
     // The screen name of the log events ("image_viewer", ...).
     QString screen() const;
 
-    // A key event of the page (pressed, repeated or released): true when it
-    // was Escape, which closes the viewer.
+    // A key pressed or repeated on the page: true when it was Escape, which
+    // closes the viewer.
     Q_INVOKABLE bool handleKey(int key);
+    // A key released on the page: true when it was Escape, which closes the
+    // viewer when its press came to the page too. The release of an Escape
+    // pressed in a dialog over the viewer (dismissing it, after which the
+    // page has the keys again) leaves the viewer open.
+    Q_INVOKABLE bool handleKeyRelease(int key);
     // Back: takes the viewer's page off its navigator (once).
     Q_INVOKABLE void close();
     Q_INVOKABLE void openExternally();
@@ -103,6 +108,7 @@ private:
     bool m_complete = false;
     bool m_viewedLogged = false;
     bool m_closed = false;
+    bool m_escapePressed = false;
 };
 
 } // namespace mervanta

@@ -72,6 +72,9 @@ Dialog {
     parent: Overlay.overlay
     anchors.centerIn: parent
     modal: true
+    // The dialog takes the keys while open, so that Escape dismisses it
+    // rather than reaching the page under it.
+    focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     width: Math.min(parent ? parent.width - 48 : 400, 480)
     Material.background: theme.surface

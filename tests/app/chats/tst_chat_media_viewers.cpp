@@ -127,6 +127,36 @@ private slots:
         }
     }
 
+    // A released key (the second of each pair) after a pressed one (the
+    // first; 0: none): only the release of an Escape pressed on the page
+    // closes it; the release of an Escape pressed elsewhere (in a dialog over
+    // the viewer) is taken and leaves the viewer open.
+    void escapeReleasedClosesOnlyAfterItsPress_data()
+    {
+        QTest::addColumn<int>("pressed");
+        QTest::addColumn<int>("released");
+        QTest::addColumn<int>("closes");
+        QTest::newRow("escape pressed elsewhere") << 0 << int(Qt::Key_Escape) << 0;
+        QTest::newRow("letter, then escape released") << int(Qt::Key_A) << int(Qt::Key_Escape) << 0;
+        QTest::newRow("escape pressed and released") << int(Qt::Key_Escape) << int(Qt::Key_Escape) << 1;
+        QTest::newRow("letter released") << 0 << int(Qt::Key_A) << 0;
+    }
+    void escapeReleasedClosesOnlyAfterItsPress()
+    {
+        QFETCH(int, pressed);
+        QFETCH(int, released);
+        QFETCH(int, closes);
+        for (ViewerKind kind : {ViewerKind::Image, ViewerKind::Video, ViewerKind::Pdf}) {
+            MediaViewerState viewer;
+            viewer.setKind(kind);
+            QSignalSpy closed(&viewer, &MediaViewerState::closed);
+            if (pressed != 0)
+                viewer.handleKey(pressed);
+            QCOMPARE(viewer.handleKeyRelease(released), released == Qt::Key_Escape);
+            QCOMPARE(closed.size(), closes);
+        }
+    }
+
     // Creation, export and share log their event in the category media
     // with the viewer's screen; the export and share events come before
     // the opener's action starts, also when it then fails or is cancelled.

@@ -16,16 +16,13 @@ Rectangle {
     color: "black"
     focus: true
     Keys.onPressed: event => event.accepted = viewer.handleKey(event.key)
-    Keys.onReleased: event => event.accepted = viewer.handleKey(event.key)
+    Keys.onReleased: event => event.accepted = viewer.handleKeyRelease(event.key)
     Component.onCompleted: {
         forceActiveFocus()
     }
 
-    // Focus again once the first frame is shown, when the page can take it.
-    Timer {
-        interval: 0
-        running: true
-        onTriggered: if (page.visible && page.enabled) page.forceActiveFocus()
+    MediaViewerFocus {
+        page: page
     }
 
     MediaViewerState {

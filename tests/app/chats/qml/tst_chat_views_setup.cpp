@@ -8,6 +8,7 @@
 #include "api/conversations/conversation_list_calls.h"
 #include "api/messaging/messaging_calls.h"
 #include "app/chats/chat/chat_screen_state.h"
+#include "app/attachments/states/view_export_prompts.h"
 #include "app/chats/files/attachment_sources.h"
 #include "app/core/core_service.h"
 #include "app/core/manual_clock.h"
@@ -51,6 +52,19 @@ Uid ownUid(const Messaging& messaging)
 // elapsed() reports to the time it had reached; so elapsed() counts from the
 // driver's latest start, or a new animation would leap by all the time held
 // before it began.
+// An export that only asks the window's export confirmation.
+QCoro::Task<void> askToExport(QPointer<ViewExportPrompts> prompts)
+{
+    if (!prompts)
+        co_return;
+    ExportPrompts::Confirmation confirmation{QStringLiteral("Export"), QStringLiteral("Export the file?"),
+                                             QStringLiteral("Confirm"), QStringLiteral("Cancel"), {}, {}};
+    // Built before the co_await: GCC 12 destroys temporaries of a co_await
+    // expression twice.
+    QCoro::Task<bool> asking = prompts->confirm(std::move(confirmation));
+    co_await std::move(asking);
+}
+
 class ChatViewsAnimationTime : public QAnimationDriver {
 public:
     qint64 elapsed() const override { return m_elapsedMs - m_startedAtMs; }
@@ -88,8 +102,9 @@ public:
 
     // Opens Ben's conversation and on it the viewer of `kind` ("image",
     // "video", "pdf") for a small file of that kind; answers the viewer's
-    // route page.
-    Q_INVOKABLE mervanta::RoutePage* openViewer(const QString& kind)
+    // route page. With `asksToExport`, the viewer's Export asks the export
+    // confirmation (ExportPrompts) and does nothing more.
+    Q_INVOKABLE mervanta::RoutePage* openViewer(const QString& kind, bool asksToExport = false)
     {
         QByteArray bytes;
         QBuffer buffer(&bytes);
@@ -108,8 +123,14 @@ public:
         AppRouter* router = m_context->router();
         const QString chat = QStringLiteral("/conversations/") + m_benUid.toString();
         router->go(chat);
+        std::function<QCoro::Task<void>()> onExport;
+        if (asksToExport) {
+            QPointer<ViewExportPrompts> prompts = m_context->engine()->singletonInstance<ViewExportPrompts*>(
+                qmlTypeId("Mervanta.Attachments", 1, 0, "ExportPrompts"));
+            onExport = [prompts] { return askToExport(prompts); };
+        }
         router->push(chat + QStringLiteral("/media/") + kind,
-                     QVariant::fromValue(MediaViewerExtra{bytes, QStringLiteral("file.") + kind, {}, {}}));
+                     QVariant::fromValue(MediaViewerExtra{bytes, QStringLiteral("file.") + kind, onExport, {}}));
         return router->branchNavigator(0)->topPage();
     }
     // The location of the page the chats branch shows.

@@ -2,11 +2,13 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import Mervanta
+import Mervanta.Attachments
 import Mervanta.Chats
 import "../../../support/qml/view_warnings.js" as ViewWarnings
 
 // The media viewers as the router opens them over Ben's conversation: the
-// keys (Escape closes, other keys do nothing), the button row with named
+// keys (Escape closes, other keys do nothing, also once the export
+// confirmation over the viewer has closed), the button row with named
 // buttons, the picture and the PDF's first page drawn, a video that cannot
 // be played leaving the black player area with its controls, and the
 // player's controls named by the catalogue.
@@ -14,6 +16,11 @@ Item {
     id: root
     width: 1000
     height: 700
+
+    // The export confirmation, as the root view has it.
+    ExportConfirmationHost {
+        id: exportConfirmations
+    }
 
     TestCase {
         name: "MediaViewerViews"
@@ -23,8 +30,8 @@ Item {
             failOnWarning(ViewWarnings.anyViewWarning)
         }
 
-        function openViewer(kind, file) {
-            const route = chatHost.openViewer(kind)
+        function openViewer(kind, file, asksToExport) {
+            const route = chatHost.openViewer(kind, asksToExport === true)
             compare(route.error, "")
             const component = Qt.createComponent("qrc:/Mervanta/Chats/media/qml/" + file)
             verify(component.status === Component.Ready, component.errorString())
@@ -48,6 +55,37 @@ Item {
             for (const key of [Qt.Key_A, Qt.Key_Space, Qt.Key_Return, Qt.Key_Left])
                 keyClick(key)
             compare(chatHost.chatsTopLocation(), location)
+            keyClick(Qt.Key_Escape)
+            compare(chatHost.chatsTopLocation(), "/conversations/" + chatHost.benUid())
+        }
+
+        // Escape with the export confirmation open answers the dialog, not
+        // the viewer under it. A dialog that closes leaves the focus with
+        // the window's content item; the viewer takes it back, so Escape
+        // then closes it.
+        function test_escapeClosesTheViewerAfterTheExportConfirmation_data() {
+            const rows = []
+            for (const viewer of [["picture", "image", "ImageViewer.qml"], ["video", "video", "VideoViewer.qml"],
+                                  ["pdf", "pdf", "PdfViewer.qml"]]) {
+                for (const answer of ["confirmationConfirm", "confirmationCancel", "escape"])
+                    rows.push({ tag: viewer[0] + " " + answer, kind: viewer[1], file: viewer[2], answer: answer })
+            }
+            return rows
+        }
+        function test_escapeClosesTheViewerAfterTheExportConfirmation(data) {
+            const opened = openViewer(data.kind, data.file, true)
+            const dialog = findChild(exportConfirmations, "exportConfirmation")
+            verify(dialog !== null)
+            mouseClick(findChild(opened.view, "viewerExport"))
+            tryCompare(dialog, "opened", true)
+            if (data.answer === "escape")
+                keyClick(Qt.Key_Escape)
+            else
+                mouseClick(findChild(dialog.footer, data.answer))
+            tryCompare(dialog, "visible", false)
+            tryVerify(() => opened.view.activeFocus, 5000, "the viewer has the keys again")
+            keyClick(Qt.Key_A)
+            compare(chatHost.chatsTopLocation(), opened.route.location)
             keyClick(Qt.Key_Escape)
             compare(chatHost.chatsTopLocation(), "/conversations/" + chatHost.benUid())
         }
