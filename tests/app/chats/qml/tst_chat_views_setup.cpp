@@ -9,6 +9,7 @@
 #include "api/messaging/messaging_calls.h"
 #include "app/chats/chat/chat_screen_state.h"
 #include "app/attachments/states/view_export_prompts.h"
+#include "app/chats/capture/camera_page_state.h"
 #include "app/chats/files/attachment_sources.h"
 #include "app/core/core_service.h"
 #include "app/core/manual_clock.h"
@@ -20,6 +21,7 @@
 #include "app/routing/media_viewer_extra.h"
 #include "app/routing/route_page.h"
 #include "app/ui/my_app_state.h"
+#include "tests/support/fake_camera.h"
 #include "tests/support/local_accounts.h"
 #include "tests/support/local_core.h"
 #include "tests/support/view_test_registry.h"
@@ -99,6 +101,8 @@ public:
         : QObject(parent), m_ben(std::move(ben)), m_ann(ann), m_benUid(benUid), m_context(context)
     {
     }
+    // The fake cameras go with the host.
+    ~ChatViewsHost() override { CameraPageState::setFacilityFactory({}); }
 
     // Opens Ben's conversation and on it the viewer of `kind` ("image",
     // "video", "pdf") for a small file of that kind; answers the viewer's
@@ -133,6 +137,41 @@ public:
                      QVariant::fromValue(MediaViewerExtra{bytes, QStringLiteral("file.") + kind, onExport, {}}));
         return router->branchNavigator(0)->topPage();
     }
+    // Opens Ben's conversation and over it his camera page; answers its
+    // route page. The page lists the cameras of the facility chosen before
+    // (withoutCameraFacility, withFakeCameras).
+    Q_INVOKABLE mervanta::RoutePage* openCamera()
+    {
+        AppRouter* router = m_context->router();
+        router->go(QStringLiteral("/conversations/") + m_benUid.toString());
+        router->push(QStringLiteral("/camera/") + m_benUid.toString());
+        return router->rootNavigator()->topPage();
+    }
+    // Camera pages find no camera facility (the shell installs none).
+    Q_INVOKABLE void withoutCameraFacility()
+    {
+        CameraPageState::forgetCamerasForTest();
+        m_cameras = test::CameraWorld{};
+        CameraPageState::setFacilityFactory({});
+    }
+    // Camera pages list `count` fake cameras.
+    Q_INVOKABLE void withFakeCameras(int count)
+    {
+        CameraPageState::forgetCamerasForTest();
+        m_cameras = test::CameraWorld{};
+        for (int i = 1; i <= count; ++i)
+            m_cameras.cameras << test::camera(QStringLiteral("camera %1").arg(i));
+        CameraPageState::setFacilityFactory([this] { return std::make_unique<test::FakeCamera>(m_cameras); });
+    }
+    // What the fake cameras were asked, in order.
+    Q_INVOKABLE QStringList cameraCalls() const { return m_cameras.calls; }
+    // The location of the root navigator's top page.
+    Q_INVOKABLE QString rootTopLocation() const
+    {
+        const RoutePage* top = m_context->router()->rootNavigator()->topPage();
+        return top ? top->location() : QString();
+    }
+
     // The location of the page the chats branch shows.
     Q_INVOKABLE QString chatsTopLocation() const
     {
@@ -194,6 +233,7 @@ public:
     }
 
 private:
+    test::CameraWorld m_cameras;
     std::unique_ptr<ManualClock> m_clock;
     std::unique_ptr<ChatViewsAnimationTime> m_animations;
     Messaging m_ben;
