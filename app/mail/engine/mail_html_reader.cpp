@@ -2,12 +2,15 @@
 
 #include "app/mail/engine/mail_html_tree.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -138,6 +141,154 @@ int headerLevelOf(const QString& tag)
         && tag.at(1) <= QLatin1Char('6'))
         return tag.at(1).unicode() - '0';
     return 0;
+}
+
+// What the converter does with an element, worked out once per element from
+// its tag (one hash lookup) instead of by comparing and hashing the tag at
+// every step. Built from the tag sets and rules above, so it classifies
+// exactly as they do; a tag it does not list is none of these.
+struct TagClass {
+    enum Kind : quint8 {
+        other,
+        br,
+        hr,
+        img,
+        pre,
+        li,
+        list, // ul or ol
+        blockquote,
+        bold,
+        italic,
+        underline,
+        strike,
+        code,
+        anchor,
+    };
+    Kind kind = other;
+    bool skipped = false;
+    bool block = false;
+    bool structural = false;
+    int header = 0;
+};
+
+const TagClass& tagClassOf(const QString& tag)
+{
+    static const QHash<QString, TagClass> classes = [] {
+        QSet<QString> tags = pasteBlockTags() + containerTags() + skippedTags();
+        const char* named[] = {"body", "html", "#document", "br", "hr", "img", "pre", "li", "ul", "ol",
+                               "blockquote", "strong", "b", "em", "i", "u", "s", "strike", "del", "code", "a",
+                               "h1", "h2", "h3", "h4", "h5", "h6"};
+        for (const char* name : named)
+            tags.insert(QString::fromLatin1(name));
+        const std::pair<const char*, TagClass::Kind> kinds[] = {
+            {"br", TagClass::br},         {"hr", TagClass::hr},         {"img", TagClass::img},
+            {"pre", TagClass::pre},       {"li", TagClass::li},         {"ul", TagClass::list},
+            {"ol", TagClass::list},       {"blockquote", TagClass::blockquote},
+            {"strong", TagClass::bold},   {"b", TagClass::bold},        {"em", TagClass::italic},
+            {"i", TagClass::italic},      {"u", TagClass::underline},   {"s", TagClass::strike},
+            {"strike", TagClass::strike}, {"del", TagClass::strike},    {"code", TagClass::code},
+            {"a", TagClass::anchor},
+        };
+        QHash<QString, TagClass> made;
+        for (const QString& tag : tags) {
+            TagClass tagClass;
+            for (const auto& [name, kind] : kinds) {
+                if (tag == QLatin1String(name))
+                    tagClass.kind = kind;
+            }
+            tagClass.skipped = skippedTags().contains(tag);
+            tagClass.block = isBlockTag(tag);
+            tagClass.structural = isStructuralTag(tag);
+            tagClass.header = headerLevelOf(tag);
+            made.insert(tag, tagClass);
+        }
+        return made;
+    }();
+    static const TagClass none;
+    const auto found = classes.constFind(tag);
+    return found == classes.constEnd() ? none : *found;
+}
+
+// A style attribute's declarations that the reader uses, read in place: the
+// value of each name's last declaration, the names in the order they first
+// appear (as parseDeclarations gives them). Names are matched in any letter
+// case; values are trimmed views into the attribute.
+template <size_t N>
+class StyleScan {
+public:
+    StyleScan(QStringView style, const std::array<QLatin1String, N>& names)
+    {
+        qsizetype start = 0;
+        while (start <= style.size()) {
+            qsizetype end = style.indexOf(QLatin1Char(';'), start);
+            if (end < 0)
+                end = style.size();
+            const QStringView part = style.sliced(start, end - start);
+            start = end + 1;
+            const qsizetype colon = part.indexOf(QLatin1Char(':'));
+            if (colon <= 0)
+                continue;
+            const int known = nameIndex(part.first(colon).trimmed(), names);
+            if (known < 0)
+                continue;
+            const QStringView value = part.sliced(colon + 1).trimmed();
+            Found* slot = std::find_if(m_found.begin(), m_found.begin() + m_count,
+                                       [known](const Found& found) { return found.name == known; });
+            if (slot == m_found.begin() + m_count) {
+                m_found[size_t(m_count++)] = Found{known, value};
+            } else {
+                slot->value = value;
+            }
+        }
+    }
+    // (name index, value) in the order the names first appear.
+    auto begin() const { return m_found.begin(); }
+    auto end() const { return m_found.begin() + m_count; }
+
+    struct Found {
+        int name = -1;
+        QStringView value;
+    };
+
+private:
+    static int nameIndex(QStringView name, const std::array<QLatin1String, N>& names)
+    {
+        const bool ascii = std::all_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x80; });
+        // A name with other letters is compared as its lower case, as
+        // parseDeclarations does (some letters lower to ASCII ones).
+        const QString lowered = ascii ? QString() : name.toString().toLower();
+        for (size_t i = 0; i < N; ++i) {
+            if (ascii ? name.compare(names[i], Qt::CaseInsensitive) == 0 : lowered == names[i])
+                return int(i);
+        }
+        return -1;
+    }
+
+    std::array<Found, N> m_found{};
+    qsizetype m_count = 0;
+};
+
+// "<digits>.<digits><unit>" as /^([0-9]{1,6}(?:\.[0-9]{1,fraction})?)unit$/
+// matches it: the number's text, or nothing.
+std::optional<QStringView> numberWithUnit(QStringView value, int fraction, QLatin1String unit)
+{
+    if (!value.endsWith(unit))
+        return std::nullopt;
+    const QStringView number = value.first(value.size() - unit.size());
+    const auto isDigit = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
+    qsizetype whole = 0;
+    while (whole < number.size() && isDigit(number[whole]))
+        ++whole;
+    if (whole < 1 || whole > 6)
+        return std::nullopt;
+    if (whole == number.size())
+        return number;
+    if (number[whole] != QLatin1Char('.'))
+        return std::nullopt;
+    const QStringView digits = number.sliced(whole + 1);
+    if (digits.isEmpty() || digits.size() > fraction || !std::all_of(digits.begin(), digits.end(), isDigit))
+        return std::nullopt;
+    return number;
 }
 
 // The attributes of a run or line end while the converter works: a few
@@ -301,14 +452,20 @@ private:
         Attributes attributes;
         int linesAtEntry = 0;
         bool listItem = false;
+        bool list = false;
         bool quotePiece = false;
         int listBase = 0;
     };
 
+    // A node to read, or a block to leave. The inline attributes of the
+    // elements around it are an index into m_inline, which the elements
+    // without formats of their own share with their parent.
     struct Frame {
         int node;
         bool exit;
-        Attributes inlineAttributes;
+        int inlineAttributes;
+        // Whether the parent holds white space only as layout.
+        bool structuralParent;
     };
 
     void appendEmbed(const QJsonObject& embed, const Attributes& attributes);
@@ -317,12 +474,14 @@ private:
     void appendText(const QString& text, const Attributes& attributes);
     void endLine(const Attributes& attributes);
     void endLineIfContent();
-    void enterBlock(int node, const QString& tag);
+    void enterBlock(int node, const QString& tag, const TagClass& tagClass);
     void exitBlock();
     void readPre(int node);
     void readImage(int node, const Attributes& inlineAttributes);
-    Attributes inlineAttributes(int node, const QString& tag, Attributes attributes) const;
-    Attributes blockAttributes(int node, const QString& tag, Attributes attributes) const;
+    // The index of the element's inline attributes: the parent's when the
+    // element adds or removes none.
+    int inlineAttributes(int node, const TagClass& tagClass, int parent);
+    Attributes blockAttributes(int node, const TagClass& tagClass, Attributes attributes) const;
 
     // An operation being built: neighbouring texts with equal attributes
     // merge into one (appending to a QString, not to JSON, keeps that linear).
@@ -334,7 +493,8 @@ private:
 
     const MailHtmlTree& m_tree;
     const int m_wrapper;
-    QList<Op> m_ops;
+    std::vector<Op> m_ops;
+    std::vector<Attributes> m_inline;
     // Open quoted pieces: every line that ends inside one is quoted.
     int m_quoteDepth = 0;
     bool m_lineHasContent = false;
@@ -346,19 +506,19 @@ private:
 
 void Converter::appendEmbed(const QJsonObject& embed, const Attributes& attributes)
 {
-    m_ops.append(Op{QString(), embed, attributes});
+    m_ops.push_back(Op{QString(), embed, attributes});
 }
 
 void Converter::appendInsert(const QString& text, const Attributes& attributes)
 {
-    if (!m_ops.isEmpty()) {
-        Op& last = m_ops.last();
+    if (!m_ops.empty()) {
+        Op& last = m_ops.back();
         if (last.embed.isEmpty() && last.attributes == attributes) {
             last.text += text;
             return;
         }
     }
-    m_ops.append(Op{text, QJsonObject(), attributes});
+    m_ops.push_back(Op{text, QJsonObject(), attributes});
 }
 
 void Converter::appendText(const QString& text, const Attributes& attributes)
@@ -383,59 +543,72 @@ void Converter::endLineIfContent()
         endLine(m_blocks.empty() ? Attributes() : m_blocks.back().attributes);
 }
 
-Attributes Converter::inlineAttributes(int node, const QString& tag, Attributes attributes) const
+int Converter::inlineAttributes(int node, const TagClass& tagClass, int parent)
 {
-    if (tag == QLatin1String("strong") || tag == QLatin1String("b"))
-        attributes.set(Key::bold);
-    else if (tag == QLatin1String("em") || tag == QLatin1String("i"))
-        attributes.set(Key::italic);
-    else if (tag == QLatin1String("u"))
-        attributes.set(Key::underline);
-    else if (tag == QLatin1String("s") || tag == QLatin1String("strike") || tag == QLatin1String("del"))
-        attributes.set(Key::strike);
-    else if (tag == QLatin1String("code"))
-        attributes.set(Key::code);
-    else if (tag == QLatin1String("a")) {
+    const QString style = node == m_wrapper ? QString() : m_tree.attribute(node, QStringLiteral("style"));
+    const bool formats = tagClass.kind == TagClass::bold || tagClass.kind == TagClass::italic
+                         || tagClass.kind == TagClass::underline || tagClass.kind == TagClass::strike
+                         || tagClass.kind == TagClass::code || tagClass.kind == TagClass::anchor;
+    if (!formats && style.isEmpty())
+        return parent;
+    Attributes attributes = m_inline[size_t(parent)];
+    switch (tagClass.kind) {
+    case TagClass::bold: attributes.set(Key::bold); break;
+    case TagClass::italic: attributes.set(Key::italic); break;
+    case TagClass::underline: attributes.set(Key::underline); break;
+    case TagClass::strike: attributes.set(Key::strike); break;
+    case TagClass::code: attributes.set(Key::code); break;
+    case TagClass::anchor: {
         const QString href = m_tree.attribute(node, QStringLiteral("href"));
         if (!href.isEmpty())
             attributes.set(Key::link, href);
+        break;
     }
-    if (node == m_wrapper)
-        return attributes;
-    const QString style = m_tree.attribute(node, QStringLiteral("style"));
-    if (style.isEmpty())
-        return attributes;
-    static const QRegularExpression pixels(QStringLiteral("^([0-9]{1,6}(?:\\.[0-9]{1,20})?)px$"));
-    for (const auto& [name, value] : parseDeclarations(style)) {
-        if (name == QLatin1String("font-family")) {
+    default: break;
+    }
+    enum Name { fontFamily, fontSize, color, backgroundColor, fontWeight, fontStyle, textDecoration };
+    static const std::array<QLatin1String, 7> names{
+        QLatin1String("font-family"), QLatin1String("font-size"),   QLatin1String("color"),
+        QLatin1String("background-color"), QLatin1String("font-weight"), QLatin1String("font-style"),
+        QLatin1String("text-decoration")};
+    for (const auto& [name, value] : StyleScan<7>(style, names)) {
+        switch (name) {
+        case fontFamily:
             if (!value.isEmpty())
-                attributes.set(Key::font, value);
-        } else if (name == QLatin1String("font-size")) {
-            const QRegularExpressionMatch match = pixels.match(value);
-            if (match.hasMatch())
-                attributes.set(Key::size, match.captured(1));
-        } else if (name == QLatin1String("color")) {
+                attributes.set(Key::font, value.toString());
+            break;
+        case fontSize:
+            if (const std::optional<QStringView> pixels = numberWithUnit(value, 20, QLatin1String("px")))
+                attributes.set(Key::size, pixels->toString());
+            break;
+        case color:
             if (!value.isEmpty())
-                attributes.set(Key::color, value);
-        } else if (name == QLatin1String("background-color")) {
+                attributes.set(Key::color, value.toString());
+            break;
+        case backgroundColor:
             if (!value.isEmpty())
-                attributes.set(Key::background, value);
-        } else if (name == QLatin1String("font-weight")) {
+                attributes.set(Key::background, value.toString());
+            break;
+        case fontWeight: {
             bool number = false;
             const int weight = value.toInt(&number);
-            const QString lower = value.toLower();
+            const QString lower = value.toString().toLower();
             if (lower == QLatin1String("bold") || lower == QLatin1String("bolder") || (number && weight >= 600))
                 attributes.set(Key::bold);
             else if (lower == QLatin1String("normal") || lower == QLatin1String("lighter") || number)
                 attributes.remove(Key::bold);
-        } else if (name == QLatin1String("font-style")) {
-            const QString lower = value.toLower();
+            break;
+        }
+        case fontStyle: {
+            const QString lower = value.toString().toLower();
             if (lower == QLatin1String("italic") || lower == QLatin1String("oblique"))
                 attributes.set(Key::italic);
             else if (lower == QLatin1String("normal"))
                 attributes.remove(Key::italic);
-        } else if (name == QLatin1String("text-decoration")) {
-            const QString lower = value.toLower();
+            break;
+        }
+        case textDecoration: {
+            const QString lower = value.toString().toLower();
             if (lower.contains(QLatin1String("underline")))
                 attributes.set(Key::underline);
             if (lower.contains(QLatin1String("line-through")))
@@ -444,17 +617,23 @@ Attributes Converter::inlineAttributes(int node, const QString& tag, Attributes 
                 attributes.remove(Key::underline);
                 attributes.remove(Key::strike);
             }
+            break;
+        }
+        default: break;
         }
     }
-    return attributes;
+    if (attributes == m_inline[size_t(parent)])
+        return parent;
+    m_inline.push_back(std::move(attributes));
+    return int(m_inline.size()) - 1;
 }
 
-Attributes Converter::blockAttributes(int node, const QString& tag, Attributes attributes) const
+Attributes Converter::blockAttributes(int node, const TagClass& tagClass, Attributes attributes) const
 {
-    if (const int level = headerLevelOf(tag)) {
+    if (tagClass.header) {
         removeExclusive(attributes);
-        attributes.set(Key::header, level);
-    } else if (tag == QLatin1String("li")) {
+        attributes.set(Key::header, tagClass.header);
+    } else if (tagClass.kind == TagClass::li) {
         removeExclusive(attributes);
         const QString list = m_lists.empty() ? QStringLiteral("ul") : m_lists.back();
         QString type = QStringLiteral("bullet");
@@ -472,10 +651,10 @@ Attributes Converter::blockAttributes(int node, const QString& tag, Attributes a
             attributes.set(Key::indent, depth);
         else
             attributes.remove(Key::indent);
-    } else if (tag == QLatin1String("blockquote")) {
+    } else if (tagClass.kind == TagClass::blockquote) {
         removeExclusive(attributes);
         attributes.set(Key::blockquote);
-    } else if (tag == QLatin1String("ul") || tag == QLatin1String("ol")) {
+    } else if (tagClass.kind == TagClass::list) {
         return attributes;
     }
     if (node == m_wrapper)
@@ -483,22 +662,22 @@ Attributes Converter::blockAttributes(int node, const QString& tag, Attributes a
     const QString style = m_tree.attribute(node, QStringLiteral("style"));
     if (style.isEmpty())
         return attributes;
-    static const QRegularExpression ems(QStringLiteral("^([0-9]{1,6}(?:\\.[0-9]{1,6})?)em$"));
-    for (const auto& [name, value] : parseDeclarations(style)) {
-        if (name == QLatin1String("text-align")) {
+    enum Name { textAlign, direction, paddingLeft, paddingRight };
+    static const std::array<QLatin1String, 4> names{QLatin1String("text-align"), QLatin1String("direction"),
+                                                    QLatin1String("padding-left"), QLatin1String("padding-right")};
+    for (const auto& [name, value] : StyleScan<4>(style, names)) {
+        if (name == textAlign) {
             if (value == QLatin1String("left") || value == QLatin1String("center") || value == QLatin1String("right")
                 || value == QLatin1String("justify"))
-                attributes.set(Key::align, value);
-        } else if (name == QLatin1String("direction")) {
+                attributes.set(Key::align, value.toString());
+        } else if (name == direction) {
             if (value == QLatin1String("rtl"))
                 attributes.set(Key::direction, QStringLiteral("rtl"));
             else if (value == QLatin1String("ltr"))
                 attributes.remove(Key::direction);
-        } else if ((name == QLatin1String("padding-left") || name == QLatin1String("padding-right"))
-                   && tag != QLatin1String("li")) {
-            const QRegularExpressionMatch match = ems.match(value);
-            if (match.hasMatch()) {
-                const int indent = std::clamp(int(std::lround(match.captured(1).toDouble() / 3.0)), 0, 8);
+        } else if ((name == paddingLeft || name == paddingRight) && tagClass.kind != TagClass::li) {
+            if (const std::optional<QStringView> ems = numberWithUnit(value, 6, QLatin1String("em"))) {
+                const int indent = std::clamp(int(std::lround(ems->toDouble() / 3.0)), 0, 8);
                 if (indent > 0)
                     attributes.set(Key::indent, indent);
             }
@@ -507,35 +686,35 @@ Attributes Converter::blockAttributes(int node, const QString& tag, Attributes a
     return attributes;
 }
 
-void Converter::enterBlock(int node, const QString& tag)
+void Converter::enterBlock(int node, const QString& tag, const TagClass& tagClass)
 {
     endLineIfContent();
     Block block;
     block.node = node;
     block.linesAtEntry = m_lines;
-    block.listItem = tag == QLatin1String("li");
+    block.listItem = tagClass.kind == TagClass::li;
+    block.list = tagClass.kind == TagClass::list;
     block.listBase = m_blocks.empty() ? 0 : m_blocks.back().listBase;
     const Attributes parent = m_blocks.empty() ? Attributes() : m_blocks.back().attributes;
-    if (tag == QLatin1String("blockquote") && m_tree.hasAttribute(node, QStringLiteral("data-mail-quote"))) {
+    if (tagClass.kind == TagClass::blockquote && m_tree.hasAttribute(node, QStringLiteral("data-mail-quote"))) {
         // A quoted piece is read on its own, every line of it quoted.
         block.quotePiece = true;
         block.listBase = int(m_lists.size());
         ++m_quoteDepth;
     } else {
-        block.attributes = blockAttributes(node, tag, parent);
+        block.attributes = blockAttributes(node, tagClass, parent);
     }
     m_blocks.push_back(block);
-    if (tag == QLatin1String("ul") || tag == QLatin1String("ol"))
+    if (block.list)
         m_lists.push_back(tag);
 }
 
 void Converter::exitBlock()
 {
     const Block block = m_blocks.back();
-    const QString& tag = m_tree.node(block.node).tag;
     if (m_lineHasContent || (block.listItem && m_lines == block.linesAtEntry))
         endLine(block.attributes);
-    if (tag == QLatin1String("ul") || tag == QLatin1String("ol"))
+    if (block.list)
         m_lists.pop_back();
     m_blocks.pop_back();
     if (block.quotePiece)
@@ -562,7 +741,7 @@ void Converter::readPre(int node)
     }
     text.remove(kDividerPlaceholder);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    Attributes attributes = blockAttributes(node, QStringLiteral("pre"),
+    Attributes attributes = blockAttributes(node, tagClassOf(QStringLiteral("pre")),
                                             m_blocks.empty() ? Attributes() : m_blocks.back().attributes);
     removeExclusive(attributes);
     attributes.set(Key::codeBlock);
@@ -597,84 +776,112 @@ void Converter::readImage(int node, const Attributes& inlineAttributes)
 
 QJsonArray Converter::convert(int root)
 {
+    m_inline.assign(1, Attributes());
+    m_ops.reserve(std::min(size_t(m_tree.size()) / 2, size_t(1) << 16));
+    const bool structuralRoot = tagClassOf(m_tree.node(root).tag).structural;
     std::vector<Frame> stack;
     for (int child = m_tree.node(root).lastChild; child >= 0; child = m_tree.node(child).previous)
-        stack.push_back({child, false, {}});
+        stack.push_back({child, false, 0, structuralRoot});
     while (!stack.empty()) {
-        const Frame frame = std::move(stack.back());
+        const Frame frame = stack.back();
         stack.pop_back();
-        const MailHtmlNode& node = m_tree.node(frame.node);
         if (frame.exit) {
-            if (isBlockTag(node.tag))
-                exitBlock();
+            exitBlock();
             continue;
         }
+        const MailHtmlNode& node = m_tree.node(frame.node);
+        const Attributes& around = m_inline[size_t(frame.inlineAttributes)];
         if (!node.isElement()) {
+            // Line breaks in a text are blanks; most texts have none and are
+            // taken as they are.
+            const bool plain = std::none_of(node.text.cbegin(), node.text.cend(), [](QChar c) {
+                return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == kDividerPlaceholder;
+            });
             QString text = node.text;
-            text.remove(kDividerPlaceholder);
-            text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-            text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-            text.replace(QLatin1Char('\r'), QLatin1Char(' '));
-            const bool blank = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSpace(); });
-            if (blank && node.parent >= 0 && isStructuralTag(m_tree.node(node.parent).tag))
+            if (!plain) {
+                text.remove(kDividerPlaceholder);
+                text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+                text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+                text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+            }
+            if (frame.structuralParent
+                && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSpace(); }))
                 continue;
-            appendText(text, frame.inlineAttributes);
+            appendText(text, around);
             continue;
         }
         const QString& tag = node.tag;
-        if (skippedTags().contains(tag))
+        const TagClass& tagClass = tagClassOf(tag);
+        if (tagClass.skipped)
             continue;
-        if (tag == QLatin1String("br")) {
+        if (tagClass.kind == TagClass::br) {
             endLine(m_blocks.empty() ? Attributes() : m_blocks.back().attributes);
             continue;
         }
-        if (tag == QLatin1String("hr")) {
+        if (tagClass.kind == TagClass::hr) {
             endLineIfContent();
             appendEmbed(QJsonObject{{QStringLiteral("divider"), QStringLiteral("hr")}}, {});
             endLine({});
             continue;
         }
-        if (tag == QLatin1String("img")) {
-            readImage(frame.node, frame.inlineAttributes);
+        if (tagClass.kind == TagClass::img) {
+            readImage(frame.node, around);
             continue;
         }
-        if (tag == QLatin1String("pre")) {
+        if (tagClass.kind == TagClass::pre) {
             readPre(frame.node);
             continue;
         }
-        const Attributes inlineAttributes = this->inlineAttributes(frame.node, tag, frame.inlineAttributes);
-        if (isBlockTag(tag)) {
-            enterBlock(frame.node, tag);
-            stack.push_back({frame.node, true, {}});
+        const int inlineAttributes = this->inlineAttributes(frame.node, tagClass, frame.inlineAttributes);
+        if (tagClass.block) {
+            enterBlock(frame.node, tag, tagClass);
+            stack.push_back({frame.node, true, 0, false});
         }
         for (int child = node.lastChild; child >= 0; child = m_tree.node(child).previous)
-            stack.push_back({child, false, inlineAttributes});
+            stack.push_back({child, false, inlineAttributes, tagClass.structural});
     }
     endLineIfContent();
     QJsonArray ops;
     // A body uses few distinct attribute sets: each becomes JSON once, and
-    // the operations share it.
-    std::vector<std::pair<Attributes, QJsonObject>> made;
-    qsizetype nextSlot = 0;
-    const auto jsonOf = [&made, &nextSlot](const Attributes& attributes) {
-        for (const auto& [known, json] : made) {
-            if (known == attributes)
-                return json;
-        }
-        QJsonObject json = attributes.toJson();
-        if (made.size() < 16) {
-            made.emplace_back(attributes, json);
-        } else {
-            made[size_t(nextSlot)] = {attributes, json};
-            nextSlot = (nextSlot + 1) % 16;
-        }
-        return json;
+    // the operations share it; a line end (a lone "\n") is made once for
+    // each set, whole.
+    struct Made {
+        Attributes attributes;
+        QJsonObject json;
+        QJsonObject lineEnd;
     };
+    std::vector<Made> made;
+    qsizetype nextSlot = 0;
+    const auto madeOf = [&made, &nextSlot](const Attributes& attributes) -> Made& {
+        for (Made& known : made) {
+            if (known.attributes == attributes)
+                return known;
+        }
+        Made entry{attributes, attributes.toJson(), {}};
+        if (made.size() < 16) {
+            made.push_back(std::move(entry));
+            return made.back();
+        }
+        Made& slot = made[size_t(nextSlot)];
+        slot = std::move(entry);
+        nextSlot = (nextSlot + 1) % 16;
+        return slot;
+    };
+    static const QString newline = QStringLiteral("\n");
     for (const Op& op : m_ops) {
-        QJsonObject json{{kInsert, op.embed.isEmpty() ? QJsonValue(op.text) : QJsonValue(op.embed)}};
-        if (!op.attributes.isEmpty())
-            json.insert(kAttributes, jsonOf(op.attributes));
-        ops.append(json);
+        if (op.attributes.isEmpty()) {
+            ops.append(QJsonObject{{kInsert, op.embed.isEmpty() ? QJsonValue(op.text) : QJsonValue(op.embed)}});
+            continue;
+        }
+        Made& shared = madeOf(op.attributes);
+        if (op.embed.isEmpty() && op.text == newline) {
+            if (shared.lineEnd.isEmpty())
+                shared.lineEnd = QJsonObject{{kInsert, newline}, {kAttributes, shared.json}};
+            ops.append(shared.lineEnd);
+            continue;
+        }
+        ops.append(QJsonObject{{kInsert, op.embed.isEmpty() ? QJsonValue(op.text) : QJsonValue(op.embed)},
+                               {kAttributes, shared.json}});
     }
     return ops;
 }
@@ -876,7 +1083,8 @@ MailDocument mailHtmlDocument(const QString& html)
 {
     using namespace mail_html_reader_detail;
     MailDocument document;
-    if (html.trimmed().isEmpty()) {
+    // Blank without a trimmed copy of the whole body.
+    if (std::all_of(html.cbegin(), html.cend(), [](QChar c) { return c.isSpace(); })) {
         document.operations = finished({});
         return document;
     }

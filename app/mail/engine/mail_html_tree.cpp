@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <memory>
 
 namespace mervanta {
@@ -60,11 +61,12 @@ bool isNameByte(char c)
 // when a sibling starts: they do not add to the nesting. `name` is lower-case.
 bool addsNesting(QByteArrayView name)
 {
-    static constexpr const char* flat[] = {
+    // Views, so that most comparisons stop at the length.
+    static constexpr QByteArrayView flat[] = {
         "area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "param", "source", "track",
         "wbr", "p", "li", "dt", "dd", "tr", "td", "th", "option", "optgroup", "thead", "tbody", "tfoot",
         "colgroup", "rb", "rt", "rp", "html", "head", "body"};
-    return std::none_of(std::begin(flat), std::end(flat), [name](const char* tag) { return name == tag; });
+    return std::none_of(std::begin(flat), std::end(flat), [name](QByteArrayView tag) { return name == tag; });
 }
 
 // Whether `text` at `at` starts with `lower` in any letter case.
@@ -96,11 +98,13 @@ QByteArray limitNesting(const QByteArray& html)
     qsizetype copied = 0;
     const qsizetype size = html.size();
     qsizetype i = 0;
+    const char* const data = html.constData();
     while (i < size) {
-        if (html[i] != '<') {
-            ++i;
-            continue;
-        }
+        // The next "<": the text between tags is only skipped.
+        const void* next = std::memchr(data + i, '<', size_t(size - i));
+        if (!next)
+            break;
+        i = static_cast<const char*>(next) - data;
         const qsizetype start = i;
         if (startsWithLower(html, i, "<!--")) {
             const qsizetype end = html.indexOf("-->", i + 4);
