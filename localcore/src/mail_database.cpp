@@ -12,6 +12,8 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 
 namespace localcore {
@@ -107,7 +109,57 @@ bool newerFirst(const MailRecord& a, const MailRecord& b)
     return a.date > b.date;
 }
 
+
+// A subject opened with the account's keys; blank when it does not open or
+// is not UTF-8.
+std::string openedSubject(const Crypto::BoxKeys& keys, const std::vector<uint8_t>& sealed)
+{
+    const std::optional<std::vector<uint8_t>> plainBytes = Crypto::openSealed(keys, sealed);
+    if (!plainBytes)
+        return {};
+    std::string subject(plainBytes->begin(), plainBytes->end());
+    if (!ByteReader::isValidUtf8(subject))
+        subject.clear();
+    return subject;
+}
+
 } // namespace
+
+void MailDatabase::openSubjects(const Crypto::BoxKeys& keys, std::vector<SealedSubject>& subjects)
+{
+    // Each opening is a key exchange: a mailbox read cold (the first read
+    // after the service opens) opens every subject, so a large one is shared
+    // out among up to four threads.
+    constexpr size_t kPerThread = 256;
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t threads = std::min({size_t(4), cores, (subjects.size() + kPerThread - 1) / kPerThread});
+    const size_t chunk = (subjects.size() + threads - 1) / threads;
+    std::mutex failureMutex;
+    std::exception_ptr failure;
+    const auto openRange = [&](size_t from, size_t to) {
+        try {
+            for (size_t i = from; i < to; ++i)
+                subjects[i].subject = openedSubject(keys, subjects[i].sealed);
+        } catch (...) {
+            std::lock_guard lock(failureMutex);
+            failure = std::current_exception();
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (size_t from = chunk; from < subjects.size(); from += chunk) {
+        const size_t to = std::min(subjects.size(), from + chunk);
+        try {
+            helpers.emplace_back(openRange, from, to);
+        } catch (const std::system_error&) {
+            openRange(from, to);
+        }
+    }
+    openRange(0, std::min(chunk, subjects.size()));
+    for (std::thread& helper : helpers)
+        helper.join();
+    if (failure)
+        std::rethrow_exception(failure);
+}
 
 std::shared_ptr<MailDatabase> MailDatabase::of(Session& session)
 {
@@ -216,32 +268,22 @@ std::vector<uint8_t> MailDatabase::sealForOwner(const Uuid& account, const std::
     return sealSubject(known->second.publicKey, subject);
 }
 
-std::string MailDatabase::openSubject(const Uuid& account, const SqliteStatement& row, int column, bool plain,
-                                      Subjects* used)
+std::optional<std::string> MailDatabase::knownSubject(const Uuid& account, const SqliteStatement& row, int column,
+                                                      bool plain, Subjects* used)
 {
     if (plain)
         return row.text(column);
-    const auto known = m_keys.find(account.toString());
-    if (known == m_keys.end())
-        return {};
+    if (m_keys.find(account.toString()) == m_keys.end())
+        return std::string();
     const std::vector<uint8_t> sealed = row.blob(column);
     std::string key(sealed.begin(), sealed.end());
     Subjects& opened = m_opened[account.toString()].subjects;
-    std::string subject;
-    if (const auto found = opened.find(key); found != opened.end()) {
-        subject = found->second;
-    } else {
-        const std::optional<std::vector<uint8_t>> plainBytes = Crypto::openSealed(known->second, sealed);
-        if (plainBytes) {
-            subject.assign(plainBytes->begin(), plainBytes->end());
-            if (!ByteReader::isValidUtf8(subject))
-                subject.clear();
-        }
-        opened.emplace(key, subject);
-    }
+    const auto found = opened.find(key);
+    if (found == opened.end())
+        return std::nullopt;
     if (used)
-        used->emplace(std::move(key), subject);
-    return subject;
+        used->emplace(std::move(key), found->second);
+    return found->second;
 }
 
 void MailDatabase::require(bool condition, const std::string& message)
@@ -268,6 +310,8 @@ std::vector<MailRecord> MailDatabase::load(const Uuid& account, const char* cond
     if (condition)
         statement.bind(2, value);
     std::vector<MailRecord> mails;
+    // Subjects not opened before, opened once the rows are read.
+    std::vector<SealedSubject> unopened;
     while (statement.step()) {
         MailRecord mail;
         mail.id = parseUuid(statement.text(0));
@@ -277,7 +321,10 @@ std::vector<MailRecord> MailDatabase::load(const Uuid& account, const char* cond
         mail.to = parseRecipients(statement.text(4));
         mail.cc = parseRecipients(statement.text(5));
         mail.bcc = parseRecipients(statement.text(6));
-        mail.subject = openSubject(account, statement, 7, statement.text(14) == "text", used);
+        if (std::optional<std::string> subject = knownSubject(account, statement, 7, statement.text(14) == "text", used))
+            mail.subject = std::move(*subject);
+        else
+            unopened.push_back({mails.size(), statement.blob(7), {}});
         mail.draft = statement.integer(8) != 0;
         mail.hidden = statement.integer(9) != 0;
         mail.unread = statement.integer(10) != 0;
@@ -287,6 +334,17 @@ std::vector<MailRecord> MailDatabase::load(const Uuid& account, const char* cond
         else
             mail.folder = systemFolder(mail.draft ? MailFolder::Draft : own ? MailFolder::Sent : MailFolder::Inbox);
         mails.push_back(std::move(mail));
+    }
+    if (!unopened.empty()) {
+        openSubjects(m_keys.at(account.toString()), unopened);
+        Subjects& opened = m_opened[account.toString()].subjects;
+        for (SealedSubject& sealed : unopened) {
+            std::string key(sealed.sealed.begin(), sealed.sealed.end());
+            mails[sealed.mail].subject = sealed.subject;
+            opened.emplace(key, sealed.subject);
+            if (used)
+                used->emplace(std::move(key), std::move(sealed.subject));
+        }
     }
     return mails;
 }

@@ -123,10 +123,18 @@ private:
     std::vector<uint8_t> sealForOwner(const Uuid& account, const std::string& subject);
     // Opened subjects by their sealed bytes.
     using Subjects = std::unordered_map<std::string, std::string>;
-    // Opens a subject, or takes it from those opened before; `used` collects
+    // A row's subject when it needs no opening: kept in the clear, the
+    // account's keys unknown here (blank), or opened before; `used` collects
     // the subjects a full read meets.
-    std::string openSubject(const Uuid& account, const SqliteStatement& row, int column, bool plain,
-                            Subjects* used);
+    std::optional<std::string> knownSubject(const Uuid& account, const SqliteStatement& row, int column, bool plain,
+                                            Subjects* used);
+    struct SealedSubject {
+        size_t mail = 0;
+        std::vector<uint8_t> sealed;
+        std::string subject;
+    };
+    // Opens each subject (blank when it does not open).
+    static void openSubjects(const Crypto::BoxKeys& keys, std::vector<SealedSubject>& subjects);
     std::vector<MailRecord> load(const Uuid& account, const char* condition, const std::string& value,
                                  Subjects* used = nullptr);
     // Every mail of the account, newest first, read again only after a write.

@@ -404,6 +404,37 @@ private slots:
         QCOMPARE(subjects(*ivy, archive), Subjects{});
         QCOMPARE(archived(), uint64_t(0));
     }
+
+    // A read that opens many subjects at once (shared out among threads):
+    // each mail has its own subject, in its place, and one that does not
+    // open is blank.
+    void manySealedSubjectsOpenInPlace()
+    {
+        const std::shared_ptr<Session> kit = openProfile(m_hub, "kit");
+        const std::shared_ptr<MailDatabase> store = MailDatabase::of(*kit);
+        const MailFolder inbox{MailFolder::Inbox, {}};
+        constexpr int kMails = 1500;
+        store->seed(kit->account(), inbox, kMails, 3, Uuid::random(), "<p>x</p>");
+        std::vector<MailRecord> mails = store->mails(kit->account(), inbox);
+        QCOMPARE(int(mails.size()), kMails);
+        // Newest first: "Mail 1" is the newest.
+        for (int i = 0; i < kMails; ++i)
+            QCOMPARE(mails[size_t(i)].subject, "Mail " + std::to_string(i + 1));
+
+        // Another connection spoils one sealed subject: the next read opens
+        // only that one again, and it reads blank.
+        const std::string spoiled = mails[700].id.toString();
+        {
+            const std::filesystem::path file = std::filesystem::path(m_root.filePath("service").toStdString())
+                                               / m_service->address().folderName() / "service.db";
+            std::unique_ptr<SqliteDatabase> other = SqliteDatabase::open(file, false);
+            other->prepare("UPDATE mail_messages SET subject = x'00' WHERE id = ?1").bind(1, spoiled).run();
+        }
+        mails = store->mails(kit->account(), inbox);
+        QCOMPARE(int(mails.size()), kMails);
+        for (int i = 0; i < kMails; ++i)
+            QCOMPARE(mails[size_t(i)].subject, i == 700 ? std::string() : "Mail " + std::to_string(i + 1));
+    }
 };
 
 MERVANTA_TEST_GUILESS_MAIN(AtRestTest)
