@@ -82,6 +82,8 @@ int main(int argc, char** argv)
             while (!arrived && timer.elapsed() < 120000)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             lists.push_back(double(timer.nsecsElapsed()) / 1e6);
+            if (qEnvironmentVariableIsSet("MAIL_BENCH_EACH"))
+                std::fprintf(stderr, "thread list %d: %.1f ms\n", run, lists.back());
             subscription.cancel();
         }
         std::printf("the core's Inbox thread list, first item: p50 %.1f ms, slowest %.1f ms\n",
@@ -105,6 +107,8 @@ int main(int argc, char** argv)
         }
         rows = store.list(kInbox).size();
         builds.push_back(double(timer.nsecsElapsed()) / 1e6);
+        if (qEnvironmentVariableIsSet("MAIL_BENCH_EACH"))
+            std::fprintf(stderr, "start %d: %.1f ms\n", run, builds.back());
         if (run + 1 < runs)
             store.stop();
     }
