@@ -73,3 +73,5 @@ void HostTray::configure(const QVariantMap& texts)
     m_icon->setToolTip(texts.value(QStringLiteral("tooltip")).toString());
     m_icon->show();
 }
+
+#include "moc_host_tray.cpp"

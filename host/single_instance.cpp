@@ -119,3 +119,5 @@ void SingleInstance::accept()
         });
     }
 }
+
+#include "moc_single_instance.cpp"

@@ -211,3 +211,5 @@ QCoro::Task<QString> CalendarStore::notes(QString id)
 }
 
 } // namespace mervanta
+
+#include "moc_calendar_store.cpp"

@@ -129,3 +129,5 @@ void AudioPlaybackController::seek(std::chrono::milliseconds position)
 }
 
 } // namespace mervanta
+
+#include "moc_audio_playback_controller.cpp"

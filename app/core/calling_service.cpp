@@ -519,3 +519,5 @@ QCoro::Task<void> CallingService::toggleVideoMuted()
 }
 
 } // namespace mervanta
+
+#include "moc_calling_service.cpp"

@@ -480,3 +480,5 @@ void CoreService::resetForTest()
 }
 
 } // namespace mervanta
+
+#include "moc_core_service.cpp"

@@ -18,3 +18,5 @@ void MailFormattingMarks::setValue(bool value)
 }
 
 } // namespace mervanta
+
+#include "moc_mail_formatting_marks.cpp"

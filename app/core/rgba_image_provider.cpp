@@ -76,3 +76,5 @@ std::shared_ptr<const RgbaImageProvider::Pixels> RgbaImageProvider::lookup(quint
 }
 
 } // namespace mervanta
+
+#include "moc_rgba_image_provider.cpp"

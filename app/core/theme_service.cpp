@@ -361,3 +361,5 @@ void ThemeService::resetForTest()
 }
 
 } // namespace mervanta
+
+#include "moc_theme_service.cpp"

@@ -16,3 +16,5 @@ QVariant ThumbnailNotifier::imageValue() const
 }
 
 } // namespace mervanta
+
+#include "moc_thumbnail_notifier.cpp"

@@ -70,3 +70,5 @@ void LocalizationScope::setForEngine(const QObject *engine, LocalizationScope *s
 }
 
 } // namespace mervanta
+
+#include "moc_localization_scope.cpp"

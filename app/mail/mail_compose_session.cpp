@@ -9,3 +9,5 @@ MailComposeSession& MailComposeSession::shared()
 }
 
 } // namespace mervanta
+
+#include "moc_mail_compose_session.cpp"

@@ -140,3 +140,5 @@ QVariantMap MailPaneStyle::menuTheme(const AppTheme& theme) const
 }
 
 } // namespace mervanta
+
+#include "moc_mail_pane_style.cpp"

@@ -78,3 +78,5 @@ void AliasAvailabilityChecker::check(const QString& alias, const QString& server
 }
 
 } // namespace mervanta
+
+#include "moc_alias_availability_checker.cpp"

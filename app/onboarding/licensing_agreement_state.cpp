@@ -57,3 +57,5 @@ void LicensingAgreementState::signIn()
 }
 
 } // namespace mervanta
+
+#include "moc_licensing_agreement_state.cpp"

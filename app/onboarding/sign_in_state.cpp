@@ -119,3 +119,5 @@ void SignInState::handlePasswordResetResult(OnboardProcessVoid item)
 }
 
 } // namespace mervanta
+
+#include "moc_sign_in_state.cpp"

@@ -90,3 +90,5 @@ void SignUpChoiceState::handleResult(const OnboardProcessSigninData& item)
 }
 
 } // namespace mervanta
+
+#include "moc_sign_up_choice_state.cpp"

@@ -34,3 +34,5 @@ void SignUpEmailState::continueToUsername(const QString& email)
 }
 
 } // namespace mervanta
+
+#include "moc_sign_up_email_state.cpp"

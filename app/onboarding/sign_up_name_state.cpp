@@ -47,3 +47,5 @@ void SignUpNameState::continueToEmail(const QString& firstName, const QString& l
 }
 
 } // namespace mervanta
+
+#include "moc_sign_up_name_state.cpp"

@@ -89,3 +89,5 @@ void SignUpPasswordState::handleResult(const OnboardProcessSigninData& item)
 }
 
 } // namespace mervanta
+
+#include "moc_sign_up_password_state.cpp"

@@ -220,3 +220,5 @@ QString SignUpUsernameState::errorMessage(SetAliasResult result) const
 }
 
 } // namespace mervanta
+
+#include "moc_sign_up_username_state.cpp"

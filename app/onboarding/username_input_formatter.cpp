@@ -99,3 +99,5 @@ QVariantMap UsernameInputFormatter::format(const QString& text, int caret) const
 }
 
 } // namespace mervanta
+
+#include "moc_username_input_formatter.cpp"

@@ -86,3 +86,5 @@ QCoro::Task<bool> FakeDevicePermissions::openAppSettings()
 }
 
 } // namespace mervanta
+
+#include "moc_fake_device_permissions.cpp"

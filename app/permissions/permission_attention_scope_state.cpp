@@ -45,3 +45,5 @@ void PermissionAttentionScopeState::locationChanged()
 }
 
 } // namespace mervanta
+
+#include "moc_permission_attention_scope_state.cpp"

@@ -177,3 +177,5 @@ void PermissionRequestItemState::press()
 }
 
 } // namespace mervanta
+
+#include "moc_permission_request_item_state.cpp"

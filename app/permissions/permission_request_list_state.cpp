@@ -31,3 +31,5 @@ QCoro::Task<void> PermissionRequestListState::askUseStorage()
 }
 
 } // namespace mervanta
+
+#include "moc_permission_request_list_state.cpp"

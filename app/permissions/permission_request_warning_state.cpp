@@ -82,3 +82,5 @@ void PermissionRequestWarningState::schedule()
 }
 
 } // namespace mervanta
+
+#include "moc_permission_request_warning_state.cpp"

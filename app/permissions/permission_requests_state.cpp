@@ -287,3 +287,5 @@ void PermissionRequestsState::warningClosed(const QVariant& answer)
 }
 
 } // namespace mervanta
+
+#include "moc_permission_requests_state.cpp"

@@ -70,3 +70,5 @@ QCoro::Task<void> LockoutDialogState::chooseAsync(int index)
 }
 
 } // namespace mervanta
+
+#include "moc_lockout_dialog_state.cpp"

@@ -54,3 +54,5 @@ void PinEntryState::setBusy(bool busy)
 }
 
 } // namespace mervanta
+
+#include "moc_pin_entry_state.cpp"

@@ -248,3 +248,5 @@ void PinLockScreenState::setOverlayShown(bool shown)
 }
 
 } // namespace mervanta
+
+#include "moc_pin_lock_screen_state.cpp"

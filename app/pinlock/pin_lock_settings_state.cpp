@@ -153,3 +153,5 @@ void PinLockSettingsState::openLockTimeout()
 }
 
 } // namespace mervanta
+
+#include "moc_pin_lock_settings_state.cpp"

@@ -185,3 +185,5 @@ QCoro::Task<void> PinLockSetupState::store(QString value)
 }
 
 } // namespace mervanta
+
+#include "moc_pin_lock_setup_state.cpp"

@@ -205,3 +205,5 @@ QCoro::Task<void> ServicePinLockBackend::saveLockTimeout(TimeoutOptions timeout)
 }
 
 } // namespace mervanta
+
+#include "moc_service_pin_lock_backend.cpp"

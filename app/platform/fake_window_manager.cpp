@@ -73,3 +73,5 @@ void FakeWindowManager::requestClose()
 }
 
 } // namespace mervanta
+
+#include "moc_fake_window_manager.cpp"

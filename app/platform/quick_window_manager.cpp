@@ -128,3 +128,5 @@ bool QuickWindowManager::eventFilter(QObject* watched, QEvent* event)
 }
 
 } // namespace mervanta
+
+#include "moc_quick_window_manager.cpp"

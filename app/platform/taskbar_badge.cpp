@@ -59,3 +59,5 @@ QCoro::Task<void> TaskbarBadge::update(int count)
 }
 
 } // namespace mervanta
+
+#include "moc_taskbar_badge.cpp"

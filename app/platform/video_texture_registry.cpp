@@ -116,3 +116,5 @@ uint64_t VideoTextureRegistry::frameCount(int64_t texture) const
 }
 
 } // namespace mervanta
+
+#include "moc_video_texture_registry.cpp"

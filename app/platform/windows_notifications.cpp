@@ -99,3 +99,5 @@ void WindowsNotifications::sendOpenTargets()
 }
 
 } // namespace mervanta
+
+#include "moc_windows_notifications.cpp"

@@ -172,3 +172,5 @@ void AppNavigator::retire(RoutePage* page)
 }
 
 } // namespace mervanta
+
+#include "moc_app_navigator.cpp"

@@ -76,3 +76,5 @@ void AppRouteObserver::log(const QString& event, const std::optional<QString>& s
 }
 
 } // namespace mervanta
+
+#include "moc_app_route_observer.cpp"

@@ -463,3 +463,5 @@ void AppRouter::afterChange(bool hadLock)
 }
 
 } // namespace mervanta
+
+#include "moc_app_router.cpp"

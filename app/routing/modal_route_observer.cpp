@@ -19,3 +19,5 @@ void ModalRouteObserver::watch(AppNavigator* navigator)
 }
 
 } // namespace mervanta
+
+#include "moc_modal_route_observer.cpp"

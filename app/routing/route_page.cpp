@@ -17,3 +17,5 @@ void RoutePage::unlock()
 }
 
 } // namespace mervanta
+
+#include "moc_route_page.cpp"

@@ -158,3 +158,5 @@ QVariant AppThemes::getStyle(const QString& name) const
 }
 
 } // namespace mervanta
+
+#include "moc_app_themes.cpp"

@@ -54,3 +54,5 @@ bool operator==(const TextStyle& a, const TextStyle& b)
 }
 
 } // namespace mervanta
+
+#include "moc_text_style.cpp"

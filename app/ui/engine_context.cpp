@@ -227,3 +227,5 @@ CallingService* EngineContext::calling() const
 }
 
 } // namespace mervanta
+
+#include "moc_engine_context.cpp"

@@ -404,3 +404,5 @@ void MyAppState::reportUncaughtError(const QString& error, const QString& stack)
 }
 
 } // namespace mervanta
+
+#include "moc_my_app_state.cpp"

@@ -13,3 +13,5 @@ PageStorage* PageStorage::create(QQmlEngine* engine, QJSEngine*)
 }
 
 } // namespace mervanta
+
+#include "moc_page_storage.cpp"

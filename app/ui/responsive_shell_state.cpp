@@ -290,3 +290,5 @@ void ResponsiveShellState::goBranch(int branch, bool toRoot)
 }
 
 } // namespace mervanta
+
+#include "moc_responsive_shell_state.cpp"

@@ -88,3 +88,5 @@ void SplashScreenState::navigate()
 }
 
 } // namespace mervanta
+
+#include "moc_splash_screen_state.cpp"

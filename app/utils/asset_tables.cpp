@@ -41,3 +41,5 @@ QString AssetTables::fileIcon(const QString& extension) const
 }
 
 } // namespace mervanta
+
+#include "moc_asset_tables.cpp"

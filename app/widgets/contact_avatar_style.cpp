@@ -47,3 +47,5 @@ QColor ContactAvatarStyle::borderColour(bool messagingAllowed, bool isGroup, con
 }
 
 } // namespace mervanta
+
+#include "moc_contact_avatar_style.cpp"

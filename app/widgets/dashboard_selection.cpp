@@ -64,3 +64,5 @@ void DashboardSelection::setSlot(DashboardSelectionSlot* slot)
 }
 
 } // namespace mervanta
+
+#include "moc_dashboard_selection.cpp"

@@ -114,3 +114,5 @@ void ModalManager::removeSheet(int id)
 }
 
 } // namespace mervanta
+
+#include "moc_modal_manager.cpp"

@@ -184,3 +184,5 @@ QCoro::Task<void> OnboardingPageState::openAndGo(SigninData data, bool recoverCo
 }
 
 } // namespace mervanta
+
+#include "moc_onboarding_page_state.cpp"

@@ -24,3 +24,5 @@ void ParticipantList::setSelected(const QString& uid, bool selected)
 }
 
 } // namespace mervanta
+
+#include "moc_participant_list.cpp"

@@ -118,3 +118,5 @@ void PickerShareView::go(const QString& location)
 }
 
 } // namespace mervanta
+
+#include "moc_picker_share_view.cpp"

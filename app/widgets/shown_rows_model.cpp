@@ -27,3 +27,5 @@ bool ShownRowsModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourcePa
 }
 
 } // namespace mervanta
+
+#include "moc_shown_rows_model.cpp"

@@ -84,3 +84,5 @@ void TopBarState::copyValue(const QString& value, const QString& sheetText)
 }
 
 } // namespace mervanta
+
+#include "moc_top_bar_state.cpp"

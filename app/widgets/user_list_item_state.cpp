@@ -85,3 +85,5 @@ void UserListItemState::springLoaded()
 }
 
 } // namespace mervanta
+
+#include "moc_user_list_item_state.cpp"

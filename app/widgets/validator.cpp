@@ -219,3 +219,5 @@ QString Validator::validateStunTurn(const QString& text) const
 }
 
 } // namespace mervanta
+
+#include "moc_validator.cpp"

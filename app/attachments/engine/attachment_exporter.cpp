@@ -347,3 +347,5 @@ QCoro::Task<void> AttachmentExporter::confirmOpenAttachmentExternally(QString na
 }
 
 } // namespace mervanta
+
+#include "moc_attachment_exporter.cpp"

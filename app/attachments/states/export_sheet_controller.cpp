@@ -156,3 +156,5 @@ const ExportSheetController::Sheet* ExportSheetController::find(int id) const
 }
 
 } // namespace mervanta
+
+#include "moc_export_sheet_controller.cpp"

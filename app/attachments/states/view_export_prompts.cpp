@@ -67,3 +67,5 @@ void ViewExportPrompts::answerFolder(int requestId, const QUrl& folder)
 }
 
 } // namespace mervanta
+
+#include "moc_view_export_prompts.cpp"

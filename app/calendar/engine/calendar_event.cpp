@@ -47,3 +47,5 @@ QString calendarNormalizedQuery(const QString& query)
 }
 
 } // namespace mervanta
+
+#include "moc_calendar_event.cpp"

@@ -116,3 +116,5 @@ QHash<int, QByteArray> CalendarAgendaModel::roleNames() const
 }
 
 } // namespace mervanta
+
+#include "moc_calendar_agenda_model.cpp"

@@ -123,3 +123,5 @@ QColor CalendarDisplay::withAlpha(const QColor& color, int alpha) const
 }
 
 } // namespace mervanta
+
+#include "moc_calendar_display.cpp"

@@ -242,3 +242,5 @@ QCoro::Task<void> CalendarEventDialogState::runRemove()
 }
 
 } // namespace mervanta
+
+#include "moc_calendar_event_dialog_state.cpp"

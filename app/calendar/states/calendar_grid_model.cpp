@@ -144,3 +144,5 @@ QVariantMap CalendarGridModel::blockLines(double height, int fontSize) const
 }
 
 } // namespace mervanta
+
+#include "moc_calendar_grid_model.cpp"

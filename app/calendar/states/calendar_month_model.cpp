@@ -142,3 +142,5 @@ QVariantMap CalendarMonthModel::cellFit(int events, double height) const
 }
 
 } // namespace mervanta
+
+#include "moc_calendar_month_model.cpp"

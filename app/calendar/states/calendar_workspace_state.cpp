@@ -201,3 +201,5 @@ void CalendarWorkspaceState::refreshToday()
 }
 
 } // namespace mervanta
+
+#include "moc_calendar_workspace_state.cpp"

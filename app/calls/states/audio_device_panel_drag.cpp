@@ -35,3 +35,5 @@ bool AudioDevicePanelDrag::release(double velocityY)
 }
 
 } // namespace mervanta
+
+#include "moc_audio_device_panel_drag.cpp"

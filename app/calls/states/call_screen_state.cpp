@@ -954,3 +954,5 @@ void CallScreenState::applicationResumed()
 }
 
 } // namespace mervanta
+
+#include "moc_call_screen_state.cpp"

@@ -118,3 +118,5 @@ void DraggableCallButtonsState::tick()
 }
 
 } // namespace mervanta
+
+#include "moc_draggable_call_buttons_state.cpp"

@@ -132,3 +132,5 @@ QSGNode* VideoSurfaceItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
 }
 
 } // namespace mervanta
+
+#include "moc_video_surface_item.cpp"

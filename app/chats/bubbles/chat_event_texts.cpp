@@ -64,3 +64,5 @@ bool ChatEventTexts::callRecordSuccessful(int endReason)
 }
 
 } // namespace mervanta
+
+#include "moc_chat_event_texts.cpp"

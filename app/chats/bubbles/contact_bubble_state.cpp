@@ -72,3 +72,5 @@ QCoro::Task<void> ContactBubbleState::openConversation()
 }
 
 } // namespace mervanta
+
+#include "moc_contact_bubble_state.cpp"

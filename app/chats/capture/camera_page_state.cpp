@@ -632,3 +632,5 @@ void CameraPageState::logError(const QString& code, const QString& message)
 }
 
 } // namespace mervanta
+
+#include "moc_camera_page_state.cpp"

@@ -165,3 +165,5 @@ void ConfirmMediaState::log(const char* event) const
 }
 
 } // namespace mervanta
+
+#include "moc_confirm_media_state.cpp"

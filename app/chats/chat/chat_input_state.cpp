@@ -223,3 +223,5 @@ QCoro::Task<void> ChatInputState::pasteTask()
 }
 
 } // namespace mervanta
+
+#include "moc_chat_input_state.cpp"

@@ -139,3 +139,5 @@ void ChatMessageModel::decorationChanged()
 }
 
 } // namespace mervanta
+
+#include "moc_chat_message_model.cpp"

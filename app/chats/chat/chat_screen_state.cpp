@@ -1245,3 +1245,5 @@ void ChatScreenState::copyCallId(const QString& messageId)
 }
 
 } // namespace mervanta
+
+#include "moc_chat_screen_state.cpp"

@@ -367,3 +367,5 @@ QCoro::Task<void> ChatSelection::copy()
 }
 
 } // namespace mervanta
+
+#include "moc_chat_selection.cpp"

@@ -115,3 +115,5 @@ qreal ChatTextSingleton::linesHeight(QQuickTextDocument* document, int lines, qr
 }
 
 } // namespace mervanta
+
+#include "moc_chat_text_content.cpp"

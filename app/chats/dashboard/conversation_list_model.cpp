@@ -350,3 +350,5 @@ void ConversationListModel::rowChanged(const QString& uidText)
 }
 
 } // namespace mervanta
+
+#include "moc_conversation_list_model.cpp"

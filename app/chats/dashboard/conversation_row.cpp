@@ -95,3 +95,5 @@ bool ConversationRow::factsMatch(const ContactFacts& facts, const QString& searc
 }
 
 } // namespace mervanta
+
+#include "moc_conversation_row.cpp"

@@ -333,3 +333,5 @@ void ConversationsDashboardState::clearSelected()
 }
 
 } // namespace mervanta
+
+#include "moc_conversations_dashboard_state.cpp"

@@ -352,3 +352,5 @@ QCoro::Task<void> AttachmentBubbleState::openOrExport(Attachment::Stored attachm
 }
 
 } // namespace mervanta
+
+#include "moc_attachment_bubble_state.cpp"

@@ -165,3 +165,5 @@ QCoro::Task<std::optional<Attachment::Stored>> AttachmentProgress::resolveAttach
 }
 
 } // namespace mervanta
+
+#include "moc_attachment_progress.cpp"

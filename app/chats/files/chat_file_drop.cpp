@@ -312,3 +312,5 @@ QCoro::Task<std::optional<QString>> ChatFileDrop::readVirtualFile(std::shared_pt
 }
 
 } // namespace mervanta
+
+#include "moc_chat_file_drop.cpp"

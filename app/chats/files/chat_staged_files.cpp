@@ -147,3 +147,5 @@ void ChatStagedFiles::clear()
 }
 
 } // namespace mervanta
+
+#include "moc_chat_staged_files.cpp"

@@ -57,3 +57,5 @@ QString ChatTexts::deleteTitle(int count) const
 }
 
 } // namespace mervanta
+
+#include "moc_chat_texts.cpp"

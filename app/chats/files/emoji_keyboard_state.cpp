@@ -29,3 +29,5 @@ qreal EmojiKeyboardState::panelHeight(qreal windowWidth, qreal windowHeight, qre
 }
 
 } // namespace mervanta
+
+#include "moc_emoji_keyboard_state.cpp"

@@ -172,3 +172,5 @@ void MediaViewerState::decodePicture()
 }
 
 } // namespace mervanta
+
+#include "moc_media_viewer_state.cpp"

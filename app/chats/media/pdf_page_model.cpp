@@ -181,3 +181,5 @@ QHash<int, QByteArray> PdfPageModel::roleNames() const
 }
 
 } // namespace mervanta
+
+#include "moc_pdf_page_model.cpp"

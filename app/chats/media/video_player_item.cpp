@@ -449,3 +449,5 @@ void VideoPlayerItem::applicationStateChanged(Qt::ApplicationState state)
 }
 
 } // namespace mervanta
+
+#include "moc_video_player_item.cpp"

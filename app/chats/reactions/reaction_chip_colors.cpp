@@ -34,3 +34,5 @@ QColor ReactionChipColors::onAccent(const QColor& accent, const QColor& onSurfac
 }
 
 } // namespace mervanta
+
+#include "moc_reaction_chip_colors.cpp"

@@ -165,3 +165,5 @@ void ReactionInfoState::close()
 }
 
 } // namespace mervanta
+
+#include "moc_reaction_info_state.cpp"

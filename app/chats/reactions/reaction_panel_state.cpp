@@ -55,3 +55,5 @@ QString ReactionPanelState::reactionFor(const QString& emoji) const
 }
 
 } // namespace mervanta
+
+#include "moc_reaction_panel_state.cpp"

@@ -128,3 +128,5 @@ void ReactionSummaryModel::chipGone(const QString& emoji)
 }
 
 } // namespace mervanta
+
+#include "moc_reaction_summary_model.cpp"

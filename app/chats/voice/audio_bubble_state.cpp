@@ -170,3 +170,5 @@ void AudioBubbleState::seek(qreal ms)
 }
 
 } // namespace mervanta
+
+#include "moc_audio_bubble_state.cpp"

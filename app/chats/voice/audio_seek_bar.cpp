@@ -128,3 +128,5 @@ void AudioSeekBar::mouseReleaseEvent(QMouseEvent* event)
 }
 
 } // namespace mervanta
+
+#include "moc_audio_seek_bar.cpp"

@@ -68,3 +68,5 @@ void NowPlayingState::seek(qreal ms)
 }
 
 } // namespace mervanta
+
+#include "moc_now_playing_state.cpp"

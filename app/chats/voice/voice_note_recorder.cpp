@@ -370,3 +370,5 @@ std::optional<ConversationItem> VoiceNoteRecorder::currentReplyTarget() const
 }
 
 } // namespace mervanta
+
+#include "moc_voice_note_recorder.cpp"

@@ -13,3 +13,5 @@ std::optional<QString> decodeQrCode(const QImage& frame)
 }
 
 } // namespace mervanta
+
+#include "moc_qr_frame_decoder.cpp"

@@ -212,3 +212,5 @@ QHash<int, QByteArray> ContactListModel::roleNames() const
 }
 
 } // namespace mervanta
+
+#include "moc_contact_list_model.cpp"

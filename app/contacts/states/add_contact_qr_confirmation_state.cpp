@@ -99,3 +99,5 @@ QCoro::Task<void> AddContactQrConfirmationState::run()
 }
 
 } // namespace mervanta
+
+#include "moc_add_contact_qr_confirmation_state.cpp"

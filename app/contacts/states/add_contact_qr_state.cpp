@@ -91,3 +91,5 @@ void AddContactQrState::dialogClosed()
 }
 
 } // namespace mervanta
+
+#include "moc_add_contact_qr_state.cpp"

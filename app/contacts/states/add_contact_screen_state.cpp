@@ -58,3 +58,5 @@ QCoro::Task<std::optional<bool>> AddContactScreenState::runAddContact(ResolveAnd
 }
 
 } // namespace mervanta
+
+#include "moc_add_contact_screen_state.cpp"

@@ -46,3 +46,5 @@ void AddContactState::submit()
 }
 
 } // namespace mervanta
+
+#include "moc_add_contact_state.cpp"

@@ -94,3 +94,5 @@ void ContactByUidState::releasePicture()
 }
 
 } // namespace mervanta
+
+#include "moc_contact_by_uid_state.cpp"

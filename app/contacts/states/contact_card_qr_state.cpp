@@ -67,3 +67,5 @@ QString ContactCardQrState::payload() const
 }
 
 } // namespace mervanta
+
+#include "moc_contact_card_qr_state.cpp"

@@ -282,3 +282,5 @@ void ContactDashboardState::shareSelected(AppRouter* router)
 }
 
 } // namespace mervanta
+
+#include "moc_contact_dashboard_state.cpp"

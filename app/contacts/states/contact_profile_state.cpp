@@ -83,3 +83,5 @@ QCoro::Task<void> ContactProfileState::runClear()
 }
 
 } // namespace mervanta
+
+#include "moc_contact_profile_state.cpp"

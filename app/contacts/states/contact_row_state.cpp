@@ -137,3 +137,5 @@ void ContactRowState::secondaryClick()
 }
 
 } // namespace mervanta
+
+#include "moc_contact_row_state.cpp"

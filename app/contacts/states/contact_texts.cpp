@@ -20,3 +20,5 @@ void ContactTexts::componentComplete()
 }
 
 } // namespace mervanta
+
+#include "moc_contact_texts.cpp"

@@ -187,3 +187,5 @@ void CreateGroupState::handleError(const QString& error)
 }
 
 } // namespace mervanta
+
+#include "moc_create_group_state.cpp"

@@ -444,3 +444,5 @@ void GroupProfileState::follow(Stream<GroupResult> stream, GroupCommandKind kind
 }
 
 } // namespace mervanta
+
+#include "moc_group_profile_state.cpp"

@@ -165,3 +165,5 @@ void ProfileInfoState::copyAliasFromIcon()
 }
 
 } // namespace mervanta
+
+#include "moc_profile_info_state.cpp"

@@ -177,3 +177,5 @@ void ProfilePageState::share(AppRouter* router)
 }
 
 } // namespace mervanta
+
+#include "moc_profile_page_state.cpp"

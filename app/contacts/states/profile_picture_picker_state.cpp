@@ -361,3 +361,5 @@ QCoro::Task<void> ProfilePicturePickerState::runCapture()
 }
 
 } // namespace mervanta
+
+#include "moc_profile_picture_picker_state.cpp"

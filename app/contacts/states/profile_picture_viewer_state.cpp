@@ -306,3 +306,5 @@ QCoro::Task<void> ProfilePictureViewerState::runUpload(Image image)
 }
 
 } // namespace mervanta
+
+#include "moc_profile_picture_viewer_state.cpp"

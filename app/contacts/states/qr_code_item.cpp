@@ -55,3 +55,5 @@ void QrCodeItem::paint(QPainter* painter)
 }
 
 } // namespace mervanta
+
+#include "moc_qr_code_item.cpp"

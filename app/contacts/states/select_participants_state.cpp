@@ -54,3 +54,5 @@ bool SelectParticipantsState::done()
 }
 
 } // namespace mervanta
+
+#include "moc_select_participants_state.cpp"

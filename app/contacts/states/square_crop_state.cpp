@@ -122,3 +122,5 @@ QImage SquareCropState::cropped() const
 }
 
 } // namespace mervanta
+
+#include "moc_square_crop_state.cpp"

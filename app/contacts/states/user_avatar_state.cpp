@@ -109,3 +109,5 @@ QUrl UserAvatarState::picture() const
 }
 
 } // namespace mervanta
+
+#include "moc_user_avatar_state.cpp"

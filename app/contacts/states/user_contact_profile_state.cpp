@@ -357,3 +357,5 @@ void UserContactProfileScroll::scrollToTop()
 }
 
 } // namespace mervanta
+
+#include "moc_user_contact_profile_state.cpp"

@@ -470,3 +470,5 @@ QStringList SecureKeyboardLayout::accentsFor(const QString& key) const
 }
 
 } // namespace mervanta
+
+#include "moc_secure_keyboard_layout.cpp"

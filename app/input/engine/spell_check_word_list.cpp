@@ -119,3 +119,5 @@ void SpellCheckWordList::learnWord(const QString& word)
 }
 
 } // namespace mervanta
+
+#include "moc_spell_check_word_list.cpp"

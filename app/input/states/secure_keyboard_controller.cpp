@@ -597,3 +597,5 @@ void SecureKeyboardController::setOnboardingScreen(QObject* screen, bool registe
 }
 
 } // namespace mervanta
+
+#include "moc_secure_keyboard_controller.cpp"

@@ -252,3 +252,5 @@ void SecureKeyboardControllerSource::warmUpSwipe()
 }
 
 } // namespace mervanta
+
+#include "moc_secure_keyboard_controller_source.cpp"

@@ -445,3 +445,5 @@ void SecureKeyboardGestures::finishSwipe()
 }
 
 } // namespace mervanta
+
+#include "moc_secure_keyboard_gestures.cpp"

@@ -139,3 +139,5 @@ bool SecureKeyboardHostState::popRoute(AppRouter* router)
 }
 
 } // namespace mervanta
+
+#include "moc_secure_keyboard_host_state.cpp"

@@ -25,3 +25,5 @@ void SecureKeyboardOnboardingState::setCurrent(bool current)
 }
 
 } // namespace mervanta
+
+#include "moc_secure_keyboard_onboarding_state.cpp"

@@ -176,3 +176,5 @@ void SecureKeyboardSettingsState::log(const char* event, const char* screen, con
 }
 
 } // namespace mervanta
+
+#include "moc_secure_keyboard_settings_state.cpp"

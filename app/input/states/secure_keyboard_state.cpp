@@ -577,3 +577,5 @@ void SecureKeyboardState::haptic(SecureKeyboardGestures::Haptic)
 }
 
 } // namespace mervanta
+
+#include "moc_secure_keyboard_state.cpp"

@@ -112,3 +112,5 @@ void SpellCheckController::redraw()
 }
 
 } // namespace mervanta
+
+#include "moc_spell_check_controller.cpp"

@@ -131,3 +131,5 @@ void SpellCheckFieldState::addToDictionary(const QString& word)
 }
 
 } // namespace mervanta
+
+#include "moc_spell_check_field_state.cpp"

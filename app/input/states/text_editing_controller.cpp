@@ -29,3 +29,5 @@ void TextEditingController::setSelection(int base, int extent)
 }
 
 } // namespace mervanta
+
+#include "moc_text_editing_controller.cpp"

@@ -48,3 +48,5 @@ QVariant TextReplacementFieldState::edited(const QString& text, int selectionBas
 }
 
 } // namespace mervanta
+
+#include "moc_text_replacement_field_state.cpp"

@@ -39,3 +39,5 @@ void MailComposeLink::closeEdits()
 }
 
 } // namespace mervanta
+
+#include "moc_mail_compose_link.cpp"

@@ -319,3 +319,5 @@ QList<MailSuggestion> MailDirectory::applySnapshot(const QJsonObject& snapshot)
 }
 
 } // namespace mervanta
+
+#include "moc_mail_directory.cpp"

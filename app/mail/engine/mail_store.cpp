@@ -1221,3 +1221,5 @@ std::shared_ptr<MailDraft> MailStore::takeRequestedDraft()
 }
 
 } // namespace mervanta
+
+#include "moc_mail_store.cpp"

@@ -215,3 +215,5 @@ void LicenseInfoModel::load()
 }
 
 } // namespace mervanta
+
+#include "moc_about_state.cpp"

@@ -81,3 +81,5 @@ QVariant AutoCorrectDialogState::result() const
 }
 
 } // namespace mervanta
+
+#include "moc_auto_correct_dialog_state.cpp"

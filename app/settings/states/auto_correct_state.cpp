@@ -110,3 +110,5 @@ void AutoCorrectState::clearAll()
 }
 
 } // namespace mervanta
+
+#include "moc_auto_correct_state.cpp"

@@ -70,3 +70,5 @@ void AutoMediaDownloadState::change(int row, int value)
 }
 
 } // namespace mervanta
+
+#include "moc_auto_media_download_state.cpp"

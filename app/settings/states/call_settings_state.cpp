@@ -355,3 +355,5 @@ bool SetSrtpPortRangeState::submit(const QString& lowest, const QString& highest
 }
 
 } // namespace mervanta
+
+#include "moc_call_settings_state.cpp"

@@ -160,3 +160,5 @@ QCoro::Task<void> ExportMoveState::run(QPointer<ExportMoveState> self)
 }
 
 } // namespace mervanta
+
+#include "moc_export_folder_state.cpp"

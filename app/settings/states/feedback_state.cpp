@@ -111,3 +111,5 @@ QCoro::Task<void> FeedbackState::runSubmit(QString text)
 }
 
 } // namespace mervanta
+
+#include "moc_feedback_state.cpp"

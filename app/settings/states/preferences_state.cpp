@@ -300,3 +300,5 @@ void LaunchAtStartupDialogState::confirm()
 }
 
 } // namespace mervanta
+
+#include "moc_preferences_state.cpp"

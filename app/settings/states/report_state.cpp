@@ -405,3 +405,5 @@ QCoro::Task<void> ReportState::sendToContacts()
 }
 
 } // namespace mervanta
+
+#include "moc_report_state.cpp"

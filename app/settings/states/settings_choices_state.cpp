@@ -123,3 +123,5 @@ void SettingsScrollReset::scrollToTop()
 }
 
 } // namespace mervanta
+
+#include "moc_settings_choices_state.cpp"

@@ -217,3 +217,5 @@ void SettingsPageState::setBusy(bool busy)
 }
 
 } // namespace mervanta
+
+#include "moc_settings_page_state.cpp"

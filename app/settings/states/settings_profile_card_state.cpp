@@ -68,3 +68,5 @@ void SettingsProfileCardState::onAliases(const std::optional<QString>& handle, c
 }
 
 } // namespace mervanta
+
+#include "moc_settings_profile_card_state.cpp"

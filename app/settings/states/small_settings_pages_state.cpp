@@ -46,3 +46,5 @@ void BackupState::exportTapped()
 }
 
 } // namespace mervanta
+
+#include "moc_small_settings_pages_state.cpp"

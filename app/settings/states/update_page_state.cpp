@@ -132,3 +132,5 @@ void UpdatePageState::setAutoCheckOnBoot(bool on)
 }
 
 } // namespace mervanta
+
+#include "moc_update_page_state.cpp"
