@@ -3,6 +3,7 @@
 #include "api/async/detached_task.h"
 #include "api/errors/state_error.h"
 #include "app/chats/capture/capture_extras.h"
+#include "app/platform/unavailable_camera.h"
 #include "app/routing/app_navigator.h"
 #include "app/routing/app_router.h"
 #include "app/utils/private_staging_folder.h"
@@ -30,40 +31,6 @@ QList<CameraDescription>& cameraList()
     static QList<CameraDescription> list;
     return list;
 }
-
-// Without a camera facility nothing answers the listing: a failure that is
-// no camera error, as on a platform without a camera implementation.
-class NoCameraFacility final : public CameraFacility {
-public:
-    QCoro::Task<QList<CameraDescription>> availableCameras() override
-    {
-        throw StateError(QString::fromLatin1("No camera implementation is available"));
-        co_return {};
-    }
-    QCoro::Task<void> open(CameraDescription, bool) override { fail(); co_return; }
-    void close() override {}
-    QCoro::Task<void> switchTo(CameraDescription) override { fail(); co_return; }
-    double minExposureOffset() override { return 0; }
-    double maxExposureOffset() override { return 0; }
-    double minZoom() override { return 1; }
-    double maxZoom() override { return 1; }
-    QCoro::Task<void> setFlashMode(CameraFlashMode) override { fail(); co_return; }
-    QCoro::Task<void> setExposureMode(CameraExposureMode) override { fail(); co_return; }
-    QCoro::Task<void> setExposureOffset(double) override { fail(); co_return; }
-    QCoro::Task<void> setExposurePoint(std::optional<QPointF>) override { fail(); co_return; }
-    QCoro::Task<void> setFocusMode(CameraFocusMode) override { fail(); co_return; }
-    QCoro::Task<void> setFocusPoint(std::optional<QPointF>) override { fail(); co_return; }
-    QCoro::Task<void> setZoom(double) override { fail(); co_return; }
-    QCoro::Task<void> lockOrientation() override { fail(); co_return; }
-    QCoro::Task<void> unlockOrientation() override { fail(); co_return; }
-    QCoro::Task<QByteArray> takePicture() override { fail(); co_return {}; }
-
-private:
-    [[noreturn]] static void fail()
-    {
-        throw CameraError(QString::fromLatin1("cameraUnavailable"), QString::fromLatin1("No camera is available"));
-    }
-};
 
 // A settings request: a camera error is logged and passed on.
 QCoro::Task<void> loggedSetting(QCoro::Task<void> request)
@@ -118,7 +85,7 @@ std::shared_ptr<CameraFacility> CameraPageState::makeFacility() const
         if (std::unique_ptr<CameraFacility> made = factory())
             return std::shared_ptr<CameraFacility>(std::move(made));
     }
-    return std::make_shared<NoCameraFacility>();
+    return nullptr;
 }
 
 void CameraPageState::setRoute(RoutePage* route)
@@ -191,6 +158,10 @@ QCoro::Task<void> CameraPageState::initializeCameras()
 {
     QPointer<CameraPageState> self(this);
     const std::shared_ptr<CameraFacility> lister = makeFacility();
+    // Without a camera facility nothing answers the listing: a failure that
+    // is no camera error, as on a platform without a camera implementation.
+    if (!lister)
+        throw StateError(QString::fromLatin1("No camera implementation is available"));
     QList<CameraDescription> listed;
     try {
         listed = co_await lister->availableCameras();
@@ -209,7 +180,9 @@ QCoro::Task<void> CameraPageState::initializeCameras()
 QCoro::Task<void> CameraPageState::initializeController(CameraDescription camera)
 {
     QPointer<CameraPageState> self(this);
-    const std::shared_ptr<CameraFacility> controller = makeFacility();
+    std::shared_ptr<CameraFacility> made = makeFacility();
+    const std::shared_ptr<CameraFacility> controller =
+        made ? std::move(made) : std::make_shared<UnavailableCamera>(QString::fromLatin1("No camera is available"));
     m_controller = controller;
     m_controllerCamera = camera;
     m_initialized = false;

@@ -171,6 +171,7 @@ signals:
     void handedOver(const QString& location);
 
 private:
+    // The factory's facility; none without a factory or when it makes none.
     std::shared_ptr<CameraFacility> makeFacility() const;
     QString contactPath() const;
     void logMedia(const char* event) const;

@@ -3,6 +3,7 @@
 #include "api/async/detached_task.h"
 #include "app/contacts/engine/contacts_media.h"
 #include "app/core/log_service.h"
+#include "app/platform/unavailable_camera.h"
 
 #include <QPointer>
 
@@ -12,44 +13,14 @@ namespace mervanta {
 
 namespace {
 
-// Stands in for the camera when the media library cannot be opened: it
-// lists no camera, so the dialog shows none, and refuses everything else.
-class MissingProfileCamera final : public ProfileCamera {
-public:
-    explicit MissingProfileCamera(QString reason) : m_reason(std::move(reason)) {}
-
-    QCoro::Task<QList<CameraDescription>> availableCameras() override { co_return {}; }
-    QCoro::Task<void> open(CameraDescription, bool) override { fail(); co_return; }
-    void close() override {}
-    QCoro::Task<void> switchTo(CameraDescription) override { fail(); co_return; }
-    double minExposureOffset() override { return 0; }
-    double maxExposureOffset() override { return 0; }
-    double minZoom() override { return 1; }
-    double maxZoom() override { return 1; }
-    QCoro::Task<void> setFlashMode(CameraFlashMode) override { fail(); co_return; }
-    QCoro::Task<void> setExposureMode(CameraExposureMode) override { fail(); co_return; }
-    QCoro::Task<void> setExposureOffset(double) override { fail(); co_return; }
-    QCoro::Task<void> setExposurePoint(std::optional<QPointF>) override { fail(); co_return; }
-    QCoro::Task<void> setFocusMode(CameraFocusMode) override { fail(); co_return; }
-    QCoro::Task<void> setFocusPoint(std::optional<QPointF>) override { fail(); co_return; }
-    QCoro::Task<void> setZoom(double) override { fail(); co_return; }
-    QCoro::Task<void> lockOrientation() override { co_return; }
-    QCoro::Task<void> unlockOrientation() override { co_return; }
-    QCoro::Task<QByteArray> takePicture() override { fail(); co_return {}; }
-
-private:
-    [[noreturn]] void fail() const { throw CameraError(QStringLiteral("cameraUnavailable"), m_reason); }
-
-    QString m_reason;
-};
-
 // The system's cameras through the media library, opened when the dialog is.
 std::shared_ptr<ProfileCamera> systemCamera()
 {
     QString error;
     if (const ContactsMedia* media = ContactsMedia::get(&error))
         return media->createCamera();
-    return std::make_shared<MissingProfileCamera>(QStringLiteral("The camera library is not available: ") + error);
+    // Without it the dialog lists no camera.
+    return std::make_shared<UnavailableCamera>(QStringLiteral("The camera library is not available: ") + error);
 }
 
 } // namespace
