@@ -9,7 +9,9 @@ QCoro::Task<VersionDocumentFetcher::Response> FakeVersionDocumentFetcher::fetch(
     m_requests << address;
     if (!m_failure.isEmpty())
         throw PlatformError(m_failure);
-    co_return m_response;
+    // A copy: QCoro 0.6 moves from an lvalue given to co_return, which
+    // would leave the next fetch an empty response.
+    co_return Response(m_response);
 }
 
 } // namespace mervanta
