@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+#include <functional>
 #include <optional>
 
 namespace {
@@ -240,17 +241,25 @@ class TestHostGroupE2e : public QObject {
 
     // The line of the result sheet that shows `word`, once it shows (its
     // icon comes first, read as some mark).
-    QString sheetLine(const Window& window, const QString& name, const QString& word)
+    QString sheetLine(const Window& window, const QString& name, const QString& word,
+                      const std::function<bool(const QString&)>& complete)
     {
+        // A sheet read while it still slides in can lose letters or spaces:
+        // it is read again until its line is complete, or the time is up
+        // (then the last reading is returned for the failure's message).
+        QString line;
         QElapsedTimer waited;
         waited.start();
         do {
             const QList<Word> words = wordsOn(window, shot(name), scratch(), QRect());
-            if (const std::optional<Word> found = findWord(words, word))
-                return lineOf(words, *found);
+            if (const std::optional<Word> found = findWord(words, word)) {
+                line = lineOf(words, *found);
+                if (complete(line))
+                    return line;
+            }
             QTest::qWait(300);
         } while (waited.elapsed() < scaledWait(30000));
-        return {};
+        return line;
     }
 
     // Closes the result sheet that shows `word` with a tap on the dimmed
@@ -383,8 +392,11 @@ private slots:
                  qPrintable(creating.since()));
         QVERIFY2(!creating.waitFor({"group_created"}).isEmpty(), qPrintable(creating.since()));
         QVERIFY2(!creating.waitFor({"screen_push|profile|"}).isEmpty(), qPrintable(creating.since()));
-        const QString created = sheetLine(ann, "ann-created", QStringLiteral("successfully!"));
-        QVERIFY2(created.endsWith(QStringLiteral(" Group created successfully!")), qPrintable(created));
+        const auto createdShown = [](const QString& line) {
+            return line.endsWith(QStringLiteral(" Group created successfully!"));
+        };
+        const QString created = sheetLine(ann, "ann-created", QStringLiteral("successfully!"), createdShown);
+        QVERIFY2(createdShown(created), qPrintable(created));
         QVERIFY(closeSheet(ann, "ann-created-closed", QStringLiteral("successfully!"), profileBlank(size)));
         const std::optional<Word> annAdmin =
             waitForWord(ann, "ann-group-profile", QStringLiteral("Admin"), mainPane(size));
@@ -455,18 +467,24 @@ private slots:
         }
         QVERIFY2(asked, qPrintable(benApp.events().join('\n')));
         QVERIFY2(confirm(ben, benApp, "ben-remove-question", {"member_removed"}), qPrintable(benApp.events().join('\n')));
-        const QString removal = sheetLine(ben, "ben-remove-refused", QStringLiteral("removing"));
-        QVERIFY2(removal.endsWith(QStringLiteral(" An error occurred while removing the member.")), qPrintable(removal));
+        const auto removalRefused = [](const QString& line) {
+            return line.endsWith(QStringLiteral(" An error occurred while removing the member."));
+        };
+        const QString removal = sheetLine(ben, "ben-remove-refused", QStringLiteral("removing"), removalRefused);
+        QVERIFY2(removalRefused(removal), qPrintable(removal));
         QVERIFY(closeSheet(ben, "ben-remove-closed", QStringLiteral("removing"), profileBlank(size)));
 
         // "Delete Group", Confirm: refused too, with the core's reason.
         QVERIFY2(clickWord(ben, benApp, QStringLiteral("Delete"), mainPane(size), {"delete_group_tapped"}),
                  qPrintable(benApp.events().join('\n')));
         QVERIFY2(confirm(ben, benApp, "ben-delete-question", {"group_deleted"}), qPrintable(benApp.events().join('\n')));
-        const QString deletion = sheetLine(ben, "ben-delete-refused", QStringLiteral("deletion:"));
+        const auto deletionRefused = [](const QString& line) {
+            return line.contains(QStringLiteral(" An error occurred during group deletion: ")) &&
+                   line.contains(QStringLiteral("right"));
+        };
+        const QString deletion = sheetLine(ben, "ben-delete-refused", QStringLiteral("deletion:"), deletionRefused);
         qInfo("Ben's deletion sheet: %s", qPrintable(deletion));
-        QVERIFY2(deletion.contains(QStringLiteral(" An error occurred during group deletion: ")), qPrintable(deletion));
-        QVERIFY2(deletion.contains(QStringLiteral("right")), qPrintable(deletion));
+        QVERIFY2(deletionRefused(deletion), qPrintable(deletion));
 
         QVERIFY(closeSheet(ben, "ben-delete-closed", QStringLiteral("deletion:"), profileBlank(size)));
         const auto annPictureShown = [&] {
