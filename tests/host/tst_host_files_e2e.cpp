@@ -172,28 +172,10 @@ QStringList filesNamed(const QString& folder, const QString& name)
 // Ben's window shows the picture bubble with its transfer progress, then the
 // thumbnail; his tap opens the image viewer, which Escape closes, and the
 // copy he exports from the chat equals the dropped file byte for byte.
-class TestHostFilesE2e : public QObject {
+class TestHostFilesE2e : public TwoUserTest {
     Q_OBJECT
 
-    HostTestRoot root;
-    XServer annDisplay;
-    XServer benDisplay;
-
-    QString shot(const QString& name) const { return root.path(name + QStringLiteral(".png")); }
-
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(root.isValid());
-        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
-            QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() ||
-            QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty() ||
-            QStandardPaths::findExecutable(QStringLiteral("tesseract")).isEmpty())
-            QSKIP("Xvfb, xdotool, ImageMagick's import or tesseract is not installed");
-        QVERIFY(annDisplay.start());
-        QVERIFY(benDisplay.start());
-    }
-
     void droppedPictureReachesTheOtherWindow()
     {
         QProcessEnvironment base = root.environment(QStringLiteral("xcb"));

@@ -163,14 +163,9 @@ QString lineOf(const QList<Word>& words, const Word& word)
 // as "Admin" and Ben as "You". Ben, no admin, cannot remove Ann or delete
 // the group: the core refuses, and each refusal is shown. Ann then sets her
 // picture from a PNG file, and Ben's member list shows it.
-class TestHostGroupE2e : public QObject {
+class TestHostGroupE2e : public TwoUserTest {
     Q_OBJECT
 
-    HostTestRoot root;
-    XServer annDisplay;
-    XServer benDisplay;
-
-    QString shot(const QString& name) const { return root.path(name + QStringLiteral(".png")); }
     QString scratch() const { return root.path(QStringLiteral("ocr.png")); }
 
     // Finds `text` (any letter case) in `area` of the window and clicks it,
@@ -303,18 +298,6 @@ class TestHostGroupE2e : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(root.isValid());
-        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
-            QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() ||
-            QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty() ||
-            QStandardPaths::findExecutable(QStringLiteral("tesseract")).isEmpty())
-            QSKIP("Xvfb, xdotool, ImageMagick's import or tesseract is not installed");
-        QVERIFY(annDisplay.start());
-        QVERIFY(benDisplay.start());
-    }
-
     void groupMadeByOneIsSeenByTheOther()
     {
         TwoUserWindows users(root, root.environment(QStringLiteral("xcb")), annDisplay, benDisplay);

@@ -209,14 +209,8 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 // in each viewer writes a copy equal to the file Ann sent, byte for byte;
 // after its export the image viewer closes with Escape, the PDF viewer with
 // its Back button.
-class TestHostMediaE2e : public QObject {
+class TestHostMediaE2e : public TwoUserTest {
     Q_OBJECT
-
-    HostTestRoot root;
-    XServer annDisplay;
-    XServer benDisplay;
-
-    QString shot(const QString& name) const { return root.path(name + QStringLiteral(".png")); }
 
     // Export in the viewer that shows (its button at `index` of the top
     // row), pressed again only while `event` is not logged; then Confirm
@@ -268,18 +262,6 @@ class TestHostMediaE2e : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(root.isValid());
-        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
-            QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() ||
-            QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty() ||
-            QStandardPaths::findExecutable(QStringLiteral("tesseract")).isEmpty())
-            QSKIP("Xvfb, xdotool, ImageMagick's import or tesseract is not installed");
-        QVERIFY(annDisplay.start());
-        QVERIFY(benDisplay.start());
-    }
-
     void documentAndPictureOpenAndExport()
     {
         // The files, in a folder of another program.

@@ -124,15 +124,14 @@ QStringList filesNamed(const QString& folder, const QString& name)
 // contact she picks: Ben. She lands on her conversation with Ben; his
 // conversation with her holds the attachment "activity.log.xz", which xz
 // accepts once he has exported it, followed by the report text.
-class TestHostReportE2e : public QObject {
+class TestHostReportE2e : public TwoUserTest {
     Q_OBJECT
 
-    HostTestRoot root;
-    XServer annDisplay;
-    XServer benDisplay;
+public:
+    // The exported log extract is checked with xz.
+    TestHostReportE2e() : TwoUserTest({QStringLiteral("xz")}) {}
 
-    QString shot(const QString& name) const { return root.path(name + QStringLiteral(".png")); }
-
+private:
     // The words in `area` (the whole window when empty) of a fresh
     // screenshot.
     QList<Word> wordsOf(const Window& window, const QString& name, const QRect& area = {}) const
@@ -194,17 +193,6 @@ class TestHostReportE2e : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(root.isValid());
-        for (const char* tool : {"Xvfb", "xdotool", "import", "tesseract", "xz"}) {
-            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-                QSKIP("Xvfb, xdotool, ImageMagick's import, tesseract or xz is not installed");
-        }
-        QVERIFY(annDisplay.start());
-        QVERIFY(benDisplay.start());
-    }
-
     void reportReachesThePickedContact()
     {
         const QProcessEnvironment base = root.environment(QStringLiteral("xcb"));

@@ -154,28 +154,10 @@ QString lightLineText(const QImage& image, const QRect& area, const QString& scr
 // "00:02"; he plays it to its end, during which the now-playing bar shows
 // above the chat and afterwards hides, and reacts 👍 from the reaction panel
 // of the note; Ann's window shows the 👍 chip under her note.
-class TestHostVoiceE2e : public QObject {
+class TestHostVoiceE2e : public TwoUserTest {
     Q_OBJECT
 
-    HostTestRoot root;
-    XServer annDisplay;
-    XServer benDisplay;
-
-    QString shot(const QString& name) const { return root.path(name + QStringLiteral(".png")); }
-
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(root.isValid());
-        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
-            QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() ||
-            QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty() ||
-            QStandardPaths::findExecutable(QStringLiteral("tesseract")).isEmpty())
-            QSKIP("Xvfb, xdotool, ImageMagick's import or tesseract is not installed");
-        QVERIFY(annDisplay.start());
-        QVERIFY(benDisplay.start());
-    }
-
     void voiceNoteReachesTheOtherWindow()
     {
         TwoUserWindows users(root, root.environment(QStringLiteral("xcb")), annDisplay, benDisplay);

@@ -4,11 +4,15 @@
 #include "host_process.h"
 #include "x_display.h"
 
+#include <QObject>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QStringList>
+#include <QtTest>
 
 #include <memory>
+#include <utility>
 
 // The first conversation row of the side panel in the wide layout, below the
 // 56-pixel top bar and the 52-pixel search bar.
@@ -105,4 +109,39 @@ private:
     QProcessEnvironment m_base;
     QString m_prefix;
     QString m_service;
+};
+
+// The frame of a test between two windows, which its test class derives
+// from: a test root (profiles, the service, screenshots) and a display for
+// each user, started before the first test function. The test is skipped
+// where a tool it needs is missing: Xvfb, xdotool, ImageMagick's import,
+// tesseract and the `moreTools` it names.
+class TwoUserTest : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TwoUserTest(QStringList moreTools = {}) : m_moreTools(std::move(moreTools)) {}
+
+protected:
+    HostTestRoot root;
+    XServer annDisplay;
+    XServer benDisplay;
+
+    QString shot(const QString& name) const { return root.path(name + QStringLiteral(".png")); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(root.isValid());
+        const QStringList tools = QStringList{"Xvfb", "xdotool", "import", "tesseract"} + m_moreTools;
+        for (const QString& tool : tools) {
+            if (QStandardPaths::findExecutable(tool).isEmpty())
+                QSKIP(qPrintable(tool + QStringLiteral(" is not installed")));
+        }
+        QVERIFY(annDisplay.start());
+        QVERIFY(benDisplay.start());
+    }
+
+private:
+    QStringList m_moreTools;
 };
