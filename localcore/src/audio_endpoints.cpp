@@ -16,20 +16,23 @@ std::vector<AudioEndpoint> builtIn()
 }
 
 std::mutex s_endpointsMutex;
-std::vector<AudioEndpoint> s_endpoints = builtIn();
+// Never freed: the workers read it for every phone state, and a worker
+// detached at exit while blocked in the application's post function goes
+// on with its queue after this library's exit handlers have run.
+auto* s_endpoints = new std::vector<AudioEndpoint>(builtIn());
 
 } // namespace
 
 std::vector<AudioEndpoint> AudioEndpoints::list()
 {
     std::lock_guard lock(s_endpointsMutex);
-    return s_endpoints;
+    return *s_endpoints;
 }
 
 std::optional<AudioEndpoint> AudioEndpoints::find(int64_t id)
 {
     std::lock_guard lock(s_endpointsMutex);
-    for (const AudioEndpoint& endpoint : s_endpoints) {
+    for (const AudioEndpoint& endpoint : *s_endpoints) {
         if (endpoint.id == id)
             return endpoint;
     }
@@ -39,7 +42,7 @@ std::optional<AudioEndpoint> AudioEndpoints::find(int64_t id)
 void AudioEndpoints::replace(std::vector<AudioEndpoint> endpoints)
 {
     std::lock_guard lock(s_endpointsMutex);
-    s_endpoints = std::move(endpoints);
+    *s_endpoints = std::move(endpoints);
 }
 
 void AudioEndpoints::restore()

@@ -19,11 +19,17 @@ namespace {
 
 std::mutex s_staticMutex;
 CallSwitchboard::Timing s_timing = CallSwitchboard::builtInTiming();
-CallSwitchboard::LogHook s_logHook;
-CallSwitchboard::ConferenceHook s_conferenceHook;
-std::vector<CallSwitchboard::LogEntry> s_logged;
+// The hooks, the logged calls and the switchboards are never freed. Threads
+// of this library outlive its exit handlers: the scheduler's thread runs the
+// switchboards' timed steps (which hold a switchboard by its address only)
+// and the recording of ended calls, the signal thread may be inside a round
+// when the process ends, and a worker blocked in the application's post
+// function when the workers stop is detached and goes on with its queue.
+auto* s_logHook = new CallSwitchboard::LogHook;
+auto* s_conferenceHook = new CallSwitchboard::ConferenceHook;
+auto* s_logged = new std::vector<CallSwitchboard::LogEntry>;
 // Services live as long as the process, and so do their switchboards.
-std::map<const Service*, std::shared_ptr<CallSwitchboard>> s_boards;
+auto* s_boards = new std::map<const Service*, std::shared_ptr<CallSwitchboard>>;
 
 bool isRinging(CallView::Phase phase)
 {
@@ -63,7 +69,7 @@ CallSwitchboard::Timing CallSwitchboard::builtInTiming()
 std::shared_ptr<CallSwitchboard> CallSwitchboard::of(const std::shared_ptr<Service>& service)
 {
     std::lock_guard lock(s_staticMutex);
-    std::shared_ptr<CallSwitchboard>& slot = s_boards[service.get()];
+    std::shared_ptr<CallSwitchboard>& slot = (*s_boards)[service.get()];
     if (!slot)
         slot = std::make_shared<CallSwitchboard>(service);
     return slot;
@@ -84,25 +90,25 @@ void CallSwitchboard::setTiming(const Timing& timing)
 void CallSwitchboard::setLogHook(LogHook hook)
 {
     std::lock_guard lock(s_staticMutex);
-    s_logHook = std::move(hook);
+    *s_logHook = std::move(hook);
 }
 
 void CallSwitchboard::setConferenceHook(ConferenceHook hook)
 {
     std::lock_guard lock(s_staticMutex);
-    s_conferenceHook = std::move(hook);
+    *s_conferenceHook = std::move(hook);
 }
 
 std::vector<CallSwitchboard::LogEntry> CallSwitchboard::loggedCalls()
 {
     std::lock_guard lock(s_staticMutex);
-    return s_logged;
+    return *s_logged;
 }
 
 void CallSwitchboard::clearLoggedCalls()
 {
     std::lock_guard lock(s_staticMutex);
-    s_logged.clear();
+    s_logged->clear();
 }
 
 int32_t CallSwitchboard::endReasonOf(CallView::EndStatus status)
@@ -674,7 +680,7 @@ void CallSwitchboard::publish(const std::vector<Uuid>& accounts, const std::vect
     if (!logs.empty()) {
         {
             std::lock_guard lock(s_staticMutex);
-            s_logged.insert(s_logged.end(), logs.begin(), logs.end());
+            s_logged->insert(s_logged->end(), logs.begin(), logs.end());
         }
         // Recorded off the caller's thread: storing takes longer than a
         // command should.
@@ -682,7 +688,7 @@ void CallSwitchboard::publish(const std::vector<Uuid>& accounts, const std::vect
             LogHook hook;
             {
                 std::lock_guard lock(s_staticMutex);
-                hook = s_logHook;
+                hook = *s_logHook;
             }
             for (const LogEntry& entry : logs) {
                 if (!hook)
@@ -721,7 +727,7 @@ void CallSwitchboard::publish(const std::vector<Uuid>& accounts, const std::vect
             ConferenceHook hook;
             {
                 std::lock_guard lock(s_staticMutex);
-                hook = s_conferenceHook;
+                hook = *s_conferenceHook;
             }
             for (const ConferenceEntry& entry : conferences) {
                 if (!hook)

@@ -17,9 +17,12 @@ struct Request {
     MessagingSurfaceUpdateFn update = nullptr;
 };
 
-// The requests that allocate entries are handling now.
+// The requests that allocate entries are handling now. Never freed: a worker
+// detached at exit while inside the application's allocate entry leaves it
+// (and the application answers it) after this library's exit handlers have
+// run.
 std::mutex s_requestMutex;
-std::set<Request*> s_pending;
+auto* s_pending = new std::set<Request*>;
 
 void logWarning(std::string_view message)
 {
@@ -72,12 +75,12 @@ std::unique_ptr<RenderingTexture> RegisteredSurfaceProvider::allocate()
     Request request;
     {
         std::lock_guard lock(s_requestMutex);
-        s_pending.insert(&request);
+        s_pending->insert(&request);
     }
     m_allocate(m_provider, &request);
     {
         std::lock_guard lock(s_requestMutex);
-        s_pending.erase(&request);
+        s_pending->erase(&request);
     }
     if (!request.answered)
         logWarning("the surface provider did not answer an allocate request; the surface shows nothing");
@@ -89,8 +92,8 @@ void RegisteredSurfaceProvider::answer(void* request, void* surface, int64_t tex
 {
     (void)flag; // what the flag means is the provider's business; no use here
     std::lock_guard lock(s_requestMutex);
-    const auto pending = s_pending.find(static_cast<Request*>(request));
-    if (pending == s_pending.end()) {
+    const auto pending = s_pending->find(static_cast<Request*>(request));
+    if (pending == s_pending->end()) {
         logWarning("an allocate answer for a request that is not pending was ignored");
         return;
     }
