@@ -207,8 +207,9 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 // in Ben's window a tap on the picture opens the image viewer showing it and
 // a tap on the document opens the PDF viewer showing its first page; Export
 // in each viewer writes a copy equal to the file Ann sent, byte for byte;
-// after its export the image viewer closes with Escape, the PDF viewer with
-// its Back button.
+// after its export Escape closes the export's success sheet over the image
+// viewer and leaves the viewer, which the next Escape closes; the PDF viewer
+// closes with its Back button.
 class TestHostMediaE2e : public TwoUserTest {
     Q_OBJECT
 
@@ -239,6 +240,35 @@ class TestHostMediaE2e : public TwoUserTest {
                 QTest::qWait(100);
         }
         QVERIFY2(fileBytes(copy) == original, qPrintable(copy + QStringLiteral(" is not the file sent\n") + exporting.since()));
+    }
+
+    // The success sheet an export leaves over the viewer: light across the
+    // window's bottom, where the viewer shows black below the picture.
+    static bool exportSheetShown(const QImage& frame)
+    {
+        return !frame.isNull() && frame.pixelColor(chatCentre(frame.size()).x(), frame.height() - 20).lightness() > 200;
+    }
+
+    // Escape closes the export's success sheet over the viewer (pressed
+    // again only while the sheet shows), and only it: the viewer stays.
+    void closeExportSheet(Window& ben, HostProcess& benApp)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(exportSheetShown(ben.grab(shot("ben-export-sheet"))), scaledWait(30000));
+        const EventMark closing(benApp);
+        bool closed = false;
+        for (int attempt = 0; attempt < 3 && !closed; ++attempt) {
+            QVERIFY(ben.key(QStringLiteral("Escape")));
+            QElapsedTimer waited;
+            waited.start();
+            while (!closed && waited.elapsed() < scaledWait(5000)) {
+                closed = !exportSheetShown(ben.grab(shot("ben-sheet-closed")));
+                if (!closed)
+                    QTest::qWait(100);
+            }
+        }
+        QVERIFY2(closed, "the export's success sheet is still open");
+        QVERIFY2(closing.waitFor({"screen_pop|"}, 0).isEmpty(), qPrintable(closing.since()));
+        QVERIFY(viewerShown(ben.grab(shot("ben-sheet-closed"))));
     }
 
     // Back in the viewer's top row, or Escape (`byEscape`), closes the
@@ -366,6 +396,9 @@ private slots:
             scaledWait(30000));
         exportFromViewer(ben, benApp, 2, QStringLiteral("image_exported"), benHome + QStringLiteral("/Downloads/beach.jpg"),
                          pictureBytes);
+        if (QTest::currentTestFailed())
+            return;
+        closeExportSheet(ben, benApp);
         if (QTest::currentTestFailed())
             return;
         closeViewer(ben, benApp, QStringLiteral("image"), true, viewerShown);

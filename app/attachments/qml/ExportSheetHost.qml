@@ -37,6 +37,9 @@ Item {
             objectName: "exportSheet_" + sheetState
             parent: host
             modal: true
+            // The sheet takes the keys while open, so that Escape closes it
+            // rather than reaching the page under it (a viewer would close).
+            focus: true
             width: host.width
             height: Math.min(implicitHeight, host.height)
             x: 0

@@ -8,6 +8,7 @@
 #include "api/conversations/conversation_list_calls.h"
 #include "api/messaging/messaging_calls.h"
 #include "app/chats/chat/chat_screen_state.h"
+#include "app/attachments/states/export_sheet_controller.h"
 #include "app/attachments/states/view_export_prompts.h"
 #include "app/chats/capture/camera_page_state.h"
 #include "app/chats/files/attachment_sources.h"
@@ -54,8 +55,10 @@ Uid ownUid(const Messaging& messaging)
 // elapsed() reports to the time it had reached; so elapsed() counts from the
 // driver's latest start, or a new animation would leap by all the time held
 // before it began.
-// An export that only asks the window's export confirmation.
-QCoro::Task<void> askToExport(QPointer<ViewExportPrompts> prompts)
+// An export that asks the window's export confirmation and, once confirmed,
+// shows the export sheets an export shows (in progress, then success)
+// without writing anything.
+QCoro::Task<void> askToExport(QPointer<ViewExportPrompts> prompts, QPointer<ExportSheetController> sheets)
 {
     if (!prompts)
         co_return;
@@ -64,7 +67,11 @@ QCoro::Task<void> askToExport(QPointer<ViewExportPrompts> prompts)
     // Built before the co_await: GCC 12 destroys temporaries of a co_await
     // expression twice.
     QCoro::Task<bool> asking = prompts->confirm(std::move(confirmation));
-    co_await std::move(asking);
+    const bool confirmed = co_await std::move(asking);
+    if (!confirmed || !sheets)
+        co_return;
+    sheets->show(ExportResultState::exporting);
+    sheets->show(ExportResultState::success, QStringLiteral("exported"));
 }
 
 class ChatViewsAnimationTime : public QAnimationDriver {
@@ -107,7 +114,8 @@ public:
     // Opens Ben's conversation and on it the viewer of `kind` ("image",
     // "video", "pdf") for a small file of that kind; answers the viewer's
     // route page. With `asksToExport`, the viewer's Export asks the export
-    // confirmation (ExportPrompts) and does nothing more.
+    // confirmation (ExportPrompts) and, once confirmed, shows the export
+    // sheets (ExportSheets) of an export that succeeded; nothing is written.
     Q_INVOKABLE mervanta::RoutePage* openViewer(const QString& kind, bool asksToExport = false)
     {
         QByteArray bytes;
@@ -131,7 +139,9 @@ public:
         if (asksToExport) {
             QPointer<ViewExportPrompts> prompts = m_context->engine()->singletonInstance<ViewExportPrompts*>(
                 qmlTypeId("Mervanta.Attachments", 1, 0, "ExportPrompts"));
-            onExport = [prompts] { return askToExport(prompts); };
+            QPointer<ExportSheetController> sheets = m_context->engine()->singletonInstance<ExportSheetController*>(
+                qmlTypeId("Mervanta.Attachments", 1, 0, "ExportSheets"));
+            onExport = [prompts, sheets] { return askToExport(prompts, sheets); };
         }
         router->push(chat + QStringLiteral("/media/") + kind,
                      QVariant::fromValue(MediaViewerExtra{bytes, QStringLiteral("file.") + kind, onExport, {}}));

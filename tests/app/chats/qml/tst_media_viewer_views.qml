@@ -8,7 +8,8 @@ import "../../../support/qml/view_warnings.js" as ViewWarnings
 
 // The media viewers as the router opens them over Ben's conversation: the
 // keys (Escape closes, other keys do nothing, also once the export
-// confirmation over the viewer has closed), the button row with named
+// confirmation over the viewer has closed; Escape closes the export's
+// success sheet over a viewer, and only it), the button row with named
 // buttons, the picture and the PDF's first page drawn, a video that cannot
 // be played leaving the black player area with its controls, and the
 // player's controls named by the catalogue.
@@ -17,9 +18,13 @@ Item {
     width: 1000
     height: 700
 
-    // The export confirmation, as the root view has it.
+    // The export confirmation and the export sheets, as the root view has
+    // them.
     ExportConfirmationHost {
         id: exportConfirmations
+    }
+    ExportSheetHost {
+        id: exportSheets
     }
 
     TestCase {
@@ -28,6 +33,13 @@ Item {
 
         function init() {
             failOnWarning(ViewWarnings.anyViewWarning)
+        }
+
+        // A sheet a failed test left open would take the next test's clicks.
+        function cleanup() {
+            for (let i = exportSheets.sheets.count - 1; i >= 0; --i)
+                exportSheets.sheets.objectAt(i).close()
+            tryCompare(exportSheets.sheets, "count", 0)
         }
 
         function openViewer(kind, file, asksToExport) {
@@ -62,7 +74,9 @@ Item {
         // Escape with the export confirmation open answers the dialog, not
         // the viewer under it. A dialog that closes leaves the focus with
         // the window's content item; the viewer takes it back, so Escape
-        // then closes it.
+        // then closes it. A confirmed export shows its success sheet over
+        // the viewer: Escape closes the sheet and leaves the viewer, and the
+        // next Escape closes the viewer.
         function test_escapeClosesTheViewerAfterTheExportConfirmation_data() {
             const rows = []
             for (const viewer of [["picture", "image", "ImageViewer.qml"], ["video", "video", "VideoViewer.qml"],
@@ -83,6 +97,17 @@ Item {
             else
                 mouseClick(findChild(dialog.footer, data.answer))
             tryCompare(dialog, "visible", false)
+            if (data.answer === "confirmationConfirm") {
+                tryCompare(exportSheets.sheets, "count", 1)
+                const sheet = exportSheets.sheets.objectAt(0)
+                compare(sheet.sheetState, "success")
+                tryCompare(sheet, "opened", true)
+                keyClick(Qt.Key_Escape)
+                tryCompare(exportSheets.sheets, "count", 0)
+                compare(chatHost.chatsTopLocation(), opened.route.location, "the viewer is still open")
+            } else {
+                compare(exportSheets.sheets.count, 0)
+            }
             tryVerify(() => opened.view.activeFocus, 5000, "the viewer has the keys again")
             keyClick(Qt.Key_A)
             compare(chatHost.chatsTopLocation(), opened.route.location)
