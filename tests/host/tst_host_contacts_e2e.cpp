@@ -1,4 +1,5 @@
 #include "host_process.h"
+#include "screen_colours.h"
 #include "x_display.h"
 
 #include <QImage>
@@ -39,8 +40,7 @@ bool focusedField(const QImage& image)
     for (int y = 120; y < 170 && y < image.height(); ++y) {
         int primary = 0;
         for (int x = 340; x < image.width() - 80; ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (c.red() > 200 && c.green() > 60 && c.green() < 150 && c.blue() < 90)
+            if (isPrimaryOrBlend(image.pixelColor(x, y)))
                 ++primary;
         }
         if (primary > (image.width() - 420) / 2)
@@ -67,8 +67,7 @@ std::optional<QPoint> firstCopyIcon(const QImage& image)
     for (int y = 250; y < std::min(image.height(), 600); ++y) {
         int inRow = 0;
         for (int x = left; x <= right; ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (c.red() > 200 && c.green() > 60 && c.green() < 150 && c.blue() < 90) {
+            if (isPrimaryOrBlend(image.pixelColor(x, y))) {
                 ++inRow;
                 xSum += x;
             }

@@ -1,4 +1,5 @@
 #include "host_process.h"
+#include "screen_colours.h"
 #include "screen_words.h"
 #include "two_user_windows.h"
 #include "x_display.h"
@@ -59,75 +60,6 @@ QImage magentaNoise(int width, int height)
 QRect incomingArea(const QImage& shot)
 {
     return QRect(324, shot.height() - 420, 420, 340).intersected(shot.rect());
-}
-
-// Pixels of the picture's magenta in `area`, and their centre.
-struct MagentaFound {
-    int count = 0;
-    QPoint centre;
-};
-MagentaFound magentaIn(const QImage& image, const QRect& area)
-{
-    MagentaFound found;
-    qint64 sumX = 0;
-    qint64 sumY = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            if (isMagenta(image.pixelColor(x, y))) {
-                ++found.count;
-                sumX += x;
-                sumY += y;
-            }
-        }
-    }
-    if (found.count)
-        found.centre = QPoint(int(sumX / found.count), int(sumY / found.count));
-    return found;
-}
-
-// Pixels of the progress ring's orange (the theme's primary, #e86110) in
-// `area`.
-int ringPixels(const QImage& image, const QRect& area)
-{
-    int count = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QColor colour = image.pixelColor(x, y);
-            if (colour.red() > 200 && colour.green() > 70 && colour.green() < 130 && colour.blue() < 60)
-                ++count;
-        }
-    }
-    return count;
-}
-
-// The centre of the rows of `area` that hold more than `minimum` pixels of
-// the theme's primary orange: a button filled with it. (White letters on
-// that orange are too faint for tesseract.)
-std::optional<QPoint> primaryFill(const QImage& image, const QRect& area, int minimum)
-{
-    const QRect inside = area.intersected(image.rect());
-    qint64 sumX = 0;
-    qint64 sumY = 0;
-    qint64 count = 0;
-    for (int y = inside.top(); y <= inside.bottom(); ++y) {
-        int inRow = 0;
-        qint64 rowX = 0;
-        for (int x = inside.left(); x <= inside.right(); ++x) {
-            const QColor colour = image.pixelColor(x, y);
-            if (colour.red() > 200 && colour.green() > 70 && colour.green() < 130 && colour.blue() < 60) {
-                ++inRow;
-                rowX += x;
-            }
-        }
-        if (inRow > minimum) {
-            sumX += rowX;
-            sumY += qint64(y) * inRow;
-            count += inRow;
-        }
-    }
-    if (count == 0)
-        return std::nullopt;
-    return QPoint(int(sumX / count), int(sumY / count));
 }
 
 // The lowest word `text` (any letter case) in `area` of the window, read off
@@ -233,7 +165,7 @@ private slots:
             // The panel's Send button: orange across the card, wider than
             // anything else in the chat pane.
             const std::optional<QPoint> send =
-                staged.isNull() ? std::nullopt : primaryFill(staged, filesChatPane(staged.size()), 300);
+                staged.isNull() ? std::nullopt : filledRowsCentre(staged, filesChatPane(staged.size()), isPrimary, 300);
             if (!send) {
                 QTest::qWait(200);
                 continue;
@@ -250,17 +182,18 @@ private slots:
         // thumbnail without it.
         bool progressShown = false;
         bool thumbnailShown = false;
-        MagentaFound thumbnail;
+        Found thumbnail;
         waited.restart();
         while (!thumbnailShown && waited.elapsed() < scaledWait(90000)) {
             const QImage frame = ben.grab(shot("ben-chat"));
             if (frame.isNull())
                 continue;
             const QRect area = incomingArea(frame);
-            const int ring = ringPixels(frame, area);
+            // The progress ring is drawn in the primary orange.
+            const int ring = pixelsIn(frame, area, isPrimary).count;
             if (ring > 40)
                 progressShown = true;
-            thumbnail = magentaIn(frame, area);
+            thumbnail = pixelsIn(frame, area, isMagenta);
             thumbnailShown = progressShown && ring == 0 && thumbnail.count > 20000;
             if (!thumbnailShown)
                 QTest::qWait(100);
@@ -285,13 +218,13 @@ private slots:
         // it (made again only while the selection is not logged), Export in
         // the bar, Confirm under the warning; the copy lands in his
         // Downloads folder.
-        MagentaFound again;
+        Found again;
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
                 const QImage frame = ben.grab(shot("ben-back"));
                 if (frame.isNull() || viewerShown(frame))
                     return false;
-                again = magentaIn(frame, incomingArea(frame));
+                again = pixelsIn(frame, incomingArea(frame), isMagenta);
                 return again.count > 20000;
             }(),
             scaledWait(30000));
@@ -311,7 +244,9 @@ private slots:
         const EventMark exporting(benApp);
         QVERIFY2(exporting.repeatUntil([&] { return ben.click(exportButton->box.center()); }, {"message_export"}, 5, 5000),
                  benApp.output().constData());
-        // The warning's Confirm: the orange button right of Cancel.
+        // The warning's Confirm: the orange button right of Cancel, found by
+        // its colour (white letters on that orange are too faint for
+        // tesseract).
         std::optional<QPoint> confirm;
         const auto findConfirm = [&] {
             const std::optional<Word> cancel =
@@ -319,7 +254,7 @@ private slots:
             if (!cancel)
                 return false;
             const QRect beside(cancel->box.right(), cancel->box.top() - 15, 300, cancel->box.height() + 30);
-            confirm = primaryFill(QImage(shot("ben-warning")), beside, 20);
+            confirm = filledRowsCentre(QImage(shot("ben-warning")), beside, isPrimary, 20);
             return confirm.has_value();
         };
         QTRY_VERIFY_WITH_TIMEOUT(findConfirm(), scaledWait(30000));

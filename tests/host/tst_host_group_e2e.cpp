@@ -1,4 +1,5 @@
 #include "host_process.h"
+#include "screen_colours.h"
 #include "screen_words.h"
 #include "two_user_windows.h"
 #include "x_display.h"
@@ -81,47 +82,10 @@ QRect memberAvatar(const Word& name)
     return {name.box.left() - 12 - 28 - 4, name.box.center().y() - 18, 28 + 8, 36};
 }
 
-// Pixels of the test picture's green in `area`.
-int greenPixels(const QImage& image, const QRect& area)
+// The test picture's green.
+bool isPictureGreen(const QColor& colour)
 {
-    int count = 0;
-    const QRect inside = area.intersected(image.rect());
-    for (int y = inside.top(); y <= inside.bottom(); ++y) {
-        for (int x = inside.left(); x <= inside.right(); ++x) {
-            const QColor colour = image.pixelColor(x, y);
-            if (colour.green() > 150 && colour.red() < 80 && colour.blue() < 80)
-                ++count;
-        }
-    }
-    return count;
-}
-
-// The theme's primary orange (#e86110).
-bool isPrimary(const QColor& colour)
-{
-    return colour.red() > 200 && colour.green() > 70 && colour.green() < 130 && colour.blue() < 60;
-}
-
-// The centre of the primary orange in `area`, when it holds more than
-// `minimum` pixels of it.
-std::optional<QPoint> primaryIn(const QImage& image, const QRect& area, int minimum)
-{
-    const QRect inside = area.intersected(image.rect());
-    qint64 sumX = 0;
-    qint64 sumY = 0;
-    int count = 0;
-    for (int y = inside.top(); y <= inside.bottom(); ++y) {
-        for (int x = inside.left(); x <= inside.right(); ++x) {
-            if (isPrimary(image.pixelColor(x, y))) {
-                sumX += x;
-                sumY += y;
-                ++count;
-            }
-        }
-    }
-    if (count <= minimum)
-        return std::nullopt;
-    return QPoint(int(sumX / count), int(sumY / count));
+    return colour.green() > 150 && colour.red() < 80 && colour.blue() < 80;
 }
 
 // The picker's Done: the orange disc in the window's lower right corner,
@@ -130,7 +94,7 @@ std::optional<QPoint> doneButton(const QImage& image)
 {
     if (image.isNull())
         return std::nullopt;
-    return primaryIn(image, QRect(image.width() - 100, image.height() - 100, 100, 100), 500);
+    return centreOf(image, QRect(image.width() - 100, image.height() - 100, 100, 100), isPrimary, 500);
 }
 
 // The words of `area` of the window as it shows now.
@@ -285,7 +249,7 @@ class TestHostGroupE2e : public TwoUserTest {
                 image.isNull() ? std::nullopt : findWord(readWords(image, scratch()), QStringLiteral("Cancel"));
             if (cancel) {
                 const QRect beside(cancel->box.right(), cancel->box.top() - 15, 300, cancel->box.height() + 30);
-                if (const std::optional<QPoint> button = primaryIn(image, beside, 20)) {
+                if (const std::optional<QPoint> button = centreOf(image, beside, isPrimary, 20)) {
                     if (window.click(*button) && !mark.waitFor(effect, 5000).isEmpty())
                         return true;
                     continue;
@@ -366,8 +330,8 @@ private slots:
         // its admin.
         std::optional<QPoint> create;
         QTRY_VERIFY_WITH_TIMEOUT(
-            (create = primaryIn(ann.grab(shot("ann-ready")), QRect(320, size.height() - 80, size.width() - 320, 80),
-                                5000))
+            (create = centreOf(ann.grab(shot("ann-ready")), QRect(320, size.height() - 80, size.width() - 320, 80),
+                               isPrimary, 5000))
                 .has_value(),
             scaledWait(10000));
         const EventMark creating(annApp);
@@ -471,9 +435,9 @@ private slots:
 
         QVERIFY(closeSheet(ben, "ben-delete-closed", QStringLiteral("deletion:"), profileBlank(size)));
         const auto annPictureShown = [&] {
-            return greenPixels(ben.grab(shot("ben-picture")), memberAvatar(*annRow)) > 200;
+            return pixelsIn(ben.grab(shot("ben-picture")), memberAvatar(*annRow), isPictureGreen).count > 200;
         };
-        QVERIFY2(greenPixels(ben.grab(shot("ben-before-picture")), memberAvatar(*annRow)) < 20,
+        QVERIFY2(pixelsIn(ben.grab(shot("ben-before-picture")), memberAvatar(*annRow), isPictureGreen).count < 20,
                  "Ann's avatar in Ben's member list is green before she set a picture");
 
         // Ann sets her own picture from a green PNG: Settings (her profile

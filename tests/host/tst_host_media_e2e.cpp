@@ -1,4 +1,5 @@
 #include "host_process.h"
+#include "screen_colours.h"
 #include "screen_words.h"
 #include "two_user_windows.h"
 #include "x_display.h"
@@ -102,31 +103,6 @@ bool isIconRed(const QColor& colour)
     return colour.red() > 170 && colour.green() < 80 && colour.blue() < 80;
 }
 
-// Pixels of `area` for which `matches` holds, and their centre.
-struct Found {
-    int count = 0;
-    QPoint centre;
-};
-Found pixelsIn(const QImage& image, const QRect& area, const std::function<bool(const QColor&)>& matches)
-{
-    Found found;
-    qint64 sumX = 0;
-    qint64 sumY = 0;
-    const QRect inside = area.intersected(image.rect());
-    for (int y = inside.top(); y <= inside.bottom(); ++y) {
-        for (int x = inside.left(); x <= inside.right(); ++x) {
-            if (matches(image.pixelColor(x, y))) {
-                ++found.count;
-                sumX += x;
-                sumY += y;
-            }
-        }
-    }
-    if (found.count)
-        found.centre = QPoint(int(sumX / found.count), int(sumY / found.count));
-    return found;
-}
-
 // The PDF viewer shows the first page: the pane holds the page's white
 // and much of its cyan (the page fills the pane's width, so the viewer's
 // black shows only below it).
@@ -138,35 +114,6 @@ bool pdfShown(const QImage& frame)
     const int white =
         pixelsIn(frame, pane, [](const QColor& c) { return c.red() > 240 && c.green() > 240 && c.blue() > 240; }).count;
     return pixelsIn(frame, pane, isCyan).count > 20000 && white > 2000;
-}
-
-// The centre of the rows of `area` that hold more than `minimum` pixels of
-// the theme's primary orange: a button filled with it.
-std::optional<QPoint> primaryFill(const QImage& image, const QRect& area, int minimum)
-{
-    const QRect inside = area.intersected(image.rect());
-    qint64 sumX = 0;
-    qint64 sumY = 0;
-    qint64 count = 0;
-    for (int y = inside.top(); y <= inside.bottom(); ++y) {
-        int inRow = 0;
-        qint64 rowX = 0;
-        for (int x = inside.left(); x <= inside.right(); ++x) {
-            const QColor colour = image.pixelColor(x, y);
-            if (colour.red() > 200 && colour.green() > 70 && colour.green() < 130 && colour.blue() < 60) {
-                ++inRow;
-                rowX += x;
-            }
-        }
-        if (inRow > minimum) {
-            sumX += rowX;
-            sumY += qint64(y) * inRow;
-            count += inRow;
-        }
-    }
-    if (count == 0)
-        return std::nullopt;
-    return QPoint(int(sumX / count), int(sumY / count));
 }
 
 // The lowest word containing `text` (any letter case) in `area` of the
@@ -233,7 +180,7 @@ class TestHostMediaE2e : public TwoUserTest {
             const std::optional<Word> cancel = lowestWord(ben, shot("ben-warning"), scratch, QStringLiteral("cancel"), QRect());
             if (cancel) {
                 const QRect beside(cancel->box.right(), cancel->box.top() - 15, 300, cancel->box.height() + 30);
-                if (const std::optional<QPoint> confirm = primaryFill(QImage(shot("ben-warning")), beside, 20))
+                if (const std::optional<QPoint> confirm = filledRowsCentre(QImage(shot("ben-warning")), beside, isPrimary, 20))
                     ben.click(*confirm);
             }
             for (int i = 0; i < 20 && fileBytes(copy) != original; ++i)
@@ -341,7 +288,7 @@ private slots:
         while (!pressed && waited.elapsed() < scaledWait(60000)) {
             const QImage staged = ann.grab(shot("ann-staged"));
             const std::optional<QPoint> send =
-                staged.isNull() ? std::nullopt : primaryFill(staged, chatPane(staged.size()), 300);
+                staged.isNull() ? std::nullopt : filledRowsCentre(staged, chatPane(staged.size()), isPrimary, 300);
             if (!send) {
                 QTest::qWait(200);
                 continue;

@@ -1,4 +1,5 @@
 #include "host_process.h"
+#include "screen_colours.h"
 #include "screen_words.h"
 #include "two_user_windows.h"
 #include "x_display.h"
@@ -35,46 +36,6 @@ QRect sidePanel(const QSize& window)
     return {0, 0, 320, window.height() - 72};
 }
 
-// The theme's primary orange (#e86110) and what anti-aliasing leaves of it.
-bool isPrimary(const QColor& colour)
-{
-    return colour.red() > 200 && colour.green() > 60 && colour.green() < 150 && colour.blue() < 90;
-}
-
-// Pixels of the primary colour in `area`.
-int primaryPixels(const QImage& image, const QRect& area)
-{
-    const QRect inside = area.intersected(image.rect());
-    int count = 0;
-    for (int y = inside.top(); y <= inside.bottom(); ++y) {
-        for (int x = inside.left(); x <= inside.right(); ++x)
-            count += isPrimary(image.pixelColor(x, y)) ? 1 : 0;
-    }
-    return count;
-}
-
-// The centre of the pixels of the primary colour in `area`, when there are
-// more than `minimum`.
-std::optional<QPoint> primaryCentre(const QImage& image, const QRect& area, int minimum)
-{
-    const QRect inside = area.intersected(image.rect());
-    qint64 sumX = 0;
-    qint64 sumY = 0;
-    qint64 count = 0;
-    for (int y = inside.top(); y <= inside.bottom(); ++y) {
-        for (int x = inside.left(); x <= inside.right(); ++x) {
-            if (isPrimary(image.pixelColor(x, y))) {
-                sumX += x;
-                sumY += y;
-                ++count;
-            }
-        }
-    }
-    if (count <= minimum)
-        return std::nullopt;
-    return QPoint(int(sumX / count), int(sumY / count));
-}
-
 // The middles of the bands of rows in `area` that hold primary pixels (the
 // labels and icons of buttons stacked one above the other), top to bottom.
 QList<QPoint> primaryBands(const QImage& image, const QRect& area)
@@ -86,7 +47,7 @@ QList<QPoint> primaryBands(const QImage& image, const QRect& area)
     for (int y = inside.top(); y <= inside.bottom() + 1; ++y) {
         bool any = false;
         for (int x = inside.left(); x <= inside.right() && y <= inside.bottom() && !any; ++x)
-            any = isPrimary(image.pixelColor(x, y));
+            any = isPrimaryOrBlend(image.pixelColor(x, y));
         if (any) {
             if (first < 0)
                 first = y;
@@ -233,7 +194,7 @@ private slots:
         QVERIFY(messages.has_value());
         const auto messagesTicked = [&] {
             const QImage page = ann.grab(shot("ann-ticked"));
-            return !page.isNull() && primaryPixels(page, rowEnd(page, *messages)) > 200;
+            return !page.isNull() && pixelsIn(page, rowEnd(page, *messages), isPrimaryOrBlend).count > 200;
         };
         QVERIFY2(actUntilShown([&] { return ann.click(messages->box.center()); }, messagesTicked, 5, 3000),
                  "the Messages row shows no tick");
@@ -283,16 +244,16 @@ private slots:
         // more of it than before.
         const QRect benRowStart(rightPane(size).left(), benRow->box.center().y() - 32,
                                 benRow->box.left() - rightPane(size).left(), 64);
-        const int unticked = primaryPixels(QImage(shot("ann-picker")), benRowStart);
+        const int unticked = pixelsIn(QImage(shot("ann-picker")), benRowStart, isPrimaryOrBlend).count;
         const auto benTicked = [&] {
             const QImage page = ann.grab(shot("ann-picked"));
-            return !page.isNull() && primaryPixels(page, benRowStart) > unticked + 150;
+            return !page.isNull() && pixelsIn(page, benRowStart, isPrimaryOrBlend).count > unticked + 150;
         };
         QVERIFY2(actUntilShown([&] { return ann.click(benRow->box.center()); }, benTicked, 5, 3000),
                  annApp.output().constData());
         const QImage picked = ann.grab(shot("ann-picked"));
         const std::optional<QPoint> done =
-            primaryCentre(picked, QRect(size.width() - 120, size.height() - 120, 120, 120), 400);
+            centreOf(picked, QRect(size.width() - 120, size.height() - 120, 120, 120), isPrimaryOrBlend, 400);
         QVERIFY2(done.has_value(), "no Done button");
         const EventMark confirming(annApp);
         QVERIFY2(confirming.repeatUntil([&] { return ann.click(*done); }, {"participants_selection_confirmed"}, 5,
@@ -359,7 +320,7 @@ private slots:
             if (!cancel)
                 return false;
             const QRect beside(cancel->box.right(), cancel->box.top() - 15, 300, cancel->box.height() + 30);
-            confirm = primaryCentre(QImage(shot("ben-warning")), beside, 20);
+            confirm = centreOf(QImage(shot("ben-warning")), beside, isPrimaryOrBlend, 20);
             return confirm.has_value();
         };
         QTRY_VERIFY_WITH_TIMEOUT(findConfirm(), scaledWait(30000));

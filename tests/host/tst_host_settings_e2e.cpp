@@ -1,5 +1,6 @@
 #include "event_mark.h"
 #include "host_process.h"
+#include "screen_colours.h"
 #include "screen_words.h"
 #include "x_display.h"
 
@@ -31,9 +32,7 @@ std::optional<QPoint> primaryButtonRightOf(const QImage& image, const QRect& wor
     int first = -1;
     int last = -1;
     for (int x = word.right() + 1; x < image.width(); ++x) {
-        const QColor c = image.pixelColor(x, y);
-        const bool primary = c.red() > 200 && c.green() > 60 && c.green() < 150 && c.blue() < 90;
-        if (primary) {
+        if (isPrimaryOrBlend(image.pixelColor(x, y))) {
             if (first < 0)
                 first = x;
             last = x;

@@ -1,4 +1,5 @@
 #include "host_process.h"
+#include "screen_colours.h"
 #include "two_user_windows.h"
 #include "x_display.h"
 
@@ -23,42 +24,11 @@ QRect messagesArea(const QSize& window)
     return {320, 100, window.width() - 320, window.height() - 180};
 }
 
-// The theme's primary orange (#e86110), which fills the record button.
-bool isPrimary(const QColor& colour)
-{
-    return colour.red() > 200 && colour.green() > 70 && colour.green() < 130 && colour.blue() < 60;
-}
-
 // The yellow of the emoji font's faces and hands (👍 first among them),
 // which nothing else in the chat shows.
 bool isEmojiYellow(const QColor& colour)
 {
     return colour.red() > 240 && colour.green() > 195 && colour.green() < 230 && colour.blue() < 80;
-}
-
-// The centre of the pixels of `area` that `matches`, and how many there are.
-struct Found {
-    int count = 0;
-    QPoint centre;
-};
-Found pixelsIn(const QImage& image, const QRect& area, bool (*matches)(const QColor&))
-{
-    Found found;
-    qint64 sumX = 0;
-    qint64 sumY = 0;
-    const QRect inside = area.intersected(image.rect());
-    for (int y = inside.top(); y <= inside.bottom(); ++y) {
-        for (int x = inside.left(); x <= inside.right(); ++x) {
-            if (matches(image.pixelColor(x, y))) {
-                ++found.count;
-                sumX += x;
-                sumY += y;
-            }
-        }
-    }
-    if (found.count)
-        found.centre = QPoint(int(sumX / found.count), int(sumY / found.count));
-    return found;
 }
 
 // The leftmost run of columns of `area` holding emoji yellow, at least
