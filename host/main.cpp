@@ -2,6 +2,7 @@
 #include "host_tray.h"
 #include "linux_taskbar_overlay.h"
 #include "single_instance.h"
+#include "start_splash.h"
 #include "taskbar_badge_plugin.h"
 
 #include "api/async/detached_task.h"
@@ -23,6 +24,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickItem>
@@ -108,14 +110,32 @@ int main(int argc, char* argv[])
         return 1;
     }
 
+    // Where the main window shows. The start picture shows there at once,
+    // unless this is a start at login, which may go to the tray.
+    const QRect geometry = mervanta::QuickWindowManager::centredGeometry(
+        QSize(mervanta::AppEntryPoint::windowWidth, mervanta::AppEntryPoint::windowHeight));
+    QPointer<StartSplash> splash;
+    if (geometry.isValid() && !QApplication::arguments().contains(QStringLiteral("startup"))) {
+        splash = new StartSplash(geometry);
+        splash->showDrawn();
+    }
+
     QQmlApplicationEngine engine;
     // QML modules are served from qrc:/<URI>/.
     engine.addImportPath(QStringLiteral("qrc:/"));
     engine.load(QUrl(QStringLiteral("qrc:/Mervanta/Host/MainWindow.qml")));
     auto* window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
-    if (!window)
+    if (!window) {
+        delete splash;
         return 1;
+    }
+    // The window's first frame comes where it stays (and over the start
+    // picture), not in a corner first.
+    if (geometry.isValid())
+        window->setGeometry(geometry);
 
+    if (splash)
+        splash->closeAfterFirstFrameOf(window);
     mervanta::QuickWindowManager windowManager(window, &HostTray::available);
     mervanta::EngineContext context(&engine, &windowManager);
     context.setContentParent(window->contentItem());
@@ -175,5 +195,6 @@ int main(int argc, char* argv[])
     // The views go before the state and services they show.
     const QList<QQuickItem*> views = window->contentItem()->childItems();
     qDeleteAll(views);
+    delete splash;
     return code;
 }

@@ -33,16 +33,22 @@ void QuickWindowManager::waitUntilReadyToShow(const Options& options, std::funct
         if (options.size.isValid())
             m_window->resize(options.size);
         if (options.center) {
-            QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
-            if (!screen)
-                screen = QGuiApplication::primaryScreen();
-            if (screen) {
-                const QRect area = screen->availableGeometry();
-                m_window->setPosition(area.center() - QPoint(m_window->width() / 2, m_window->height() / 2));
-            }
+            const QRect geometry = centredGeometry(m_window->size());
+            if (geometry.isValid())
+                m_window->setPosition(geometry.topLeft());
         }
         ready();
     });
+}
+
+QRect QuickWindowManager::centredGeometry(QSize size)
+{
+    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return {};
+    return {screen->availableGeometry().center() - QPoint(size.width() / 2, size.height() / 2), size};
 }
 
 void QuickWindowManager::show()

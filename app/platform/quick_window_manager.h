@@ -35,6 +35,11 @@ public:
     // start of the program asks for it).
     void bringToFront();
 
+    // A window of `size` centred in the available area of the screen under
+    // the pointer (the primary screen when none is); invalid without a
+    // screen. Where a centred window shows.
+    static QRect centredGeometry(QSize size);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
