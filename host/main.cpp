@@ -82,21 +82,6 @@ int main(int argc, char* argv[])
     // Closing the window ends the program unless the application prevents
     // the close (minimise to tray); hiding the window does not.
     QApplication::setQuitOnLastWindowClosed(true);
-    QQuickStyle::setStyle(QStringLiteral("Material"));
-    // Emoji draw in colour in the application's font and in Roboto, the
-    // family of the Material style and of the themes.
-    mervanta::preferColourEmoji({QGuiApplication::font().family(), QStringLiteral("Roboto")});
-    // The PDF viewer's Print asks the system print dialog.
-    static HostPrintDialog printDialog;
-    mervanta::PdfPrinting::install(&printDialog);
-    // The chat's camera page takes its cameras from the contacts' media
-    // library (opened when the page first wants one), as the profile
-    // picture's camera does.
-    mervanta::CameraPageState::setFacilityFactory([]() -> std::unique_ptr<mervanta::CameraFacility> {
-        if (const mervanta::ContactsMedia* media = mervanta::ContactsMedia::get())
-            return media->createCamera();
-        return nullptr;
-    });
 
     SingleInstance instance(resolveProfileDir());
     switch (instance.claim()) {
@@ -117,8 +102,26 @@ int main(int argc, char* argv[])
     QPointer<StartSplash> splash;
     if (geometry.isValid() && !QApplication::arguments().contains(QStringLiteral("startup"))) {
         splash = new StartSplash(geometry);
-        splash->showDrawn();
+        if (splash->showDrawn())
+            mervanta::StartupTimeline::instance().mark(mervanta::StartupTimeline::startPictureShown);
     }
+
+    // What the views need, after the start picture.
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    // Emoji draw in colour in the application's font and in Roboto, the
+    // family of the Material style and of the themes.
+    mervanta::preferColourEmoji({QGuiApplication::font().family(), QStringLiteral("Roboto")});
+    // The PDF viewer's Print asks the system print dialog.
+    static HostPrintDialog printDialog;
+    mervanta::PdfPrinting::install(&printDialog);
+    // The chat's camera page takes its cameras from the contacts' media
+    // library (opened when the page first wants one), as the profile
+    // picture's camera does.
+    mervanta::CameraPageState::setFacilityFactory([]() -> std::unique_ptr<mervanta::CameraFacility> {
+        if (const mervanta::ContactsMedia* media = mervanta::ContactsMedia::get())
+            return media->createCamera();
+        return nullptr;
+    });
 
     QQmlApplicationEngine engine;
     // QML modules are served from qrc:/<URI>/.

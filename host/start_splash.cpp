@@ -48,14 +48,16 @@ StartSplash::StartSplash(const QRect& geometry)
     setGeometry(geometry);
 }
 
-void StartSplash::showDrawn()
+bool StartSplash::showDrawn()
 {
     show();
     QEventLoop loop;
     m_waiting = &loop;
     QTimer::singleShot(exposeWaitMs, &loop, &QEventLoop::quit);
-    loop.exec();
+    if (!m_drawn)
+        loop.exec();
     m_waiting = nullptr;
+    return m_drawn;
 }
 
 void StartSplash::closeAfterFirstFrameOf(QQuickWindow* window)
@@ -114,6 +116,7 @@ void StartSplash::exposeEvent(QExposeEvent*)
         m_store.endPaint();
     }
     m_store.flush(area);
+    m_drawn = true;
     // The wait ends once the picture is on the display.
     if (m_waiting)
         m_waiting->quit();

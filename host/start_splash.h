@@ -17,9 +17,9 @@ public:
     // At `geometry`, where the main window will show.
     explicit StartSplash(const QRect& geometry);
 
-    // Shows the window and returns once it is drawn, or after half a second
-    // when the display does not expose it.
-    void showDrawn();
+    // Shows the window and returns once it is drawn (true), or after half a
+    // second when the display does not expose it (false).
+    bool showDrawn();
 
     // Closes and deletes this window after the first frame that `window`
     // shows while it is visible.
@@ -36,4 +36,5 @@ protected:
 private:
     QBackingStore m_store;
     QEventLoop* m_waiting = nullptr;
+    bool m_drawn = false;
 };

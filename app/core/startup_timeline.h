@@ -18,6 +18,7 @@ class StartupTimeline {
 public:
     // The phases in the order a normal start reaches them.
     static constexpr const char* mainEntered = "main";
+    static constexpr const char* startPictureShown = "start_picture"; // the start picture's own window drawn
     static constexpr const char* coreReady = "core_ready";          // loaded, handshake done
     static constexpr const char* rootViewCreated = "root_view";
     static constexpr const char* windowShown = "window_shown";

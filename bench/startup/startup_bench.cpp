@@ -4,8 +4,10 @@
 // frame is shown. Prints the median of each step, so that a regression shows
 // in the phase that caused it:
 //  - exec -> main: loading and linking the libraries, static initialisation;
-//  - main -> core_ready: the application object, the main window's engine,
-//    the core library loaded and its handshake done;
+//  - main -> start_picture: the application object and the start picture's
+//    own window drawn (the first pixels a user sees);
+//  - start_picture -> core_ready: the main window's engine, the core library
+//    loaded and its handshake done;
 //  - core_ready -> root_view: the services and the root view created;
 //  - root_view -> first_frame: the first frame rendered and shown;
 // and exec -> first_frame in all. First with a fresh profile each run, then
@@ -31,7 +33,7 @@
 
 namespace {
 
-const char* const startupPhases[] = {"main", "core_ready", "root_view", "first_frame"};
+const char* const startupPhases[] = {"main", "start_picture", "core_ready", "root_view", "first_frame"};
 
 qint64 epochUsNow()
 {
@@ -134,6 +136,10 @@ void printSteps(const char* kind, const std::vector<QMap<QString, qint64>>& star
     QString from = QStringLiteral("exec");
     for (const char* phase : startupPhases) {
         const QString to = QString::fromLatin1(phase);
+        // A phase some start did not reach (no start picture on a display
+        // that never showed it) is left out of the steps.
+        if (std::any_of(starts.begin(), starts.end(), [&to](const auto& start) { return !start.contains(to); }))
+            continue;
         std::vector<double> steps;
         for (const auto& start : starts)
             steps.push_back(double(start.value(to) - start.value(from)) / 1000.0);
