@@ -10,6 +10,7 @@
 
 #include "api/async/stream.h"
 #include "api/errors/panic_error.h"
+#include "api/errors/state_error.h"
 #include "api/handles/handle.h"
 #include "api/transport/core_calls.h"
 #include "tests/support/await_task.h"
@@ -23,6 +24,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <type_traits>
 #include <variant>
 
 namespace mervanta::test {
@@ -52,24 +54,77 @@ struct Operation {
     QByteArray args;
 };
 
-template <typename R>
-std::function<void()> syncCall(std::function<R()> f)
+// Each takes the operation's call as written (a lambda): an entry of a table
+// then compiles to one wrapper, not also a std::function of its result type.
+// R (T for a stream's items) names what the call returns.
+template <typename R, typename F>
+std::function<void()> syncCall(F f)
 {
+    static_assert(std::is_convertible_v<std::invoke_result_t<F&>, R>);
     return [f] { (void)f(); };
 }
 
-template <typename T>
-std::function<std::function<void()>()> streamCall(std::function<Stream<T>()> f)
+// The first event of a stream: an item, a failure or its end. A stream call
+// waits for it with a listener instead of Stream::first(), whose coroutines
+// (and awaitTask's) would be compiled once more for every item type of a
+// table: about a quarter of the compile time of the operation tables.
+struct FirstEvent {
+    bool item = false;
+    bool ended = false;
+    std::exception_ptr failure;
+};
+
+// Runs the event loop until the stream's first event and rethrows its
+// failure; an end without an item fails as Stream::first() does. A stream
+// that sends nothing in time aborts the test process, like awaitTask.
+inline void awaitFirstEvent(const std::shared_ptr<FirstEvent>& event, int timeoutMs = 10000)
 {
+    QElapsedTimer timer;
+    timer.start();
+    while (!event->item && !event->ended && !event->failure) {
+        if (timer.elapsed() > timeoutMs) {
+            std::fprintf(stderr, "awaitFirstEvent: the stream sent nothing within %d ms\n", timeoutMs);
+            std::abort();
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    }
+    if (event->failure) {
+        std::rethrow_exception(event->failure);
+    }
+    if (!event->item) {
+        throw StateError(QStringLiteral("No element"));
+    }
+}
+
+inline std::function<void(std::exception_ptr)> firstFailureOf(const std::shared_ptr<FirstEvent>& event)
+{
+    return [event](std::exception_ptr failure) { event->failure = std::move(failure); };
+}
+
+inline std::function<void()> firstEndOf(const std::shared_ptr<FirstEvent>& event)
+{
+    return [event] { event->ended = true; };
+}
+
+template <typename T, typename F>
+std::function<std::function<void()>()> streamCall(F f)
+{
+    static_assert(std::is_same_v<std::invoke_result_t<F&>, Stream<T>>);
     return [f] {
         auto stream = std::make_shared<Stream<T>>(f());
-        return std::function<void()>([stream] { (void)awaitTask(stream->first()); });
+        return std::function<void()>([stream] {
+            const auto event = std::make_shared<FirstEvent>();
+            const StreamSubscription subscription
+                = stream->listen([event](const T&) { event->item = true; }, firstFailureOf(event), firstEndOf(event));
+            awaitFirstEvent(event);
+        });
     };
 }
 
-template <typename R>
-AsyncCall asyncCall(std::function<QCoro::Task<R>()> f)
+template <typename R, typename F>
+AsyncCall asyncCall(F f)
 {
+    static_assert(std::is_same_v<std::invoke_result_t<F&>, QCoro::Task<R>>);
     return {[f] { (void)awaitTask(f()); }};
 }
 
