@@ -155,3 +155,31 @@ function(mervanta_view_test_runner)
   add_dependencies(tst_views messaging)
   mervanta_warnings(tst_views)
 endfunction()
+
+# The test programs' own code is compiled without optimisation (-O0) in the
+# optimised build: every target made under tests/ (the test executables,
+# their helper programs, the shared test main, the shared precompiled header
+# and the view test runner). It is about 40 % of a clean build's compile
+# time, most of it code generation at -O2; at -O0 it costs a third less, and
+# the suite runs as fast, as the tests spend their time in the code they
+# drive. That code (the application's libraries, the local core, the host
+# program) and the benchmarks stay at -O2, so the program users start is
+# still the one the tests ran. A precompiled header has to be made at the
+# level of the units that include it (g++ 12 crashes otherwise): the shared
+# header's target is among these targets, and a target's own header takes
+# its options. Other build types (Sanitize) keep their own level.
+function(mervanta_test_optimisation)
+  set(folders ${CMAKE_CURRENT_SOURCE_DIR})
+  while(folders)
+    list(POP_FRONT folders folder)
+    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(type ${target} TYPE)
+      if(type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+        target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-O0>)
+      endif()
+    endforeach()
+    get_property(children DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+    list(APPEND folders ${children})
+  endwhile()
+endfunction()
