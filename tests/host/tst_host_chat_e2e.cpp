@@ -4,7 +4,6 @@
 
 #include <QElapsedTimer>
 #include <QImage>
-#include <QStandardPaths>
 #include <QtTest>
 
 #include <algorithm>
@@ -83,26 +82,10 @@ int deliveredTickPixels(const QImage& image)
 // chat, sees the message, and the row's pill goes. What the windows show is
 // read from screenshots: the pill's red, the tick's blue, the incoming
 // bubble's grey.
-class TestHostChatE2e : public QObject {
+class TestHostChatE2e : public TwoUserTest {
     Q_OBJECT
 
-    HostTestRoot root;
-    XServer annDisplay;
-    XServer benDisplay;
-
-    QString shot(const QString& name) const { return root.path(name + QStringLiteral(".png")); }
-
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(root.isValid());
-        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
-            QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() ||
-            QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty())
-            QSKIP("Xvfb, xdotool or ImageMagick's import is not installed");
-        QVERIFY(annDisplay.start());
-        QVERIFY(benDisplay.start());
-    }
 
     void messageReachesTheOtherWindow()
     {
