@@ -427,7 +427,9 @@ private slots:
         QVERIFY(benThread.emails.at(0).date >= benThread.emails.at(1).date);
 
         useProfile("ann");
-        QTRY_VERIFY(!annThreads.items().isEmpty() && annThreads.items().last().first().id == thread);
+        // Ann's list may be sent empty before the reply arrives: wait, do not read past it.
+        QTRY_VERIFY(!annThreads.items().isEmpty() && !annThreads.items().last().isEmpty()
+                    && annThreads.items().last().first().id == thread);
         // The Inbox thread holds Ann's own first mail too, which lies in Sent.
         QCOMPARE(annThreads.items().last().first().emails.size(), 2);
         QCOMPARE(annThreads.items().last().first().emails.at(1).id, first);
@@ -505,7 +507,7 @@ private slots:
         QVERIFY(other.waitForFinished(60000));
         QCOMPARE(other.exitCode(), 0);
 
-        QTRY_VERIFY_WITH_TIMEOUT(!inbox.items().isEmpty()
+        QTRY_VERIFY_WITH_TIMEOUT(!inbox.items().isEmpty() && !inbox.items().last().isEmpty()
                                      && inbox.items().last().first().subject == QStringLiteral("From afar"),
                                  10000);
     }
