@@ -16,17 +16,47 @@ struct Word {
     QRect box;
 };
 
+// What tesseract read in parts of screenshots, for the last few parts: a
+// part equal to one of them, pixel for pixel, reads the same again (tesseract
+// runs on one thread and gives the same words for the same picture). Tests
+// read the window over and over until something shows or stands still, and
+// a window that waits does not change between readings: those readings cost
+// a comparison instead of a run of about a second of tesseract.
+struct ReadPart {
+    QImage part;
+    QList<Word> words; // boxes in the part's coordinates
+};
+inline QList<ReadPart>& readParts()
+{
+    static QList<ReadPart> parts;
+    return parts;
+}
+
 // The words tesseract reads in `area` of `image` (all of it when empty),
 // with their boxes in the image's coordinates. The part is enlarged three
-// times first: interface text is small for it.
+// times first: interface text is small for it. `scratch` gets the enlarged
+// part when tesseract reads it (not when the same part was read before).
 inline QList<Word> readWords(const QImage& image, const QString& scratch, QRect area = {})
 {
     constexpr int scale = 3;
+    constexpr qsizetype kept = 12;
     if (area.isNull())
         area = image.rect();
     area = area.intersected(image.rect());
     QImage part = image.copy(area).convertToFormat(QImage::Format_Grayscale8);
     part.setColorSpace(QColorSpace());
+    const auto inImage = [&](QList<Word> words) {
+        for (Word& word : words)
+            word.box.translate(area.topLeft());
+        return words;
+    };
+    QList<ReadPart>& parts = readParts();
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (parts[i].part == part) {
+            parts.move(i, 0);
+            return inImage(parts.first().words);
+        }
+    }
     const QImage large = part.scaled(part.size() * scale, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (!large.save(scratch))
         return {};
@@ -48,11 +78,17 @@ inline QList<Word> readWords(const QImage& image, const QString& scratch, QRect 
         const QStringList fields = line.split(QLatin1Char('\t'));
         if (fields.size() < 12 || fields[11].trimmed().isEmpty())
             continue;
-        const QRect box(area.x() + fields[6].toInt() / scale, area.y() + fields[7].toInt() / scale,
-                        fields[8].toInt() / scale, fields[9].toInt() / scale);
+        const QRect box(fields[6].toInt() / scale, fields[7].toInt() / scale, fields[8].toInt() / scale,
+                        fields[9].toInt() / scale);
         words.append({fields[11].trimmed(), box});
     }
-    return words;
+    // Only a complete reading is kept: a failed run is made again next time.
+    if (ocr.exitStatus() == QProcess::NormalExit && ocr.exitCode() == 0) {
+        parts.prepend({part, words});
+        if (parts.size() > kept)
+            parts.removeLast();
+    }
+    return inImage(words);
 }
 
 inline QString wordsText(const QList<Word>& words)
