@@ -33,6 +33,15 @@ public:
     // The system's environment on `platform`, with the private runtime folder
     // and a cache folder of its own (the program's and Qt's caches start
     // empty in every test run).
+    //
+    // The programs draw with Mesa's software renderer (llvmpipe), which by
+    // default splits every frame over a thread per core. For a window on
+    // Xvfb that the tests read from screenshots, and with other test runs
+    // on the other cores, the threads cost about as much again as the
+    // drawing: the call test's programs, which draw the call screen's
+    // animations and videos all the time, took twice the CPU time. So they
+    // draw in their render thread alone (LP_NUM_THREADS=0), unless the
+    // environment asks for a number of threads.
     QProcessEnvironment environment(const QString& platform) const
     {
         const QString runtime = m_root.filePath(QStringLiteral("runtime"));
@@ -42,6 +51,8 @@ public:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
         env.insert(QStringLiteral("XDG_CACHE_HOME"), m_root.filePath(QStringLiteral("cache")));
+        if (!env.contains(QStringLiteral("LP_NUM_THREADS")))
+            env.insert(QStringLiteral("LP_NUM_THREADS"), QStringLiteral("0"));
         return env;
     }
 
