@@ -156,7 +156,7 @@ private slots:
         // presses it. A click that missed (the panel still coming in) is
         // repeated; once the files go out the button makes way for the busy
         // line, so a second click sends nothing twice.
-        const QString scratch = root.path("ocr.png");
+        const QString scratch = root.path("ocr.bmp");
         bool pressed = false;
         QElapsedTimer waited;
         waited.start();

@@ -130,7 +130,7 @@ QString lineOf(const QList<Word>& words, const Word& word)
 class TestHostGroupE2e : public TwoUserTest {
     Q_OBJECT
 
-    QString scratch() const { return root.path(QStringLiteral("ocr.png")); }
+    QString scratch() const { return root.path(QStringLiteral("ocr.bmp")); }
 
     // Finds `text` (any letter case) in `area` of the window and clicks it,
     // until a line after the call contains every text of `effect`: the word

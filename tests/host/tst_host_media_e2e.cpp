@@ -167,7 +167,7 @@ class TestHostMediaE2e : public TwoUserTest {
     void exportFromViewer(Window& ben, HostProcess& benApp, int index, const QString& event, const QString& copy,
                           const QByteArray& original)
     {
-        const QString scratch = root.path("ocr.png");
+        const QString scratch = root.path("ocr.bmp");
         const EventMark exporting(benApp);
         QVERIFY2(exporting.repeatUntil([&] { return ben.click(viewerButton(index)); }, {event}, 3, 10000),
                  qPrintable(exporting.since()));
@@ -301,7 +301,7 @@ private slots:
 
         // Ben's window: the picture's thumbnail among the incoming rows and
         // the document's bubble above it, found by its name.
-        const QString scratch = root.path("ocr.png");
+        const QString scratch = root.path("ocr.bmp");
         Found thumbnail;
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {

@@ -100,7 +100,7 @@ private:
         const QImage image = window.grab(shot(name));
         if (image.isNull())
             return {};
-        return readWords(image, shot(name + QStringLiteral("-ocr")), area);
+        return readWords(image, root.path(name + QStringLiteral("-ocr.bmp")), area);
     }
 
     // Reads the window until `text` shows in `area` at the same place in two

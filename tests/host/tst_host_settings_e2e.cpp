@@ -70,7 +70,7 @@ class TestHostSettingsE2e : public QObject {
         waited.start();
         QList<Word> words;
         do {
-            words = readWords(window.grab(shot(name)), shot(name + QStringLiteral("-ocr")), area);
+            words = readWords(window.grab(shot(name)), root.path(name + QStringLiteral("-ocr.bmp")), area);
             if (const std::optional<Word> found = findWord(words, text))
                 return found;
             QTest::qWait(300);
@@ -85,7 +85,7 @@ class TestHostSettingsE2e : public QObject {
     {
         std::optional<Word> seen;
         for (int attempt = 0; attempt < 12; ++attempt) {
-            const QList<Word> words = readWords(window.grab(shot(name)), shot(name + QStringLiteral("-ocr")), area);
+            const QList<Word> words = readWords(window.grab(shot(name)), root.path(name + QStringLiteral("-ocr.bmp")), area);
             if (const std::optional<Word> found = findWord(words, text)) {
                 // Clicked only once it stands still: a list still moving from
                 // the last wheel turn, or a dialog still opening on a busy

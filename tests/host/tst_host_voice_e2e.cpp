@@ -137,7 +137,7 @@ private slots:
         HostProcess& benApp = *users.benApp;
         Window& ann = users.ann;
         Window& ben = users.ben;
-        const QString scratch = root.path("ocr.png");
+        const QString scratch = root.path("ocr.bmp");
 
         QVERIFY2(openFirstChat(ann, annApp), annApp.output().constData());
         QVERIFY2(openFirstChat(ben, benApp), benApp.output().constData());

@@ -90,11 +90,16 @@ struct Window {
     }
     bool type(const QString& text) const { return tool({"type", "--delay", "30", text}).has_value(); }
     bool key(const QString& name) const { return tool({"key", name}).has_value(); }
+    // The window's picture, written to `file` as a PNG compressed at zlib's
+    // level 1 without filters (-quality 10): the same picture, colour space
+    // included, as with import's default compression, in about two thirds of
+    // the CPU time (0.15 s against 0.24 s for a 1280 x 800 window, most of it
+    // compressing).
     QImage grab(const QString& file) const
     {
         QProcess import;
         import.setProcessEnvironment(env);
-        import.start(QStringLiteral("import"), {"-window", id, file});
+        import.start(QStringLiteral("import"), {"-window", id, "-quality", "10", file});
         if (!import.waitForFinished(10000) || import.exitCode() != 0)
             return {};
         return QImage(file);
