@@ -167,24 +167,6 @@ class TestHostGroupE2e : public TwoUserTest {
         return std::nullopt;
     }
 
-    // The window once two grabs in a row are equal, or the last grab after
-    // `ms`: a popup scales and fades in as it opens, and a place read from
-    // it meanwhile is not where its controls end up.
-    QImage settledGrab(const Window& window, const QString& name, int ms = 10000)
-    {
-        QImage last = window.grab(shot(name));
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < scaledWait(ms)) {
-            QTest::qWait(300);
-            const QImage next = window.grab(shot(name));
-            if (!next.isNull() && next == last)
-                return next;
-            last = next;
-        }
-        return last;
-    }
-
     // Waits until `text` no longer shows anywhere in the window.
     bool waitForNoWord(const Window& window, const QString& name, const QString& text, int ms)
     {
@@ -488,7 +470,7 @@ private slots:
         QElapsedTimer storing;
         storing.start();
         for (int attempt = 0; attempt < 4 && !shown; ++attempt) {
-            const QList<Word> words = readWords(settledGrab(ann, "ann-cropper"), scratch());
+            const QList<Word> words = readWords(ann.settledGrab(shot("ann-cropper"), 10000), scratch());
             cropper += QStringLiteral("\n") + wordsText(words);
             if (const std::optional<Word> confirm = findWord(words, QStringLiteral("Confirm"))) {
                 QVERIFY(ann.click(confirm->box.center()));

@@ -79,23 +79,6 @@ class TestHostSettingsE2e : public QObject {
         return std::nullopt;
     }
 
-    // The window once two grabs 300 ms apart are equal, or the last grab
-    // after `ms`.
-    QImage settledGrab(const Window& window, const QString& name, int ms = 5000)
-    {
-        QImage last = window.grab(shot(name));
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < scaledWait(ms)) {
-            QTest::qWait(300);
-            const QImage next = window.grab(shot(name));
-            if (!next.isNull() && next == last)
-                return next;
-            last = next;
-        }
-        return last;
-    }
-
     // Scrolls with the wheel at `at` until `text` shows in `area`. The window
     // is read once it stands still: a reading of a dialog still opening, or
     // of a list still moving from the last wheel turn, that misses the word
@@ -106,7 +89,7 @@ class TestHostSettingsE2e : public QObject {
         std::optional<Word> seen;
         for (int attempt = 0; attempt < 12; ++attempt) {
             const QList<Word> words =
-                readWords(settledGrab(window, name), root.path(name + QStringLiteral("-ocr.bmp")), area);
+                readWords(window.settledGrab(shot(name), 5000), root.path(name + QStringLiteral("-ocr.bmp")), area);
             if (const std::optional<Word> found = findWord(words, text)) {
                 // Clicked only once it stands still: a list still moving from
                 // the last wheel turn, or a dialog still opening on a busy

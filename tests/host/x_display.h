@@ -3,6 +3,8 @@
 // A private X server for end-to-end tests, and one program's window on it
 // driven with xdotool and grabbed with ImageMagick's import.
 
+#include "host_process.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -10,6 +12,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <QTest>
 
 #include <optional>
 
@@ -103,6 +106,24 @@ struct Window {
         if (!import.waitForFinished(10000) || import.exitCode() != 0)
             return {};
         return QImage(file);
+    }
+    // The window once two grabs 300 ms apart are equal, or the last grab
+    // after `ms` (stretched by scaledWait): a popup that scales and fades in,
+    // or a list still moving, read meanwhile shows its controls and words
+    // where they do not stay.
+    QImage settledGrab(const QString& file, int ms) const
+    {
+        QImage last = grab(file);
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < scaledWait(ms)) {
+            QTest::qWait(300);
+            const QImage next = grab(file);
+            if (!next.isNull() && next == last)
+                return next;
+            last = next;
+        }
+        return last;
     }
 };
 
