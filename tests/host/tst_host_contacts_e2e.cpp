@@ -223,12 +223,14 @@ private slots:
         QTest::qWait(300);
         ann.grab(shot("ann-contacts"));
         QVERIFY(ann.click(addButton(size)));
-        // The sheet rises at the foot of the window, white over the dimmed window.
+        // The sheet rises at the foot of the window, white over the dimmed
+        // window. On a loaded machine its rise can take more than 5 s to be
+        // drawn (seen with four window tests on six cores).
         const auto sheetShown = [&] {
             const QImage sheet = ann.grab(shot("ann-add-sheet"));
             return !sheet.isNull() && sheet.pixelColor(sheet.width() / 2, sheet.height() - 30).lightness() > 240;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(sheetShown(), scaledWait(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(sheetShown(), scaledWait(10000));
         QTest::qWait(300);
         QVERIFY(ann.click(addContactRow(size)));
         QVERIFY2(!annApp.waitForEvent(QStringLiteral("screen_push|add|")).isEmpty(), qPrintable(annApp.events().join('\n')));
