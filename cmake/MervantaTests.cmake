@@ -31,10 +31,11 @@ function(mervanta_test_suite area)
   set(target tst_${area})
   add_executable(${target} ${T_SOURCES})
   target_link_libraries(${target} PRIVATE mervanta_test_main ${T_LIBRARIES} Qt6::Test)
-  # A unity build like the libraries: up to eight test sources share one
+  # A unity build like the libraries: the area's test sources share one
   # compiler run, so a file's own helpers need names no other test file of the
-  # area uses (shared helpers live in tests/support).
-  set_target_properties(${target} PROPERTIES AUTOMOC ON UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  # area uses, and a file that opens its helpers' namespace keeps the test
+  # class inside it (shared helpers live in tests/support).
+  set_target_properties(${target} PROPERTIES AUTOMOC ON UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
   mervanta_warnings(${target})
   if(T_OWN_PCH)
     target_precompile_headers(${target} PRIVATE <QtCore> <QtTest> <QCoro/QCoroTask>)
@@ -151,7 +152,7 @@ function(mervanta_view_test_runner)
   add_executable(tst_views ${CMAKE_SOURCE_DIR}/tests/support/view_test_main.cpp ${sources})
   target_include_directories(tst_views PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests/app)
   target_link_libraries(tst_views PRIVATE app Qt6::QuickTest Qt6::Quick)
-  set_target_properties(tst_views PROPERTIES AUTOMOC ON UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  set_target_properties(tst_views PROPERTIES AUTOMOC ON UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
   add_dependencies(tst_views messaging)
   mervanta_warnings(tst_views)
 endfunction()

@@ -68,10 +68,9 @@ void settle()
         QCoreApplication::processEvents();
 }
 
-} // namespace mail_store_test
-
-using namespace mail_store_test;
-
+// The test class stays in the helpers' namespace: the test sources of this
+// folder compile as one unit, where a file-wide using directive would make
+// the other files' helpers of the same name ambiguous.
 class MailStoreEngineTest : public QObject {
     Q_OBJECT
 
@@ -619,5 +618,8 @@ private slots:
     }
 };
 
+} // namespace mail_store_test
+
+using mail_store_test::MailStoreEngineTest;
 MERVANTA_TEST_MAIN(MailStoreEngineTest)
 #include "tst_mail_store.moc"
