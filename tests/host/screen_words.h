@@ -35,10 +35,10 @@ inline QList<ReadPart>& readParts()
 // The words tesseract reads in `area` of `image` (all of it when empty),
 // with their boxes in the image's coordinates. The part is enlarged three
 // times first: interface text is small for it. `scratch` gets the enlarged
-// part when tesseract reads it (not when the same part was read before);
-// the tests name it .bmp: Qt writes the enlarged part as a BMP in a tenth of
-// the time of a PNG (about 25 ms against 250), and tesseract reads the same
-// words from either (not from a PGM, which carries no resolution).
+// part when tesseract reads it (not when the same part was read before),
+// always as a BMP whatever its name: Qt writes a BMP in a tenth of the time
+// of a PNG (about 25 ms against 250), and tesseract reads the same words
+// from either (not from a PGM, which carries no resolution).
 inline QList<Word> readWords(const QImage& image, const QString& scratch, QRect area = {})
 {
     constexpr int scale = 3;
@@ -61,7 +61,7 @@ inline QList<Word> readWords(const QImage& image, const QString& scratch, QRect 
         }
     }
     const QImage large = part.scaled(part.size() * scale, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    if (!large.save(scratch))
+    if (!large.save(scratch, "BMP"))
         return {};
     QProcess ocr;
     // One thread: the machine's cores are shared with other test runs.
