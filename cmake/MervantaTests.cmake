@@ -170,11 +170,36 @@ endfunction()
 # header's target is among these targets, and a target's own header takes
 # its options. Other build types (Sanitize) keep their own level.
 function(mervanta_test_optimisation)
+  mervanta_test_compiler(launcher)
   mervanta_targets_under(${CMAKE_CURRENT_SOURCE_DIR} targets)
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)
     if(type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
       target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-O0>)
+      if(launcher)
+        set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER "${launcher}")
+      endif()
     endif()
   endforeach()
+endfunction()
+
+# In the optimised build made with g++, the test programs' own code is
+# compiled by clang++ when it is installed (through cmake/test_compiler.sh,
+# behind ccache when the build uses it): at -O0 clang++ compiles these
+# sources in about two thirds of g++'s time. The application's code, which
+# the tests drive and users run, stays with g++. Both compilers follow the
+# same C++ ABI and use the same standard library, so the test executables
+# link and call into the libraries as before. Sets <out> to the launcher, or
+# to nothing where the build keeps one compiler.
+function(mervanta_test_compiler out)
+  set(${out} "" PARENT_SCOPE)
+  if(NOT CMAKE_BUILD_TYPE STREQUAL "Release" OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    return()
+  endif()
+  find_program(MERVANTA_TEST_CLANGXX clang++)
+  if(NOT MERVANTA_TEST_CLANGXX)
+    return()
+  endif()
+  set(${out} ${CMAKE_SOURCE_DIR}/cmake/test_compiler.sh ${MERVANTA_TEST_CLANGXX}
+      ${CMAKE_CXX_COMPILER_LAUNCHER} -- PARENT_SCOPE)
 endfunction()

@@ -121,7 +121,8 @@ void TestLocaleLookup::everySupportedLocaleFindsItsOwnClass()
     for (const AppLocale &locale : AppLocalizations::supportedLocales()) {
         const auto catalogue = lookupAppLocalizations(locale);
         QCOMPARE(catalogue->localeName(), locale.toString());
-        classes.insert(QString::fromLatin1(typeid(*catalogue).name()));
+        const AppLocalizations &object = *catalogue;
+        classes.insert(QString::fromLatin1(typeid(object).name()));
     }
     QCOMPARE(classes.size(), 33);
 }
@@ -293,7 +294,9 @@ void TestLocaleLookup::loadIsCompleteAndEqualToLookup()
         QVERIFY(loaded);
         const auto direct = lookupAppLocalizations(locale);
         QCOMPARE(className(*loaded), className(*direct));
-        QVERIFY(typeid(*loaded) == typeid(*direct));
+        const AppLocalizations &loadedObject = *loaded;
+        const AppLocalizations &directObject = *direct;
+        QVERIFY(typeid(loadedObject) == typeid(directObject));
         QCOMPARE(loaded->localeName(), direct->localeName());
     }
 }

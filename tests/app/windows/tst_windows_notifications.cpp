@@ -66,7 +66,11 @@ public:
     QStringList targets() const
     {
         QStringList sent;
-        for (const auto& [method, arguments] : calls) {
+        for (const auto& call : calls) {
+            // Named members, not a structured binding: the lambda below
+            // captures them, which clang 14 does not allow for bindings.
+            const QString& method = call.first;
+            const QVariantMap& arguments = call.second;
             if (method != QLatin1String("setOpenTargets"))
                 continue;
             const auto text = [&](const char* key) {
