@@ -8,6 +8,7 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 
 #include <memory>
@@ -19,6 +20,24 @@ inline int scaledWait(int ms)
     bool ok = false;
     const int scale = qEnvironmentVariableIntValue("MERVANTA_TEST_TIMEOUT_SCALE", &ok);
     return ok && scale > 1 ? ms * scale : ms;
+}
+
+// Asks `check` every 50 ms until it holds or `ms` milliseconds have passed,
+// and returns whether it held. The first success ends the wait and is the
+// answer. QTRY_VERIFY asks once more after a success: a check that reads the
+// screen can then see an in-between frame or a failed grab and fail a test
+// whose condition was met, and pays for one more screenshot or reading.
+template <typename Check>
+bool eventually(Check&& check, int ms)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!check()) {
+        if (waited.elapsed() >= ms)
+            return false;
+        QTest::qWait(50);
+    }
+    return true;
 }
 
 // A temporary root for the runs of one test: profile folders, the service

@@ -100,7 +100,7 @@ private slots:
 
         // Ann's row of Ben shows his earlier message as unread; Ben's row of
         // Ann (his own message) has no pill.
-        QTRY_VERIFY_WITH_TIMEOUT(redPixels(ann.grab(shot("ann-start")), kFirstRowTrailing) > 20, 20000);
+        QVERIFY(eventually([&] { return redPixels(ann.grab(shot("ann-start")), kFirstRowTrailing) > 20; }, 20000));
         QCOMPARE(redPixels(ben.grab(shot("ben-start")), kFirstRowTrailing), 0);
 
         // Ann opens the chat from her conversations, types and presses Enter.
@@ -143,7 +143,7 @@ private slots:
         QVERIFY2(shownAfter >= 0, "Ben's row shows no pill within 3 s of Enter");
         qInfo("Ben's row showed the message %lld ms after Enter", shownAfter);
         // Ben's program has it: Ann's tick turns delivered.
-        QTRY_VERIFY_WITH_TIMEOUT(deliveredTickPixels(ann.grab(shot("ann-delivered"))) > 5, 5000);
+        QVERIFY(eventually([&] { return deliveredTickPixels(ann.grab(shot("ann-delivered"))) > 5; }, 5000));
 
         // Ben opens the chat and sees the message; it is read there, and his
         // row's pill goes.
@@ -152,7 +152,7 @@ private slots:
         QVERIFY2(!benApp.waitForEvent(QStringLiteral("conversation_tapped|conversations|{\"contactName\":\"e2e_ann User\"}"))
                       .isEmpty(),
                  benApp.output().constData());
-        QTRY_COMPARE_WITH_TIMEOUT(redPixels(ben.grab(shot("ben-read")), kFirstRowTrailing), 0, 5000);
+        QVERIFY(eventually([&] { return redPixels(ben.grab(shot("ben-read")), kFirstRowTrailing) == 0; }, 5000));
         QVERIFY(incomingBubblePixels(ben.grab(shot("ben-chat"))) > 500);
 
         QVERIFY2(!annApp.output().contains("QML"), annApp.output().constData());

@@ -181,7 +181,7 @@ private slots:
         QVERIFY2(output.contains("shown\n"), output.constData());
         Window window{env, {}};
         // The window maps a moment after it is made.
-        QTRY_VERIFY_WITH_TIMEOUT(window.find(QStringLiteral("^Mervanta card$")), scaledWait(10000));
+        QVERIFY(eventually([&] { return window.find(QStringLiteral("^Mervanta card$")); }, scaledWait(10000)));
 
         const QString expected =
             QStringLiteral("secure-contact://uid=%1&name=Ann Example&username=e2e_ann").arg(annUid);
@@ -210,7 +210,7 @@ private slots:
         annApp.start();
         QVERIFY2(!annApp.waitForEvent(QStringLiteral("screen_push|/conversations|")).isEmpty(), annApp.output().constData());
         Window ann{env, {}};
-        QTRY_VERIFY_WITH_TIMEOUT(ann.find(), scaledWait(10000));
+        QVERIFY(eventually([&] { return ann.find(); }, scaledWait(10000)));
         QTest::qWait(500);
         const QImage start = ann.grab(shot("ann-start"));
         QVERIFY(!start.isNull());
@@ -230,7 +230,7 @@ private slots:
             const QImage sheet = ann.grab(shot("ann-add-sheet"));
             return !sheet.isNull() && sheet.pixelColor(sheet.width() / 2, sheet.height() - 30).lightness() > 240;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(sheetShown(), scaledWait(10000));
+        QVERIFY(eventually(sheetShown, scaledWait(10000)));
         QTest::qWait(300);
         QVERIFY(ann.click(addContactRow(size)));
         QVERIFY2(!annApp.waitForEvent(QStringLiteral("screen_push|add|")).isEmpty(), qPrintable(annApp.events().join('\n')));
@@ -239,7 +239,7 @@ private slots:
 
         // The field has the focus, its underline in the primary colour: Ben's
         // user name and Enter.
-        QTRY_VERIFY_WITH_TIMEOUT(focusedField(ann.grab(shot("ann-add-contact"))), scaledWait(5000));
+        QVERIFY(eventually([&] { return focusedField(ann.grab(shot("ann-add-contact"))); }, scaledWait(5000)));
         QVERIFY(ann.type(QStringLiteral("e2e_ben")));
         QVERIFY(ann.key(QStringLiteral("Return")));
         QVERIFY2(!annApp.waitForEvent(QStringLiteral("contact_added|add_contact|{\"alias\":\"e2e_ben\"}")).isEmpty(),
@@ -248,7 +248,8 @@ private slots:
         // His profile has the "Mervanta ID" row: its copy icon puts his user
         // name on the clipboard.
         std::optional<QPoint> copy;
-        QTRY_VERIFY_WITH_TIMEOUT((copy = firstCopyIcon(ann.grab(shot("ann-ben-profile")))).has_value(), scaledWait(10000));
+        QVERIFY(eventually([&] { return (copy = firstCopyIcon(ann.grab(shot("ann-ben-profile")))).has_value(); },
+                           scaledWait(10000)));
         QVERIFY(ann.click(*copy));
         QTRY_COMPARE_WITH_TIMEOUT(clipboardOf(env), QStringLiteral("e2e_ben"), scaledWait(5000));
 

@@ -209,7 +209,7 @@ private slots:
         QVERIFY2(!opening.waitFor({"image_bubble_tapped"}).isEmpty(), qPrintable(opening.since()));
         QVERIFY2(!opening.waitFor({"screen_push|media/image|"}).isEmpty(), qPrintable(opening.since()));
         QVERIFY2(!opening.waitFor({"image_viewed"}).isEmpty(), qPrintable(opening.since()));
-        QTRY_VERIFY_WITH_TIMEOUT(viewerShown(ben.grab(shot("ben-viewer"))), scaledWait(30000));
+        QVERIFY(eventually([&] { return viewerShown(ben.grab(shot("ben-viewer"))); }, scaledWait(30000)));
         QVERIFY2(opening.repeatUntil([&] { return ben.key(QStringLiteral("Escape")); },
                                      {"screen_pop|", "\"from\":\"media/image\""}, 3, 10000),
                  qPrintable(opening.since()));
@@ -217,17 +217,21 @@ private slots:
         // Back in the chat, Ben exports the picture: a right click selects
         // it (made again only while the selection is not logged), Export in
         // the bar, Confirm under the warning; the copy lands in his
-        // Downloads folder.
+        // Downloads folder. The picture is clicked once it stands still in
+        // two grabs in a row: the chat slides back in as the viewer closes.
         Found again;
-        QTRY_VERIFY_WITH_TIMEOUT(
+        QPoint last(-100, -100);
+        QVERIFY(eventually(
             [&] {
                 const QImage frame = ben.grab(shot("ben-back"));
                 if (frame.isNull() || viewerShown(frame))
                     return false;
                 again = pixelsIn(frame, incomingArea(frame), isMagenta);
-                return again.count > 20000;
-            }(),
-            scaledWait(30000));
+                const bool still = (again.centre - last).manhattanLength() <= 2;
+                last = again.centre;
+                return again.count > 20000 && still;
+            },
+            scaledWait(30000)));
         const EventMark selecting(benApp);
         QVERIFY2(selecting.repeatUntil(
                      [&] {
@@ -238,9 +242,12 @@ private slots:
                      {"message_long_pressed"}, 3, 10000),
                  qPrintable(selecting.since()));
         std::optional<Word> exportButton;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (exportButton = lowestWord(ben, shot("ben-selected"), scratch, QStringLiteral("export"))).has_value(),
-            scaledWait(30000));
+        QVERIFY(eventually(
+            [&] {
+                return (exportButton = lowestWord(ben, shot("ben-selected"), scratch, QStringLiteral("export")))
+                    .has_value();
+            },
+            scaledWait(30000)));
         const EventMark exporting(benApp);
         QVERIFY2(exporting.repeatUntil([&] { return ben.click(exportButton->box.center()); }, {"message_export"}, 5, 5000),
                  benApp.output().constData());
@@ -257,13 +264,15 @@ private slots:
             confirm = filledRowsCentre(QImage(shot("ben-warning")), beside, isPrimary, 20);
             return confirm.has_value();
         };
-        QTRY_VERIFY_WITH_TIMEOUT(findConfirm(), scaledWait(30000));
+        QVERIFY(eventually(findConfirm, scaledWait(30000)));
         QVERIFY(ben.click(*confirm));
         QStringList exported;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (exported = filesNamed(benHome, QStringLiteral("holiday*"))).size() == 1 &&
-                fileBytes(exported.first()) == dropped,
-            scaledWait(30000));
+        QVERIFY(eventually(
+            [&] {
+                return (exported = filesNamed(benHome, QStringLiteral("holiday*"))).size() == 1 &&
+                       fileBytes(exported.first()) == dropped;
+            },
+            scaledWait(30000)));
         QCOMPARE(QFileInfo(exported.first()).absolutePath(), benHome + QStringLiteral("/Downloads"));
 
         QVERIFY2(!annApp.output().contains("QML"), annApp.output().constData());

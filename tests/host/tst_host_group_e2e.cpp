@@ -311,11 +311,13 @@ private slots:
         // sheet "Group created successfully!"; closed, it shows her as "You",
         // its admin.
         std::optional<QPoint> create;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (create = centreOf(ann.grab(shot("ann-ready")), QRect(320, size.height() - 80, size.width() - 320, 80),
-                               isPrimary, 5000))
-                .has_value(),
-            scaledWait(10000));
+        QVERIFY(eventually(
+            [&] {
+                return (create = centreOf(ann.grab(shot("ann-ready")),
+                                          QRect(320, size.height() - 80, size.width() - 320, 80), isPrimary, 5000))
+                    .has_value();
+            },
+            scaledWait(10000)));
         const EventMark creating(annApp);
         QVERIFY2(creating.repeatUntil([&] { return ann.click(*create); }, {"group_creation_requested"}, 3, 5000),
                  qPrintable(creating.since()));

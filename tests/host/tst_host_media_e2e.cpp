@@ -200,7 +200,7 @@ class TestHostMediaE2e : public TwoUserTest {
     // again only while the sheet shows), and only it: the viewer stays.
     void closeExportSheet(Window& ben, HostProcess& benApp)
     {
-        QTRY_VERIFY_WITH_TIMEOUT(exportSheetShown(ben.grab(shot("ben-export-sheet"))), scaledWait(30000));
+        QVERIFY(eventually([&] { return exportSheetShown(ben.grab(shot("ben-export-sheet"))); }, scaledWait(30000)));
         const EventMark closing(benApp);
         bool closed = false;
         for (int attempt = 0; attempt < 3 && !closed; ++attempt) {
@@ -230,12 +230,12 @@ class TestHostMediaE2e : public TwoUserTest {
                      [&] { return byEscape ? ben.key(QStringLiteral("Escape")) : ben.click(viewerButton(0)); },
                      {"screen_pop|", "\"from\":\"media/" + kind + "\""}, 3, 10000),
                  qPrintable(closing.since()));
-        QTRY_VERIFY_WITH_TIMEOUT(
+        QVERIFY(eventually(
             [&] {
                 const QImage frame = ben.grab(shot("ben-closed"));
                 return !frame.isNull() && !shown(frame);
-            }(),
-            scaledWait(30000));
+            },
+            scaledWait(30000)));
     }
 
 private slots:
@@ -303,19 +303,19 @@ private slots:
         // the document's bubble above it, found by its name.
         const QString scratch = root.path("ocr.bmp");
         Found thumbnail;
-        QTRY_VERIFY_WITH_TIMEOUT(
+        QVERIFY(eventually(
             [&] {
                 const QImage frame = ben.grab(shot("ben-chat"));
                 if (frame.isNull())
                     return false;
                 thumbnail = pixelsIn(frame, chatPane(frame.size()), isMagenta);
                 return thumbnail.count > 20000;
-            }(),
-            scaledWait(90000));
+            },
+            scaledWait(90000)));
         // The document's bubble, right above the picture: its red PDF icon
         // (the theme's orange holds more green).
         Found documentIcon;
-        QTRY_VERIFY_WITH_TIMEOUT(
+        QVERIFY(eventually(
             [&] {
                 const QImage frame = ben.grab(shot("ben-document"));
                 if (frame.isNull())
@@ -323,8 +323,8 @@ private slots:
                 const QRect above(kPaneLeft, 100, 400, std::max(0, thumbnail.centre.y() - 100));
                 documentIcon = pixelsIn(frame, above, isIconRed);
                 return documentIcon.count > 30;
-            }(),
-            scaledWait(60000));
+            },
+            scaledWait(60000)));
 
         // A tap on the picture opens the image viewer, which shows it.
         const EventMark openingPicture(benApp);
@@ -332,15 +332,15 @@ private slots:
                  qPrintable(openingPicture.since()));
         QVERIFY2(!openingPicture.waitFor({"screen_push|media/image|"}, 0).isEmpty(), qPrintable(openingPicture.since()));
         Found shownPicture;
-        QTRY_VERIFY_WITH_TIMEOUT(
+        QVERIFY(eventually(
             [&] {
                 const QImage frame = ben.grab(shot("ben-image-viewer"));
                 if (!viewerShown(frame))
                     return false;
                 shownPicture = pixelsIn(frame, chatPane(frame.size()), isMagenta);
                 return shownPicture.count > 20000;
-            }(),
-            scaledWait(30000));
+            },
+            scaledWait(30000)));
         exportFromViewer(ben, benApp, 2, QStringLiteral("image_exported"), benHome + QStringLiteral("/Downloads/beach.jpg"),
                          pictureBytes);
         if (QTest::currentTestFailed())
@@ -359,7 +359,7 @@ private slots:
                                              15000),
                  qPrintable(openingDocument.since()));
         QVERIFY2(!openingDocument.waitFor({"screen_push|media/pdf|"}, 0).isEmpty(), qPrintable(openingDocument.since()));
-        QTRY_VERIFY_WITH_TIMEOUT(pdfShown(ben.grab(shot("ben-pdf-viewer"))), scaledWait(30000));
+        QVERIFY(eventually([&] { return pdfShown(ben.grab(shot("ben-pdf-viewer"))); }, scaledWait(30000)));
         exportFromViewer(ben, benApp, 3, QStringLiteral("pdf_exported"), benHome + QStringLiteral("/Downloads/quarterly.pdf"),
                          documentBytes);
         if (QTest::currentTestFailed())

@@ -268,7 +268,7 @@ private slots:
             return std::any_of(words.begin(), words.end(),
                                [](const Word& word) { return word.text.contains(QLatin1String("ben")); });
         };
-        QTRY_VERIFY_WITH_TIMEOUT(namesBen(), scaledWait(20000));
+        QVERIFY(eventually(namesBen, scaledWait(20000)));
 
         // Ben's conversation with Ann: the file, then the report text below
         // it.
@@ -323,7 +323,7 @@ private slots:
             confirm = centreOf(QImage(shot("ben-warning")), beside, isPrimaryOrBlend, 20);
             return confirm.has_value();
         };
-        QTRY_VERIFY_WITH_TIMEOUT(findConfirm(), scaledWait(30000));
+        QVERIFY(eventually(findConfirm, scaledWait(30000)));
         QVERIFY(ben.click(*confirm));
         // The copy is complete once xz accepts it.
         const auto exportedIsWhole = [&] {
@@ -334,7 +334,7 @@ private slots:
             xz.start(QStringLiteral("xz"), {QStringLiteral("-t"), exported.first()});
             return xz.waitForFinished(30000) && xz.exitStatus() == QProcess::NormalExit && xz.exitCode() == 0;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(exportedIsWhole(), scaledWait(30000));
+        QVERIFY(eventually(exportedIsWhole, scaledWait(30000)));
         QCOMPARE(QFileInfo(filesNamed(benHome, QStringLiteral("activity*.xz")).first()).absolutePath(),
                  benHome + QStringLiteral("/Downloads"));
 

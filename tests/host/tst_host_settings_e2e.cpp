@@ -137,7 +137,7 @@ private slots:
             app.start();
             QVERIFY2(!app.waitForEvent(QStringLiteral("screen_push|/conversations|")).isEmpty(), app.output().constData());
             Window window{env, {}};
-            QTRY_VERIFY_WITH_TIMEOUT(window.find(), scaledWait(10000));
+            QVERIFY(eventually([&] { return window.find(); }, scaledWait(10000)));
             QTest::qWait(500);
             const QSize size = window.grab(shot("start")).size();
             QVERIFY(!size.isEmpty());
@@ -177,7 +177,7 @@ private slots:
         app.start();
         QVERIFY2(!app.waitForEvent(QStringLiteral("screen_push|/conversations|")).isEmpty(), app.output().constData());
         Window window{env, {}};
-        QTRY_VERIFY_WITH_TIMEOUT(window.find(), scaledWait(10000));
+        QVERIFY(eventually([&] { return window.find(); }, scaledWait(10000)));
         QTest::qWait(500);
         const QSize size = window.grab(shot("restart")).size();
         const QRect panel(0, 0, 320, size.height());

@@ -293,7 +293,7 @@ private slots:
             const QRect ownSide(frame.width() - 360, frame.height() - 260, 360, 200);
             return pixelsIn(frame, ownSide, isEmojiYellow).count > 30;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(chipShown(), scaledWait(30000));
+        QVERIFY(eventually(chipShown, scaledWait(30000)));
 
         QVERIFY2(!annApp.output().contains("QML"), annApp.output().constData());
         QVERIFY2(!benApp.output().contains("QML"), benApp.output().constData());
