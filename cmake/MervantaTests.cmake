@@ -168,7 +168,9 @@ endfunction()
 # still the one the tests ran. A precompiled header has to be made at the
 # level of the units that include it (g++ 12 crashes otherwise): the shared
 # header's target is among these targets, and a target's own header takes
-# its options. Other build types (Sanitize) keep their own level.
+# its options. Other build types (Sanitize) keep their own level. These
+# targets are also linked by gold when the toolchain has it (see the top
+# CMakeLists.txt).
 function(mervanta_test_optimisation)
   mervanta_test_compiler(launcher)
   mervanta_targets_under(${CMAKE_CURRENT_SOURCE_DIR} targets)
@@ -178,6 +180,10 @@ function(mervanta_test_optimisation)
       target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-O0>)
       if(launcher)
         set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER "${launcher}")
+      endif()
+      if(MERVANTA_TEST_LINKER_GOLD)
+        set_target_properties(${target} PROPERTIES MERVANTA_TEST_LINKER ON)
+        target_link_options(${target} PRIVATE -fuse-ld=gold)
       endif()
     endif()
   endforeach()
