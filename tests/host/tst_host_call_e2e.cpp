@@ -422,3 +422,4 @@ private slots:
 
 QTEST_GUILESS_MAIN(TestHostCallE2e)
 #include "tst_host_call_e2e.moc"
+#include "moc_two_user_windows.cpp"

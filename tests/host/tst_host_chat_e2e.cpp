@@ -162,3 +162,4 @@ private slots:
 
 QTEST_GUILESS_MAIN(TestHostChatE2e)
 #include "tst_host_chat_e2e.moc"
+#include "moc_two_user_windows.cpp"

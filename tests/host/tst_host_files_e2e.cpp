@@ -282,3 +282,4 @@ private slots:
 
 QTEST_GUILESS_MAIN(TestHostFilesE2e)
 #include "tst_host_files_e2e.moc"
+#include "moc_two_user_windows.cpp"

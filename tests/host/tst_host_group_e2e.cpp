@@ -494,3 +494,4 @@ private slots:
 
 QTEST_GUILESS_MAIN(TestHostGroupE2e)
 #include "tst_host_group_e2e.moc"
+#include "moc_two_user_windows.cpp"

@@ -375,3 +375,4 @@ private slots:
 
 QTEST_GUILESS_MAIN(TestHostMediaE2e)
 #include "tst_host_media_e2e.moc"
+#include "moc_two_user_windows.cpp"

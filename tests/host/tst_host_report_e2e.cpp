@@ -345,3 +345,4 @@ private slots:
 
 QTEST_GUILESS_MAIN(TestHostReportE2e)
 #include "tst_host_report_e2e.moc"
+#include "moc_two_user_windows.cpp"

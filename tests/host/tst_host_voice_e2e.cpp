@@ -302,3 +302,4 @@ private slots:
 
 QTEST_GUILESS_MAIN(TestHostVoiceE2e)
 #include "tst_host_voice_e2e.moc"
+#include "moc_two_user_windows.cpp"
