@@ -192,7 +192,7 @@ endfunction()
 # In the optimised build made with g++, the test programs' own code is
 # compiled by clang++ when it is installed (through cmake/test_compiler.sh,
 # behind ccache when the build uses it): at -O0 clang++ compiles these
-# sources in about two thirds of g++'s time. The application's code, which
+# sources in about 60 % of g++'s time. The application's code, which
 # the tests drive and users run, stays with g++. Both compilers follow the
 # same C++ ABI and use the same standard library, so the test executables
 # link and call into the libraries as before. Sets <out> to the launcher, or
