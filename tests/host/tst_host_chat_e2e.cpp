@@ -152,7 +152,13 @@ private slots:
         QVERIFY2(!benApp.waitForEvent(QStringLiteral("conversation_tapped|conversations|{\"contactName\":\"e2e_ann User\"}"))
                       .isEmpty(),
                  benApp.output().constData());
-        QVERIFY(eventually([&] { return redPixels(ben.grab(shot("ben-read")), kFirstRowTrailing) == 0; }, 5000));
+        // A grab that failed holds no red either: only a real frame counts.
+        QVERIFY(eventually(
+            [&] {
+                const QImage frame = ben.grab(shot("ben-read"));
+                return !frame.isNull() && redPixels(frame, kFirstRowTrailing) == 0;
+            },
+            5000));
         QVERIFY(incomingBubblePixels(ben.grab(shot("ben-chat"))) > 500);
 
         QVERIFY2(!annApp.output().contains("QML"), annApp.output().constData());
