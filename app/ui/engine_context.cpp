@@ -2,6 +2,7 @@
 
 #include "api/errors/state_error.h"
 #include "app/calls/states/call_screen_state.h"
+#include "app/contacts/engine/contacts_media.h"
 #include "app/core/core_service.h"
 #include "app/platform/crash_reporting.h"
 #include "app/routing/app_router.h"
@@ -15,6 +16,7 @@
 #include "app/attachments/engine/export_journal.h"
 #include "app/attachments/states/export_sheet_controller.h"
 #include "app/utils/rgba_image_source.h"
+#include "app/widgets/software_video_preview.h"
 #include "app/attachments/states/view_export_prompts.h"
 #include "localization_scope.h"
 #include "locale_resolution.h"
@@ -117,6 +119,14 @@ EngineContext::EngineContext(QQmlEngine* engine, WindowManager* windowManager, Q
         QQmlEngine* owner = qmlEngine(object);
         EngineContext* context = owner ? EngineContext::of(owner) : nullptr;
         return context ? &context->messenger() : nullptr;
+    });
+    // The camera previews of a software-drawn window read their frames
+    // through the media library, opened when the first one needs it.
+    SoftwareVideoPreview::setFrameWatch([](QObject* videoSink, QObject* context, std::function<bool()> wanted,
+                                           std::function<void(const QImage&)> onFrame) {
+        const ContactsMedia* media = ContactsMedia::get();
+        return media != nullptr ? media->watchFrames(videoSink, context, std::move(wanted), std::move(onFrame))
+                                : QMetaObject::Connection();
     });
     LocalizationScope::setForEngine(engine, m_l10n);
     // Thumbnails and pictures reach the views as "image://rgba/..." URLs.

@@ -35,6 +35,14 @@ AdaptiveScaffold {
         id: output
         anchors.fill: parent
         fillMode: VideoOutput.PreserveAspectCrop
+
+        // The picture where the window draws in software (VideoOutput then
+        // draws none).
+        SoftwareVideoPreview {
+            anchors.fill: parent
+            videoSink: output.videoSink
+            contentRect: output.contentRect
+        }
     }
 
     AddContactQrConfirmationDialog {

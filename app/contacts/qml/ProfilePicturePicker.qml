@@ -46,6 +46,14 @@ Popup {
         visible: picker.initialized
         fillMode: VideoOutput.PreserveAspectFit
 
+        // The picture where the window draws in software (VideoOutput then
+        // draws none).
+        SoftwareVideoPreview {
+            anchors.fill: parent
+            videoSink: preview.videoSink
+            contentRect: preview.contentRect
+        }
+
         // Each handler follows one finger: the count of fingers down.
         PointHandler { onActiveChanged: active ? picker.pointerDown() : picker.pointerUp() }
         PointHandler { onActiveChanged: active ? picker.pointerDown() : picker.pointerUp() }

@@ -39,6 +39,14 @@ Rectangle {
         fillMode: VideoOutput.PreserveAspectFit
         Component.onCompleted: camera.setPreview(preview.videoSink)
 
+        // The picture where the window draws in software (VideoOutput then
+        // draws none).
+        SoftwareVideoPreview {
+            anchors.fill: parent
+            videoSink: preview.videoSink
+            contentRect: preview.contentRect
+        }
+
         Item {
             id: overlay
             objectName: "cameraOverlay"
