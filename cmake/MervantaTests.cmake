@@ -151,7 +151,9 @@ function(mervanta_view_test_runner)
   get_property(sources GLOBAL PROPERTY MERVANTA_VIEW_TEST_SOURCES)
   add_executable(tst_views ${CMAKE_SOURCE_DIR}/tests/support/view_test_main.cpp ${sources})
   target_include_directories(tst_views PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests/app)
-  target_link_libraries(tst_views PRIVATE app Qt6::QuickTest Qt6::Quick)
+  # Qt Multimedia for the tests that hand camera previews their frames (the
+  # application itself opens it only with its media library).
+  target_link_libraries(tst_views PRIVATE app Qt6::QuickTest Qt6::Quick Qt6::Multimedia)
   set_target_properties(tst_views PROPERTIES AUTOMOC ON UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
   add_dependencies(tst_views messaging)
   mervanta_warnings(tst_views)

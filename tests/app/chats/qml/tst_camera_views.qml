@@ -94,5 +94,38 @@ Item {
             mouseClick(findChild(page, "modeVideo"))
             verify(page.cameraState.videoMode)
         }
+
+        // This window draws in software, where VideoOutput draws no picture:
+        // the camera's frames still show, in the rectangle the overlay
+        // takes (the whole width, black above and below), each new frame in
+        // place of the one before and laid out by its own size.
+        function test_theCameraPictureFillsTheOverlaysRectangle_data() {
+            // [x, y, colour] of the page for frames with lime outer quarters.
+            return [
+                { tag: "2:1", width: 200, height: 100, middle: "red", overlay: Qt.rect(0, 250, 600, 300),
+                  points: [[300, 400, "red"], [30, 400, "lime"], [570, 400, "lime"], [300, 200, "black"]] },
+                { tag: "4:3", width: 400, height: 300, middle: "yellow", overlay: Qt.rect(0, 175, 600, 450),
+                  points: [[300, 400, "yellow"], [30, 400, "lime"], [300, 200, "yellow"], [300, 150, "black"]] },
+            ]
+        }
+        function test_theCameraPictureFillsTheOverlaysRectangle(data) {
+            chatHost.withFakeCameras(1)
+            const page = openCamera().page
+            tryVerify(() => page.cameraState.ready, 5000, "the camera opens")
+            const overlay = findChild(page, "cameraOverlay")
+            // A first frame of another size and colour, replaced.
+            const sink = findChild(page, "cameraPreview").videoSink
+            verify(chatHost.showFrame(sink, 100, 100, "white", "white"))
+            tryCompare(overlay, "height", 600)
+            verify(chatHost.showFrame(sink, data.width, data.height, "lime", data.middle))
+            tryCompare(overlay, "y", data.overlay.y)
+            compare(Qt.rect(overlay.x, overlay.y, overlay.width, overlay.height), data.overlay)
+            tryVerify(() => Qt.colorEqual(grabImage(page).pixel(300, 400), data.middle), 5000, "the frame is drawn")
+            const image = grabImage(page)
+            for (const [x, y, colour] of data.points) {
+                const seen = image.pixel(x, y)
+                verify(Qt.colorEqual(seen, colour), `${x},${y}: ${seen}, not ${colour}`)
+            }
+        }
     }
 }

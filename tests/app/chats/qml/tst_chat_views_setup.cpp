@@ -25,6 +25,7 @@
 #include "tests/support/fake_camera.h"
 #include "tests/support/local_accounts.h"
 #include "tests/support/local_core.h"
+#include "tests/support/video_sink_frames.h"
 #include "tests/support/view_test_registry.h"
 
 #include <QAnimationDriver>
@@ -99,7 +100,7 @@ private:
 } // namespace
 
 // What the view tests may do: Ben writes to Ann; the clocks stand still
-// and move when told.
+// and move when told; the camera preview gets a frame.
 class ChatViewsHost : public QObject {
     Q_OBJECT
 
@@ -175,6 +176,11 @@ public:
     }
     // What the fake cameras were asked, in order.
     Q_INVOKABLE QStringList cameraCalls() const { return m_cameras.calls; }
+    // A camera's frame for a preview's sink (test::showBandedVideoFrame).
+    Q_INVOKABLE bool showFrame(QObject* videoSink, int width, int height, const QColor& sides, const QColor& middle)
+    {
+        return test::showBandedVideoFrame(videoSink, width, height, sides, middle);
+    }
     // The location of the root navigator's top page.
     Q_INVOKABLE QString rootTopLocation() const
     {

@@ -7,6 +7,7 @@
 #include "app/attachments/states/view_export_prompts.h"
 #include "app/widgets/modal_manager.h"
 #include "tests/support/test_uids.h"
+#include "tests/support/video_sink_frames.h"
 #include "tests/support/view_test_registry.h"
 
 #include <QClipboard>
@@ -19,7 +20,8 @@
 using namespace mervanta;
 
 // What the view tests may do around the views: switch the theme, ask the
-// engine's export confirmation as an export does and read its outcome.
+// engine's export confirmation as an export does and read its outcome, feed
+// a camera preview a frame.
 class WidgetsTestHost : public QObject {
     Q_OBJECT
     // "" while asked; then "confirmed" or "refused".
@@ -47,6 +49,11 @@ public:
     Q_INVOKABLE void setUnreadTotal(int total) { CoreService::instance().setChatUnreadCount(total); }
     Q_INVOKABLE QString clipboardText() const { return QGuiApplication::clipboard()->text(); }
     Q_INVOKABLE void setInCall(bool inCall) { CoreService::instance().callingService().setInCall(inCall); }
+    // A camera's frame for a preview's sink (test::showBandedVideoFrame).
+    Q_INVOKABLE bool showFrame(QObject* videoSink, int width, int height, const QColor& sides, const QColor& middle)
+    {
+        return test::showBandedVideoFrame(videoSink, width, height, sides, middle);
+    }
     Q_INVOKABLE void askExportConfirmation()
     {
         m_exportAnswer.clear();
