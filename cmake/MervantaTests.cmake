@@ -124,9 +124,10 @@ endfunction()
 # <name> (MERVANTA_VIEW_TEST_SETUP), or the one of another area (SETUP).
 # Any warning fails the run. They run offscreen, where Qt Quick draws with
 # its software renderer; ON_DISPLAY runs them on the X display (scripts/
-# run-tests starts one) with OpenGL, for tests of what shaders draw.
+# run-tests starts one), with OpenGL when ENV asks for it
+# (QSG_RHI_BACKEND=opengl), for tests of what shaders draw.
 function(mervanta_view_tests name)
-  cmake_parse_arguments(T "ON_DISPLAY" "QML_DIR;TIMEOUT;SETUP" "SOURCES" ${ARGN})
+  cmake_parse_arguments(T "ON_DISPLAY" "QML_DIR;TIMEOUT;SETUP" "SOURCES;ENV" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
@@ -143,7 +144,7 @@ function(mervanta_view_tests name)
   endforeach()
   get_filename_component(folder "${T_QML_DIR}" ABSOLUTE)
   add_test(NAME views.${name} COMMAND tst_views --setup ${T_SETUP} -input ${folder})
-  set_tests_properties(views.${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=${platform}" TIMEOUT ${T_TIMEOUT} LABELS app)
+  set_tests_properties(views.${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=${platform};${T_ENV}" TIMEOUT ${T_TIMEOUT} LABELS app)
 endfunction()
 
 # The shared runner, made once every area has added its set-ups.

@@ -16,11 +16,13 @@
 #include "app/platform/core_surface_provider.h"
 #include "app/platform/quick_window_manager.h"
 #include "app/platform/runtime_folder.h"
+#include "app/platform/scene_graph_choice.h"
 #include "app/platform/video_texture_registry.h"
 #include "app/ui/app_entry_point.h"
 #include "app/ui/default_startup_steps.h"
 #include "app/ui/engine_context.h"
 #include "app/ui/my_app_state.h"
+#include "app/widgets/raster_style_effects.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -106,7 +108,9 @@ int main(int argc, char* argv[])
             mervanta::StartupTimeline::instance().mark(mervanta::StartupTimeline::startPictureShown);
     }
 
-    // What the views need, after the start picture.
+    // What the views need, after the start picture. Qt Quick draws in
+    // software where OpenGL would only rasterize on the processor.
+    mervanta::SceneGraphChoice::apply();
     QQuickStyle::setStyle(QStringLiteral("Material"));
     // Emoji draw in colour in the application's font and in Roboto, the
     // family of the Material style and of the themes.
@@ -124,6 +128,7 @@ int main(int argc, char* argv[])
     });
 
     QQmlApplicationEngine engine;
+    mervanta::RasterStyleEffects::install(engine);
     // QML modules are served from qrc:/<URI>/.
     engine.addImportPath(QStringLiteral("qrc:/"));
     engine.load(QUrl(QStringLiteral("qrc:/Mervanta/Host/MainWindow.qml")));

@@ -1,6 +1,8 @@
 #include "tests/support/view_test_registry.h"
 
 #include "app/platform/colour_emoji.h"
+#include "app/platform/scene_graph_choice.h"
+#include "app/widgets/raster_style_effects.h"
 
 #include <QGuiApplication>
 #include <QMetaMethod>
@@ -24,7 +26,8 @@ std::map<std::string, ViewSetupFactory>& setups()
 }
 
 // Hands Qt Quick Test's calls on to the area's set-up, after giving the
-// views the text set-up the program makes at start (colour emoji).
+// views the set-up the program makes at start (colour emoji, the renderer
+// and the software forms of the style's effects).
 class RunnerSetup : public QObject {
     Q_OBJECT
 
@@ -38,9 +41,14 @@ public slots:
     void applicationAvailable()
     {
         preferColourEmoji({QGuiApplication::font().family(), QStringLiteral("Roboto")});
+        SceneGraphChoice::apply();
         forward("applicationAvailable()");
     }
-    void qmlEngineAvailable(QQmlEngine* engine) { forward("qmlEngineAvailable(QQmlEngine*)", Q_ARG(QQmlEngine*, engine)); }
+    void qmlEngineAvailable(QQmlEngine* engine)
+    {
+        RasterStyleEffects::install(*engine);
+        forward("qmlEngineAvailable(QQmlEngine*)", Q_ARG(QQmlEngine*, engine));
+    }
     void cleanupTestCase() { forward("cleanupTestCase()"); }
 
 private:

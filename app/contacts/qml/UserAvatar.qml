@@ -32,10 +32,7 @@ Item {
         fillMode: Image.PreserveAspectCrop
         layer.enabled: visible
         // Cut round, as the letter's circle below.
-        layer.effect: ShaderEffect {
-            readonly property real diameter: avatar.width
-            fragmentShader: "qrc:/Mervanta/shaders/round_mask.frag.qsb"
-        }
+        layer.effect: RoundMaskEffect {}
     }
 
     Rectangle {

@@ -1,12 +1,13 @@
 import QtQuick
+import Mervanta
 
 // A Gaussian blur of `source`, filling this item: standard deviation
 // `deviation` pixels, the kernel reaching `radius` pixels either side (three
 // deviations unless set). The source item itself stays drawn where it is;
 // only a copy of it (`sourceRect` of it, when set) is blurred, and only while
-// this item is visible. Two passes of a shader compiled with the program. A
-// wide blur runs on a copy at half or a quarter of the size, which its
-// softness hides.
+// this item is visible. Two passes of a shader compiled with the program, or
+// under the software renderer the same blur on the processor. A wide blur
+// runs on a copy at half or a quarter of the size, which its softness hides.
 Item {
     id: effect
 
@@ -20,6 +21,7 @@ Item {
     property bool live: true
     // The copy's scale-down: 1, 2 or 4 (for deviations of 6 and 16 pixels on).
     readonly property int downscale: deviation >= 16 ? 4 : (deviation >= 6 ? 2 : 1)
+    readonly property bool raster: GraphicsInfo.api === GraphicsInfo.Software
 
     ShaderEffectSource {
         id: input
@@ -49,7 +51,7 @@ Item {
 
     ShaderEffectSource {
         id: horizontalResult
-        sourceItem: effect.visible ? horizontal : null
+        sourceItem: effect.visible && !effect.raster ? horizontal : null
         hideSource: true
         smooth: true
         visible: false
@@ -62,6 +64,16 @@ Item {
         readonly property real reach: horizontal.reach
 
         anchors.fill: parent
+        visible: !effect.raster
         fragmentShader: "qrc:/Mervanta/shaders/gaussian_pass.frag.qsb"
+    }
+
+    RasterEffect {
+        anchors.fill: parent
+        visible: effect.raster
+        source: effect.raster ? input : null
+        filter: RasterEffect.GaussianBlur
+        deviation: horizontal.deviation
+        reach: horizontal.reach
     }
 }

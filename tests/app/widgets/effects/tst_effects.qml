@@ -1,10 +1,12 @@
 import QtQuick
 import QtTest
+import QtQuick.Controls.Material as Material
 import Mervanta
 import "../../../support/qml/view_warnings.js" as ViewWarnings
 
-// The views' own effects: the Gaussian blur, the tinted icons and the round
-// mask draw what they stand for, with the shaders built into the program.
+// The views' own effects: the Gaussian blur, the tinted icons, the round mask
+// and the style's elevation draw what they stand for, with the shaders built
+// into the program or, under the software renderer, on the processor.
 Item {
     id: root
     width: 800
@@ -61,10 +63,24 @@ Item {
                 height: 60
                 color: "blue"
                 layer.enabled: true
-                layer.effect: ShaderEffect {
-                    readonly property real diameter: 60
-                    fragmentShader: "qrc:/Mervanta/shaders/round_mask.frag.qsb"
-                }
+                layer.effect: RoundMaskEffect {}
+            }
+        }
+    }
+
+    Component {
+        id: elevationComponent
+        Rectangle {
+            width: 200
+            height: 140
+            color: "#808080"
+            Material.Pane {
+                x: 50
+                y: 40
+                width: 100
+                height: 50
+                Material.Material.elevation: 6
+                Material.Material.background: "white"
             }
         }
     }
@@ -134,6 +150,19 @@ Item {
                 }
             }
             verify(inked > 20, inked)
+        }
+
+        // The style's elevation: the raised pane drawn whole, over a
+        // shadow that falls below it (the light comes from above).
+        function test_elevationDrawsThePaneOverItsShadow() {
+            const stage = createTemporaryObject(elevationComponent, root, {})
+            waitForRendering(stage)
+            const image = grabImage(stage)
+            for (const p of [[52, 42], [100, 65], [147, 87]])
+                compare(String(image.pixel(p[0], p[1])), "#ffffff", p)
+            const grey = greyAt(image, 10, 10)
+            verify(greyAt(image, 100, 93) < grey - 0.05, greyAt(image, 100, 93) + " " + grey)
+            verify(greyAt(image, 100, 93) < greyAt(image, 100, 37), greyAt(image, 100, 37))
         }
 
         // The round mask: the centre and the middle of each side covered,
