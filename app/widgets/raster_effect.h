@@ -42,8 +42,6 @@ public:
     void setElevation(int elevation);
     int elevationReach() const;
 
-    bool isTextureProvider() const override { return false; }
-
 signals:
     void sourceChanged();
     void filterChanged();
