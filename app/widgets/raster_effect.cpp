@@ -26,6 +26,15 @@ struct Settings {
     bool mirrorVertically = false;
 };
 
+// What the effect shows before the source has drawn, or when it draws
+// nothing.
+QImage emptyPicture()
+{
+    QImage empty(1, 1, QImage::Format_ARGB32_Premultiplied);
+    empty.fill(Qt::transparent);
+    return empty;
+}
+
 // Runs the effect on the source's pixels whenever the source's texture is
 // drawn again, before the frame is rendered (preprocess).
 class RasterEffectNode final : public QSGNode {
@@ -37,11 +46,9 @@ public:
         setFlag(UsePreprocess);
         // The node is complete from the start (an empty picture until the
         // source has drawn): the tree changes only while the items sync.
-        QImage empty(1, 1, QImage::Format_ARGB32_Premultiplied);
-        empty.fill(Qt::transparent);
         m_image->setOwnsTexture(true);
         m_image->setFiltering(QSGTexture::Linear);
-        m_image->setTexture(window->createTextureFromImage(empty, QQuickWindow::TextureHasAlphaChannel));
+        show(emptyPicture());
         appendChildNode(m_image);
     }
 
@@ -70,10 +77,8 @@ public:
         m_stale = false;
         auto* layer = qobject_cast<QSGLayer*>(texture);
         QImage pixels = layer ? layer->toImage() : QImage();
-        if (pixels.isNull() || pixels.width() < 1 || pixels.height() < 1) {
-            QImage empty(1, 1, QImage::Format_ARGB32_Premultiplied);
-            empty.fill(Qt::transparent);
-            show(empty);
+        if (pixels.isNull()) {
+            show(emptyPicture());
             return;
         }
         if (m_settings.mirrorHorizontally || m_settings.mirrorVertically)
