@@ -16,6 +16,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "messaging_providers.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -159,6 +161,40 @@ typedef void (*messaging_rendering_ui_surface_provider_allocate_callback_fn)(voi
                                                                              int64_t texture_id, uint8_t flag,
                                                                              MessagingSurfaceDestroyFn destroy,
                                                                              MessagingSurfaceUpdateFn update);
+
+/*
+ * Provider registration. The native media plug-in registers each of its
+ * providers once, on the platform thread, in a fixed order: the device facts,
+ * the camera driver, the screen capture, the audio bridge, the call kit, the
+ * notification provider and the rendering surface provider. Each register
+ * function takes over the object it is given (a heap block whose first word
+ * points to its table, messaging_providers.h); the object lives until the
+ * process ends and may be called from any thread of the core library from
+ * then on. No result comes back: the plug-in goes on the same way whatever
+ * the core library does with a registration.
+ */
+
+/* Log levels of messaging_log. */
+#define MESSAGING_LOG_FAILURE 0
+#define MESSAGING_LOG_NOTICE 2
+
+/*
+ * One line of the plug-in's log: its level and its text (UTF-8, NUL at the
+ * end), copied before the call returns. Callable from any thread.
+ */
+typedef void (*messaging_log_fn)(int32_t level, const char* text);
+/*
+ * The device facts, copied before the call returns: the device text, the
+ * operating system's generation, the user's locale (lower-case BCP 47, such
+ * as "de-ch"; empty when unknown) and the platform name.
+ */
+typedef void (*messaging_device_info_register_fixed_fn)(const char* device, const char* generation,
+                                                         const char* locale, const char* platform);
+typedef void (*messaging_video_driver_register_fn)(MessagingVideo_Driver* driver);
+typedef void (*messaging_video_screencast_register_fn)(MessagingVideo_Screencast* screencast);
+typedef void (*messaging_audio_bridge_register_fn)(MessagingAudio_Bridge* bridge);
+typedef void (*messaging_call_kit_service_register_fn)(MessagingCallKit_Service* service);
+typedef void (*messaging_notification_provider_register_fn)(MessagingNotification_Provider* provider);
 
 /* Handle reference counting: handle_retain_<suffix> / handle_release_<suffix>. */
 typedef void (*messaging_handle_ref_fn)(void* object);

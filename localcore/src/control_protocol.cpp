@@ -6,6 +6,7 @@
 #include "json_value.h"
 #include "mail_control.h"
 #include "native_message.h"
+#include "provider_registry.h"
 #include "media_control.h"
 #include "service_control.h"
 
@@ -129,6 +130,14 @@ JsonValue ControlProtocol::dispatch(const JsonValue& request)
         return lastArgs(request);
     if (name == "handles")
         return m_core.handles().countsJson();
+    if (name == "providers") {
+        // What the native plug-in registered; "clear": true forgets it after
+        // answering.
+        JsonValue answer = ProviderRegistry::instance().json();
+        if (const JsonValue* clear = request.find("clear"); clear && clear->type() == JsonValue::Type::Bool && clear->asBool())
+            ProviderRegistry::instance().clear();
+        return answer;
+    }
     if (name == "wait_idle") {
         if (m_core.pool().onWorkerThread())
             throw ControlError("wait_idle called from a worker thread");

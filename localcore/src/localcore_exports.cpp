@@ -4,6 +4,7 @@
 #include "control_protocol.h"
 #include "core.h"
 #include "messaging_abi.h"
+#include "provider_registry.h"
 #include "registered_surface_provider.h"
 #include "startup_handshake.h"
 
@@ -125,6 +126,48 @@ MESSAGING_EXPORT void messaging_host_response_error(int64_t response_id)
     core.host().deliverResponse(HostResponse{HostResponse::Kind::Error, response_id, 0, {}});
 }
 
+// The native media plug-in's log: one line of the core log under the target
+// "plugin", at the level the plug-in gave (0 failures, 2 notices; others are
+// kept too, by their nearest level).
+MESSAGING_EXPORT void messaging_log(int32_t level, const char* text)
+{
+    Core& core = Core::instance();
+    core.trace().record("messaging_log", {level});
+    int32_t coreLevel = localcore::CoreLog::Debug;
+    if (level <= MESSAGING_LOG_FAILURE)
+        coreLevel = localcore::CoreLog::Error;
+    else if (level < MESSAGING_LOG_NOTICE)
+        coreLevel = localcore::CoreLog::Warn;
+    else if (level == MESSAGING_LOG_NOTICE)
+        coreLevel = localcore::CoreLog::Info;
+    core.log().write("plugin", coreLevel, text != nullptr ? text : "");
+}
+
+MESSAGING_EXPORT void messaging_device_info_register_fixed(const char* device, const char* generation,
+                                                           const char* locale, const char* platform)
+{
+    Core& core = Core::instance();
+    core.trace().record("messaging_device_info_register_fixed", {});
+    localcore::ProviderRegistry::instance().recordDeviceFacts(core.log(), device, generation, locale, platform);
+}
+
+// The plug-in's providers of cameras, screen capture, call audio, the call
+// kit and notifications: recorded and kept, never called (this core has
+// none of these devices).
+#define LOCALCORE_PROVIDER_EXPORT(Name, Type)                                          \
+    MESSAGING_EXPORT void messaging_##Name##_register(Type* object)                    \
+    {                                                                                  \
+        Core& core = Core::instance();                                                 \
+        core.trace().record("messaging_" #Name "_register", {});                       \
+        localcore::ProviderRegistry::instance().record(core.log(), #Name, object);     \
+    }
+LOCALCORE_PROVIDER_EXPORT(video_driver, MessagingVideo_Driver)
+LOCALCORE_PROVIDER_EXPORT(video_screencast, MessagingVideo_Screencast)
+LOCALCORE_PROVIDER_EXPORT(audio_bridge, MessagingAudio_Bridge)
+LOCALCORE_PROVIDER_EXPORT(call_kit_service, MessagingCallKit_Service)
+LOCALCORE_PROVIDER_EXPORT(notification_provider, MessagingNotification_Provider)
+#undef LOCALCORE_PROVIDER_EXPORT
+
 // The native media plug-in's surface provider: from now on every video
 // surface is a surface of that provider. A registration without an allocate
 // entry is logged and changes nothing.
@@ -133,6 +176,7 @@ MESSAGING_EXPORT void messaging_rendering_ui_surface_provider_register(void* pro
 {
     Core& core = Core::instance();
     core.trace().record("messaging_rendering_ui_surface_provider_register", {});
+    localcore::ProviderRegistry::instance().record(core.log(), "rendering_ui_surface_provider", provider);
     if (allocate == nullptr) {
         core.log().write("localcore::surfaces", localcore::CoreLog::Warn,
                          "a surface provider without an allocate entry was not registered");
@@ -195,3 +239,15 @@ static_assert(std::is_same_v<decltype(&messaging_host_response_i64), messaging_h
 static_assert(std::is_same_v<decltype(&messaging_host_response_utf8), messaging_host_response_utf8_fn>);
 static_assert(std::is_same_v<decltype(&messaging_host_response_error), messaging_host_response_error_fn>);
 static_assert(std::is_same_v<decltype(&handle_retain_VideoDevice), messaging_handle_ref_fn>);
+static_assert(std::is_same_v<decltype(&messaging_log), messaging_log_fn>);
+static_assert(std::is_same_v<decltype(&messaging_device_info_register_fixed), messaging_device_info_register_fixed_fn>);
+static_assert(std::is_same_v<decltype(&messaging_video_driver_register), messaging_video_driver_register_fn>);
+static_assert(std::is_same_v<decltype(&messaging_video_screencast_register), messaging_video_screencast_register_fn>);
+static_assert(std::is_same_v<decltype(&messaging_audio_bridge_register), messaging_audio_bridge_register_fn>);
+static_assert(std::is_same_v<decltype(&messaging_call_kit_service_register), messaging_call_kit_service_register_fn>);
+static_assert(std::is_same_v<decltype(&messaging_notification_provider_register),
+                             messaging_notification_provider_register_fn>);
+static_assert(std::is_same_v<decltype(&messaging_rendering_ui_surface_provider_register),
+                             messaging_rendering_ui_surface_provider_register_fn>);
+static_assert(std::is_same_v<decltype(&messaging_rendering_ui_surface_provider_allocate_callback),
+                             messaging_rendering_ui_surface_provider_allocate_callback_fn>);
