@@ -6,14 +6,14 @@
 #include "taskbar_badge_plugin.h"
 
 #include "api/async/detached_task.h"
-#include "api/transport/binding_entry_point.h"
+#include "api/windows/lynthorn.h"
 #include "app/chats/capture/camera_page_state.h"
 #include "app/contacts/engine/contacts_media.h"
 #include "app/core/method_channel.h"
 #include "app/core/profile_folder.h"
 #include "app/core/startup_timeline.h"
 #include "app/platform/colour_emoji.h"
-#include "app/platform/core_surface_provider.h"
+#include "app/platform/plugin_registrar.h"
 #include "app/platform/quick_window_manager.h"
 #include "app/platform/runtime_folder.h"
 #include "app/platform/scene_graph_choice.h"
@@ -182,17 +182,13 @@ int main(int argc, char* argv[])
         }(activation, active));
     });
 
-    // Call video: once the core library is loaded, its surfaces become
-    // textures of the process's registry, which the call screen shows. A
-    // core library without the provider exports shows no video.
-    mervanta::BindingEntryPoint::instance().whenInitialized([] {
-        try {
-            mervanta::CoreSurfaceProvider::registerWith(mervanta::VideoTextureRegistry::instance(),
-                                                        &mervanta::BindingEntryPoint::lookup);
-        } catch (const std::exception& error) {
-            qWarning("Call video is not available: %s", error.what());
-        }
-    });
+    // The native media plug-in, for the main engine: once the core library
+    // is loaded it gets the device facts, the plug-in's log and the
+    // rendering surfaces (textures of the process's registry, which the call
+    // screen shows).
+    mervanta::PluginRegistrar messagingRegistrar(context.messenger(), mervanta::VideoTextureRegistry::instance(),
+                                                 window);
+    MessagingRegisterWithRegistrar(messagingRegistrar.handle());
 
     mervanta::DefaultStartupSteps steps(context);
     mervanta::AppEntryPoint entryPoint(steps);

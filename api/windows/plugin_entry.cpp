@@ -1,0 +1,61 @@
+#include "api/windows/plugin_entry.h"
+
+#include "api/transport/binding_entry_point.h"
+#include "api/windows/core_exports.h"
+#include "api/windows/device_facts.h"
+#include "api/windows/engine_surface_provider.h"
+#include "api/windows/log_line.h"
+
+#include <QPointer>
+#include <QWindow>
+
+namespace lynthorn {
+
+QWindow* mainWindowOf(QWindow* view)
+{
+    QWindow* window = view;
+    while (window != nullptr && window->parent() != nullptr)
+        window = window->parent();
+    return window;
+}
+
+void registerProviders(const CoreExports& exports, const DeviceFacts& facts, mervanta::VideoTextureRegistry& textures,
+                       QWindow* mainWindow)
+{
+    registerDeviceInfo(exports, facts);
+
+    // Camera driver (messaging_video_driver_register): joins here when the
+    // camera driver is built.
+
+    // Screen capture (messaging_video_screencast_register), made with the
+    // main window, which owns the system's capture picker: joins here when
+    // the screen capture provider is built.
+    (void)mainWindow;
+
+    // Audio bridge (messaging_audio_bridge_register): joins here when the
+    // audio bridge is built.
+
+    // Call kit (messaging_call_kit_service_register): joins here when the
+    // call kit is built.
+
+    // Tray notifier (started with the main window and the messenger), then
+    // the notification provider (messaging_notification_provider_register):
+    // join here when they are built.
+
+    messaging::SurfaceProvider::register_provider(std::make_unique<messaging::EngineSurfaceProvider>(textures),
+                                                  exports);
+}
+
+void registerWithRegistrar(mervanta::PluginRegistrar& registrar)
+{
+    mervanta::VideoTextureRegistry* textures = &registrar.textureRegistrar();
+    const QPointer<QWindow> mainWindow = mainWindowOf(registrar.view());
+    mervanta::BindingEntryPoint::instance().whenInitialized([textures, mainWindow] {
+        const CoreExports exports = CoreExports::resolve(&mervanta::BindingEntryPoint::lookup);
+        LogLine::setSink(exports.log);
+        registerProviders(exports, currentDeviceFacts(), *textures, mainWindow.data());
+    });
+    registrar.addPlugin(std::make_unique<Lynthorn>());
+}
+
+} // namespace lynthorn

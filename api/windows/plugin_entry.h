@@ -1,0 +1,40 @@
+#pragma once
+
+#include "app/platform/plugin_registrar.h"
+
+class QWindow;
+
+namespace mervanta {
+class VideoTextureRegistry;
+}
+
+namespace lynthorn {
+
+struct CoreExports;
+struct DeviceFacts;
+
+// The plug-in object the registrar owns: no state, no channel.
+class Lynthorn : public mervanta::EnginePlugin {
+public:
+    ~Lynthorn() override = default;
+};
+
+// The plug-in's entry for one registrar: once the core library is loaded
+// (at once when it is), sends the plug-in's log to it and registers the
+// providers (registerProviders with the facts of this machine); then adds a
+// Lynthorn to the registrar. Runs on the platform thread.
+void registerWithRegistrar(mervanta::PluginRegistrar& registrar);
+
+// Registers every provider of the plug-in with the core library, each once,
+// in this order: the device facts, the camera driver, the screen capture
+// (with the main window), the audio bridge, the call kit, the tray and the
+// notification provider, the rendering surfaces over `textures`. A step
+// whose export the core library lacks is left out with a log line; the
+// others go on.
+void registerProviders(const CoreExports& exports, const DeviceFacts& facts, mervanta::VideoTextureRegistry& textures,
+                       QWindow* mainWindow);
+
+// The root ancestor of the view's window; null without a view.
+QWindow* mainWindowOf(QWindow* view);
+
+} // namespace lynthorn
