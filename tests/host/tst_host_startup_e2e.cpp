@@ -106,6 +106,38 @@ private slots:
         QVERIFY2(!app.output().contains("QML"), app.output().constData());
     }
 
+    // Once the program has loaded the core library, the native plug-in has
+    // given it the device facts (this system's name from os-release and the
+    // user's locale, de_CH.UTF-8 as "de-ch") and then the rendering
+    // surfaces, each once.
+    void coreLibraryGetsTheDeviceFacts()
+    {
+        QProcessEnvironment swiss = env;
+        swiss.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_CH.UTF-8"));
+        const QString folder = profile(QStringLiteral("device-facts"));
+        HostProcess app(folder, service(), swiss);
+        app.start();
+        QVERIFY2(!app.waitForEvent(QStringLiteral("screen_push|/splash|")).isEmpty(), app.output().constData());
+
+        QString osName;
+        QFile osRelease(QStringLiteral("/etc/os-release"));
+        QVERIFY(osRelease.open(QIODevice::ReadOnly));
+        for (const QByteArray& line : osRelease.readAll().split('\n')) {
+            if (line.startsWith("PRETTY_NAME="))
+                osName = QString::fromUtf8(line.mid(12)).remove(QLatin1Char('"'));
+        }
+        QVERIFY(!osName.isEmpty());
+        QFile log(folder + QStringLiteral("/logs/core.log"));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QByteArray lines = log.readAll();
+        const QByteArray facts = "provider registered: device_info [\"linux\",\"" + osName.toUtf8() + "\",\"de-ch\",\"linux\"]";
+        const QByteArray surfaces = "provider registered: rendering_ui_surface_provider\n";
+        QVERIFY2(lines.count(facts) == 1, lines.constData());
+        QCOMPARE(lines.count(surfaces), 1);
+        QVERIFY(lines.indexOf(facts) < lines.indexOf(surfaces));
+        QCOMPARE(lines.count("provider registered:"), 2);
+    }
+
     // The views' effects come with their shaders built: the program maps no
     // shader compiler and writes no shaders into its cache folder. (Shaders
     // built at run time into a cache folder shared by two running programs,
