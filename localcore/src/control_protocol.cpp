@@ -134,7 +134,8 @@ JsonValue ControlProtocol::dispatch(const JsonValue& request)
         // What the native plug-in registered; "clear": true forgets it after
         // answering.
         JsonValue answer = ProviderRegistry::instance().json();
-        if (const JsonValue* clear = request.find("clear"); clear && clear->type() == JsonValue::Type::Bool && clear->asBool())
+        const JsonValue* clear = request.find("clear");
+        if (clear != nullptr && clear->type() == JsonValue::Type::Bool && clear->asBool())
             ProviderRegistry::instance().clear();
         return answer;
     }

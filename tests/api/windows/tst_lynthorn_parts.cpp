@@ -111,7 +111,8 @@ private slots:
         QCOMPARE(lynthorn::windowsDeviceFacts(machine),
                  (lynthorn::DeviceFacts{"windows", "Windows 10", "de-ch", "windows"}));
         FakeWindows unreadable("", "");
-        QCOMPARE(lynthorn::windowsDeviceFacts(unreadable), (lynthorn::DeviceFacts{"windows", "Windows", "", "windows"}));
+        QCOMPARE(lynthorn::windowsDeviceFacts(unreadable),
+                 (lynthorn::DeviceFacts{"windows", "Windows", "", "windows"}));
     }
 
     void locales_data()
@@ -139,8 +140,9 @@ private slots:
     {
         QTest::addColumn<QString>("osRelease");
         QTest::addColumn<QString>("name");
-        QTest::newRow("pretty name first") << "NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n"
-                                           << "Debian GNU/Linux 12 (bookworm)";
+        QTest::newRow("pretty name first")
+            << "NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n"
+            << "Debian GNU/Linux 12 (bookworm)";
         QTest::newRow("name without pretty name") << "ID=arch\nNAME='Arch Linux'\n" << "Arch Linux";
         QTest::newRow("unquoted, CRLF") << "NAME=Fedora\r\nVERSION_ID=40\r\n" << "Fedora";
         QTest::newRow("escapes") << "PRETTY_NAME=\"A \\\"quoted\\\" \\$name\"" << "A \"quoted\" $name";
@@ -161,7 +163,8 @@ private slots:
         { lynthorn::LogLine line(lynthorn::LogLine::notice); }
         lynthorn::LogLine(lynthorn::LogLine::failure) << "x" << std::hex << 255;
         lynthorn::LogLine(lynthorn::LogLine::notice) << "n=" << 255 << " " << std::hex << 255 << std::dec << " " << 10;
-        lynthorn::LogLine(lynthorn::LogLine::notice) << "byte " << uint8_t(65) << ", none:" << static_cast<const char*>(nullptr)
+        lynthorn::LogLine(lynthorn::LogLine::notice) << "byte " << uint8_t(65)
+                                                     << ", none:" << static_cast<const char*>(nullptr)
                                                      << ", " << int64_t(-9000000000);
         {
             lynthorn::LogLine block(lynthorn::LogLine::failure);
