@@ -14,7 +14,9 @@
 #include <QTest>
 
 #include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace mervanta;
@@ -178,6 +180,26 @@ private slots:
                                              {2, "byte 65, none:, -9000000000"},
                                              {0, "opened and closed"}};
         QCOMPARE(s_lines, expected);
+    }
+
+    // Lines made on several threads at once arrive whole, one call each.
+    void logLinesFromManyThreads()
+    {
+        std::vector<std::thread> threads;
+        for (int thread = 0; thread < 4; ++thread) {
+            threads.emplace_back([thread] {
+                for (int line = 0; line < 50; ++line)
+                    lynthorn::LogLine(lynthorn::LogLine::notice) << "thread " << thread << " line " << line;
+            });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+        QCOMPARE(s_lines.size(), size_t(200));
+        std::set<std::string> texts;
+        for (const SentLine& line : s_lines)
+            texts.insert(line.text);
+        QCOMPARE(texts.size(), size_t(200));
+        QVERIFY(texts.count("thread 3 line 49") == 1);
     }
 
     // The allocate entry answers each request before it returns, with a
