@@ -1,27 +1,20 @@
-#include "host_print_dialog.h"
+#include "host_plugin_registration.h"
 #include "host_tray.h"
-#include "linux_taskbar_overlay.h"
 #include "single_instance.h"
 #include "start_splash.h"
-#include "taskbar_badge_plugin.h"
 
 #include "api/async/detached_task.h"
-#include "api/windows/lynthorn.h"
 #include "app/chats/capture/camera_page_state.h"
 #include "app/contacts/engine/contacts_media.h"
-#include "app/core/method_channel.h"
 #include "app/core/profile_folder.h"
 #include "app/core/startup_timeline.h"
 #include "app/platform/colour_emoji.h"
-#include "app/platform/plugin_registrar.h"
 #include "app/platform/quick_window_manager.h"
 #include "app/platform/runtime_folder.h"
 #include "app/platform/scene_graph_choice.h"
-#include "app/platform/video_texture_registry.h"
 #include "app/ui/app_entry_point.h"
 #include "app/ui/default_startup_steps.h"
 #include "app/ui/engine_context.h"
-#include "app/ui/my_app_state.h"
 #include "app/widgets/raster_style_effects.h"
 
 #include <QApplication>
@@ -115,9 +108,6 @@ int main(int argc, char* argv[])
     // Emoji draw in colour in the application's font and in Roboto, the
     // family of the Material style and of the themes.
     mervanta::preferColourEmoji({QGuiApplication::font().family(), QStringLiteral("Roboto")});
-    // The PDF viewer's Print asks the system print dialog.
-    static HostPrintDialog printDialog;
-    mervanta::PdfPrinting::install(&printDialog);
     // The chat's camera page takes its cameras from the contacts' media
     // library (opened when the page first wants one), as the profile
     // picture's camera does.
@@ -147,14 +137,9 @@ int main(int argc, char* argv[])
     mervanta::QuickWindowManager windowManager(window, &HostTray::available);
     mervanta::EngineContext context(&engine, &windowManager);
     context.setContentParent(window->contentItem());
-    HostTray tray(context.messenger(), windowManager);
-    // The unread badge: drawn on the tray icon and announced to the desktop's
-    // launcher. Registered before the activation channel, and gone before
-    // the tray and the engine context.
-    LinuxTaskbarOverlay taskbarOverlay(
-        QGuiApplication::windowIcon(), [&tray](const QIcon& icon) { tray.setIcon(icon); },
-        QGuiApplication::desktopFileName());
-    const TaskbarBadgePlugin taskbarBadge(context.messenger(), taskbarOverlay);
+    // The main engine's plug-ins, the host's own among them: the engine's
+    // registrars own them, and they go first when the engine context goes.
+    RegisterHostPlugins(context);
 
     // A second start with this profile: restore and raise the window.
     QObject::connect(&instance, &SingleInstance::activationRequested, &windowManager, [&windowManager] {
@@ -168,27 +153,6 @@ int main(int argc, char* argv[])
         if (visible)
             mervanta::StartupTimeline::instance().mark(mervanta::StartupTimeline::windowShown);
     });
-    // The application as a whole becoming active or not.
-    const mervanta::MethodChannel activation(QString::fromLatin1(mervanta::MyAppState::activationChannel),
-                                             context.messenger(), mervanta::ChannelMessenger::Side::Host);
-    QObject::connect(&app, &QGuiApplication::applicationStateChanged, &app, [&activation](Qt::ApplicationState state) {
-        const bool active = state == Qt::ApplicationActive;
-        mervanta::DetachedTask::start([](mervanta::MethodChannel channel, bool on) -> QCoro::Task<void> {
-            try {
-                co_await channel.invokeMethod(QStringLiteral("active"), on);
-            } catch (const std::exception&) {
-                // The root view has not started yet: nothing listens.
-            }
-        }(activation, active));
-    });
-
-    // The native media plug-in, for the main engine: once the core library
-    // is loaded it gets the device facts, the plug-in's log and the
-    // rendering surfaces (textures of the process's registry, which the call
-    // screen shows).
-    mervanta::PluginRegistrar messagingRegistrar(context.messenger(), mervanta::VideoTextureRegistry::instance(),
-                                                 window);
-    MessagingRegisterWithRegistrar(messagingRegistrar.handle());
 
     mervanta::DefaultStartupSteps steps(context);
     mervanta::AppEntryPoint entryPoint(steps);

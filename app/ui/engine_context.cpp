@@ -5,6 +5,8 @@
 #include "app/contacts/engine/contacts_media.h"
 #include "app/core/core_service.h"
 #include "app/platform/crash_reporting.h"
+#include "app/platform/engine_plugin_registrars.h"
+#include "app/platform/video_texture_registry.h"
 #include "app/routing/app_router.h"
 #include "app/theme/app_themes.h"
 #include "app/services/attachment_actions.h"
@@ -25,6 +27,7 @@
 #include <QHash>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickWindow>
 
 namespace mervanta {
 
@@ -142,6 +145,9 @@ EngineContext::EngineContext(QQmlEngine* engine, WindowManager* windowManager, Q
 
 EngineContext::~EngineContext()
 {
+    // The plug-ins go first, as the engine's registrars do when it shuts
+    // down.
+    m_plugins.reset();
     // The exports use the engine's prompts and sheets; the root view's state
     // refers to the router and the channels: both go before them.
     if (m_ownsAttachmentFlows)
@@ -150,6 +156,15 @@ EngineContext::~EngineContext()
     delete m_appState.data();
     LocalizationScope::setForEngine(m_engine, nullptr);
     contexts().remove(m_engine);
+}
+
+EnginePluginRegistrars& EngineContext::plugins()
+{
+    if (!m_plugins) {
+        m_plugins = std::make_unique<EnginePluginRegistrars>(m_messenger, VideoTextureRegistry::instance(),
+                                                             m_contentParent ? m_contentParent->window() : nullptr);
+    }
+    return *m_plugins;
 }
 
 AttachmentExporter& EngineContext::attachmentExporter()

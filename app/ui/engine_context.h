@@ -24,6 +24,7 @@ class AttachmentExporter;
 class CallingService;
 class CoreService;
 class CrashReporting;
+class EnginePluginRegistrars;
 class LocalizationScope;
 class MyAppState;
 class ThemeService;
@@ -84,6 +85,10 @@ public:
     // and sheets. Made on first use.
     AttachmentExporter& attachmentExporter();
 
+    // The engine's plug-in registrars, in the order they were obtained (made
+    // on first use, over the window of the content parent).
+    EnginePluginRegistrars& plugins();
+
     // The engine's themes (the views' singleton AppThemes), made on first
     // use at the text size the user chose. The dark one is current while
     // the root view's state says dark; without a root view, the light one.
@@ -112,6 +117,7 @@ private:
     std::unique_ptr<Exports> m_exports;
     // Whether this window carries out the features' attachment flows.
     bool m_ownsAttachmentFlows = false;
+    std::unique_ptr<EnginePluginRegistrars> m_plugins;
 };
 
 } // namespace mervanta

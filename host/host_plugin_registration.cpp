@@ -1,0 +1,102 @@
+#include "host_plugin_registration.h"
+
+#include "app_activation_plugin.h"
+#include "host_print_dialog.h"
+#include "host_tray.h"
+#include "linux_taskbar_overlay.h"
+#include "taskbar_badge_plugin.h"
+
+#include "api/windows/lynthorn.h"
+#include "app/platform/engine_plugin_registrars.h"
+#include "app/platform/quick_window_manager.h"
+#include "app/ui/engine_context.h"
+
+#include <QGuiApplication>
+
+namespace {
+
+using mervanta::EnginePlugin;
+using mervanta::PluginRegistrar;
+
+// Registered plug-in objects: each lives as long as its engine's registrar.
+struct PrintingPlugin : EnginePlugin {
+    PrintingPlugin() { mervanta::PdfPrinting::install(&dialog); }
+    ~PrintingPlugin() override
+    {
+        if (mervanta::PdfPrinting::dialog() == &dialog)
+            mervanta::PdfPrinting::install(nullptr);
+    }
+    HostPrintDialog dialog;
+};
+
+struct TrayIconPlugin : EnginePlugin {
+    TrayIconPlugin(mervanta::ChannelMessenger& messenger, mervanta::QuickWindowManager& window)
+        : tray(messenger, window)
+    {
+    }
+    HostTray tray;
+};
+
+// The unread badge: drawn on the tray icon (when there is one) and announced
+// to the desktop's launcher.
+struct TaskbarBadgeRegistration : EnginePlugin {
+    TaskbarBadgeRegistration(mervanta::ChannelMessenger& messenger, HostTray* tray)
+        : overlay(
+              QGuiApplication::windowIcon(),
+              [tray](const QIcon& icon) {
+                  if (tray)
+                      tray->setIcon(icon);
+              },
+              QGuiApplication::desktopFileName())
+        , plugin(messenger, overlay)
+    {
+    }
+    LinuxTaskbarOverlay overlay;
+    TaskbarBadgePlugin plugin;
+};
+
+// A facility that this platform's application layer takes from the toolkit
+// in-process: its registration installs nothing.
+void inProcess(PluginRegistrar&) {}
+
+} // namespace
+
+void RegisterHostPlugins(mervanta::EngineContext& context)
+{
+    mervanta::EnginePluginRegistrars& plugins = context.plugins();
+    mervanta::ChannelMessenger& messenger = context.messenger();
+
+    plugins.registerWith(QStringLiteral("AudioPlayerPlugin"), inProcess);
+    plugins.registerWith(QStringLiteral("MultiWindowPlugin"), inProcess);
+    plugins.registerWith(QStringLiteral("UpdaterPlugin"), inProcess);
+    plugins.registerWith(QStringLiteral("FileSelectorPlugin"), inProcess);
+    // The vendor's cloud services have no part on this platform, and the
+    // application layer never calls them.
+    plugins.registerWith(QStringLiteral("CloudServicesCorePlugin"), inProcess);
+    plugins.registerWith(QStringLiteral("EngineContextPlugin"), inProcess);
+    plugins.registerWith(QStringLiteral("MediaPlayerVideoLibrariesPlugin"), inProcess);
+    plugins.registerWith(QStringLiteral("MediaPlayerVideoOutputPlugin"), inProcess);
+    // The native plug-in: its providers for the core library.
+    plugins.registerWith(QStringLiteral("Messaging"),
+                         [](PluginRegistrar& registrar) { MessagingRegisterWithRegistrar(registrar.handle()); });
+    plugins.registerWith(QStringLiteral("ClipboardFilesPlugin"), inProcess);
+    plugins.registerWith(QStringLiteral("PermissionsPlugin"), inProcess);
+    plugins.add<PrintingPlugin>(QStringLiteral("PrintingPlugin"));
+    plugins.registerWith(QStringLiteral("ScreenInformationPlugin"), inProcess);
+    // Obtained, not registered.
+    plugins.obtain(QStringLiteral("CrashReportingPlugin"));
+    plugins.registerWith(QStringLiteral("SharePlugin"), inProcess);
+    plugins.registerWith(QStringLiteral("NativeDragDropPlugin"), inProcess);
+    HostTray* tray = nullptr;
+    if (auto* window = qobject_cast<mervanta::QuickWindowManager*>(&context.windowManager()))
+        tray = &plugins.add<TrayIconPlugin>(QStringLiteral("TrayIconPlugin"), messenger, *window).tray;
+    else
+        plugins.registerWith(QStringLiteral("TrayIconPlugin"), inProcess);
+    plugins.registerWith(QStringLiteral("UrlLauncherPlugin"), inProcess);
+    plugins.registerWith(QStringLiteral("VolumeControlPlugin"), inProcess);
+    // The window manager is the main window's own, made with the window.
+    plugins.registerWith(QStringLiteral("WindowManagerPlugin"), inProcess);
+
+    plugins.add<TaskbarBadgeRegistration>(QStringLiteral("TaskbarBadgePlugin"), messenger, tray);
+    plugins.add<AppActivationPlugin>(QStringLiteral("AppActivationPlugin"), messenger);
+}
