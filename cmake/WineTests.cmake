@@ -12,7 +12,7 @@ find_program(WINEBOOT_PROGRAM wineboot)
 find_program(WINESERVER_PROGRAM wineserver)
 set(MERVANTA_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
 set(MERVANTA_WIN32_FLAGS -std=c++20 -Wall -Wextra -Wpedantic -Werror -D_WIN32_WINNT=0x0A00 -DUNICODE -D_UNICODE
-  -I${CMAKE_SOURCE_DIR})
+  -I${CMAKE_SOURCE_DIR} -I${CMAKE_SOURCE_DIR}/api/include)
 
 if(MINGW_CXX AND WINE_PROGRAM AND WINEBOOT_PROGRAM AND WINESERVER_PROGRAM AND NOT TEST win32_wine_prefix)
   add_test(NAME win32_wine_prefix
