@@ -33,9 +33,25 @@ struct ExportDestination {
 // its files get distinct names even before any of them exists.
 using ExportReservations = QSet<QString>;
 
-// The last component of `name` ("/" and "\" both separate); a name that is
-// empty, "." or ".." becomes "attachment".
+// The name a file received from outside gets on disk: the last component of
+// `name` ("/" and "\" both separate) without the characters that hide what
+// the name says (C0 and C1 controls, direction controls and marks,
+// zero-width and other invisible formatting characters); the characters
+// Windows refuses in names (< > : " | ? *) become "_", trailing dots and
+// blanks go (Windows drops them, so "run.exe." would be "run.exe"), and a
+// name Windows keeps for a device (CON, PRN, AUX, NUL, COM1-9, LPT1-9,
+// CONIN$, CONOUT$, with any extension) gets a leading "_". A name longer
+// than kMaxExportNameBytes in UTF-8 is shortened before its extension, so
+// that it, its numbered forms and the core library's temporary name beside
+// it fit every file system. A name that is left empty, "." or ".." becomes
+// "attachment".
 QString safeExportFileName(const QString& name);
+
+// The longest name safeExportFileName gives, in UTF-8 bytes: 255 (the
+// limit of common file systems) less room for " (n)" and for the temporary
+// name the core library writes beside the file ("." + name + ".part-" and
+// 12 digits).
+inline constexpr int kMaxExportNameBytes = 200;
 
 // The name with " (n)" before its extension ("report (2).pdf", "notes (2)";
 // a leading dot does not start an extension: ".profile (2)").

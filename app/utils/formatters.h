@@ -43,6 +43,12 @@ QString formatDateTime(MicrosecondTime instant, MicrosecondTime now);
 // and 1.2; any other factor as its decimal number ("1.1").
 QString getFontSize(const AppLocalizations& localizations, double factor);
 
+// A file name from outside as the interface shows it: each control
+// character and each direction control or mark (which could make
+// "invoice\u202Efdp.exe" read as "invoiceexe.pdf") shows as a visible
+// "[U+XXXX]", so the extension shown is the one the name ends with.
+QString shownFileName(const QString& name);
+
 // A number in its shortest decimal form, with at least one digit after the
 // point for whole values ("2.0", "1.25").
 QString shortestDecimal(double value);

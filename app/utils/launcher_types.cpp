@@ -1,5 +1,7 @@
 #include "launcher_types.h"
 
+#include "export_paths.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
@@ -44,10 +46,9 @@ bool looksLikeProgram(const QByteArray& head)
 
 bool LauncherTypes::isExecutableOrLauncher(const QString& fileName, const QByteArray& head)
 {
-    QString name = fileName;
-    while (name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' '))) {
-        name.chop(1);
-    }
+    // The name the file would have on disk, which is what a program
+    // opening it goes by.
+    const QString name = safeExportFileName(fileName);
     if (launcherExtensions().contains(QFileInfo(name).suffix().toLower())) {
         return true;
     }

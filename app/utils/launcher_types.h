@@ -10,8 +10,9 @@ namespace mervanta {
 // never opened from the application; the user exports them instead.
 class LauncherTypes {
 public:
-    // Judges by the name's extension (case-insensitive, ignoring the
-    // trailing dots and blanks that Windows drops), by the content's first
+    // Judges by the extension of the name as it is written to disk
+    // (safeExportFileName: without hidden characters and the trailing dots
+    // and blanks that Windows drops; case-insensitive), by the content's first
     // bytes (program headers, "#!") and by the media type that both suggest.
     static bool isExecutableOrLauncher(const QString& fileName, const QByteArray& head);
 

@@ -6,6 +6,7 @@
 #include "app/attachments/engine/export_preferences.h"
 #include "app/attachments/engine/export_prompts.h"
 #include "app/attachments/states/export_sheet_controller.h"
+#include "app/utils/formatters.h"
 #include "app/utils/launcher_types.h"
 #include "app/attachments/engine/open_attachment.h"
 #include "app/attachments/engine/refused_attachment_type_error.h"
@@ -336,7 +337,7 @@ QCoro::Task<void> AttachmentExporter::confirmOpenAttachmentExternally(QString na
 {
     if (LauncherTypes::isExecutableOrLauncher(name, bytes.left(4096))) {
         // The caller shows the error's text: it tells the user to export.
-        throw RefusedAttachmentTypeError(name, m_services.localizations().attachmentOpenRefused(name));
+        throw RefusedAttachmentTypeError(name, m_services.localizations().attachmentOpenRefused(shownFileName(name)));
     }
     const QString notice = m_services.localizations().exportAttachmentNoticeShort();
     const bool confirmed = co_await confirmExport(notice);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/errors/mervanta_error.h"
+#include "app/utils/formatters.h"
 
 namespace mervanta {
 
@@ -11,7 +12,8 @@ class RefusedAttachmentTypeError : public MervantaError {
 public:
     explicit RefusedAttachmentTypeError(const QString& fileName)
         : RefusedAttachmentTypeError(
-              fileName, QStringLiteral("%1 can run programs and is not opened from the app; export it instead").arg(fileName))
+              fileName, QStringLiteral("%1 can run programs and is not opened from the app; export it instead")
+                            .arg(shownFileName(fileName)))
     {
     }
     // With the text the user reads, in the user's language.

@@ -190,6 +190,11 @@ bool AttachmentBubbleState::upload() const
     return m_stored && m_stored->direction == AttachmentDirection::upload;
 }
 
+QString AttachmentBubbleState::name() const
+{
+    return m_stored ? shownFileName(m_stored->metadata.name) : QString();
+}
+
 QString AttachmentBubbleState::iconName() const
 {
     if (!m_stored)

@@ -83,7 +83,8 @@ public:
 
     int kind() const { return m_kind; }
     QString stateText() const;
-    QString name() const { return m_stored ? m_stored->metadata.name : QString(); }
+    // The file's name as shown (control and direction characters visible).
+    QString name() const;
     qint64 size() const { return m_stored ? m_stored->metadata.size : 0; }
     qreal sizeValue() const { return qreal(size()); }
     QString sizeText() const;

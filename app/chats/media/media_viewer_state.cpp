@@ -3,6 +3,7 @@
 #include "app/chats/media/pdf_printing.h"
 #include "app/routing/app_router.h"
 #include "app/services/attachment_actions.h"
+#include "app/utils/formatters.h"
 #include "app/utils/utils_event_log.h"
 
 #include <QDebug>
@@ -11,6 +12,11 @@
 #include <algorithm>
 
 namespace mervanta {
+
+QString MediaViewerState::fileName() const
+{
+    return shownFileName(m_extra.name);
+}
 
 MediaViewerState::MediaViewerState(QObject* parent) : QObject(parent) {}
 

@@ -53,7 +53,8 @@ public:
     // The file shown; the route's extra sets it, tests set it directly.
     void setExtra(MediaViewerExtra extra);
     const MediaViewerExtra& extra() const { return m_extra; }
-    QString fileName() const { return m_extra.name; }
+    // The name shown (control and direction characters visible).
+    QString fileName() const;
     QUrl pictureSource() const { return m_picture.isNull() ? QUrl() : m_picture.source(); }
     int pictureWidth() const { return m_picture.width(); }
     int pictureHeight() const { return m_picture.height(); }

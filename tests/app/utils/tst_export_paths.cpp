@@ -1,5 +1,6 @@
 #include "app/utils/export_paths.h"
 #include "app/utils/file_system_error.h"
+#include "app/utils/formatters.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,7 @@
 using namespace mervanta;
 using mervanta::test::awaitTask;
 using mervanta::test::writeFile;
+using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(mervanta::ExportFileMode)
 
@@ -46,7 +48,8 @@ private slots:
         QTest::newRow("ends in dot dot") << "x/.." << "attachment";
         QTest::newRow("ends in separator") << "folder/" << "attachment";
         QTest::newRow("empty") << "" << "attachment";
-        QTest::newRow("three dots are a name") << "..." << "...";
+        // Windows drops trailing dots: "..." would be no name there.
+        QTest::newRow("three dots") << "..." << "attachment";
         QTest::newRow("blanks kept") << " a b.txt" << " a b.txt";
     }
     void safeNames()
@@ -54,6 +57,87 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, safe);
         QCOMPARE(safeExportFileName(name), safe);
+    }
+
+    // Names a peer chose, as the chat shows them and as an export writes
+    // them: what is shown ends with the extension the file really has, and
+    // what is written hides nothing, names no Windows device and fits the
+    // file system.
+    void receivedNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("exported");
+        const QString longBase(996, QLatin1Char('x'));
+        QTest::newRow("right-to-left override") << u"invoice\u202Efdp.exe"_s << "invoice[U+202E]fdp.exe"
+                                                << "invoicefdp.exe";
+        QTest::newRow("isolate") << u"\u2067isolate.txt"_s << "[U+2067]isolate.txt" << "isolate.txt";
+        QTest::newRow("C1 controls") << u"c1\u0085ctl\u009Bx.txt"_s << "c1[U+0085]ctl[U+009B]x.txt" << "c1ctlx.txt";
+        QTest::newRow("device name") << "con.txt" << "con.txt" << "_con.txt";
+        QTest::newRow("device name, mixed case") << "Con.Txt" << "Con.Txt" << "_Con.Txt";
+        QTest::newRow("printer port") << "lpt9.pdf" << "lpt9.pdf" << "_lpt9.pdf";
+        QTest::newRow("trailing dot and blank") << "name. " << "name. " << "name";
+        QTest::newRow("zero-width space") << u"a\u200Bb.txt"_s << u"a\u200Bb.txt"_s << "ab.txt";
+        QTest::newRow("1,000 characters") << longBase + ".pdf" << longBase + ".pdf" << longBase.left(196) + ".pdf";
+        QTest::newRow("dot dot") << ".." << ".." << "attachment";
+        QTest::newRow("ordinary") << "Quarterly report (final) 2026.pdf" << "Quarterly report (final) 2026.pdf"
+                                  << "Quarterly report (final) 2026.pdf";
+        // More of the same kinds.
+        QTest::newRow("device without extension") << "AUX" << "AUX" << "_AUX";
+        QTest::newRow("device before blanks") << "nul .tar.gz" << "nul .tar.gz" << "_nul .tar.gz";
+        QTest::newRow("serial port, superscript digit") << u"COM\u00b2.log"_s << u"COM\u00b2.log"_s
+                                                        << u"_COM\u00b2.log"_s;
+        QTest::newRow("not a device") << "console.txt" << "console.txt" << "console.txt";
+        QTest::newRow("no port 10") << "com10.txt" << "com10.txt" << "com10.txt";
+        QTest::newRow("stream of a file") << "a.txt:hidden.exe" << "a.txt:hidden.exe" << "a.txt_hidden.exe";
+        QTest::newRow("characters Windows refuses") << "what? <*|\"x\">.txt" << "what? <*|\"x\">.txt"
+                                                    << "what_ ____x__.txt";
+        QTest::newRow("tab, newline and delete") << "a\tb\nc\x7f.txt" << "a[U+0009]b[U+000A]c[U+007F].txt"
+                                                 << "abc.txt";
+        QTest::newRow("hidden extension") << u"evil.ex\u200De"_s << u"evil.ex\u200De"_s << "evil.exe";
+        QTest::newRow("mark before the extension") << u"photo\u200F.jpg"_s << "photo[U+200F].jpg" << "photo.jpg";
+        QTest::newRow("nothing but hidden characters") << u"\u202E\u200B."_s << "[U+202E]\u200B." << "attachment";
+        QTest::newRow("right-to-left letters stay") << u"\u05e9\u05dc\u05d5\u05dd.txt"_s
+                                                    << u"\u05e9\u05dc\u05d5\u05dd.txt"_s
+                                                    << u"\u05e9\u05dc\u05d5\u05dd.txt"_s;
+        // Cut at whole characters: 98 two-byte letters, 24 emoji of eight.
+        QTest::newRow("long, two-byte letters") << QString(300, u'\u00e9') + ".txt" << QString(300, u'\u00e9') + ".txt"
+                                                << QString(98, u'\u00e9') + ".txt";
+        const QString thumb = u"\U0001F44D\U0001F3FD"_s;
+        QTest::newRow("long, emoji") << thumb.repeated(100) + ".png" << thumb.repeated(100) + ".png"
+                                     << thumb.repeated(24) + ".png";
+        QTest::newRow("long extension goes with the rest")
+            << "a." + QString(300, QLatin1Char('b')) << "a." + QString(300, QLatin1Char('b'))
+            << "a." + QString(198, QLatin1Char('b'));
+    }
+    void receivedNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        QFETCH(QString, exported);
+        QCOMPARE(shownFileName(name), shown);
+        QCOMPARE(safeExportFileName(name), exported);
+        QVERIFY(exported.toUtf8().size() <= kMaxExportNameBytes);
+        // What is written is written as it is.
+        QCOMPARE(safeExportFileName(exported), exported);
+    }
+
+    // A taken name is numbered in its written form, and the numbered name
+    // and the core library's temporary name beside it can be created.
+    void numberingSeesTheWrittenName()
+    {
+        QTemporaryDir dir;
+        QCOMPARE(reserve(dir.path(), u"con.txt"_s), dir.filePath("_con.txt"));
+        QCOMPARE(reserve(dir.path(), u"CON.txt"_s), dir.filePath("_CON.txt"));
+        QCOMPARE(reserve(dir.path(), u"con.txt."_s), dir.filePath("_con (1).txt"));
+        QCOMPARE(reserve(dir.path(), u"invoice\u202Efdp.exe"_s), dir.filePath("invoicefdp.exe"));
+        QCOMPARE(reserve(dir.path(), u"invoice\u200Bfdp.exe"_s), dir.filePath("invoicefdp (1).exe"));
+        const QString longName = QString(1000, QLatin1Char('y')) + ".pdf";
+        const QString first = reserve(dir.path(), longName);
+        QCOMPARE(QFileInfo(first).fileName(), QString(196, QLatin1Char('y')) + ".pdf");
+        const QString second = reserve(dir.path(), longName);
+        QCOMPARE(QFileInfo(second).fileName(), QString(196, QLatin1Char('y')) + " (1).pdf");
+        writeFile(dir.filePath("." + QFileInfo(second).fileName() + ".part-0123456789ab"), "x");
     }
 
     void numberedNames_data()
@@ -192,7 +276,10 @@ private slots:
     {
         QTemporaryDir dir;
         QVERIFY_THROWS_EXCEPTION(FileSystemError, reserve(dir.filePath("missing"), QStringLiteral("a.txt")));
-        QVERIFY_THROWS_EXCEPTION(FileSystemError, reserve(dir.path(), QString(300, QLatin1Char('n'))));
+        // (A name too long for the file system is shortened: see
+        // receivedNames.) A file where the folder should be:
+        writeFile(dir.filePath("plain"), "x");
+        QVERIFY_THROWS_EXCEPTION(FileSystemError, reserve(dir.filePath("plain"), QStringLiteral("a.txt")));
         // An empty folder is no folder: never the file system's root.
         QVERIFY_THROWS_EXCEPTION(FileSystemError, reserve(QString(), QStringLiteral("a.txt")));
     }
