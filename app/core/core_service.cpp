@@ -252,6 +252,7 @@ void CoreService::teardownMessagingServices()
     emit unreadTotalChanged(0);
     setOnlineState(OnlineState::connecting);
     setServicesReady(false);
+    emit messagingServicesTornDown();
 }
 
 AppState CoreService::appState() const

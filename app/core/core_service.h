@@ -221,6 +221,10 @@ signals:
     void mailUnreadCountChanged();
     void authErrorDialogRequested();
     void authErrorDialogClosed();
+    // The signed-in session's services are gone (sign-out, a wipe, another
+    // device taking the account): what the session left on disk outside the
+    // core library can go.
+    void messagingServicesTornDown();
 
 private:
     CoreService();

@@ -56,7 +56,7 @@ QString StagingFolders::clipboard() const
 
 void StagingFolders::ensureRoot() const
 {
-    PrivateStagingFolder::ensurePrivateFolder(m_root);
+    PrivateStagingFolder::ensureRootHeld(m_root);
 }
 
 QString StagingFolders::newDropFolder(const QString& folder)

@@ -27,13 +27,14 @@ QCoro::Task<void> AppEntryPoint::main(QStringList arguments)
     // 2.-3.
     m_steps.installSecureKeyboardBinding();
     m_steps.initVideoPlayback();
-    // Before any export of this run starts.
-    m_steps.removeExportLeftovers();
     // 4.-6. Start-up stops at a failed core library start or service start,
     // and the user is told instead of seeing nothing.
     try {
         co_await m_steps.messagingAppInit();
         StartupTimeline::instance().mark(StartupTimeline::coreReady);
+        // Before any export of this run starts, and once the event log
+        // (which the core library keeps) takes what was removed.
+        m_steps.removeExportLeftovers();
         m_steps.prepareLaunchAtStartup();
         co_await m_steps.coreServiceInit();
     } catch (const std::exception& error) {

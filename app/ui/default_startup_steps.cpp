@@ -18,6 +18,7 @@
 #include "app/ui/engine_context.h"
 #include "app/ui/my_app_state.h"
 #include "app/attachments/engine/export_journal.h"
+#include "app/utils/private_staging_folder.h"
 #include "app/input/states/secure_keyboard_binding.h"
 #include "app/input/engine/spell_check_word_list.h"
 #include "app/platform/theme_integrations.h"
@@ -63,6 +64,8 @@ void DefaultStartupSteps::initVideoPlayback()
 void DefaultStartupSteps::removeExportLeftovers()
 {
     ExportJournal().removeLeftovers();
+    // Decrypted copies that a killed run left in the staging folder.
+    PrivateStagingFolder::instance().sweepLeftovers();
 }
 
 QCoro::Task<void> DefaultStartupSteps::messagingAppInit()
@@ -90,6 +93,12 @@ void DefaultStartupSteps::connectSessionToViews()
     ThemeService& preferences = core.themeService();
     preferences.setIntegrations(platformThemeIntegrations(preferences));
     m_badge = std::make_unique<UnreadBadge>(core, m_context.messenger());
+    // A sign-out removes the decrypted copies of the session.
+    QObject::connect(&core, &CoreService::messagingServicesTornDown, &core, [] {
+        PrivateStagingFolder& staging = PrivateStagingFolder::instance();
+        staging.removeStaged();
+        staging.sweepLeftovers();
+    });
     core.setNavigation({[this] { return m_context.router()->isOnOnboardingRoute(); },
                         [this] { return m_context.appState() != nullptr && m_context.contentParent() != nullptr; },
                         [this](const QString& path) { m_context.router()->go(path); },

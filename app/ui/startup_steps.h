@@ -22,7 +22,8 @@ public:
     virtual QCoro::Task<void> runMailComposeWindow(QString argument) = 0;
     virtual void installSecureKeyboardBinding() = 0;
     virtual void initVideoPlayback() = 0;
-    // Removes what exports killed with the last run left behind.
+    // Removes what a killed run left behind: exports' temporary files and
+    // reservations, and the decrypted copies in the staging folder.
     virtual void removeExportLeftovers() = 0;
     virtual QCoro::Task<void> messagingAppInit() = 0;
     virtual void prepareLaunchAtStartup() = 0;

@@ -2,6 +2,7 @@
 
 #include "export_paths.h"
 #include "file_system_error.h"
+#include "utils_event_log.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -9,7 +10,9 @@
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,6 +42,9 @@ PrivateStagingFolder::PrivateStagingFolder(QString root) : m_root(std::move(root
 PrivateStagingFolder::~PrivateStagingFolder()
 {
     removeStaged();
+    if (m_lock >= 0) {
+        ::close(m_lock);
+    }
 }
 
 QString PrivateStagingFolder::defaultRoot()
@@ -77,9 +83,89 @@ void PrivateStagingFolder::ensurePrivateFolder(const QString& path)
     }
 }
 
+bool PrivateStagingFolder::openLock()
+{
+    if (m_lock >= 0) {
+        return true;
+    }
+    const QString path = m_root + QLatin1Char('/') + QLatin1String(lockFileName);
+    m_lock = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    return m_lock >= 0;
+}
+
+void PrivateStagingFolder::holdRoot()
+{
+    if (m_lock < 0 && openLock()) {
+        // Shared with every other process that has files here; a sweep
+        // holds it exclusively only for as long as it removes.
+        while (::flock(m_lock, LOCK_SH) != 0 && errno == EINTR) {
+        }
+    }
+}
+
+void PrivateStagingFolder::ensureRootHeld(const QString& path)
+{
+    ensurePrivateFolder(path);
+    if (path == instance().root()) {
+        instance().holdRoot();
+    }
+}
+
+int PrivateStagingFolder::sweepLeftovers()
+{
+    try {
+        ensurePrivateFolder(m_root);
+    } catch (const FileSystemError&) {
+        // A root that is not this user's own is not entered.
+        return 0;
+    }
+    if (!openLock()) {
+        return 0;
+    }
+    int removed = 0;
+    // Taking the lock exclusively succeeds only when no other process holds
+    // it (a shared lock of this process is converted).
+    if (::flock(m_lock, LOCK_EX | LOCK_NB) == 0) {
+        const QByteArray root = QFile::encodeName(m_root);
+        QList<QByteArray> names;
+        if (DIR* entries = ::opendir(root.constData())) {
+            while (const dirent* entry = ::readdir(entries)) {
+                const QByteArray name(entry->d_name);
+                if (name != "." && name != ".." && name != lockFileName) {
+                    names << name;
+                }
+            }
+            ::closedir(entries);
+        }
+        for (const QByteArray& name : names) {
+            const QByteArray path = root + '/' + name;
+            struct stat info {};
+            if (::lstat(path.constData(), &info) != 0) {
+                continue;
+            }
+            // QDir::removeRecursively deletes links themselves, never their
+            // targets; a link or file in the root goes by itself.
+            const bool gone = S_ISDIR(info.st_mode) ? QDir(QFile::decodeName(path)).removeRecursively()
+                                                    : ::unlink(path.constData()) == 0;
+            if (gone) {
+                ++removed;
+            }
+        }
+        m_staged.clear();
+    }
+    while (::flock(m_lock, LOCK_SH) != 0 && errno == EINTR) {
+    }
+    if (removed > 0) {
+        UtilsEventLog::log(QStringLiteral("staged_leftovers_removed"), LogCategory::systemEvent, std::nullopt,
+                           {{QStringLiteral("entries"), removed}});
+    }
+    return removed;
+}
+
 QString PrivateStagingFolder::stage(const QString& fileName, const QByteArray& bytes)
 {
     ensurePrivateFolder(m_root);
+    holdRoot();
     QByteArray pattern = QFile::encodeName(m_root + QStringLiteral("/open-XXXXXX"));
     if (::mkdtemp(pattern.data()) == nullptr) {
         throw FileSystemError::fromErrno(QStringLiteral("Cannot create a folder in"), m_root, errno);

@@ -12,6 +12,14 @@ namespace mervanta {
 // (so its name stays as given and nothing is ever replaced) and is created
 // exclusively with mode 0600. The sub-folders of a process are removed when
 // the application quits, without following links.
+//
+// A process killed before it quits leaves its copies, in plain content,
+// behind: the next start removes them (sweepLeftovers), and so does a
+// sign-out. The root holds a lock file that every process using the root
+// holds shared while it runs, so a sweep that gets it exclusively knows that
+// no other process of this user has copies there, and removes everything
+// the root holds: the copies opened or captured, the files staged for
+// sending and the problem reports' folders alike.
 class PrivateStagingFolder {
 public:
     // `root` is the folder to use; by default a per-user folder in the
@@ -33,9 +41,27 @@ public:
     // Removes every sub-folder this object created.
     void removeStaged();
 
+    // Removes what processes that are gone left in the root, when no other
+    // process holds the root: everything but the lock file. Gives the
+    // number of entries removed (0 while another process runs). The
+    // process holds the root from then on. Never throws.
+    int sweepLeftovers();
+
+    // Marks this process as one that has files in the root, so that no
+    // other process's sweep removes them (nothing when the root is not
+    // created yet; stage and ensureRootHeld hold it).
+    void holdRoot();
+
+    // ensurePrivateFolder(path), and when `path` is the application's root,
+    // holds it (as stage does).
+    static void ensureRootHeld(const QString& path);
+
     // The folder used by the application; its staged files go when the
     // application quits.
     static PrivateStagingFolder& instance();
+
+    // The lock file's name in the root.
+    static constexpr const char* lockFileName = ".running";
 
     static QString defaultRoot();
 
@@ -47,8 +73,13 @@ public:
 
 private:
 
+    // Opens the lock file (made when missing); false when it cannot be.
+    bool openLock();
+
     QString m_root;
     QStringList m_staged;
+    // The lock file, held shared once opened; -1 before.
+    int m_lock = -1;
 };
 
 } // namespace mervanta

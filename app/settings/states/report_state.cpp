@@ -38,7 +38,7 @@ class ReportState::Staging {
 public:
     explicit Staging(const QString& root)
     {
-        PrivateStagingFolder::ensurePrivateFolder(root);
+        PrivateStagingFolder::ensureRootHeld(root);
         m_folder = std::make_unique<QTemporaryDir>(root + QStringLiteral("/report-XXXXXX"));
         if (!m_folder->isValid())
             throw FileSystemError(QStringLiteral("Cannot create a folder in %1: %2").arg(root, m_folder->errorString()));

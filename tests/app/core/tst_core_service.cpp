@@ -380,10 +380,16 @@ private slots:
         pushSnapshot(3);
         service().setMailUnreadCount(1);
         ChatDrafts::instance().setText("c1", "unsent");
+        // Last, once the session is gone: what the session left on disk
+        // may go (the shell removes the staged copies then).
+        connect(&service(), &CoreService::messagingServicesTornDown, this, [this] {
+            events << (service().session() == nullptr ? "torn down" : "torn down with a session");
+        });
         events.clear();
 
         service().teardownMessagingServices();
-        QCOMPARE(events, (QStringList{"chat count", "mail count", "badge clear", "online state", "not ready"}));
+        QCOMPARE(events,
+                 (QStringList{"chat count", "mail count", "badge clear", "online state", "not ready", "torn down"}));
         QVERIFY(ChatDrafts::instance().isEmpty());
         QCOMPARE(service().session(), nullptr);
         QVERIFY(!MessagingSession::downloadWorker().has_value());
@@ -402,6 +408,7 @@ private slots:
         ConversationItem answered;
         answered.id = QUuid::createUuid();
         ChatDrafts::instance().setReply("c1", answered);
+        connect(&service(), &CoreService::messagingServicesTornDown, this, [this] { events << "torn down"; });
         events.clear();
         service().teardownMessagingServices();
         QVERIFY(ChatDrafts::instance().isEmpty());

@@ -106,8 +106,8 @@ private slots:
         AppEntryPoint entry(steps);
         // "multi_window" anywhere but first selects nothing.
         awaitTask(entry.main({QStringLiteral("7"), QStringLiteral("multi_window")}));
-        QCOMPARE(steps.steps, (QStringList{"installSecureKeyboardBinding", "initVideoPlayback", "removeExportLeftovers",
-                                           "messagingAppInit", "prepareLaunchAtStartup", "coreServiceInit",
+        QCOMPARE(steps.steps, (QStringList{"installSecureKeyboardBinding", "initVideoPlayback", "messagingAppInit",
+                                           "removeExportLeftovers", "prepareLaunchAtStartup", "coreServiceInit",
                                            "registerEnglishWordList", "startRootView", "firstFrameShown",
                                            "initCrashReporting", "updateRegistry"}));
         QCOMPARE(uiEvents(QStringLiteral("error")),
@@ -135,8 +135,8 @@ private slots:
         steps.coreFails = true;
         AppEntryPoint entry(steps);
         awaitTask(entry.main({}));
-        QCOMPARE(steps.steps, (QStringList{"installSecureKeyboardBinding", "initVideoPlayback", "removeExportLeftovers",
-                                           "messagingAppInit", "showStartupFailure:core library missing"}));
+        QCOMPARE(steps.steps, (QStringList{"installSecureKeyboardBinding", "initVideoPlayback", "messagingAppInit",
+                                           "showStartupFailure:core library missing"}));
     }
 
     void showStep_data()

@@ -107,6 +107,60 @@ private slots:
         QVERIFY(!QFileInfo::exists(staged));
     }
 
+    // A start after a kill: what runs that are gone left in the root (copies
+    // opened or captured, files staged for sending, a report's folder, a
+    // link) goes, links without their targets. While another process holds
+    // the root nothing goes; its copies stay until it is gone too. A sweep
+    // with no one else left (a sign-out) takes the sweeper's own copies.
+    void aSweepRemovesWhatRunsThatAreGoneLeft()
+    {
+        QTemporaryDir dir;
+        QTemporaryDir elsewhere;
+        const QString root = dir.filePath("staging");
+        writeFile(elsewhere.filePath("keep.txt"), "outside");
+        PrivateStagingFolder::ensurePrivateFolder(root);
+        const QStringList left{root + "/open-Ab12Cd/invoice.pdf", root + "/messaging_clipboard/17_0/clipboard_1.png",
+                               root + "/report-x1y2z3/logs.zip"};
+        for (const QString& file : left) {
+            QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+            writeFile(file, "plain");
+        }
+        QVERIFY(QFile::link(elsewhere.path(), root + "/open-link"));
+        const auto entries = [&root] {
+            return QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                                        QDir::Name);
+        };
+
+        EventRecorder events;
+        PrivateStagingFolder next(root);
+        QString running;
+        {
+            // Another process runs with a copy of its own.
+            PrivateStagingFolder other(root);
+            running = other.stage(QStringLiteral("running.txt"), "held");
+            QCOMPARE(next.sweepLeftovers(), 0);
+            QVERIFY(QFileInfo::exists(running));
+            for (const QString& file : left)
+                QVERIFY(QFileInfo::exists(file));
+        }
+        QVERIFY(!QFileInfo::exists(running));
+        QCOMPARE(next.sweepLeftovers(), 4);
+        QCOMPARE(entries(), QStringList{PrivateStagingFolder::lockFileName});
+        QVERIFY(QFileInfo::exists(elsewhere.filePath("keep.txt")));
+        QCOMPARE(events.names(), QStringList{"staged_leftovers_removed"});
+        QCOMPARE(EventRecorder::detail(events.events.first(), "entries").toInt(), 4);
+
+        // The sweeper's own copy goes with a later sweep (a sign-out).
+        const QString own = next.stage(QStringLiteral("own.txt"), "mine");
+        QCOMPARE(next.sweepLeftovers(), 1);
+        QVERIFY(!QFileInfo::exists(own));
+        // A root that is a link is not entered.
+        const QString linked = dir.filePath("linked");
+        QVERIFY(QFile::link(elsewhere.path(), linked));
+        QCOMPARE(PrivateStagingFolder(linked).sweepLeftovers(), 0);
+        QCOMPARE(QDir(elsewhere.path()).entryList(QDir::Files), QStringList{"keep.txt"});
+    }
+
     void launcherTypes_data()
     {
         QTest::addColumn<QString>("name");
@@ -125,6 +179,14 @@ private slots:
         QTest::newRow("program content under a harmless name") << "photo.jpg" << QByteArray("\x7f" "ELF\x02\x01") << true;
         QTest::newRow("script content under a harmless name") << "readme.txt" << QByteArray("#!/bin/sh\nrm -rf ~") << true;
         QTest::newRow("windows program content") << "invoice.pdf" << QByteArray("MZ\x90\0", 4) << true;
+        // The check goes by the name as it is written to disk.
+        QTest::newRow("direction override before the extension")
+            << QString::fromUtf8("invoice\u202Efdp.exe") << QByteArray() << true;
+        QTest::newRow("zero-width joiner inside the extension")
+            << QString::fromUtf8("evil.ex\u200De") << QByteArray() << true;
+        QTest::newRow("control after the extension") << QString::fromUtf8("run.bat\u0085") << QByteArray() << true;
+        QTest::newRow("shown as a program, a document")
+            << QString::fromUtf8("report\u202Eexe.pdf") << QByteArray("%PDF-1.7") << false;
         QTest::newRow("desktop entry without extension") << "launcher" << QByteArray("[Desktop Entry]\nType=Application\nExec=x\n") << true;
     }
     void launcherTypes()
