@@ -8,8 +8,8 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
-#include <QSet>
 
 #include <cerrno>
 #include <cstdlib>
@@ -24,10 +24,11 @@ namespace mervanta {
 
 namespace {
 
-void logFailure(const QString& file, const QString& error)
+// The error alone: the journal's path names the user's folders.
+void logFailure(const QString& error)
 {
     UtilsEventLog::log(QStringLiteral("export_journal_failed"), LogCategory::error, std::nullopt,
-                       {{QStringLiteral("path"), file}, {QStringLiteral("error"), error}});
+                       {{QStringLiteral("error"), error}});
 }
 
 QString systemError(int error)
@@ -70,9 +71,77 @@ bool removeUnheldFile(int dir, const char* name)
     return removed;
 }
 
+// Removes the entry of `folder` that is the file (device, inode) when it is
+// still the empty regular file of this user that reserved an export's name.
+bool removeEmptyReservation(const QString& folder, dev_t device, ino_t inode)
+{
+    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) {
+        return false;
+    }
+    const int listed = ::dup(dir);
+    DIR* entries = listed < 0 ? nullptr : ::fdopendir(listed);
+    bool removed = false;
+    if (entries == nullptr) {
+        if (listed >= 0) {
+            ::close(listed);
+        }
+    } else {
+        while (const dirent* entry = ::readdir(entries)) {
+            struct stat info {};
+            if (::fstatat(dir, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && info.st_dev == device &&
+                info.st_ino == inode && S_ISREG(info.st_mode) && info.st_size == 0 && info.st_uid == ::geteuid()) {
+                removed = ::unlinkat(dir, entry->d_name, 0) == 0;
+                break;
+            }
+        }
+        ::closedir(entries);
+    }
+    ::close(dir);
+    return removed;
+}
+
+// Writes `bytes` whole under a temporary name (mode 0600) and renames it
+// over `file`, so a kill leaves the earlier content or this one; an empty
+// text removes the file. Gives the error, empty on success.
+QString replaceFile(const QString& file, const QByteArray& bytes)
+{
+    const QByteArray native = QFile::encodeName(file);
+    if (bytes.isEmpty()) {
+        if (::unlink(native.constData()) != 0 && errno != ENOENT) {
+            return systemError(errno);
+        }
+        return {};
+    }
+    QByteArray temporary = native + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) {
+        return systemError(errno);
+    }
+    const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == ssize_t(bytes.size());
+    const int writeError = errno;
+    ::close(fd);
+    if (!written || ::rename(temporary.constData(), native.constData()) != 0) {
+        const int error = written ? errno : writeError;
+        ::unlink(temporary.constData());
+        return systemError(error);
+    }
+    return {};
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 } // namespace
 
-ExportJournal::ExportJournal(QString file) : m_file(std::move(file)) {}
+ExportJournal::ExportJournal(QString file)
+    : m_file(std::move(file))
+    , m_foldersFile(QFileInfo(m_file).absolutePath() + QStringLiteral("/export-folders.json"))
+{
+}
 
 QString ExportJournal::defaultFile()
 {
@@ -123,27 +192,75 @@ int ExportJournal::removeStaleParts(const QString& folder)
 
 void ExportJournal::started(const QString& path)
 {
-    m_running << path;
+    const QFileInfo destination(path);
+    Entry entry;
+    entry.folder = destination.absolutePath();
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) == 0) {
+        entry.device = info.st_dev;
+        entry.inode = info.st_ino;
+    }
+    rememberFolder(entry.folder);
+    m_running.append({path, entry});
     write();
 }
 
 void ExportJournal::ended(const QString& path)
 {
-    if (m_running.removeOne(path)) {
-        write();
+    for (qsizetype i = 0; i < m_running.size(); ++i) {
+        if (m_running.at(i).first == path) {
+            m_running.removeAt(i);
+            write();
+            return;
+        }
     }
+}
+
+void ExportJournal::rememberFolder(const QString& folder)
+{
+    // The most recent first: written again only when another folder was.
+    QStringList folders = exportFolders();
+    if (!folders.isEmpty() && folders.first() == folder) {
+        return;
+    }
+    folders.removeAll(folder);
+    folders.prepend(folder);
+    while (folders.size() > kExportFoldersKept) {
+        folders.removeLast();
+    }
+    const QString error =
+        replaceFile(m_foldersFile, QJsonDocument(QJsonArray::fromStringList(folders)).toJson(QJsonDocument::Compact));
+    if (!error.isEmpty()) {
+        logFailure(error);
+    }
+}
+
+QStringList ExportJournal::exportFolders() const
+{
+    QStringList folders;
+    for (const QJsonValue& value : QJsonDocument::fromJson(readFile(m_foldersFile)).array()) {
+        if (value.isString() && QFileInfo(value.toString()).isAbsolute()) {
+            folders << value.toString();
+        }
+    }
+    return folders;
 }
 
 int ExportJournal::removeLeftovers()
 {
-    const QStringList paths = read();
+    const QList<Entry> running = entries();
     int removed = 0;
-    QSet<QString> folders;
-    for (const QString& path : paths) {
-        if (removeEmptyReservation(path)) {
+    QStringList folders = exportFolders();
+    for (const Entry& entry : running) {
+        const bool gone = entry.path.isEmpty() ? entry.inode != 0 &&
+                                                     removeEmptyReservation(entry.folder, entry.device, entry.inode)
+                                               : removeEmptyReservation(entry.path);
+        if (gone) {
             ++removed;
         }
-        folders.insert(QFileInfo(path).absolutePath());
+        if (!folders.contains(entry.folder)) {
+            folders << entry.folder;
+        }
     }
     for (const QString& folder : folders) {
         removed += removeStaleParts(folder);
@@ -157,45 +274,46 @@ int ExportJournal::removeLeftovers()
     return removed;
 }
 
-QStringList ExportJournal::read() const
+QList<ExportJournal::Entry> ExportJournal::entries() const
 {
-    QFile file(m_file);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    QStringList paths;
-    for (const QJsonValue& value : QJsonDocument::fromJson(file.readAll()).array()) {
-        if (value.isString() && !value.toString().isEmpty()) {
-            paths << value.toString();
+    const QJsonDocument document = QJsonDocument::fromJson(readFile(m_file));
+    QList<Entry> entries;
+    if (document.isArray()) {
+        // An earlier build's journal: the destinations themselves.
+        for (const QJsonValue& value : document.array()) {
+            if (value.isString() && QFileInfo(value.toString()).isAbsolute()) {
+                entries << Entry{QFileInfo(value.toString()).absolutePath(), 0, 0, value.toString()};
+            }
         }
+        return entries;
     }
-    return paths;
+    for (const QJsonValue& value : document.object().value(QStringLiteral("running")).toArray()) {
+        const QJsonObject object = value.toObject();
+        const QString folder = object.value(QStringLiteral("folder")).toString();
+        if (!QFileInfo(folder).isAbsolute()) {
+            continue;
+        }
+        entries << Entry{folder, dev_t(object.value(QStringLiteral("device")).toString().toULongLong()),
+                         ino_t(object.value(QStringLiteral("inode")).toString().toULongLong()), QString()};
+    }
+    return entries;
 }
 
 void ExportJournal::write()
 {
-    const QByteArray native = QFile::encodeName(m_file);
-    if (m_running.isEmpty()) {
-        if (::unlink(native.constData()) != 0 && errno != ENOENT) {
-            logFailure(m_file, systemError(errno));
+    QByteArray text;
+    if (!m_running.isEmpty()) {
+        QJsonArray running;
+        for (const auto& [path, entry] : m_running) {
+            running.append(QJsonObject{{QStringLiteral("folder"), entry.folder},
+                                       {QStringLiteral("device"), QString::number(entry.device)},
+                                       {QStringLiteral("inode"), QString::number(entry.inode)}});
         }
-        return;
+        text = QJsonDocument(QJsonObject{{QStringLiteral("running"), running}}).toJson(QJsonDocument::Compact);
     }
-    // Written whole under a temporary name (mode 0600) and renamed, so a
-    // kill leaves the earlier journal or this one.
-    const QByteArray text = QJsonDocument(QJsonArray::fromStringList(m_running)).toJson(QJsonDocument::Compact);
-    QByteArray temporary = native + ".XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) {
-        logFailure(m_file, systemError(errno));
-        return;
-    }
-    const bool written = ::write(fd, text.constData(), size_t(text.size())) == ssize_t(text.size());
-    const int writeError = errno;
-    ::close(fd);
-    if (!written || ::rename(temporary.constData(), native.constData()) != 0) {
-        logFailure(m_file, systemError(written ? errno : writeError));
-        ::unlink(temporary.constData());
+    const QString error = replaceFile(m_file, text);
+    if (!error.isEmpty()) {
+        logFailure(error);
     }
 }
 

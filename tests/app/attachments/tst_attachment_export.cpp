@@ -83,14 +83,25 @@ struct Harness {
 
     Attachment::Stored stored(const QUuid& id) const { return *source.states.value(id).stored(); }
 
-    // The paths the journal names.
+    // The folders of the exports the journal notes.
     QStringList journalled() const
     {
-        QFile file(journal.file());
-        if (!file.open(QIODevice::ReadOnly)) {
-            return {};
+        QStringList folders;
+        for (const ExportJournal::Entry& entry : journal.entries()) {
+            folders << entry.folder;
         }
-        return QJsonDocument::fromJson(file.readAll()).toVariant().toStringList();
+        return folders;
+    }
+    // Whether a file of the profile folder holds `text`.
+    bool profileHolds(const QString& text) const
+    {
+        QDirIterator files(profile.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            if (contentsOf(files.next()).contains(text.toUtf8())) {
+                return true;
+            }
+        }
+        return false;
     }
 
     // Runs the event loop until no sheet says "exporting" any more.
@@ -275,19 +286,25 @@ private slots:
         QCOMPARE(destination->mode == ExportFileMode::ownerOnly, ownerOnly);
     }
 
-    // The journal names an export while it runs, whatever its outcome, so
-    // that the next start can clean up after a kill.
-    void theJournalNamesTheRunningExports()
+    // The journal notes an export while it runs, whatever its outcome, so
+    // that the next start can clean up after a kill; the profile keeps the
+    // folder, never the file's name.
+    void theJournalNotesTheRunningExports()
     {
         Harness h;
-        awaitTask(h.exporter.exportAttachment(h.stored(h.ready("a.txt")), false, true));
-        QCOMPARE(h.journalled(), QStringList{h.folder.filePath("a.txt")});
+        awaitTask(h.exporter.exportAttachment(h.stored(h.ready("planted-a.txt")), false, true));
+        QCOMPARE(h.journalled(), QStringList{h.folder.path()});
+        struct stat reservation {};
+        QCOMPARE(::stat(QFile::encodeName(h.folder.filePath("planted-a.txt")).constData(), &reservation), 0);
+        QCOMPARE(h.journal.entries().first().inode, reservation.st_ino);
+        QVERIFY(!h.profileHolds(QStringLiteral("planted")));
         QVERIFY(h.settle());
         QVERIFY(!QFileInfo::exists(h.journal.file()));
+        QCOMPARE(h.journal.exportFolders(), QStringList{h.folder.path()});
 
         using S = FakeAttachmentSource::Script;
         awaitTask(h.exporter.exportAttachment(h.stored(h.ready("b.txt", S::errorItem)), false, true));
-        QCOMPARE(h.journalled(), QStringList{h.folder.filePath("b.txt")});
+        QCOMPARE(h.journalled(), QStringList{h.folder.path()});
         QVERIFY(h.settle());
         awaitTask(h.exporter.exportAttachment(h.stored(h.ready("c.txt", S::throwOnStart)), false, true));
         awaitTask(h.exporter.exportAttachments({h.ready("d.txt"), h.ready("e.txt", S::streamFailure)}));
@@ -527,6 +544,8 @@ private slots:
         QTest::newRow("launcher") << "x.desktop" << true << "";
         QTest::newRow("script") << "run.sh" << true << "";
         QTest::newRow("cancelled") << "x.pdf" << false << "";
+        QTest::newRow("direction override") << QString::fromUtf8("x\u202Efdp.txt") << true << "xfdp.txt";
+        QTest::newRow("launcher behind a zero-width joiner") << QString::fromUtf8("x.desk\u200Dtop") << true << "";
     }
     void externalOpenNames()
     {
@@ -542,6 +561,8 @@ private slots:
             QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
             while (it.hasNext())
                 files << it.next();
+            // The root's lock file is no copy.
+            files.removeAll(root + QLatin1Char('/') + QLatin1String(PrivateStagingFolder::lockFileName));
             return files;
         };
         const QStringList before = filesUnderRoot();

@@ -3,6 +3,7 @@
 
 #include "app/attachments/engine/export_journal.h"
 
+#include "tests/support/core_event_log.h"
 #include "tests/support/event_recorder.h"
 
 #include "tests/support/test_files.h"
@@ -23,6 +24,8 @@
 
 using namespace mervanta;
 using mervanta::test::EventRecorder;
+using mervanta::test::contentsOf;
+using mervanta::test::CoreEventLog;
 using mervanta::test::writeFile;
 
 namespace {
@@ -34,17 +37,32 @@ QStringList entriesOf(const QString& folder)
     return names;
 }
 
+// The journal's entries as (folder, inode) texts.
 QStringList journalled(const QString& file)
 {
-    QFile journal(file);
-    if (!journal.open(QIODevice::ReadOnly)) {
-        return {};
+    QStringList entries;
+    for (const ExportJournal::Entry& entry : ExportJournal(file).entries()) {
+        entries << QStringLiteral("%1 %2").arg(entry.folder).arg(entry.inode);
     }
-    QStringList paths;
-    for (const QJsonValue& value : QJsonDocument::fromJson(journal.readAll()).array()) {
-        paths << value.toString();
+    return entries;
+}
+
+QString noted(const QString& path)
+{
+    struct stat info {};
+    ::stat(QFile::encodeName(path).constData(), &info);
+    return QStringLiteral("%1 %2").arg(QFileInfo(path).absolutePath()).arg(info.st_ino);
+}
+
+// Whether any file in `folder` holds `text`.
+bool anyFileHolds(const QString& folder, const QByteArray& text)
+{
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (contentsOf(folder + QLatin1Char('/') + name).contains(text)) {
+            return true;
+        }
     }
-    return paths;
+    return false;
 }
 
 } // namespace
@@ -74,24 +92,52 @@ private slots:
         QCOMPARE(ExportJournal::isPartFileName(name), part);
     }
 
-    // The journal names the exports that run, and only while they run; it
-    // is its owner's alone.
+    // The journal notes the exports that run, and only while they run, by
+    // their folder and the identity of their reservation: no file's name is
+    // written into the profile. The folders stay listed. Both files are
+    // their owner's alone.
     void journalFollowsTheRunningExports()
     {
         QTemporaryDir profile;
+        QTemporaryDir exports;
+        QTemporaryDir picked;
+        const QString a = exports.filePath(QStringLiteral("planted-a.txt"));
+        const QString b = picked.filePath(QStringLiteral("planted\nline.txt"));
+        writeFile(a, QByteArray());
+        writeFile(b, QByteArray());
         const QString file = profile.filePath(QStringLiteral("exports-in-progress.json"));
         ExportJournal journal(file);
-        journal.started(QStringLiteral("/exports/a.txt"));
-        journal.started(QStringLiteral("/picked/new\nline.txt"));
-        QCOMPARE(journalled(file), (QStringList{"/exports/a.txt", "/picked/new\nline.txt"}));
-        struct stat info {};
-        QCOMPARE(::stat(QFile::encodeName(file).constData(), &info), 0);
-        QCOMPARE(int(info.st_mode & 07777), 0600);
-        journal.ended(QStringLiteral("/exports/a.txt"));
-        QCOMPARE(journalled(file), QStringList{"/picked/new\nline.txt"});
-        journal.ended(QStringLiteral("/picked/new\nline.txt"));
+        journal.started(a);
+        journal.started(b);
+        QCOMPARE(journalled(file), (QStringList{noted(a), noted(b)}));
+        QVERIFY(!anyFileHolds(profile.path(), "planted"));
+        for (const QString& written : {file, journal.foldersFile()}) {
+            struct stat info {};
+            QCOMPARE(::stat(QFile::encodeName(written).constData(), &info), 0);
+            QCOMPARE(int(info.st_mode & 07777), 0600);
+        }
+        journal.ended(a);
+        QCOMPARE(journalled(file), QStringList{noted(b)});
+        journal.ended(b);
         QVERIFY(!QFileInfo::exists(file));
-        QCOMPARE(entriesOf(profile.path()), QStringList());
+        QCOMPARE(entriesOf(profile.path()), QStringList{"export-folders.json"});
+        QCOMPARE(journal.exportFolders(), (QStringList{picked.path(), exports.path()}));
+        QVERIFY(!anyFileHolds(profile.path(), "planted"));
+    }
+
+    // The list keeps the most recent folders, each once.
+    void exportFoldersAreBounded()
+    {
+        QTemporaryDir profile;
+        ExportJournal journal(profile.filePath(QStringLiteral("exports-in-progress.json")));
+        for (int i = 0; i < ExportJournal::kExportFoldersKept + 4; ++i) {
+            journal.started(QStringLiteral("/exports/%1/a.txt").arg(i));
+            journal.started(QStringLiteral("/exports/%1/b.txt").arg(i));
+        }
+        const QStringList folders = journal.exportFolders();
+        QCOMPARE(folders.size(), ExportJournal::kExportFoldersKept);
+        QCOMPARE(folders.first(), QStringLiteral("/exports/%1").arg(ExportJournal::kExportFoldersKept + 3));
+        QCOMPARE(folders.last(), QStringLiteral("/exports/4"));
     }
 
     // A journal that cannot be written is logged; the export goes on.
@@ -101,23 +147,56 @@ private slots:
         EventRecorder events;
         ExportJournal journal(profile.filePath(QStringLiteral("missing/exports-in-progress.json")));
         journal.started(QStringLiteral("/exports/a.txt"));
-        QCOMPARE(events.names(), QStringList{"export_journal_failed"});
-        QCOMPARE(EventRecorder::keys(events.events.first()), (QStringList{"path", "error"}));
+        QCOMPARE(events.names(), (QStringList{"export_journal_failed", "export_journal_failed"}));
+        // The error alone: the journal's path names the user's folders.
+        QCOMPARE(EventRecorder::keys(events.events.first()), QStringList{"error"});
         journal.ended(QStringLiteral("/exports/a.txt"));
-        QCOMPARE(events.names(), QStringList{"export_journal_failed"});
+        QCOMPARE(events.names().size(), 2);
+    }
+
+    // The program's log (core.log, which goes to support) says why a journal
+    // failed, never which folders or files.
+    void aFailedJournalLogsNoPath()
+    {
+        CoreEventLog::start();
+        CoreEventLog::mark();
+        QTemporaryDir profile;
+        ExportJournal journal(profile.filePath(QStringLiteral("Planted Profile Qx7/exports-in-progress.json")));
+        const QString destination = profile.filePath(QStringLiteral("Planted Exports Qx7/planted-Qx7.pdf"));
+        journal.started(destination);
+        journal.ended(destination);
+        const QString logged = CoreEventLog::events().join(QLatin1Char('\n'));
+        // The list of folders and the journal.
+        QCOMPARE(logged.count(QStringLiteral("export_journal_failed")), 2);
+        QVERIFY2(logged.contains(QStringLiteral("No such file or directory")), qPrintable(logged));
+        QVERIFY2(!logged.contains(QStringLiteral("Qx7")), qPrintable(logged));
+        QVERIFY2(!logged.contains(profile.path()), qPrintable(logged));
     }
 
     // A kill during two exports into two folders: at the next start the
     // temporary files with plain content and the empty reservations go. A
     // complete file, the user's own files, a temporary file that a running
-    // export (of another profile) holds and a link stay.
+    // export (of another profile) holds and a link stay. When the journal
+    // was lost, the folders it named are still swept of temporary files (the
+    // reservations, empty, stay: nothing tells them from the user's own).
+    void startUpRemovesWhatAKilledExportLeft_data()
+    {
+        QTest::addColumn<bool>("journalLost");
+        QTest::newRow("journal kept") << false;
+        QTest::newRow("journal lost") << true;
+    }
     void startUpRemovesWhatAKilledExportLeft()
     {
+        QFETCH(bool, journalLost);
         QTemporaryDir profile;
         QTemporaryDir preferred;
         QTemporaryDir picked;
         QTemporaryDir elsewhere;
         const QString file = profile.filePath(QStringLiteral("exports-in-progress.json"));
+        // The reservations, made before the exports start.
+        writeFile(preferred.filePath(QStringLiteral("report.pdf")), QByteArray());
+        writeFile(preferred.filePath(QStringLiteral("done.txt")), QByteArray());
+        writeFile(picked.filePath(QStringLiteral("photo.jpg")), QByteArray());
         {
             // The run that is killed: its journal object is never told the
             // exports ended.
@@ -126,12 +205,10 @@ private slots:
             killed.started(preferred.filePath(QStringLiteral("done.txt")));
             killed.started(picked.filePath(QStringLiteral("photo.jpg")));
         }
-        writeFile(preferred.filePath(QStringLiteral("report.pdf")), QByteArray());
         writeFile(preferred.filePath(QStringLiteral(".report.pdf.part-0123456789ab")), "plain secret");
         writeFile(preferred.filePath(QStringLiteral("done.txt")), "complete");
         writeFile(preferred.filePath(QStringLiteral("mine.txt")), QByteArray());
         writeFile(preferred.filePath(QStringLiteral(".notes.part")), "the user's");
-        writeFile(picked.filePath(QStringLiteral("photo.jpg")), QByteArray());
         writeFile(picked.filePath(QStringLiteral(".photo.jpg.part-aaaaaaaaaaaa")), "plain secret");
         writeFile(elsewhere.filePath(QStringLiteral("target")), "outside");
         QVERIFY(QFile::link(elsewhere.filePath(QStringLiteral("target")),
@@ -141,20 +218,49 @@ private slots:
         const int holder = ::open(QFile::encodeName(held).constData(), O_RDONLY | O_CLOEXEC);
         QVERIFY(holder >= 0);
         QCOMPARE(::flock(holder, LOCK_EX | LOCK_NB), 0);
+        if (journalLost) {
+            QVERIFY(QFile::remove(file));
+        }
 
         EventRecorder events;
         ExportJournal next(file);
-        QCOMPARE(next.removeLeftovers(), 4);
+        const int expected = journalLost ? 2 : 4;
+        QCOMPARE(next.removeLeftovers(), expected);
         ::close(holder);
         QCOMPARE(events.names(), QStringList{"export_leftovers_removed"});
-        QCOMPARE(EventRecorder::detail(events.events.first(), "files").toInt(), 4);
+        QCOMPARE(EventRecorder::detail(events.events.first(), "files").toInt(), expected);
 
-        QCOMPARE(entriesOf(preferred.path()), (QStringList{".notes.part", "done.txt", "mine.txt"}));
-        QCOMPARE(entriesOf(picked.path()), (QStringList{".link.part-bbbbbbbbbbbb", ".video.mp4.part-cccccccccccc"}));
+        QStringList preferredLeft{".notes.part", "done.txt", "mine.txt"};
+        QStringList pickedLeft{".link.part-bbbbbbbbbbbb", ".video.mp4.part-cccccccccccc"};
+        if (journalLost) {
+            preferredLeft << "report.pdf";
+            pickedLeft << "photo.jpg";
+        }
+        QCOMPARE(entriesOf(preferred.path()), preferredLeft);
+        QCOMPARE(entriesOf(picked.path()), pickedLeft);
         QCOMPARE(entriesOf(elsewhere.path()), QStringList{"target"});
         QVERIFY(!QFileInfo::exists(file));
-        // Nothing is left to do at the start after that.
+        // The export folders stay listed: the next start takes the temporary
+        // file that was held before and is no more, and then nothing.
+        QCOMPARE(ExportJournal(file).removeLeftovers(), 1);
+        QVERIFY(!QFileInfo::exists(held));
         QCOMPARE(ExportJournal(file).removeLeftovers(), 0);
+    }
+
+    // A journal an earlier build wrote names the destinations: it is still
+    // followed.
+    void anEarlierJournalIsFollowed()
+    {
+        QTemporaryDir profile;
+        QTemporaryDir exports;
+        const QString file = profile.filePath(QStringLiteral("exports-in-progress.json"));
+        const QString reservation = exports.filePath(QStringLiteral("report.pdf"));
+        writeFile(reservation, QByteArray());
+        writeFile(exports.filePath(QStringLiteral(".report.pdf.part-0123456789ab")), "plain secret");
+        writeFile(file, QJsonDocument(QJsonArray{reservation}).toJson());
+        QCOMPARE(ExportJournal(file).removeLeftovers(), 2);
+        QCOMPARE(entriesOf(exports.path()), QStringList());
+        QVERIFY(!QFileInfo::exists(file));
     }
 
     // Without a journal, or with one that is not what it should be, the
