@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QRegularExpression>
 
 namespace mervanta {
 
@@ -47,6 +48,36 @@ void logSendingEvent(const QString& event, LogCategory category, const OrderedJs
     } catch (const std::exception& e) {
         qWarning("attachments: the event %s was not logged: %s", qUtf8Printable(event), e.what());
     }
+}
+
+// What the log may say of a user's file: its extension when it is a short
+// one of letters and digits (a longer "extension" may be part of the name),
+// and its size; never its name or folder.
+OrderedJsonMap fileFacts(const QString& path, OrderedJsonMap details = {})
+{
+    const QFileInfo file(path);
+    QString extension = file.suffix().toLower();
+    static const QRegularExpression shortExtension(QStringLiteral("^[a-z0-9]{1,8}$"));
+    if (!shortExtension.match(extension).hasMatch())
+        extension.clear();
+    details.insert(QStringLiteral("extension"), extension);
+    // -1 for a file that is not there (or not a file).
+    details.insert(QStringLiteral("size"), file.isFile() ? file.size() : qint64(-1));
+    return details;
+}
+
+// The core library's message with the file's path, folder and name taken
+// out, as the log keeps it.
+QString withoutFileNames(QString message, const QString& path)
+{
+    const QFileInfo file(path);
+    for (const QString& part : {path, file.absolutePath(), file.fileName()}) {
+        // (A name of one or two letters would take those letters out of
+        // every word.)
+        if (part.size() > 2)
+            message.replace(part, QStringLiteral("<file>"));
+    }
+    return message;
 }
 
 // The first stored or error state of a save, or nothing when the stream
@@ -181,8 +212,7 @@ QCoro::Task<AttachmentSending::Outcome> AttachmentSending::sendAttachmentFiles(Q
         try {
             const QString extension = extensionOf(name);
             if (file.compress && isCompressibleVideo(extension)) {
-                logSendingEvent(QStringLiteral("video_compression_start"), LogCategory::media,
-                                {{QStringLiteral("path"), file.path}});
+                logSendingEvent(QStringLiteral("video_compression_start"), LogCategory::media, fileFacts(file.path));
                 if (!compressor)
                     compressor = &VideoCompressor::instance();
                 try {
@@ -191,7 +221,7 @@ QCoro::Task<AttachmentSending::Outcome> AttachmentSending::sendAttachmentFiles(Q
                         logSendingEvent(QStringLiteral("video_compression_failed"), LogCategory::media, {});
                     } else {
                         logSendingEvent(QStringLiteral("video_compression_success"), LogCategory::media,
-                                        {{QStringLiteral("path"), *output}});
+                                        fileFacts(*output));
                         pathToSend = *output;
                         videoCompressed = true;
                     }
@@ -226,9 +256,11 @@ QCoro::Task<AttachmentSending::Outcome> AttachmentSending::sendAttachmentFiles(Q
                     DetachedTask::start(
                         ConversationCalls::sendAttachment(conversation, stored->attachment, target.replyTo).first());
                 } else if (const auto* error = std::get_if<Attachment::Error>(&settled->value)) {
-                    logSendingEvent(QStringLiteral("attachment_save_error"), LogCategory::error,
-                                    {{QStringLiteral("error"), error->message}, {QStringLiteral("path"), pathToSend}},
-                                    QStringLiteral("chat"));
+                    logSendingEvent(
+                        QStringLiteral("attachment_save_error"), LogCategory::error,
+                        fileFacts(pathToSend,
+                                  {{QStringLiteral("error"), withoutFileNames(error->message, pathToSend)}}),
+                        QStringLiteral("chat"));
                     outcome.saveError = error->message;
                 } else {
                     throw StateError(QStringLiteral("Never happens"));

@@ -356,6 +356,44 @@ private slots:
         QCOMPARE(compressor.cacheDeletions, 1);
     }
 
+    // The log says what kind of file was compressed or failed to save (its
+    // extension, its size, the core library's error), never the user's file
+    // or folder name.
+    void theLogNamesNoFileOrFolder()
+    {
+        const QString folder = m_files.filePath(QStringLiteral("Planted Folder Qx7"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString clip = folder + QStringLiteral("/planted-clip-Qx7.mp4");
+        QFile written(clip);
+        QVERIFY(written.open(QIODevice::WriteOnly));
+        written.write("video bytes");
+        written.close();
+        const QString missing = folder + QStringLiteral("/planted-gone-Qx7.txt");
+        QFile log(m_accounts.profileDir(QStringLiteral("ann")) + QStringLiteral("/logs/core.log"));
+        const qint64 start = log.size();
+
+        CopyingVideoCompressor compressor;
+        VideoCompressor::setInstanceForTest(&compressor);
+        AttachmentSending::Target target{MessagingCalls::writeOnlyAttachmentList(*m_ann),
+                                         MessagingCalls::writeOnlyConversationList(*m_ann), m_benUid, std::nullopt};
+        const AttachmentSending::Outcome outcome =
+            test::awaitTask(AttachmentSending::sendAttachmentFiles({{clip, true}, {missing, false}}, target));
+        VideoCompressor::setInstanceForTest(nullptr);
+        QVERIFY(outcome.saveError.has_value());
+
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        log.seek(start);
+        const QString logged = QString::fromUtf8(log.readAll());
+        for (const char* event : {"video_compression_start|", "video_compression_success|", "attachment_save_error|"})
+            QVERIFY2(logged.contains(QLatin1String(event)), event);
+        QVERIFY2(!logged.contains(QStringLiteral("Qx7")), qPrintable(logged));
+        QVERIFY2(!logged.contains(m_files.path()), qPrintable(logged));
+        const QString saveError = logged.section(QStringLiteral("attachment_save_error|"), 1).section('\n', 0, 0);
+        QVERIFY2(saveError.contains(QStringLiteral("\"extension\":\"txt\"")), qPrintable(saveError));
+        QVERIFY2(saveError.contains(QStringLiteral("\"size\":-1")), qPrintable(saveError));
+        QVERIFY2(saveError.contains(QStringLiteral("cannot read the file")), qPrintable(saveError));
+    }
+
     void aFailedSaveKeepsTheUnsentFilesStaged()
     {
         std::unique_ptr<ChatScreenState> screen = openChat(m_benUid);
