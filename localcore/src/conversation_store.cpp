@@ -64,6 +64,16 @@ constexpr const char* kItemColumns = "seq, conversation, id, sender, direction, 
 // deeper targets keep the bytes they arrived with.
 constexpr int kMaxReplyDepth = 16;
 
+// Refuses a text longer than a message may be. The service refuses them too:
+// a peer's client would otherwise have to take in and lay out a text of any
+// size.
+void requireTextWithinLimit(size_t bytes)
+{
+    if (bytes > ConversationStore::kMaxTextBytes)
+        throw CallError::coreError("the text is too long: " + std::to_string(bytes) + " bytes, at most "
+                                   + std::to_string(ConversationStore::kMaxTextBytes));
+}
+
 // The open stores, and the thread that takes deliveries for them: every
 // quarter second, and at once after a delivery was posted in this process.
 struct StoreRegistry {
@@ -575,6 +585,8 @@ void ConversationStore::handOver(const Uuid& itemId)
 Uuid ConversationStore::send(const Uuid& conversation, const ItemPayload& payload,
                              const std::optional<ConversationItemData>& replyTo, bool forwarded)
 {
+    if (const std::optional<std::string> text = payload.textContents())
+        requireTextWithinLimit(text->size());
     std::lock_guard lock(m_mutex);
     m_session->requireOpen();
     // A group the user left, or a user who is gone, takes no messages.
@@ -656,6 +668,7 @@ void ConversationStore::fill(const Uuid& conversation, int64_t count)
 
 void ConversationStore::editText(const Uuid& conversation, const Uuid& itemId, const std::string& text)
 {
+    requireTextWithinLimit(text.size());
     std::lock_guard lock(m_mutex);
     const StoredRow row = requireItem(conversation, itemId);
     if (row.item.direction != ConversationItemData::Outgoing)

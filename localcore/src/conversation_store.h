@@ -44,6 +44,10 @@ public:
     using GroupMembers = std::function<std::vector<Uuid>(Session& session, const Uuid& group)>;
     static void setGroupMembers(GroupMembers members);
 
+    // The most UTF-8 bytes a text message (sent, forwarded or edited) may
+    // hold; a longer one is refused before anything is stored or delivered.
+    static constexpr size_t kMaxTextBytes = 64 * 1024;
+
     // An item put into a conversation of this profile only; name the fields
     // given: {.payload = ..., .sender = ...}.
     struct NewItem {
@@ -72,7 +76,8 @@ public:
     // service for the peer (or every member of the group but the user), then
     // sent; delivered once every recipient's profile has it. A failure to
     // reach the service leaves it pending (handed over again at the next
-    // delivery round) and throws CallError. Returns the item's id.
+    // delivery round) and throws CallError; a text over kMaxTextBytes is
+    // refused with a CallError and nothing is stored. Returns the item's id.
     Uuid send(const Uuid& conversation, const ItemPayload& payload,
               const std::optional<ConversationItemData>& replyTo = std::nullopt, bool forwarded = false);
 
@@ -114,6 +119,8 @@ public:
     // that loads `count` more.
     std::optional<int64_t> olderStart(const Uuid& conversation, std::optional<int64_t> fromSeq, int64_t count);
 
+    // Replaces the text of one of the user's own text items (at most
+    // kMaxTextBytes, as sent texts) and delivers the edit.
     void editText(const Uuid& conversation, const Uuid& itemId, const std::string& text);
     void react(const Uuid& conversation, const Uuid& itemId, const std::optional<std::string>& reaction);
     void forward(const Uuid& conversation, const ConversationItemData& item);
