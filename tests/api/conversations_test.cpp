@@ -457,6 +457,48 @@ private slots:
         QVERIFY(!card.email.has_value());
     }
 
+    // A text message holds at most 64 KiB of UTF-8: a longer send, edit or
+    // forward is refused and nothing is stored or delivered. A text stored
+    // before (planted through the test control) stays whole.
+    void textsOverTheLimitAreRefused()
+    {
+        const QString limitText(64 * 1024, QLatin1Char('a'));
+        // One byte over, with the last character two bytes long.
+        const QString overByOne = QString(64 * 1024 - 1, QLatin1Char('a')) + QChar(0x00E9);
+        const QString huge(16 * 1024 * 1024, QLatin1Char('b'));
+        const QString refused = QStringLiteral("the text is too long: %1 bytes, at most 65536");
+
+        const ConversationItem atLimit = m_annSide->send(limitText);
+        QCOMPARE(textOf(m_benSide->itemWhere(atLimit.id, [](const ConversationItem&) { return true; })), limitText);
+        const int64_t annLength = ConversationCalls::length(m_annSide->conversation());
+        const int64_t benLength = ConversationCalls::length(m_benSide->conversation());
+
+        QCOMPARE(refusal(ConversationCalls::sendText(m_annSide->conversation(), overByOne, std::nullopt)),
+                 refused.arg(64 * 1024 + 1));
+        QCOMPARE(refusal(ConversationCalls::sendText(m_annSide->conversation(), huge, atLimit)),
+                 refused.arg(16 * 1024 * 1024));
+        QCOMPARE(refusal(ConversationCalls::editText(m_annSide->conversation(), atLimit, overByOne)),
+                 refused.arg(64 * 1024 + 1));
+
+        // A planted text over the limit is kept whole, and cannot be forwarded.
+        const QString planted = QString(1024 * 1024, QLatin1Char('c'));
+        const QJsonObject answer = LocalCore::control(
+            {{"cmd", "append_item"}, {"profile", m_accounts.profileDir("ann")}, {"conversation", m_benUid.toString()},
+             {"payload", QJsonObject{{"kind", "text"}, {"text", planted}}}});
+        const ConversationItem stored =
+            m_annSide->itemWhere(QUuid(answer.value("id").toString()), [](const ConversationItem&) { return true; });
+        QCOMPARE(textOf(stored), planted);
+        QCOMPARE(refusal(ConversationCalls::forwardItem(m_annSide->conversation(), stored)),
+                 refused.arg(1024 * 1024));
+
+        LocalCore::waitIdle();
+        QCOMPARE(ConversationCalls::length(m_annSide->conversation()), annLength + 1);
+        QCOMPARE(textOf(*newest(m_annSide->conversation())), planted);
+        QCOMPARE(ConversationCalls::length(m_benSide->conversation()), benLength);
+        QCOMPARE(textOf(*itemWithId(m_benSide->conversation(), atLimit.id)), limitText);
+        QVERIFY(!itemWithId(m_annSide->conversation(), atLimit.id)->edited);
+    }
+
     void controlAppendsEventLinesAndStatuses()
     {
         // The test control puts items into one profile's conversation only:
