@@ -1,5 +1,6 @@
 #include "conversation_info.h"
 
+#include "bounded_text.h"
 #include "formatters.h"
 
 #include "app_localizations.h"
@@ -67,7 +68,8 @@ QString conversationPreviewText(const ConversationItem& item, const AppLocalizat
         [&l](const auto& payload) -> QString {
             using P = std::decay_t<decltype(payload)>;
             if constexpr (std::is_same_v<P, ConversationPayload::Text>) {
-                return payload.contents;
+                // One line shows: a long text is not taken in whole.
+                return BoundedText::shortened(payload.contents);
             } else if constexpr (std::is_same_v<P, ConversationPayload::Attachment>) {
                 return l.attachment();
             } else if constexpr (std::is_same_v<P, ConversationPayload::SharedContact>) {

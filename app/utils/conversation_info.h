@@ -13,7 +13,8 @@ class AppLocalizations;
 // The one-line preview of a conversation's last item and its date text:
 // the message text itself, or the catalogue's line for attachments, shared
 // contacts, key changes, deletions, group events and call records; an
-// outgoing item is prefixed with "You: ".
+// outgoing item is prefixed with "You: ". Of a long text only its first
+// part shows (BoundedText::shortened).
 std::pair<QString, QString> getConversationInfo(const ConversationItem& item, const AppLocalizations& localizations);
 
 // The preview text alone.
