@@ -25,6 +25,7 @@ QVariant ChatMessageModel::data(const QModelIndex& index, int role) const
     case ForwardedRole: return row.forwarded;
     case StatusRole: return row.status;
     case TextRole: return row.text;
+    case TextCutRole: return row.textCut;
     case TimeTextRole: return row.timeText;
     case DateHeaderRole: return row.dateHeader;
     case DateIsTodayRole: return row.dateIsToday;
@@ -81,6 +82,7 @@ QHash<int, QByteArray> ChatMessageModel::roleNames() const
         {ForwardedRole, "forwarded"},
         {StatusRole, "status"},
         {TextRole, "text"},
+        {TextCutRole, "textCut"},
         {TimeTextRole, "timeText"},
         {DateHeaderRole, "dateHeader"},
         {DateIsTodayRole, "dateIsToday"},

@@ -25,6 +25,7 @@ public:
         ForwardedRole,
         StatusRole,
         TextRole,
+        TextCutRole,
         TimeTextRole,
         DateHeaderRole,
         DateIsTodayRole,

@@ -91,8 +91,10 @@ ChatRow ChatRow::make(const ConversationItem& item, const std::optional<Conversa
     row.showName = group && !sameSender(older, sender);
     row.showAvatar = group && !sameSender(newer, sender) && row.kind != Kind::groupEvent;
 
-    if (const auto* text = std::get_if<ConversationPayload::Text>(&item.payload.value))
-        row.text = text->contents;
+    if (const auto* text = std::get_if<ConversationPayload::Text>(&item.payload.value)) {
+        row.text = ChatTextContent::shownPart(text->contents);
+        row.textCut = row.text.size() < QStringView(text->contents).trimmed().size();
+    }
     if (const auto* attachment = std::get_if<ConversationPayload::Attachment>(&item.payload.value)) {
         row.attachmentId = attachment->id.toString(QUuid::WithoutBraces);
         if (attachment->media) {

@@ -22,7 +22,10 @@ struct ChatRow {
     bool edited = false;
     bool forwarded = false;
     int status = 0;
+    // A text message: what its bubble shows (the first part of a long
+    // text), and whether the text goes on past it.
     QString text;
+    bool textCut = false;
     MicrosecondTime time{};
     QString timeText;
     // A date header above the row: "today" or the full date.

@@ -54,7 +54,8 @@ void ChatScreenState::setSourceForTest(std::optional<Source> source)
 }
 
 ChatScreenState::ChatScreenState(QObject* parent)
-    : QObject(parent), m_model(new ChatMessageModel(this)), m_staged(new ChatStagedFiles(this))
+    : QObject(parent), m_model(new ChatMessageModel(this)), m_staged(new ChatStagedFiles(this)),
+      m_fullText(new ChatFullTextModel(this))
 {
     QPointer<ChatScreenState> self(this);
     m_fileDrop = new ChatFileDrop(
@@ -912,6 +913,21 @@ void ChatScreenState::textTapped(const QString& messageId)
 {
     log(QStringLiteral("message_tapped"), LogCategory::messageEvent);
     showReactionsFor(messageId);
+}
+
+void ChatScreenState::openFullText(const QString& messageId)
+{
+    const std::optional<ConversationItem> item = findItem(messageId);
+    const auto* text = item ? std::get_if<ConversationPayload::Text>(&item->payload.value) : nullptr;
+    if (!text)
+        return;
+    m_fullText->setText(text->contents);
+    emit fullTextOpened();
+}
+
+void ChatScreenState::closeFullText()
+{
+    m_fullText->clear();
 }
 
 void ChatScreenState::messageDoubleTapped(const QString& messageId)

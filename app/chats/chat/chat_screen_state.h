@@ -4,6 +4,7 @@
 #include "api/contacts/uid.h"
 #include "api/conversations/conversation_item.h"
 #include "api/handles/handle_types.h"
+#include "app/chats/chat/chat_full_text_model.h"
 #include "app/chats/chat/chat_message_model.h"
 #include "app/chats/chat/chat_row.h"
 #include "app/chats/chat/chat_selection.h"
@@ -80,6 +81,9 @@ class ChatScreenState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QStringList stagedFiles READ stagedFiles NOTIFY stagedFilesChanged)
     Q_PROPERTY(mervanta::ChatStagedFiles* staged READ staged CONSTANT)
     Q_PROPERTY(mervanta::ChatSelection* selection READ selection CONSTANT)
+    // The message the full-text view shows, in pieces; empty while it is
+    // closed.
+    Q_PROPERTY(mervanta::ChatFullTextModel* fullText READ fullText CONSTANT)
     // The staged files are being sent (the panel shows its busy line).
     Q_PROPERTY(bool sendingStaged READ sendingStaged NOTIFY sendingStagedChanged)
     // Files are dragged over the chat.
@@ -210,6 +214,13 @@ public:
     // the quick reactions (text, files and contact cards, outside
     // selection); a long press or secondary click is logged.
     Q_INVOKABLE void textTapped(const QString& messageId);
+    // "Read more" of a text longer than its bubble shows: the whole text
+    // goes into the full-text model and the view opens (fullTextOpened).
+    // Nothing for a message that is gone or is no text.
+    Q_INVOKABLE void openFullText(const QString& messageId);
+    // The full-text view closed: the text is let go.
+    Q_INVOKABLE void closeFullText();
+    ChatFullTextModel* fullText() const { return m_fullText; }
     Q_INVOKABLE void messageDoubleTapped(const QString& messageId);
     Q_INVOKABLE void messageLongPressed(const QString& messageId);
     Q_INVOKABLE void reactTo(const QString& messageId, const QString& emoji);
@@ -328,6 +339,7 @@ signals:
     // The draft was put back while the input is shown.
     void draftRestored();
     void reactionInfoRequested(const QString& messageId);
+    void fullTextOpened();
 
 private:
     bool atEnd() const { return !m_hasPosition || m_offset < endDistance; }
@@ -414,6 +426,7 @@ private:
     ChatStagedFiles* m_staged;
     ChatFileDrop* m_fileDrop;
     ChatSelection* m_selection;
+    ChatFullTextModel* m_fullText;
     bool m_sendingStaged = false;
     bool m_dragOver = false;
     QString m_transientMessage;

@@ -1,6 +1,7 @@
 #include "app/chats/chat/chat_text_content.h"
 
 #include "app/chats/chat/chat_url_matcher.h"
+#include "app/utils/bounded_text.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -10,6 +11,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <memory>
 
 namespace mervanta {
@@ -46,12 +48,24 @@ QString ChatTextContent::reserve(bool outgoing, bool edited)
     return QLatin1Char(' ') + QString(reserveSpaces(outgoing, edited), QChar(0x00A0));
 }
 
-QString ChatTextContent::markup(const QString& text, bool outgoing, bool edited, const QColor& linkColor)
+QString ChatTextContent::shownPart(const QString& text)
 {
-    const QString trimmed = text.trimmed();
+    return BoundedText::prefix(QStringView(text).trimmed(), BoundedText::bubbleLength).toString();
+}
+
+QString ChatTextContent::markup(const QString& text, bool outgoing, bool edited, const QColor& linkColor, bool cut)
+{
+    const QStringView whole = QStringView(text).trimmed();
+    const QString trimmed = BoundedText::prefix(whole, BoundedText::bubbleLength).toString();
+    cut = cut || trimmed.size() < whole.size();
     QString out;
     qsizetype at = 0;
     for (const UrlMatch& link : findUrls(trimmed)) {
+        // Nothing but non-space characters up to the cut: the address may go
+        // on in the part not shown.
+        const QStringView after = QStringView(trimmed).sliced(link.end);
+        if (cut && std::none_of(after.begin(), after.end(), [](QChar c) { return c.isSpace(); }))
+            break;
         out += escapedRun(QStringView(trimmed).mid(at, link.start - at));
         out += QStringLiteral("<a href=\"%1\"><font color=\"%2\">%3</font></a>")
                    .arg(chatLinkTarget(link.text).toHtmlEscaped(), linkColor.name(QColor::HexRgb),
@@ -66,7 +80,7 @@ QString ChatTextContent::markup(const QString& text, bool outgoing, bool edited,
 QString ChatTextContent::oneLine(const QString& text)
 {
     static const QRegularExpression whiteSpace(QStringLiteral("\\s+"));
-    return text.trimmed().replace(whiteSpace, QStringLiteral(" "));
+    return BoundedText::shortened(QStringView(text).trimmed()).replace(whiteSpace, QStringLiteral(" "));
 }
 
 QString ChatTextContent::copiedText(const QString& selected, bool reachesEnd)

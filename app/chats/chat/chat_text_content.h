@@ -12,7 +12,8 @@ namespace mervanta {
 // clickable runs, and a reserve at the end that keeps the last line clear
 // of the footer (padlock, time, tick) drawn over the bubble's bottom end.
 // A peer's text is never read as markup: every run is escaped and only the
-// links become anchors.
+// links become anchors. Only the text's first BoundedText::bubbleLength
+// units are escaped and scanned for links, whatever its length.
 class ChatTextContent {
 public:
     // No-break spaces reserved after the text: 24 for own messages, 18 for
@@ -23,10 +24,17 @@ public:
     // The trimmed text with its reserve as styled text: escaped plain runs,
     // links as anchors to chatLinkTarget in `linkColor`, line breaks kept,
     // no-break spaces (the reserve's too) as entities so they keep their
-    // width.
-    static QString markup(const QString& text, bool outgoing, bool edited, const QColor& linkColor);
+    // width. Of a longer text only its first part is shown (`cut` says that
+    // `text` is already such a part); a link that may go on past the cut is
+    // shown as plain text, since its whole address is not known.
+    static QString markup(const QString& text, bool outgoing, bool edited, const QColor& linkColor,
+                          bool cut = false);
+    // The first part of a message that a bubble shows: at most
+    // BoundedText::bubbleLength units of the trimmed text.
+    static QString shownPart(const QString& text);
     // The trimmed text with every run of white space made one space, for
-    // one-line quotations.
+    // one-line quotations; of a long text its first
+    // BoundedText::previewLength units, with an ellipsis.
     static QString oneLine(const QString& text);
     // What copying a selection of the shown text gives: its line breaks as
     // "\n", its no-break spaces as spaces and, when the selection reaches
@@ -43,9 +51,10 @@ class ChatTextSingleton : public QObject {
 
 public:
     using QObject::QObject;
-    Q_INVOKABLE QString markup(const QString& text, bool outgoing, bool edited, const QColor& linkColor) const
+    Q_INVOKABLE QString markup(const QString& text, bool outgoing, bool edited, const QColor& linkColor,
+                               bool cut = false) const
     {
-        return ChatTextContent::markup(text, outgoing, edited, linkColor);
+        return ChatTextContent::markup(text, outgoing, edited, linkColor, cut);
     }
     Q_INVOKABLE QString oneLine(const QString& text) const { return ChatTextContent::oneLine(text); }
     // Puts ChatTextContent::copiedText on the clipboard as plain text.

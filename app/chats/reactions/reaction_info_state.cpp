@@ -2,6 +2,7 @@
 
 #include "app/chats/chat/chat_row.h"
 #include "app/chats/chat/chat_screen_state.h"
+#include "app/chats/chat/chat_text_content.h"
 #include "app/widgets/onboarding_catalogue.h"
 #include "app_localizations.h"
 
@@ -113,7 +114,7 @@ QString ReactionInfoState::quoteText() const
         return QString();
     const auto& value = m_chat->reactionInfoItem()->payload.value;
     if (const auto* text = std::get_if<ConversationPayload::Text>(&value))
-        return text->contents;
+        return ChatTextContent::oneLine(text->contents);
     if (const auto* card = std::get_if<ConversationPayload::SharedContact>(&value))
         return card->display;
     return QString();

@@ -28,7 +28,8 @@ class ReactionInfoState : public QObject {
     // [{uid, emoji, name}] for the others' reactions, in order.
     Q_PROPERTY(QVariantList others READ others NOTIFY changed)
     // The quoted message: its kind (as the reply capsule takes it), text
-    // and whether it is the user's own.
+    // (on one line, as the capsule previews it) and whether it is the
+    // user's own.
     Q_PROPERTY(int quoteKind READ quoteKind NOTIFY changed)
     Q_PROPERTY(QString quoteText READ quoteText NOTIFY changed)
     Q_PROPERTY(bool quoteOutgoing READ quoteOutgoing NOTIFY changed)

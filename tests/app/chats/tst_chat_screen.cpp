@@ -11,6 +11,7 @@
 #include "api/messaging/messaging_calls.h"
 #include "api/transport/core_calls.h"
 #include "app/chats/chat/chat_screen_state.h"
+#include "app/utils/bounded_text.h"
 #include "app/core/chat_drafts.h"
 #include "app/core/manual_clock.h"
 #include "app/routing/app_router.h"
@@ -486,6 +487,74 @@ private slots:
         QFETCH(qreal, listBottom);
         QFETCH(bool, above);
         QCOMPARE(ChatScreenState::reactionPanelAbove(rowBottom, listBottom), above);
+    }
+
+    // A text over the core's limit: the failure sheet (sendFailed) with the
+    // core's reason, the text back in the emptied field, and nothing stored
+    // on either side.
+    void overlongTextIsRefusedAndNothingStored()
+    {
+        std::unique_ptr<ChatScreenState> screen = openBen();
+        benSends(QStringLiteral("before the long one"));
+        QVERIFY(arrives(*screen, QStringLiteral("before the long one")));
+        const int annLength = screen->length();
+        const qint64 benLength = ConversationCalls::length(conversationOf(*m_ben, m_annUid));
+        ChatDrafts::instance().clearAll();
+        QSignalSpy failed(screen.get(), &ChatScreenState::sendFailed);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("chat: a text could not be sent"));
+        const QString huge(16 * 1024 * 1024, QLatin1Char('x'));
+        screen->send(huge);
+        QVERIFY(failed.wait(20000));
+        QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("the text is too long: 16777216 bytes, at most 65536"));
+        QVERIFY(failed.at(0).at(1).toBool());
+        QCOMPARE(ChatDrafts::instance().text(m_benUid.toString()), huge);
+        ChatDrafts::instance().clearAll();
+
+        LocalCore::waitIdle();
+        QTest::qWait(300);
+        QCOMPARE(screen->length(), annLength);
+        QCOMPARE(textOf(newest(*screen)), QStringLiteral("before the long one"));
+        QCOMPARE(ConversationCalls::length(conversationOf(*m_ben, m_annUid)), benLength);
+    }
+
+    // A message stored before the limit held (planted through the core's
+    // test control): its row takes only the first part, the full-text view
+    // gets all of it in pieces, and closing the view lets the text go.
+    void storedLongTextShowsItsFirstPart()
+    {
+        std::unique_ptr<ChatScreenState> screen = openBen();
+        QString text;
+        for (int i = 0; text.size() < 1024 * 1024; ++i)
+            text += QStringLiteral("line %1 of a long text, see www.example.com/%1\n").arg(i);
+        const QJsonObject planted = LocalCore::control(
+            {{"cmd", "append_item"}, {"profile", m_accounts.profileDir("ann")}, {"conversation", m_benUid.toString()},
+             {"payload", QJsonObject{{"kind", "text"}, {"text", text}}}});
+        const QString id = planted.value("id").toString();
+        QVERIFY(!id.isEmpty());
+        QVERIFY(test::spinUntil([&] { return newest(*screen) && newest(*screen)->id == QUuid(id); }));
+
+        const ChatRow& row = screen->rowAt(0);
+        QCOMPARE(row.id, id);
+        QVERIFY(row.textCut);
+        QVERIFY(row.text.size() <= BoundedText::bubbleLength);
+        QVERIFY(text.startsWith(row.text));
+        QCOMPARE(screen->messages()->data(screen->messages()->index(0), ChatMessageModel::TextCutRole), QVariant(true));
+
+        QSignalSpy opened(screen.get(), &ChatScreenState::fullTextOpened);
+        screen->openFullText(id);
+        QCOMPARE(opened.count(), 1);
+        ChatFullTextModel* full = screen->fullText();
+        QCOMPARE(full->text(), text.trimmed());
+        QVERIFY(full->rowCount() >= text.size() / ChatFullTextModel::pieceLength);
+        QCOMPARE(full->data(full->index(0), ChatFullTextModel::PieceRole).toString().section('\n', 0, 0),
+                 QStringLiteral("line 0 of a long text, see www.example.com/0"));
+        screen->closeFullText();
+        QVERIFY(full->empty());
+        QCOMPARE(full->rowCount(), 0);
+
+        // Neither a gone message nor another kind opens the view.
+        screen->openFullText(QStringLiteral("00000000-0000-4000-8000-00000000abcd"));
+        QCOMPARE(opened.count(), 1);
     }
 
     // Last: signs Ann in elsewhere, after which her session may not send.

@@ -19,6 +19,7 @@ Item {
     required property bool forwarded
     required property int status
     required property string text
+    required property bool textCut
     required property string timeText
     required property bool dateHeader
     required property bool dateIsToday
@@ -303,6 +304,7 @@ Item {
         ChatTextBubble {
             messageId: row.messageId
             text: row.text
+            textCut: row.textCut
             status: row.status
             timeText: row.timeText
             outgoing: row.outgoing
@@ -311,6 +313,7 @@ Item {
             maxWidth: row.maxBubbleWidth
             replyCapsule: row.hasReply ? capsule : null
             onTextClicked: row.chat.textTapped(row.messageId)
+            onFullTextRequested: if (row.chat) row.chat.openFullText(row.messageId)
         }
     }
     Component {

@@ -356,6 +356,13 @@ AdaptiveScaffold {
     Connections {
         target: chat
         function onReactionInfoRequested(messageId) { reactionInfo.open() }
+        function onFullTextOpened() { fullTextView.open() }
+    }
+    // The whole of a text too long for its bubble.
+    ChatFullTextView {
+        id: fullTextView
+        model: chat.fullText
+        onClosed: chat.closeFullText()
     }
     // The transient message bar (a copied call id).
     Label {

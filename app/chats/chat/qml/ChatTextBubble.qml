@@ -9,7 +9,9 @@ import Mervanta.Chats
 // with its links (at most 10 lines until "Read more ..." is clicked) and the
 // footer of the edited mark, padlock, time and, for own messages, the
 // delivery tick. The text can be selected with the mouse and copied (the
-// copy keys, or a right click on the selection).
+// copy keys, or a right click on the selection). Of a text longer than a
+// bubble takes (textCut) only the first part is here, and "Read more ..."
+// asks for the full-text view instead.
 Item {
     id: bubble
 
@@ -19,6 +21,8 @@ Item {
     // collapsed and without a selection.
     property string messageId: ""
     property string text: ""
+    // The text is the first part of a longer one.
+    property bool textCut: false
     property int status: 0
     property string timeText: ""
     property bool outgoing: false
@@ -31,10 +35,20 @@ Item {
     // never need one, and a menu made with each bubble slowed every row.
     property Menu selectionMenu: null
     signal textClicked()
+    signal fullTextRequested()
 
     onMessageIdChanged: {
         expanded = false
         body.deselect()
+    }
+
+    // The rest of the text: here when the bubble holds all of it, else in
+    // the full-text view.
+    function showRest() {
+        if (textCut)
+            fullTextRequested()
+        else
+            expanded = true
     }
 
     function openSelectionMenu(position) {
@@ -52,7 +66,7 @@ Item {
     readonly property var statusNames: ["pending", "sent", "delivered", "cryptoError", "badContents", "expired",
                                         "attachmentUnavailable"]
     // The content shown: escaped text, links as anchors, the footer reserve.
-    readonly property string markup: ChatText.markup(text, outgoing, edited, colors.link)
+    readonly property string markup: ChatText.markup(text, outgoing, edited, colors.link, textCut)
     readonly property bool longText: body.lineCount > 10
     readonly property real innerMax: maxWidth - 16
 
@@ -153,7 +167,7 @@ Item {
         Label {
             id: readMore
             objectName: "readMore"
-            visible: !bubble.expanded && bubble.longText
+            visible: (!bubble.expanded && bubble.longText) || bubble.textCut
             text: bubble.l10n.readMore
             textFormat: Text.PlainText
             font.pixelSize: 14
@@ -162,11 +176,11 @@ Item {
             color: !bubble.dark && bubble.outgoing ? Qt.rgba(0, 0, 0, 0.5) : Qt.rgba(1, 1, 1, 0.5)
             Accessible.role: Accessible.Button
             Accessible.name: text
-            Accessible.onPressAction: bubble.expanded = true
+            Accessible.onPressAction: bubble.showRest()
             MouseArea {
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
-                onClicked: bubble.expanded = true
+                onClicked: bubble.showRest()
             }
         }
     }

@@ -36,6 +36,7 @@ Item {
             forwarded: false
             status: 2
             text: "hello"
+            textCut: false
             timeText: "10:00"
             dateHeader: false
             dateIsToday: false
@@ -277,6 +278,66 @@ Item {
             sheet.close()
             tryCompare(sheet, "visible", false)
             field.clear()
+        }
+
+        // A text over the core's limit is refused: the failure sheet shows
+        // the reason and nothing is stored. (Sent while the field holds
+        // other text, which stays.)
+        function test_overlongTextShowsTheFailureSheet() {
+            const screen = openChat()
+            const state = screen.chatState
+            const field = findChild(screen, "chatInputField")
+            tryVerify(() => state.hasConversation, 5000)
+            const before = state.length
+            field.forceActiveFocus()
+            keyClick(Qt.Key_K)
+            ignoreWarning(/chat: a text could not be sent/)
+            state.send("x".repeat(16 * 1024 * 1024))
+            const sheet = findChild(screen, "sendFailureSheet")
+            tryVerify(() => sheet.opened, 20000)
+            compare(sheet.detail, "the text is too long: 16777216 bytes, at most 65536")
+            compare(field.text, "k")
+            wait(300)
+            compare(state.length, before)
+            sheet.close()
+            tryCompare(sheet, "visible", false)
+            field.clear()
+        }
+
+        // A stored text of 1 MiB: its bubble holds the first part only, with
+        // "Read more ..."; that opens the whole text in a list of pieces
+        // that builds only what shows, and Escape closes it.
+        function test_longStoredTextReadsOnInPieces() {
+            const id = chatHost.plantLongText(1024 * 1024)
+            const screen = openChat()
+            const list = screen.list
+            tryVerify(() => list.itemAtIndex(0) !== null && list.itemAtIndex(0).messageId === id, 5000)
+            const row = list.itemAtIndex(0)
+            verify(row.textCut)
+            verify(row.text.length <= 4096)
+            const bubble = findChild(row, "chatTextBubble")
+            verify(findChild(bubble, "messageText").truncated)
+            const readMore = findChild(bubble, "readMore")
+            verify(readMore.visible)
+            compare(readMore.text, "Read more ...")
+            mouseClick(readMore)
+            verify(!bubble.expanded)
+            const view = findChild(screen, "fullTextView")
+            tryVerify(() => view.opened, 2000)
+            const pieces = findChild(view, "fullTextPieces")
+            verify(pieces.count >= 1024 * 1024 / 2048)
+            waitForRendering(pieces)
+            let built = 0
+            const children = pieces.contentItem.children
+            for (let i = 0; i < children.length; ++i) {
+                if (children[i].objectName === "fullTextPiece")
+                    ++built
+            }
+            verify(built > 0 && built < 20, built + " pieces built")
+            compare(findChild(view, "fullTextClose").Accessible.name, "Close")
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => !view.visible, 2000)
+            tryCompare(pieces, "count", 0)
         }
 
         // The quick-reaction panel's place: the newest row sits on the list's

@@ -214,6 +214,21 @@ public:
             LocalAccounts::itemsOf(ConversationCalls::reactTo(conversation, *newest, emoji));
     }
 
+    // A text of `units` UTF-16 units (numbered lines with a link each) put
+    // into Ann's conversation with Ben as if stored before the core refused
+    // long texts; answers the item's id.
+    Q_INVOKABLE QString plantLongText(int units)
+    {
+        QString text;
+        for (int i = 0; text.size() < units; ++i)
+            text += QStringLiteral("line %1 of a long text, see www.example.com/%1\n").arg(i);
+        text.truncate(units);
+        const QJsonObject answer = LocalCore::control(
+            {{"cmd", "append_item"}, {"conversation", m_benUid.toString()},
+             {"payload", QJsonObject{{"kind", "text"}, {"text", text}}}});
+        return answer.value("id").toString();
+    }
+
     // Ann's next send is refused by the core.
     Q_INVOKABLE void failNextSend() { LocalCore::fault(fn::Conversation_sendText.id, "error", "refused"); }
 
