@@ -314,7 +314,7 @@ Item {
             tryVerify(() => list.itemAtIndex(0) !== null && list.itemAtIndex(0).messageId === id, 5000)
             const row = list.itemAtIndex(0)
             verify(row.textCut)
-            verify(row.text.length <= 4096)
+            verify(row.text.length <= 2048)
             const bubble = findChild(row, "chatTextBubble")
             verify(findChild(bubble, "messageText").truncated)
             const readMore = findChild(bubble, "readMore")
