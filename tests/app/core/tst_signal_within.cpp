@@ -75,10 +75,14 @@ private slots:
             bool signalled = false;
             bool done = false;
             QTimer::singleShot(1, emitter.get(), [&] { emit emitter->fired(1); });
-            auto task = [&]() -> QCoro::Task<void> {
+            // The coroutine reads its captures through the closure, which
+            // must outlive it: a named closure, not a temporary that goes at
+            // the end of the statement that starts the coroutine.
+            const auto wait = [&]() -> QCoro::Task<void> {
                 signalled = co_await waitOnce(emitter.get(), 1ms, &resumed);
                 done = true;
-            }();
+            };
+            auto task = wait();
             QThread::msleep(10);
             QTRY_VERIFY(done);
             emit emitter->fired(2);
