@@ -17,7 +17,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotimer.h>
 
 using namespace mervanta;
 using mervanta::test::awaitTask;
@@ -319,7 +319,7 @@ private slots:
         dialog.setCheck([&release](QString path) -> QCoro::Task<bool> {
             if (path == QLatin1String("/slow")) {
                 release.start(50);
-                co_await qCoro(&release, &QTimer::timeout);
+                co_await release;
                 co_return true;
             }
             co_return false;
