@@ -25,16 +25,15 @@ OpenedMedia openLibrary()
                              ? QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("mervanta_contacts_media"))
                              : QStringLiteral("mervanta_contacts_media");
     // Never unloaded: cameras and connections it made may outlive any owner.
-    auto* library = new QLibrary(base);
-    if (!library->load()) {
-        OpenedMedia failed{nullptr, library->errorString()};
-        delete library;
-        return failed;
-    }
-    const auto entry = reinterpret_cast<MervantaContactsMediaEntry>(library->resolve(MERVANTA_CONTACTS_MEDIA_ENTRY));
+    // A QLibrary leaves its library loaded when it goes (only unload()
+    // unloads), so the handle itself need not be kept.
+    QLibrary library(base);
+    if (!library.load())
+        return {nullptr, library.errorString()};
+    const auto entry = reinterpret_cast<MervantaContactsMediaEntry>(library.resolve(MERVANTA_CONTACTS_MEDIA_ENTRY));
     const ContactsMedia* media = entry != nullptr ? entry() : nullptr;
     if (media == nullptr)
-        return {nullptr, QStringLiteral("%1 gives no contact media facilities").arg(library->fileName())};
+        return {nullptr, QStringLiteral("%1 gives no contact media facilities").arg(library.fileName())};
     g_loaded = true;
     return {media, {}};
 }
