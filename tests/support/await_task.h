@@ -13,9 +13,22 @@
 
 namespace mervanta::test {
 
+// A wait of `ms` milliseconds stretched by MERVANTA_TEST_TIMEOUT_SCALE, which
+// sanitized runs set: their code runs several times slower.
+inline int scaledTimeout(int ms)
+{
+    static const int scale = [] {
+        bool ok = false;
+        const int value = qEnvironmentVariableIntValue("MERVANTA_TEST_TIMEOUT_SCALE", &ok);
+        return ok && value > 1 ? value : 1;
+    }();
+    return ms * scale;
+}
+
 // Runs the event loop until the task finishes and returns its value or
-// rethrows its failure. A task that does not finish in time aborts the
-// test process (its frame still refers to this function's locals).
+// rethrows its failure. A task that does not finish in time (longer in
+// sanitized runs, see scaledTimeout) aborts the test process (its frame
+// still refers to this function's locals).
 template <typename T>
 T awaitTask(QCoro::Task<T> task, int timeoutMs = 10000)
 {
@@ -34,6 +47,7 @@ T awaitTask(QCoro::Task<T> task, int timeoutMs = 10000)
     }(std::move(task), outcome);
     QElapsedTimer timer;
     timer.start();
+    timeoutMs = scaledTimeout(timeoutMs);
     while (!outcome.done) {
         if (timer.elapsed() > timeoutMs) {
             std::fprintf(stderr, "awaitTask: task did not finish within %d ms\n", timeoutMs);
@@ -57,12 +71,14 @@ inline void awaitTask(QCoro::Task<void> task, int timeoutMs = 10000)
     awaitTask<Unit>(std::move(wrapped), timeoutMs);
 }
 
-// Processes events until the condition holds (or the time is up).
+// Processes events until the condition holds (or the time is up; longer
+// in sanitized runs, see scaledTimeout).
 template <typename Condition>
 bool spinUntil(Condition condition, int timeoutMs = 5000)
 {
     QElapsedTimer timer;
     timer.start();
+    timeoutMs = scaledTimeout(timeoutMs);
     while (!condition()) {
         if (timer.elapsed() > timeoutMs) {
             return false;
