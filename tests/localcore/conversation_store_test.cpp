@@ -214,6 +214,56 @@ private slots:
         }));
     }
 
+    // What waits for a recipient applies in the order it was posted, however
+    // much is taken at once: an edit, a removal or a reaction that came with
+    // its item still finds it. Fay's store is made only after everything is
+    // queued, so her first receive takes it all together.
+    void deliveriesTakenTogetherApplyInOrder()
+    {
+        const std::shared_ptr<Session> fay = openProfile("fay");
+        const Uuid first = Uuid::random(), second = Uuid::random();
+        const auto item = [](const char* text) {
+            ByteWriter body;
+            body.writeI64(1700000000000000);
+            body.writeBool(false);
+            body.writeOptionPresent(false);
+            body.writeBytes({});
+            ItemPayload::text(text).write(body);
+            return body.bytes();
+        };
+        const auto text = [](const char* text) {
+            ByteWriter body;
+            body.writeText(text);
+            return body.bytes();
+        };
+        const auto reaction = [](const char* text) {
+            ByteWriter body;
+            body.writeOptionalText(std::string(text));
+            return body.bytes();
+        };
+        const Uuid to = fay->account();
+        post(*m_ann, to, DeliveryQueue::Item, first, item("first"));
+        post(*m_ann, to, DeliveryQueue::Item, second, item("second"));
+        post(*m_ann, to, DeliveryQueue::Edit, first, text("first, edited"));
+        post(*m_ann, to, DeliveryQueue::Reaction, first, reaction("👍"));
+        post(*m_ann, to, DeliveryQueue::Removal, second, {});
+        post(*m_ann, to, DeliveryQueue::Reaction, first, reaction("❤"));
+
+        ConversationStore& store = *ConversationStore::of(fay);
+        store.receive();
+        const std::vector<ConversationItemData> items = itemsOf(store, m_ann->account());
+        QCOMPARE(items.size(), size_t(2));
+        QCOMPARE(items[0].id, first);
+        QCOMPARE(items[0].payload, ItemPayload::text("first, edited"));
+        QVERIFY(items[0].edited);
+        // The later reaction of the same user replaces the earlier.
+        QCOMPARE(items[0].reactions.size(), size_t(1));
+        QCOMPARE(items[0].reactions[0].second, std::string("❤"));
+        // Deleted for everyone: the text is gone, not shown.
+        QCOMPARE(items[1].id, second);
+        QCOMPARE(items[1].payload, ItemPayload::deleted());
+    }
+
     void groupItemsComeOnlyFromMembers()
     {
         const Uuid group = Uuid::random();
