@@ -122,6 +122,47 @@ private slots:
         QCOMPARE(placed[3].columns, 1);
     }
 
+    // A block that starts exactly when another ends does not overlap it:
+    // the columns and the column count of each block, in their order down
+    // the day.
+    void touchingBlocksDoNotOverlap_data()
+    {
+        QTest::addColumn<QList<CalendarOccurrence>>("events");
+        QTest::addColumn<QList<int>>("columns");
+        QTest::addColumn<QList<int>>("counts");
+        QTest::newRow("one after the other")
+            << QList<CalendarOccurrence>{timed("a", at(2026, 3, 10, 9), at(2026, 3, 10, 10)),
+                                         timed("b", at(2026, 3, 10, 10), at(2026, 3, 10, 11))}
+            << QList<int>{0, 0} << QList<int>{1, 1};
+        // "next" takes the column "short" leaves, beside "long".
+        QTest::newRow("after one of two overlapping")
+            << QList<CalendarOccurrence>{timed("long", at(2026, 3, 10, 9), at(2026, 3, 10, 11)),
+                                         timed("short", at(2026, 3, 10, 9, 30), at(2026, 3, 10, 10)),
+                                         timed("next", at(2026, 3, 10, 10), at(2026, 3, 10, 10, 30))}
+            << QList<int>{0, 1, 1} << QList<int>{2, 2, 2};
+        // Two blocks that overlap each other, starting as a third ends: the
+        // third keeps the whole width.
+        QTest::newRow("before two overlapping")
+            << QList<CalendarOccurrence>{timed("first", at(2026, 3, 10, 9), at(2026, 3, 10, 10)),
+                                         timed("b", at(2026, 3, 10, 10), at(2026, 3, 10, 11)),
+                                         timed("c", at(2026, 3, 10, 10), at(2026, 3, 10, 11))}
+            << QList<int>{0, 0, 1} << QList<int>{1, 2, 2};
+    }
+    void touchingBlocksDoNotOverlap()
+    {
+        QFETCH(QList<CalendarOccurrence>, events);
+        QFETCH(QList<int>, columns);
+        QFETCH(QList<int>, counts);
+        const QList<CalendarPlaced> placed = calendarLayoutDay(events, at(2026, 3, 10));
+        QList<int> placedColumns, placedCounts;
+        for (const CalendarPlaced& block : placed) {
+            placedColumns.append(block.column);
+            placedCounts.append(block.columns);
+        }
+        QCOMPARE(placedColumns, columns);
+        QCOMPARE(placedCounts, counts);
+    }
+
     void blocksCrossingMidnightShowOnBothDays()
     {
         const CalendarOccurrence night = timed("night", at(2026, 3, 10, 22), at(2026, 3, 11, 2));
