@@ -164,17 +164,38 @@ private slots:
         QCOMPARE(restarted.state.messageKey(), QStringLiteral("maxBadAttempts"));
     }
 
+    // Failures stored by an earlier page, or made on this one, are cleared
+    // by the right PIN, a single one as well as two.
+    void rightPinResetsTheCount_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<int>("wrongHere");
+        QTest::newRow("two stored failures") << 2 << 0;
+        QTest::newRow("one stored failure") << 1 << 0;
+        QTest::newRow("exactly one wrong PIN on this page") << 0 << 1;
+    }
     void rightPinResetsTheCount()
     {
+        QFETCH(int, stored);
+        QFETCH(int, wrongHere);
         MemoryPinLockBackend backend;
         backend.pin = QStringLiteral("1234");
-        backend.failed = 2;
+        backend.failed = stored;
         LockPage page(backend);
         QVERIFY(page.waitStarted());
-        QCOMPARE(page.state.attemptsLeft(), 1);
+        for (int i = 0; i < wrongHere; ++i) {
+            page.state.setEntry(QStringLiteral("9999"));
+            page.state.submit();
+            QVERIFY(page.settle());
+        }
+        QCOMPARE(page.state.attemptsLeft(), 3 - stored - wrongHere);
+        QCOMPARE(backend.failed, stored + wrongHere);
         page.type(QStringLiteral("1234"));
         QTRY_COMPARE(page.unlocked.count(), 1);
         QCOMPARE(backend.failed, 0);
+        LockPage next(backend);
+        QVERIFY(next.waitStarted());
+        QCOMPARE(next.state.attemptsLeft(), 3);
     }
 
     void typingThePinNeverPassesThroughTheKillCode()
