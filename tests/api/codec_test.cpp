@@ -228,6 +228,7 @@ private slots:
         QTest::newRow("text hostile count") << QByteArray::fromHex("ffffff7f61") << 1 << true;
         QTest::newRow("utf8 lone continuation") << QByteArray::fromHex("0100000080") << 1 << true;
         QTest::newRow("utf8 overlong slash") << QByteArray::fromHex("02000000c0af") << 1 << true;
+        QTest::newRow("utf8 overlong three bytes") << QByteArray::fromHex("03000000e09fbf") << 1 << true;
         QTest::newRow("utf8 surrogate") << QByteArray::fromHex("03000000eda080") << 1 << true;
         QTest::newRow("utf8 above 10FFFF") << QByteArray::fromHex("04000000f4908080") << 1 << true;
         QTest::newRow("utf8 truncated") << QByteArray::fromHex("02000000e282") << 1 << true;

@@ -207,6 +207,8 @@ void MailBodyHtmlTest::reader_data()
                                              << dot;
     QTest::newRow("no wrapper, style ignored")
         << QStringLiteral("<style>p{color:red}</style><p>x</p>") << QByteArray(R"([{"insert":"x\n"}])") << dot;
+    QTest::newRow("script never shown")
+        << QStringLiteral("<p>a<script>alert(\"b\")</script>c</p>") << QByteArray(R"([{"insert":"ac\n"}])") << dot;
 }
 
 void MailBodyHtmlTest::reader()
