@@ -320,6 +320,28 @@ private slots:
         QVERIFY(eventsSince(mark, "phone_state_changed").last().contains("{\"hasCall\":false,\"state\":\"no_call\"}"));
     }
 
+    // The in-call signal tells each change once, with the new value already
+    // readable, and nothing while the value stays: a call that goes through
+    // its phases and ends, then one that rings in and vanishes.
+    void inCallSignalTellsEachChange()
+    {
+        CallingService calling;
+        StreamProbe<PhoneState> phone(MessagingCalls::phone(currentSession()));
+        QVERIFY(phone.waitItems(1));
+        QList<bool> told;
+        connect(&calling, &CallingService::isInCallChanged, this, [&] { told.append(calling.isInCall()); });
+        awaitTask(calling.handlePhoneState(pushPhone(phone, callOf("signal", "contacting"))));
+        QCOMPARE(told, QList<bool>{true});
+        awaitTask(calling.handlePhoneState(pushPhone(phone, callOf("signal", "connecting"))));
+        awaitTask(calling.handlePhoneState(pushPhone(phone, callOf("signal", "disconnected"))));
+        QCOMPARE(told, (QList<bool>{true, false}));
+        awaitTask(calling.handlePhoneState(pushPhone(phone, callOf("signal", "disconnected"))));
+        QCOMPARE(told, (QList<bool>{true, false}));
+        awaitTask(calling.handlePhoneState(pushPhone(phone, callOf("rung", "ringing", "incoming"))));
+        awaitTask(calling.handlePhoneState(pushPhone(phone, {})));
+        QCOMPARE(told, (QList<bool>{true, false, true, false}));
+    }
+
     // A call that vanishes without a disconnected state is cleaned up once.
     void callWithoutDisconnectIsCleanedUp()
     {
