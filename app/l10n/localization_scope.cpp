@@ -31,14 +31,12 @@ void LocalizationScope::setLocale(const AppLocale &locale)
 {
     if (locale == m_locale)
         return;
-    // The delegate's load is complete on return; the lookup is what it runs.
-    auto *replacement = new QmlAppLocalizations(lookupAppLocalizations(locale), this);
-    QmlAppLocalizations *previous = m_localizations;
+    // The delegate's load is complete on return; the lookup is what it runs
+    // (and what throws for an unsupported locale, before anything changes).
+    std::shared_ptr<const AppLocalizations> catalogue = lookupAppLocalizations(locale);
     m_locale = locale;
-    m_localizations = replacement;
+    m_localizations->setCatalogue(std::move(catalogue));
     emit localizationsChanged();
-    // Bindings may still hold the old object until they re-evaluate.
-    previous->deleteLater();
 }
 
 const AppLocalizations &LocalizationScope::catalogue() const

@@ -12,15 +12,15 @@ namespace mervanta {
 
 // Holds the catalogue of one engine's current locale and hands it to QML.
 // Each engine (the main window's, each pop-out compose window's) owns its own
-// scope. QML reads entries through `localizations`: a plain entry as a
-// property (`scope.localizations.cancel`), a message as a method
-// (`scope.localizations.mailSortBy(key)`), which may also be kept as a function
-// value. When the locale changes the scope loads a new catalogue object and
-// notifies, so every binding that reads `localizations` re-evaluates.
+// scope. QML reads entries through the singleton Tr, which is `localizations`:
+// a plain entry as a property (`Tr.cancel`), a message as a method
+// (`Tr.mailSortBy(key)`), which may also be kept as a function value. The
+// object stays for the scope's life; when the locale changes it reads from the
+// new catalogue and every binding that read a text re-evaluates.
 class LocalizationScope : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(mervanta::QmlAppLocalizations *localizations READ localizations NOTIFY localizationsChanged)
+    Q_PROPERTY(mervanta::QmlAppLocalizations *localizations READ localizations CONSTANT)
     Q_PROPERTY(QString localeName READ localeName NOTIFY localizationsChanged)
 
 public:

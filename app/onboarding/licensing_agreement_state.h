@@ -11,7 +11,7 @@ namespace mervanta {
 // The terms-of-use page: the acceptance flag gates the two ways on. The
 // flag lives only here: it is never stored, sent or read elsewhere, so every
 // new page starts with it clear.
-class LicensingAgreementState : public OnboardingPageState {
+class LicensingAgreementState : public mervanta::OnboardingPageState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool accepted READ accepted WRITE setAccepted NOTIFY acceptedChanged)

@@ -12,7 +12,7 @@ namespace mervanta {
 // The sign-in screen: sign-in on the default or a private server, the way
 // to sign-up and the password reset. The entered texts stay in the view and
 // come with each submit; the flags live here.
-class SignInState : public OnboardingPageState {
+class SignInState : public mervanta::OnboardingPageState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool privateServer READ privateServer WRITE setPrivateServer NOTIFY privateServerChanged)

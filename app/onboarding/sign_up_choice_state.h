@@ -9,7 +9,7 @@ namespace mervanta {
 // The sign-up choice page: an account with a Google identity (default server
 // only), by e-mail or anonymously. While the Google path runs every choice is
 // disabled.
-class SignUpChoiceState : public OnboardingPageState {
+class SignUpChoiceState : public mervanta::OnboardingPageState {
     Q_OBJECT
     QML_ELEMENT
 

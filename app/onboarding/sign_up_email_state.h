@@ -7,7 +7,7 @@ namespace mervanta {
 
 // The e-mail step of sign-up: checks that the address is free on the chosen
 // server before the user-name step. Its busy state is the checker's.
-class SignUpEmailState : public OnboardingPageState {
+class SignUpEmailState : public mervanta::OnboardingPageState {
     Q_OBJECT
     QML_ELEMENT
 

@@ -6,7 +6,7 @@ namespace mervanta {
 
 // The name step of sign-up by e-mail: first and last name, optionally a
 // private server and an invite code, handed on to the e-mail step.
-class SignUpNameState : public OnboardingPageState {
+class SignUpNameState : public mervanta::OnboardingPageState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool privateServer READ privateServer WRITE setPrivateServer NOTIFY privateServerChanged)

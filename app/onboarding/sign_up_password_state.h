@@ -9,7 +9,7 @@ namespace mervanta {
 
 // The password step, the last of sign-up: the password and its confirmation,
 // then the account is created with the sign-up extras of the route.
-class SignUpPasswordState : public OnboardingPageState {
+class SignUpPasswordState : public mervanta::OnboardingPageState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool passwordHidden READ passwordHidden WRITE setPasswordHidden NOTIFY passwordHiddenChanged)

@@ -16,7 +16,7 @@ namespace mervanta {
 // then the password step), email ("/sign-up-email-username": on the server of
 // the extras) and chooseHandle ("/sign-up-choose-username": sets the user name
 // of the account already signed in, then the conversations).
-class SignUpUsernameState : public OnboardingPageState {
+class SignUpUsernameState : public mervanta::OnboardingPageState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool chooseHandle READ isChooseHandle NOTIFY routeChanged)

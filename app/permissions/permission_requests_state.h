@@ -20,7 +20,7 @@ namespace mervanta {
 // (warningRequested) and reports back (warningClosed). Returning to the
 // pager from a page above it loads the pages again and closes the pager
 // when nothing is missing any more.
-class PermissionRequestsState : public OnboardingPageState {
+class PermissionRequestsState : public mervanta::OnboardingPageState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString nextLocation READ nextLocation NOTIFY routeChanged)

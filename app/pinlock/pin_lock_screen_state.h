@@ -20,7 +20,7 @@ class PinLockBackend;
 // another one on its way: the PIN at its stored length, the kill code only
 // when it has that same length; any other entry waits for OK or Enter. A
 // check that runs by itself and fails changes nothing.
-class PinLockScreenState : public PinEntryState {
+class PinLockScreenState : public mervanta::PinEntryState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(int attemptsLeft READ attemptsLeft NOTIFY attemptsLeftChanged)

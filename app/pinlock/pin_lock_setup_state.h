@@ -15,7 +15,7 @@ class PinLockBackend;
 // the kill code (entry and confirmation, in the PIN's type). Nothing is
 // stored before a confirmation matches; a failed write leaves the old
 // secret and type in force and says so under the field.
-class PinLockSetupState : public PinEntryState {
+class PinLockSetupState : public mervanta::PinEntryState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool forKillCode READ forKillCode WRITE setForKillCode NOTIFY stepChanged)

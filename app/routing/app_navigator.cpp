@@ -21,12 +21,16 @@ QList<RoutePage*> AppNavigator::pages() const
     return result;
 }
 
-QList<QObject*> AppNavigator::pageObjects() const
+QQmlListProperty<RoutePage> AppNavigator::pageList()
 {
-    QList<QObject*> result;
-    for (RoutePage* page : pages())
-        result.append(page);
-    return result;
+    return QQmlListProperty<RoutePage>(
+        this, nullptr,
+        [](QQmlListProperty<RoutePage>* list) -> qsizetype {
+            return static_cast<const AppNavigator*>(list->object)->pages().size();
+        },
+        [](QQmlListProperty<RoutePage>* list, qsizetype index) -> RoutePage* {
+            return static_cast<const AppNavigator*>(list->object)->pages().value(index);
+        });
 }
 
 RoutePage* AppNavigator::topPage() const

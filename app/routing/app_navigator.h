@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QQmlListProperty>
 #include <QtQml/qqmlregistration.h>
 
 namespace mervanta {
@@ -18,7 +19,7 @@ class AppNavigator : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Owned by the router")
-    Q_PROPERTY(QList<QObject*> pages READ pageObjects NOTIFY pagesChanged)
+    Q_PROPERTY(QQmlListProperty<mervanta::RoutePage> pages READ pageList NOTIFY pagesChanged)
     Q_PROPERTY(bool hasView READ hasView WRITE setHasView NOTIFY hasViewChanged)
 
 public:
@@ -28,7 +29,8 @@ public:
 
     // Router pages, bottom first (no dialogs).
     QList<RoutePage*> pages() const;
-    QList<QObject*> pageObjects() const;
+    // The pages for QML (a list that reads pages()).
+    QQmlListProperty<RoutePage> pageList();
     RoutePage* topPage() const;
     bool isEmpty() const { return pages().isEmpty(); }
 

@@ -7,6 +7,7 @@
 #include "app/routing/route_page.h"
 
 #include <QJSValue>
+#include <QKeySequence>
 #include <QRegularExpression>
 #include <QUuid>
 
@@ -460,6 +461,15 @@ void AppRouter::afterChange(bool hadLock)
     }
     if (hadLock != hasLockPage())
         emit lockPageChanged();
+}
+
+QStringList AppRouter::backShortcuts()
+{
+    QStringList keys;
+    for (const QKeySequence& sequence : QKeySequence::keyBindings(QKeySequence::Back))
+        keys.append(sequence.toString(QKeySequence::PortableText));
+    keys.append(QStringLiteral("Escape"));
+    return keys;
 }
 
 } // namespace mervanta

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
@@ -29,6 +30,8 @@ class AppRouter : public QObject {
     Q_PROPERTY(mervanta::AppNavigator* rootNavigator READ rootNavigator CONSTANT)
     Q_PROPERTY(int currentBranch READ currentBranch NOTIFY currentBranchChanged)
     Q_PROPERTY(QString location READ location NOTIFY locationChanged)
+    // The keys that go back a route: the platform's back keys and Escape.
+    Q_PROPERTY(QStringList backShortcuts READ backShortcuts CONSTANT)
 
 public:
     // Tells whether a path parameter is an identifier.
@@ -71,6 +74,7 @@ public:
     // The location last reached with go.
     const QString& baseLocation() const { return m_baseLocation; }
     Q_INVOKABLE bool isOnCallRoute() const;
+    static QStringList backShortcuts();
     Q_INVOKABLE bool isOnOnboardingRoute() const;
     // True while a lock page is anywhere on the root navigator.
     bool hasLockPage() const;

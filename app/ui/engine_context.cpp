@@ -231,11 +231,6 @@ void EngineContext::setCrashReporting(std::unique_ptr<CrashReporting> reporting)
     m_crashReporting = std::move(reporting);
 }
 
-QObject* EngineContext::localizationScopeObject() const
-{
-    return m_l10n;
-}
-
 CoreService* EngineContext::core() const
 {
     return &CoreService::instance();

@@ -38,7 +38,7 @@ class EngineContext : public QObject {
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(mervanta::AppRouter* router READ router CONSTANT)
-    Q_PROPERTY(QObject* l10n READ localizationScopeObject CONSTANT)
+    Q_PROPERTY(mervanta::LocalizationScope* l10n READ localizationScope CONSTANT)
     Q_PROPERTY(mervanta::MyAppState* appState READ appState NOTIFY appStateChanged)
     // The application's services with their types, so that the views'
     // use of their members is checked (the types are known to QML through
@@ -47,6 +47,7 @@ class EngineContext : public QObject {
     Q_PROPERTY(mervanta::ThemeService* theme READ theme CONSTANT)
     Q_PROPERTY(mervanta::CallingService* calling READ calling CONSTANT)
     Q_MOC_INCLUDE("app/core/core_service.h")
+    Q_MOC_INCLUDE("app/l10n/localization_scope.h")
 
 public:
     // `windowManager` is not owned and must outlive the context.
@@ -100,7 +101,6 @@ signals:
     void contentStarted();
 
 private:
-    QObject* localizationScopeObject() const;
     void followDark();
 
     QQmlEngine* m_engine;

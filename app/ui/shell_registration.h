@@ -5,6 +5,10 @@
 #include "app/core/theme_service.h"
 #include "app/theme/app_themes.h"
 #include "app/ui/engine_context.h"
+#include "app/l10n/locale_resolution.h"
+#include "app/l10n/localization_scope.h"
+
+#include "qml_app_localizations.h"
 
 #include <QJSEngine>
 #include <QQmlEngine>
@@ -52,6 +56,35 @@ struct ThemeServiceRegistration {
 struct CallingServiceRegistration {
     Q_GADGET
     QML_FOREIGN(mervanta::CallingService)
+    QML_ANONYMOUS
+};
+
+// QML's singleton "Tr": the catalogue of the engine's current language, whose
+// entries follow a change of language (LocalizationScope). An engine nobody
+// gave a scope (a test of a view alone) gets one of its own for the system's
+// language.
+struct TrRegistration {
+    Q_GADGET
+    QML_FOREIGN(mervanta::QmlAppLocalizations)
+    QML_NAMED_ELEMENT(Tr)
+    QML_SINGLETON
+
+public:
+    static QmlAppLocalizations* create(QQmlEngine* engine, QJSEngine*)
+    {
+        LocalizationScope* scope = LocalizationScope::ofEngine(engine);
+        if (scope == nullptr)
+            scope = new LocalizationScope(LocaleResolution::resolvedSystemLocale(), engine);
+        QJSEngine::setObjectOwnership(scope->localizations(), QJSEngine::CppOwnership);
+        return scope->localizations();
+    }
+};
+
+// The engine's localization scope (EngineContext.l10n), known to QML by its
+// type.
+struct LocalizationScopeRegistration {
+    Q_GADGET
+    QML_FOREIGN(mervanta::LocalizationScope)
     QML_ANONYMOUS
 };
 

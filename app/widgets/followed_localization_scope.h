@@ -11,8 +11,8 @@
 namespace mervanta {
 
 // The catalogue scope a view state reads its texts from. Views hand the
-// engine's scope over as an untyped object (EngineContext.l10n); the state
-// keeps it and hears of every change of its catalogue.
+// engine's scope over (EngineContext.l10n); the state keeps it and hears of
+// every change of its catalogue.
 class FollowedLocalizationScope {
 public:
     FollowedLocalizationScope() = default;
@@ -24,16 +24,15 @@ public:
     LocalizationScope* operator->() const { return m_scope; }
     explicit operator bool() const { return !m_scope.isNull(); }
 
-    // Follows `scope` (anything but a LocalizationScope counts as none):
-    // `changed` runs in `context` at once and after each change of its
-    // catalogue. False, doing nothing, when `scope` is the one followed.
-    bool follow(QObject* scope, QObject* context, std::function<void()> changed)
+    // Follows `scope` (none: no texts): `changed` runs in `context` at once
+    // and after each change of its catalogue. False, doing nothing, when
+    // `scope` is the one followed.
+    bool follow(LocalizationScope* scope, QObject* context, std::function<void()> changed)
     {
-        auto* typed = qobject_cast<LocalizationScope*>(scope);
-        if (typed == m_scope)
+        if (scope == m_scope)
             return false;
         QObject::disconnect(m_connection);
-        m_scope = typed;
+        m_scope = scope;
         if (m_scope)
             m_connection = QObject::connect(m_scope, &LocalizationScope::localizationsChanged, context, changed);
         changed();

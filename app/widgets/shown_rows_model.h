@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QAbstractProxyModel>
 #include <QSortFilterProxyModel>
+#include <QtQml/qqmlregistration.h>
 
 namespace mervanta {
 
@@ -10,11 +12,9 @@ namespace mervanta {
 // it passes (they never fill the viewport); over this model the view only
 // meets the rows it shows. The source decides what is shown and announces a
 // change with dataChanged naming the role (or no role).
-//
-// Views see it as a plain object (its base classes are not types the QML
-// tools know).
 class ShownRowsModel : public QSortFilterProxyModel {
     Q_OBJECT
+    QML_ANONYMOUS
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
@@ -29,6 +29,20 @@ signals:
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+};
+
+// Its base classes, known to QML by their types so that a view's use of the
+// model is checked (QAbstractItemModel is QtQml's).
+struct SortFilterProxyModelRegistration {
+    Q_GADGET
+    QML_FOREIGN(QSortFilterProxyModel)
+    QML_ANONYMOUS
+};
+
+struct AbstractProxyModelRegistration {
+    Q_GADGET
+    QML_FOREIGN(QAbstractProxyModel)
+    QML_ANONYMOUS
 };
 
 } // namespace mervanta

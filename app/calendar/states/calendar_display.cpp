@@ -16,12 +16,6 @@ CalendarDisplay* CalendarDisplay::create(QQmlEngine* engine, QJSEngine*)
     return display;
 }
 
-QVariant CalendarDisplay::localizations() const
-{
-    LocalizationScope* scope = LocalizationScope::ofEngine(m_engine);
-    return scope ? QVariant::fromValue(static_cast<QObject*>(scope->localizations())) : QVariant();
-}
-
 QString CalendarDisplay::localeName() const
 {
     LocalizationScope* scope = LocalizationScope::ofEngine(m_engine);

@@ -21,16 +21,14 @@ class CalendarDisplay : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    // The engine's catalogue (untyped: its entries are read by name) and
-    // locale name ("en_US" until an engine's scope says otherwise).
-    Q_PROPERTY(QVariant localizations READ localizations NOTIFY localizationsChanged)
+    // The engine's locale name ("en_US" until an engine's scope says
+    // otherwise).
     Q_PROPERTY(QString localeName READ localeName NOTIFY localizationsChanged)
 
 public:
     // One per engine, reading that engine's catalogue.
     static CalendarDisplay* create(QQmlEngine* engine, QJSEngine*);
 
-    QVariant localizations() const;
     QString localeName() const;
 
     Q_INVOKABLE int fontSize(double width) const;

@@ -163,16 +163,10 @@ void CallScreenState::setRouter(AppRouter* router)
     emit routerChanged();
 }
 
-QVariant CallScreenState::localizations() const
-{
-    LocalizationScope* scope = LocalizationScope::ofEngine(qmlEngine(this));
-    return scope ? QVariant::fromValue(static_cast<QObject*>(scope->localizations())) : QVariant();
-}
-
 void CallScreenState::componentComplete()
 {
     if (LocalizationScope* scope = LocalizationScope::ofEngine(qmlEngine(this)))
-        connect(scope, &LocalizationScope::localizationsChanged, this, &CallScreenState::localizationsChanged);
+        connect(scope, &LocalizationScope::localizationsChanged, this, &CallScreenState::refreshParticipants);
     try {
         start(s_callScreenTestSource ? *s_callScreenTestSource : callScreenSessionSource());
     } catch (...) {
@@ -363,8 +357,8 @@ void CallScreenState::refreshParticipants()
     QVariantList list;
     // The user's own tile is labelled with the catalogue's "You".
     QString youText;
-    if (auto* catalogue = localizations().value<QObject*>())
-        youText = catalogue->property("you").toString();
+    if (LocalizationScope* scope = LocalizationScope::ofEngine(qmlEngine(this)))
+        youText = scope->catalogue().you();
     if (m_phone && m_state && m_source) {
         const QList<ConferenceMember> members = ConferenceMember::participants(
             m_source->own, m_state->mutedAudio(), PhoneStateCalls::conferenceMembers(*m_phone));

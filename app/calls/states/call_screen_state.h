@@ -44,8 +44,6 @@ class CallScreenState : public QObject, public QQmlParserStatus {
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(mervanta::AppRouter* router READ router WRITE setRouter NOTIFY routerChanged)
-    // The catalogue of the screen's engine (its entries are read by name).
-    Q_PROPERTY(QVariant localizations READ localizations NOTIFY localizationsChanged)
     Q_PROPERTY(bool hasSnapshot READ hasSnapshot NOTIFY changed)
     Q_PROPERTY(bool hasCall READ hasCall NOTIFY changed)
     // The call-state variant: "contacting" … "disconnected"; "" without a call.
@@ -144,7 +142,6 @@ public:
 
     AppRouter* router() const { return m_router; }
     void setRouter(AppRouter* router);
-    QVariant localizations() const;
 
     // Opens the phone stream over `source`.
     void start(const Source& source);
@@ -237,7 +234,6 @@ public:
 
 signals:
     void routerChanged();
-    void localizationsChanged();
     void changed();
     void peerContactChanged();
     void elapsedTextChanged();

@@ -55,7 +55,7 @@ class ConversationListModel : public QAbstractListModel {
     QML_UNCREATABLE("Owned by the conversations dashboard's state")
     Q_PROPERTY(int count READ count NOTIFY countChanged)
     // The shown rows, for the view's `model`.
-    Q_PROPERTY(QObject* shownRows READ shownRowsObject CONSTANT)
+    Q_PROPERTY(mervanta::ShownRowsModel* shownRows READ shownRows CONSTANT)
 
 public:
     enum Role {
@@ -91,7 +91,6 @@ public:
     QHash<int, QByteArray> roleNames() const override;
     int count() const { return rowCount(); }
     ShownRowsModel* shownRows() const { return m_shownRows; }
-    QObject* shownRowsObject() const { return m_shownRows; }
 
     // Takes a new snapshot of the core's; the view inputs below stay.
     void setSnapshot(ConversationList snapshot);

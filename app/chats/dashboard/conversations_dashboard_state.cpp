@@ -102,12 +102,12 @@ void ConversationsDashboardState::takeSnapshot(ConversationList snapshot)
     }
 }
 
-QObject* ConversationsDashboardState::l10n() const
+LocalizationScope* ConversationsDashboardState::l10n() const
 {
     return m_l10n.get();
 }
 
-void ConversationsDashboardState::setL10n(QObject* scope)
+void ConversationsDashboardState::setL10n(LocalizationScope* scope)
 {
     if (m_l10n.follow(scope, this, [this] { m_model->setLocalizations(m_l10n ? &m_l10n->catalogue() : nullptr); }))
         emit l10nChanged();

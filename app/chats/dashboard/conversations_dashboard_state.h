@@ -48,7 +48,7 @@ class ConversationsDashboardState : public QObject, public QQmlParserStatus {
     Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(mervanta::ConversationListModel* model READ model CONSTANT)
     // The engine's catalogue scope (EngineContext.l10n), for the previews.
-    Q_PROPERTY(QObject* l10n READ l10n WRITE setL10n NOTIFY l10nChanged)
+    Q_PROPERTY(mervanta::LocalizationScope* l10n READ l10n WRITE setL10n NOTIFY l10nChanged)
     Q_PROPERTY(mervanta::AppRouter* router READ router WRITE setRouter NOTIFY routerChanged)
     // The uid text of the conversation open beside the list (wide layout).
     Q_PROPERTY(QString openUid READ openUid WRITE setOpenUid NOTIFY openUidChanged)
@@ -99,8 +99,8 @@ public:
     void start();
 
     ConversationListModel* model() const { return m_model; }
-    QObject* l10n() const;
-    void setL10n(QObject* scope);
+    LocalizationScope* l10n() const;
+    void setL10n(LocalizationScope* scope);
     AppRouter* router() const { return m_router; }
     void setRouter(AppRouter* router);
     const QString& openUid() const { return m_openUid; }

@@ -39,7 +39,7 @@ class ContactListModel : public QAbstractListModel {
     // The dashboard's search text, as typed.
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
     // The shown rows, for the view's `model`.
-    Q_PROPERTY(QObject* shownRows READ shownRowsObject CONSTANT)
+    Q_PROPERTY(mervanta::ShownRowsModel* shownRows READ shownRows CONSTANT)
 
 public:
     enum Role {
@@ -71,7 +71,6 @@ public:
     const QString& searchText() const { return m_search; }
     void setSearchText(const QString& text);
     ShownRowsModel* shownRows() const { return m_shownRows; }
-    QObject* shownRowsObject() const { return m_shownRows; }
 
     // The contact a search read at a row of this snapshot, if any.
     std::optional<ContactSummary> readContact(int index) const;

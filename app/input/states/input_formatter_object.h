@@ -21,7 +21,7 @@ public:
 };
 
 // Automatic capitalisation (AutoCapitalizeFormatter).
-class AutoCapitalizeInput : public InputFormatterObject {
+class AutoCapitalizeInput : public mervanta::InputFormatterObject {
     Q_OBJECT
     QML_ELEMENT
 
@@ -34,7 +34,7 @@ private:
 };
 
 // The user's replacement table (TextReplacementFormatter).
-class TextReplacementInput : public InputFormatterObject {
+class TextReplacementInput : public mervanta::InputFormatterObject {
     Q_OBJECT
     QML_ELEMENT
 

@@ -48,12 +48,12 @@ SecureKeyboardSettingsState::SecureKeyboardSettingsState(QObject* parent)
             &SecureKeyboardSettingsState::changed);
 }
 
-QObject* SecureKeyboardSettingsState::l10n() const
+LocalizationScope* SecureKeyboardSettingsState::l10n() const
 {
     return m_scope.get();
 }
 
-void SecureKeyboardSettingsState::setL10n(QObject* scope)
+void SecureKeyboardSettingsState::setL10n(LocalizationScope* scope)
 {
     m_scope.follow(scope, this, [this] { emit changed(); });
 }

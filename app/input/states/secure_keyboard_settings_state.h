@@ -25,7 +25,7 @@ class SecureKeyboardSettingsState : public QObject {
     QML_ELEMENT
     // The engine's localization scope: the application language and the
     // catalogue for the language names.
-    Q_PROPERTY(QObject* l10n READ l10n WRITE setL10n NOTIFY changed)
+    Q_PROPERTY(mervanta::LocalizationScope* l10n READ l10n WRITE setL10n NOTIFY changed)
     Q_PROPERTY(bool enabled READ enabled NOTIFY changed)
     // The second lines of the two language rows.
     Q_PROPERTY(QString defaultLanguageText READ defaultLanguageText NOTIFY changed)
@@ -41,8 +41,8 @@ public:
 
     explicit SecureKeyboardSettingsState(QObject* parent = nullptr);
 
-    QObject* l10n() const;
-    void setL10n(QObject* scope);
+    LocalizationScope* l10n() const;
+    void setL10n(LocalizationScope* scope);
     bool enabled() const;
     QString defaultLanguageText() const;
     QString availableLanguagesText() const;

@@ -84,12 +84,12 @@ void SecureKeyboardState::setAppLanguage(const QString& code)
     emit languageChanged();
 }
 
-QObject* SecureKeyboardState::l10n() const
+LocalizationScope* SecureKeyboardState::l10n() const
 {
     return m_l10n.get();
 }
 
-void SecureKeyboardState::setL10n(QObject* scope)
+void SecureKeyboardState::setL10n(LocalizationScope* scope)
 {
     m_l10n.follow(scope, this, [this] { emit languageChanged(); });
 }

@@ -31,7 +31,7 @@ class SecureKeyboardState : public QObject, private SecureKeyboardGestures::Pane
     // the keys area's width.
     Q_PROPERTY(QString appLanguage READ appLanguage WRITE setAppLanguage NOTIFY languageChanged)
     // The engine's localization scope, for the languages' names.
-    Q_PROPERTY(QObject* l10n READ l10n WRITE setL10n NOTIFY languageChanged)
+    Q_PROPERTY(mervanta::LocalizationScope* l10n READ l10n WRITE setL10n NOTIFY languageChanged)
     Q_PROPERTY(double shortestSide READ shortestSide WRITE setShortestSide NOTIFY geometryChanged)
     Q_PROPERTY(double keysWidth READ keysWidth WRITE setKeysWidth NOTIFY geometryChanged)
     Q_PROPERTY(double unit READ unit NOTIFY geometryChanged)
@@ -70,8 +70,8 @@ public:
 
     QString appLanguage() const { return m_appLanguage; }
     void setAppLanguage(const QString& code);
-    QObject* l10n() const;
-    void setL10n(QObject* scope);
+    LocalizationScope* l10n() const;
+    void setL10n(LocalizationScope* scope);
     double shortestSide() const { return m_shortestSide; }
     void setShortestSide(double value);
     double keysWidth() const override { return m_keysWidth; }

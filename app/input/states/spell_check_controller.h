@@ -20,7 +20,7 @@ namespace mervanta {
 // A text controller that marks misspelled words in the text it is drawn in
 // (a red wavy underline) and ranks corrections for them. It owns its
 // checker; the dictionary is the one every checker shares.
-class SpellCheckController : public TextEditingController {
+class SpellCheckController : public mervanta::TextEditingController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool spellcheck READ spellcheck WRITE setSpellcheck NOTIFY spellcheckChanged)

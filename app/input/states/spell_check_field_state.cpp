@@ -61,12 +61,18 @@ void SpellCheckFieldState::setSpellcheck(bool on)
     m_inner->setSpellcheck(on);
 }
 
-void SpellCheckFieldState::setInputFormatters(const QList<QObject*>& formatters)
+void SpellCheckFieldState::setInputFormatters(const QList<InputFormatterObject*>& formatters)
 {
     if (formatters == m_formatters)
         return;
     m_formatters = formatters;
     emit inputFormattersChanged();
+}
+
+QQmlListProperty<InputFormatterObject> SpellCheckFieldState::inputFormatterList()
+{
+    // QML edits the list in place; the formatters are read at each edit.
+    return QQmlListProperty<InputFormatterObject>(this, &m_formatters);
 }
 
 void SpellCheckFieldState::ownerChanged()
@@ -89,8 +95,8 @@ void SpellCheckFieldState::edited(const QString& text, int selectionBase, int se
         return;
     if (text != before.text) {
         value = m_replacement.formatEditUpdate(before, value);
-        for (QObject* object : std::as_const(m_formatters)) {
-            if (const auto* formatter = qobject_cast<InputFormatterObject*>(object))
+        for (const InputFormatterObject* formatter : std::as_const(m_formatters)) {
+            if (formatter)
                 value = formatter->formatter().formatEditUpdate(before, value);
         }
     }

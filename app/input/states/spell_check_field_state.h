@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QQmlListProperty>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
@@ -28,7 +29,7 @@ class SpellCheckFieldState : public QObject {
     Q_PROPERTY(bool spellcheck READ spellcheck WRITE setSpellcheck NOTIFY spellcheckChanged)
     // The owner's formatters (InputFormatterObject), run after the
     // replacement table in their order.
-    Q_PROPERTY(QList<QObject*> inputFormatters READ inputFormatters WRITE setInputFormatters NOTIFY
+    Q_PROPERTY(QQmlListProperty<mervanta::InputFormatterObject> inputFormatters READ inputFormatterList NOTIFY
                    inputFormattersChanged)
 
 public:
@@ -46,8 +47,9 @@ public:
     SpellCheckController* inner() const { return m_inner; }
     bool spellcheck() const { return m_inner->spellcheck(); }
     void setSpellcheck(bool on);
-    QList<QObject*> inputFormatters() const { return m_formatters; }
-    void setInputFormatters(const QList<QObject*>& formatters);
+    QList<InputFormatterObject*> inputFormatters() const { return m_formatters; }
+    void setInputFormatters(const QList<InputFormatterObject*>& formatters);
+    QQmlListProperty<InputFormatterObject> inputFormatterList();
 
     // The field's text and selection after an edit by the user: formatted
     // when the text changed, then kept by the inner controller (the owner
@@ -75,7 +77,7 @@ private:
     SpellCheckController* m_inner;
     QPointer<TextEditingController> m_owner;
     bool m_ownerTaken = false;
-    QList<QObject*> m_formatters;
+    QList<InputFormatterObject*> m_formatters;
     TextReplacementFormatter m_replacement;
 };
 

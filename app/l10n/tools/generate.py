@@ -282,22 +282,26 @@ def gen_language(c, loc, suffix, texts, own_keys):
 
 def gen_qml(c):
     h = [HEADER_NOTE, "#pragma once\n", "#include <QObject>", "#include <QString>", "",
-         "#include <memory>", "", '#include "app_localizations.h"', "", f"namespace {NAMESPACE} {{", "",
-         "// One loaded catalogue as QML sees it: a constant property per plain entry and",
-         "// an invokable method per message (also usable as a function value, bound to",
-         "// this object). A change of language replaces the whole object, so bindings",
-         "// that read it through the scope's property re-evaluate.",
+         "#include <memory>", "", '#include "app_localizations.h"', '#include "qml_language_watch.h"', "",
+         f"namespace {NAMESPACE} {{", "",
+         "// The catalogue of one engine's current language as QML sees it: a property per",
+         "// plain entry and an invokable method per message (also usable as a function",
+         "// value, bound to this object). A change of language swaps the catalogue inside",
+         "// and notifies: the plain entries through languageChanged(), the messages",
+         "// through the language watch that a binding calling one of them subscribes to.",
          "class QmlAppLocalizations : public QObject", "{", "    Q_OBJECT",
-         "    Q_PROPERTY(QString localeName READ localeName CONSTANT)"]
+         "    Q_PROPERTY(QString localeName READ localeName NOTIFY languageChanged)"]
     for m in c.messages.values():
         if not m.has_args:
             n = member_name(m.key)
-            h.append(f"    Q_PROPERTY(QString {n} READ {n} CONSTANT)")
+            h.append(f"    Q_PROPERTY(QString {n} READ {n} NOTIFY languageChanged)")
     h += ["", "public:",
           "    explicit QmlAppLocalizations(std::shared_ptr<const AppLocalizations> catalogue, QObject *parent = nullptr);",
           "    ~QmlAppLocalizations() override;", "",
           "    const AppLocalizations &catalogue() const { return *m_catalogue; }",
           "    std::shared_ptr<const AppLocalizations> sharedCatalogue() const { return m_catalogue; }",
+          "    // Reads from now on come from `catalogue`; bindings that read texts re-evaluate.",
+          "    void setCatalogue(std::shared_ptr<const AppLocalizations> catalogue);",
           "    QString localeName() const;", ""]
     for m in c.messages.values():
         n = member_name(m.key)
@@ -305,19 +309,25 @@ def gen_qml(c):
             h.append(f"    Q_INVOKABLE QString {n}({signature(m)}) const;")
         else:
             h.append(f"    QString {n}() const;")
-    h += ["", "private:", "    std::shared_ptr<const AppLocalizations> m_catalogue;", "};", "",
+    h += ["", "signals:", "    void languageChanged();", "",
+          "private:", "    std::shared_ptr<const AppLocalizations> m_catalogue;",
+          "    QmlLanguageWatch m_watch;", "};", "",
           f"}} // namespace {NAMESPACE}", ""]
     s = [HEADER_NOTE, '#include "qml_app_localizations.h"', "", f"namespace {NAMESPACE} {{", "",
          "QmlAppLocalizations::QmlAppLocalizations(std::shared_ptr<const AppLocalizations> catalogue, QObject *parent)",
          "    : QObject(parent)", "    , m_catalogue(std::move(catalogue))", "{",
          "    Q_ASSERT(m_catalogue);", "}", "",
          "QmlAppLocalizations::~QmlAppLocalizations() = default;", "",
+         "void QmlAppLocalizations::setCatalogue(std::shared_ptr<const AppLocalizations> catalogue)", "{",
+         "    Q_ASSERT(catalogue);", "    m_catalogue = std::move(catalogue);", "    m_watch.notify();",
+         "    emit languageChanged();", "}", "",
          "QString QmlAppLocalizations::localeName() const", "{", "    return m_catalogue->localeName();", "}", ""]
     for m in c.messages.values():
         n = member_name(m.key)
         if m.has_args:
             call = ", ".join(a for a, _ in m.args)
             s.append(f"QString QmlAppLocalizations::{n}({signature(m)}) const\n{{\n"
+                     f"    m_watch.capture(this);\n"
                      f"    return m_catalogue->{n}({call});\n}}\n")
         else:
             s.append(f"QString QmlAppLocalizations::{n}() const\n{{\n    return m_catalogue->{n}();\n}}\n")

@@ -33,6 +33,11 @@ QtObject {
     function keep() { kept = l10nScope.localizations.errorPrivacyPolicy }
     function callKept(address) { return kept(address) }
     function read(name) { return l10nScope.localizations[name] }
+    // Through the catalogue object alone, as the views read the singleton Tr:
+    // nothing but the object itself tells these bindings of a new language.
+    property string trCancel: tr.cancel
+    property string trSortBy: tr.mailSortBy(tr.mailSortDate)
+    property string trCount: tr.mailMessageCount(21)
 }
 )";
 
@@ -67,6 +72,7 @@ std::unique_ptr<QObject> TestLocalizationScope::create(QQmlEngine &engine, Local
             m_warnings << e.toString();
     });
     engine.rootContext()->setContextProperty(QStringLiteral("l10nScope"), &scope);
+    engine.rootContext()->setContextProperty(QStringLiteral("tr"), scope.localizations());
     QQmlComponent component(&engine);
     component.setData(kQml, QUrl(QStringLiteral("qrc:/tst_localization_scope.qml")));
     std::unique_ptr<QObject> object(component.create());
@@ -98,6 +104,9 @@ void TestLocalizationScope::bindingsFollowTheLocale()
         QCOMPARE(object->property("deleteLabel").toString(), expected->delete_());
         QCOMPARE(object->property("sortBy").toString(), expected->mailSortBy(expected->mailSortDate()));
         QCOMPARE(object->property("count").toString(), expected->mailMessageCount(21));
+        QCOMPARE(object->property("trCancel").toString(), expected->cancel());
+        QCOMPARE(object->property("trSortBy").toString(), expected->mailSortBy(expected->mailSortDate()));
+        QCOMPARE(object->property("trCount").toString(), expected->mailMessageCount(21));
     }
     QCOMPARE(changed.count(), 3);
     // Setting the current locale again loads nothing.
