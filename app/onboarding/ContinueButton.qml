@@ -24,7 +24,9 @@ Button {
         border.width: button.visualFocus ? 2 : 0
         border.color: "white"
     }
-    contentItem: Row {
+    contentItem: buttonContent
+    // A property of its own: an id in the deferred contentItem makes it immediate.
+    readonly property Item buttonContent: Row {
         spacing: 8
         Item {
             width: Math.max(0, (button.availableWidth - label.implicitWidth - (ring.visible ? ring.width + 8 : 0)) / 2)

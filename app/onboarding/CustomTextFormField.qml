@@ -40,8 +40,8 @@ Column {
         inputMethodHints: field.inviteCode ? (Qt.ImhUppercaseOnly | Qt.ImhNoPredictiveText) : field.inputHints
         validator: field.inviteCode ? inviteCodeCharacters : null
         font.pixelSize: 16
-        leftPadding: field.leadingIcon.toString() !== "" ? 48 : 16
-        rightPadding: field.trailingIcon.toString() !== "" ? 48 : 16
+        leftPadding: String(field.leadingIcon) !== "" ? 48 : 16
+        rightPadding: String(field.trailingIcon) !== "" ? 48 : 16
         color: "#1C1B1F"
         placeholderTextColor: "#80000000"
         background: Rectangle {
@@ -57,18 +57,19 @@ Column {
         onAccepted: field.submitted()
 
         Image {
-            visible: field.leadingIcon.toString() !== ""
+            visible: String(field.leadingIcon) !== ""
             anchors.left: parent.left
             anchors.leftMargin: 14
             anchors.verticalCenter: parent.verticalCenter
             width: 20
             height: 20
             source: field.leadingIcon
-            sourceSize: Qt.size(40, 40)
+            sourceSize.width: 40
+            sourceSize.height: 40
         }
         ToolButton {
             objectName: "trailingButton"
-            visible: field.trailingIcon.toString() !== ""
+            visible: String(field.trailingIcon) !== ""
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             icon.source: field.trailingIcon

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Mervanta
@@ -9,8 +10,6 @@ OnboardingPage {
     id: page
 
     required property RoutePage route
-    readonly property var l10n: EngineContext.l10n.localizations
-
     showLogo: false
 
     // Keyboard users start at the box.
@@ -35,7 +34,7 @@ OnboardingPage {
         Label {
             anchors.horizontalCenter: parent.horizontalCenter
             horizontalAlignment: Text.AlignHCenter
-            text: page.l10n.onboardingTagline
+            text: Tr.onboardingTagline
             textFormat: Text.PlainText
             color: "white"
             font.pixelSize: 22
@@ -63,15 +62,15 @@ OnboardingPage {
                 checked: terms.accepted
                 KeyNavigation.tab: createButton
                 // The sentence beside the box is its caption.
-                Accessible.name: page.l10n.acceptLicenseAgreement_start + " " + page.l10n.licenseAgreement + " "
-                                 + page.l10n.acceptLicenseAgreement_end
+                Accessible.name: Tr.acceptLicenseAgreement_start + " " + Tr.licenseAgreement + " "
+                                 + Tr.acceptLicenseAgreement_end
                 onToggled: terms.accepted = checked
             }
             Repeater {
                 model: [
-                    { key: "start", text: page.l10n.acceptLicenseAgreement_start, color: "white" },
-                    { key: "link", text: page.l10n.licenseAgreement, color: page.accent },
-                    { key: "end", text: page.l10n.acceptLicenseAgreement_end, color: "white" }
+                    { key: "start", text: Tr.acceptLicenseAgreement_start, color: "white" },
+                    { key: "link", text: Tr.licenseAgreement, color: page.accent },
+                    { key: "end", text: Tr.acceptLicenseAgreement_end, color: "white" }
                 ]
                 delegate: Label {
                     required property var modelData
@@ -107,7 +106,7 @@ OnboardingPage {
             width: Math.min(350, parent.width)
             height: 40
             enabled: terms.accepted
-            text: page.l10n.createAccount.toUpperCase()
+            text: Tr.createAccount.toUpperCase()
             onClicked: terms.createAccount()
             background: Rectangle {
                 radius: 8
@@ -130,7 +129,7 @@ OnboardingPage {
             width: Math.min(350, parent.width)
             height: 40
             enabled: terms.accepted
-            text: page.l10n.signIn.toUpperCase()
+            text: Tr.signIn.toUpperCase()
             onClicked: terms.signIn()
             background: Rectangle {
                 radius: 8

@@ -9,8 +9,6 @@ SecureKeyboardOnboarding {
     id: root
 
     required property RoutePage route
-    readonly property var l10n: EngineContext.l10n.localizations
-
     function submit() {
         signIn.signIn(username.text, password.text, serverUrl.text)
     }
@@ -46,7 +44,7 @@ SecureKeyboardOnboarding {
                     width: parent.width
                     Label {
                         width: parent.width - newAccount.width
-                        text: root.l10n.signIn
+                        text: Tr.signIn
                         textFormat: Text.PlainText
                         color: "white"
                         font.pixelSize: 24
@@ -54,7 +52,7 @@ SecureKeyboardOnboarding {
                     Label {
                         id: newAccount
                         objectName: "createNewAccount"
-                        text: root.l10n.createNewAccount
+                        text: Tr.createNewAccount
                         textFormat: Text.PlainText
                         color: page.accent
                         Accessible.ignored: true
@@ -73,14 +71,14 @@ SecureKeyboardOnboarding {
                 CustomTextFormField {
                     id: username
                     objectName: "usernameField"
-                    hint: root.l10n.username
+                    hint: Tr.username
                     error: signIn.fieldErrors.username || ""
                     onSubmitted: root.submit()
                 }
                 CustomTextFormField {
                     id: password
                     objectName: "passwordField"
-                    hint: root.l10n.password
+                    hint: Tr.password
                     obscured: signIn.passwordHidden
                     trailingIcon: signIn.passwordHidden ? "qrc:/onboarding/icons/visibility_off.svg"
                                                         : "qrc:/onboarding/icons/visibility.svg"
@@ -92,7 +90,7 @@ SecureKeyboardOnboarding {
                     id: serverUrl
                     objectName: "serverUrlField"
                     visible: signIn.privateServer
-                    hint: root.l10n.privateServerURL
+                    hint: Tr.privateServerURL
                     inputHints: Qt.ImhUrlCharactersOnly
                     error: signIn.fieldErrors.serverUrl || ""
                     onSubmitted: root.submit()
@@ -102,7 +100,7 @@ SecureKeyboardOnboarding {
                     Label {
                         objectName: "serverLink"
                         width: parent.width - forgot.width
-                        text: signIn.privateServer ? root.l10n.defaultServer : root.l10n.privateServer
+                        text: signIn.privateServer ? Tr.defaultServer : Tr.privateServer
                         textFormat: Text.PlainText
                         color: "white"
                         Accessible.ignored: true
@@ -118,7 +116,7 @@ SecureKeyboardOnboarding {
                     Label {
                         id: forgot
                         objectName: "forgotPasswordLink"
-                        text: root.l10n.forgotPword
+                        text: Tr.forgotPword
                         textFormat: Text.PlainText
                         color: "white"
                         Accessible.ignored: true
@@ -140,7 +138,7 @@ SecureKeyboardOnboarding {
             anchors.horizontalCenter: parent.horizontalCenter
             anchors.bottom: parent.bottom
             anchors.bottomMargin: 20
-            label: root.l10n.signIn
+            label: Tr.signIn
             busy: signIn.busy
             onClicked: root.submit()
         }

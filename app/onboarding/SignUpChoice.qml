@@ -9,8 +9,6 @@ OnboardingPage {
     id: page
 
     required property RoutePage route
-    readonly property var l10n: EngineContext.l10n.localizations
-
     showBack: true
 
     // Keyboard users start at the first choice.
@@ -29,7 +27,7 @@ OnboardingPage {
         Label {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
-            text: page.l10n.createAccount
+            text: Tr.createAccount
             textFormat: Text.PlainText
             color: "white"
             font.pixelSize: 24
@@ -37,7 +35,7 @@ OnboardingPage {
         Label {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
-            text: page.l10n.signUpAccountTypeChoice
+            text: Tr.signUpAccountTypeChoice
             textFormat: Text.PlainText
             color: "white"
             wrapMode: Text.Wrap
@@ -49,10 +47,12 @@ OnboardingPage {
             width: parent.width
             height: 44
             enabled: !choice.busy
-            Accessible.name: page.l10n.registerWithGoogle
+            Accessible.name: Tr.registerWithGoogle
             onClicked: choice.registerWithGoogle()
             background: Rectangle { radius: 8; color: "white" }
-            contentItem: Row {
+            contentItem: googleContent
+            // A property of its own: an id in the deferred contentItem makes it immediate.
+            readonly property Item googleContent: Row {
                 spacing: 8
                 leftPadding: Math.max(0, (parent.width - googleLabel.implicitWidth - 32) / 2)
                 SvgIcon {
@@ -64,7 +64,7 @@ OnboardingPage {
                 Label {
                     id: googleLabel
                     anchors.verticalCenter: parent.verticalCenter
-                    text: page.l10n.registerWithGoogle
+                    text: Tr.registerWithGoogle
                     textFormat: Text.PlainText
                     color: "#1C1B1F"
                 }
@@ -81,7 +81,7 @@ OnboardingPage {
         Label {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
-            text: page.l10n.or_
+            text: Tr.or_
             textFormat: Text.PlainText
             color: "white"
         }
@@ -92,7 +92,7 @@ OnboardingPage {
             width: parent.width
             height: 44
             enabled: !choice.busy
-            text: page.l10n.registerWithEmail
+            text: Tr.registerWithEmail
             onClicked: choice.registerWithEmail()
             background: Rectangle { radius: 8; color: Qt.rgba(0xEB / 255, 0x62 / 255, 0x12 / 255, 0.25) }
         }
@@ -102,7 +102,7 @@ OnboardingPage {
             width: parent.width
             height: 44
             enabled: !choice.busy
-            text: page.l10n.signUpAnon
+            text: Tr.signUpAnon
             onClicked: choice.registerAnonymously()
             background: Rectangle {
                 radius: 8

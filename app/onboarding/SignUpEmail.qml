@@ -9,8 +9,6 @@ SecureKeyboardOnboarding {
     id: root
 
     required property RoutePage route
-    readonly property var l10n: EngineContext.l10n.localizations
-
     function submit() {
         step.continueToUsername(email.text)
     }
@@ -33,14 +31,14 @@ SecureKeyboardOnboarding {
             spacing: 16
 
             Label {
-                text: root.l10n.signUpEmailTitle
+                text: Tr.signUpEmailTitle
                 textFormat: Text.PlainText
                 color: "white"
                 font.pixelSize: 24
             }
             Label {
                 width: parent.width
-                text: root.l10n.signUpEmailSubtitle
+                text: Tr.signUpEmailSubtitle
                 textFormat: Text.PlainText
                 color: "white"
                 wrapMode: Text.Wrap
@@ -48,7 +46,7 @@ SecureKeyboardOnboarding {
             CustomTextFormField {
                 id: email
                 objectName: "emailField"
-                hint: root.l10n.signUpEmailHint
+                hint: Tr.signUpEmailHint
                 inputHints: Qt.ImhEmailCharactersOnly
                 leadingIcon: "qrc:/onboarding/icons/email.svg"
                 error: step.fieldErrors.email || ""
@@ -65,7 +63,7 @@ SecureKeyboardOnboarding {
                     id: note
                     anchors.fill: parent
                     anchors.margins: 12
-                    text: root.l10n.signUpEmailVerification
+                    text: Tr.signUpEmailVerification
                     textFormat: Text.PlainText
                     color: "white"
                     wrapMode: Text.Wrap
@@ -77,7 +75,7 @@ SecureKeyboardOnboarding {
             anchors.horizontalCenter: parent.horizontalCenter
             anchors.bottom: parent.bottom
             anchors.bottomMargin: 20
-            label: root.l10n.signUpContinue
+            label: Tr.signUpContinue
             busy: step.busy
             onClicked: root.submit()
         }

@@ -8,8 +8,6 @@ SecureKeyboardOnboarding {
     id: root
 
     required property RoutePage route
-    readonly property var l10n: EngineContext.l10n.localizations
-
     function submit() {
         step.continueToEmail(firstName.text, lastName.text, inviteCode.text, serverUrl.text)
     }
@@ -38,34 +36,34 @@ SecureKeyboardOnboarding {
                 spacing: 16
 
                 Label {
-                    text: root.l10n.signUpNameTitle
+                    text: Tr.signUpNameTitle
                     textFormat: Text.PlainText
                     color: "white"
                     font.pixelSize: 24
                 }
                 Label {
                     width: parent.width
-                    text: root.l10n.signUpNameSubtitle
+                    text: Tr.signUpNameSubtitle
                     textFormat: Text.PlainText
                     color: "white"
                     wrapMode: Text.Wrap
                 }
                 CustomTextFormField {
                     id: firstName
-                    hint: root.l10n.firstName
+                    hint: Tr.firstName
                     error: step.fieldErrors.firstName || ""
                     onSubmitted: root.submit()
                 }
                 CustomTextFormField {
                     id: lastName
-                    hint: root.l10n.lastName
+                    hint: Tr.lastName
                     error: step.fieldErrors.lastName || ""
                     onSubmitted: root.submit()
                 }
                 CustomTextFormField {
                     id: serverUrl
                     visible: step.privateServer
-                    hint: root.l10n.privateServerURL
+                    hint: Tr.privateServerURL
                     inputHints: Qt.ImhUrlCharactersOnly
                     error: step.fieldErrors.serverUrl || ""
                     onSubmitted: root.submit()
@@ -74,13 +72,15 @@ SecureKeyboardOnboarding {
                     id: inviteCode
                     visible: step.inviteCodeShown
                     inviteCode: true
-                    hint: root.l10n.inviteCode
+                    hint: Tr.inviteCode
                     error: step.fieldErrors.inviteCode || ""
                     onSubmitted: root.submit()
                 }
                 OnboardingLinks {
                     width: parent.width
-                    pageState: step
+                    privateServer: step.privateServer
+                    onPrivateServerToggled: step.privateServer = !step.privateServer
+                    onInviteCodeToggled: step.inviteCodeShown = !step.inviteCodeShown
                 }
             }
         }
@@ -89,7 +89,7 @@ SecureKeyboardOnboarding {
             anchors.horizontalCenter: parent.horizontalCenter
             anchors.bottom: parent.bottom
             anchors.bottomMargin: 20
-            label: root.l10n.signUpContinue
+            label: Tr.signUpContinue
             onClicked: root.submit()
         }
     }

@@ -8,8 +8,6 @@ SecureKeyboardOnboarding {
     id: root
 
     required property RoutePage route
-    readonly property var l10n: EngineContext.l10n.localizations
-
     function submit() {
         step.createAccount(password.text, confirmation.text)
     }
@@ -32,14 +30,14 @@ SecureKeyboardOnboarding {
             spacing: 16
 
             Label {
-                text: root.l10n.signUpPasswordTitle
+                text: Tr.signUpPasswordTitle
                 textFormat: Text.PlainText
                 color: "white"
                 font.pixelSize: 24
             }
             Label {
                 width: parent.width
-                text: root.l10n.signUpPasswordSubtitle
+                text: Tr.signUpPasswordSubtitle
                 textFormat: Text.PlainText
                 color: "white"
                 wrapMode: Text.Wrap
@@ -47,7 +45,7 @@ SecureKeyboardOnboarding {
             CustomTextFormField {
                 id: password
                 objectName: "passwordField"
-                hint: root.l10n.password
+                hint: Tr.password
                 obscured: step.passwordHidden
                 trailingIcon: step.passwordHidden ? "qrc:/onboarding/icons/visibility_off.svg"
                                                   : "qrc:/onboarding/icons/visibility.svg"
@@ -58,7 +56,7 @@ SecureKeyboardOnboarding {
             CustomTextFormField {
                 id: confirmation
                 objectName: "confirmationField"
-                hint: root.l10n.onboardingConfirmPassword
+                hint: Tr.onboardingConfirmPassword
                 obscured: step.confirmationHidden
                 trailingIcon: step.confirmationHidden ? "qrc:/onboarding/icons/visibility_off.svg"
                                                       : "qrc:/onboarding/icons/visibility.svg"
@@ -73,7 +71,7 @@ SecureKeyboardOnboarding {
             anchors.horizontalCenter: parent.horizontalCenter
             anchors.bottom: parent.bottom
             anchors.bottomMargin: 20
-            label: root.l10n.createAccount
+            label: Tr.createAccount
             busy: step.busy
             onClicked: root.submit()
         }

@@ -9,7 +9,6 @@ SecureKeyboardOnboarding {
     id: root
 
     required property RoutePage route
-    readonly property var l10n: EngineContext.l10n.localizations
     property bool typed: false
 
     function submit() {
@@ -45,7 +44,7 @@ SecureKeyboardOnboarding {
 
                 Label {
                     width: parent.width
-                    text: root.l10n.signUpUsernameTitle(Qt.application.name)
+                    text: Tr.signUpUsernameTitle(Qt.application.name)
                     textFormat: Text.PlainText
                     color: "white"
                     font.pixelSize: 24
@@ -53,7 +52,7 @@ SecureKeyboardOnboarding {
                 }
                 Label {
                     width: parent.width
-                    text: root.l10n.signUpUsernameSubtitle(Qt.application.name)
+                    text: Tr.signUpUsernameSubtitle(Qt.application.name)
                     textFormat: Text.PlainText
                     color: "white"
                     wrapMode: Text.Wrap
@@ -61,7 +60,7 @@ SecureKeyboardOnboarding {
                 CustomTextFormField {
                     id: username
                     objectName: "usernameField"
-                    hint: root.l10n.username
+                    hint: Tr.username
                     inputHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
                     // The rule runs as soon as the user has typed.
                     error: root.typed ? (step.validateUsername(username.text) || "") : (step.fieldErrors.username || "")
@@ -78,7 +77,7 @@ SecureKeyboardOnboarding {
                 CustomTextFormField {
                     id: serverUrl
                     visible: step.showExtraOptions && step.privateServer
-                    hint: root.l10n.privateServerURL
+                    hint: Tr.privateServerURL
                     inputHints: Qt.ImhUrlCharactersOnly
                     error: step.fieldErrors.serverUrl || ""
                     onSubmitted: root.submit()
@@ -87,14 +86,16 @@ SecureKeyboardOnboarding {
                     id: inviteCode
                     visible: step.showExtraOptions && step.inviteCodeShown
                     inviteCode: true
-                    hint: root.l10n.inviteCode
+                    hint: Tr.inviteCode
                     error: step.fieldErrors.inviteCode || ""
                     onSubmitted: root.submit()
                 }
                 OnboardingLinks {
                     visible: step.showExtraOptions
                     width: parent.width
-                    pageState: step
+                    privateServer: step.privateServer
+                    onPrivateServerToggled: step.privateServer = !step.privateServer
+                    onInviteCodeToggled: step.inviteCodeShown = !step.inviteCodeShown
                 }
             }
         }
@@ -105,7 +106,7 @@ SecureKeyboardOnboarding {
             anchors.horizontalCenter: parent.horizontalCenter
             anchors.bottom: parent.bottom
             anchors.bottomMargin: 20
-            label: root.l10n.signUpContinue
+            label: Tr.signUpContinue
             busy: step.loading
             onClicked: root.submit()
         }

@@ -7,8 +7,6 @@ import Mervanta.Onboarding
 // is on, a private server's address. Tapping outside closes it unsent.
 Dialog {
     id: dialog
-
-    readonly property var l10n: EngineContext.l10n.localizations
     property bool privateServer: false
 
     // The validated, trimmed e-mail or alias; the URL counts only with the option on.
@@ -25,14 +23,16 @@ Dialog {
 
     modal: true
     closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
-    title: l10n.requestResetPasswordEmail
+    title: Tr.requestResetPasswordEmail
     onOpened: aliasField.input.forceActiveFocus()
 
     Overlay.modal: Rectangle { color: "#99000000" }
 
     Validator { id: validator }
 
-    contentItem: SecureKeyboardOnboarding {
+    contentItem: dialogContent
+    // A property of its own: an id in the deferred contentItem makes it immediate.
+    readonly property Item dialogContent: SecureKeyboardOnboarding {
         implicitWidth: 450
         implicitHeight: fields.implicitHeight
 
@@ -44,20 +44,20 @@ Dialog {
             CustomTextFormField {
                 id: aliasField
                 objectName: "resetAliasField"
-                hint: dialog.l10n.emailOrAlias
+                hint: Tr.emailOrAlias
                 inputHints: Qt.ImhEmailCharactersOnly
                 onSubmitted: dialog.submit()
             }
             CustomTextFormField {
                 id: urlField
                 visible: dialog.privateServer
-                hint: dialog.l10n.privateServerURL
+                hint: Tr.privateServerURL
                 inputHints: Qt.ImhUrlCharactersOnly
                 onSubmitted: dialog.submit()
             }
             Button {
                 flat: true
-                text: dialog.privateServer ? dialog.l10n.defaultServer : dialog.l10n.privateServer
+                text: dialog.privateServer ? Tr.defaultServer : Tr.privateServer
                 onClicked: dialog.privateServer = !dialog.privateServer
             }
         }
@@ -66,9 +66,10 @@ Dialog {
     footer: DialogButtonBox {
         Button {
             objectName: "resetSendButton"
-            text: dialog.l10n.send
-            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            text: Tr.send
+            // Not the box's accept role, which would close the dialog even
+            // when a field is refused: submit() closes it once both pass.
+            onClicked: dialog.submit()
         }
-        onAccepted: dialog.submit()
     }
 }

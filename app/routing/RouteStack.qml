@@ -27,7 +27,7 @@ StackView {
     }
 
     function sync() {
-        const pages = navigator.pages
+        const pages = Array.from(navigator.pages)
         const wanted = pages.map(page => itemFor(page))
         const current = []
         for (let i = 0; i < stack.depth; ++i)
@@ -53,7 +53,7 @@ StackView {
     function release() {
         if (stack.busy)
             return
-        const pages = navigator.pages
+        const pages = Array.from(navigator.pages)
         for (const [page, item] of Array.from(itemsByPage.entries())) {
             if (pages.indexOf(page) >= 0)
                 continue

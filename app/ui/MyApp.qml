@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -13,7 +14,6 @@ Item {
 
     readonly property MyAppState appState: EngineContext.appState
     readonly property AppRouter router: EngineContext.router
-    readonly property var theme: AppThemes.current
     property bool firstFrameSeen: false
 
     // Text-size changes reach every named style, animated like a theme change.
@@ -25,14 +25,14 @@ Item {
     LayoutMirroring.enabled: appState.rightToLeft
     LayoutMirroring.childrenInherit: true
     Material.theme: appState.dark ? Material.Dark : Material.Light
-    Material.primary: theme.primary
-    Material.accent: theme.primary
-    Material.background: theme.pageBackground
-    Material.foreground: theme.onSurface
+    Material.primary: Theme.primary
+    Material.accent: Theme.primary
+    Material.background: Theme.pageBackground
+    Material.foreground: Theme.onSurface
 
     Rectangle {
         anchors.fill: parent
-        color: app.theme.pageBackground
+        color: Theme.pageBackground
         Behavior on color { ColorAnimation { duration: 200; easing.type: Easing.Linear } }
     }
 
@@ -74,7 +74,7 @@ Item {
     }
 
     Shortcut {
-        sequences: [StandardKey.Back, "Escape"]
+        sequences: app.router.backShortcuts
         onActivated: keyboardHost.popRoute(app.router)
     }
 

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -23,8 +24,6 @@ Item {
 
     required property RoutePage route
     readonly property AppRouter router: EngineContext.router
-    readonly property var l10n: EngineContext.l10n.localizations
-    readonly property var theme: AppThemes.current
     // The branches shown so far, whose page stacks stay alive. Assigned, not
     // bound to the current branch: such a binding made it [current] again at
     // the next switch, which dropped the stacks (and the open pages) of the
@@ -101,7 +100,7 @@ Item {
 
     TopBarAction {
         id: profileAction
-        label: shell.l10n.myContactProfile
+        label: Tr.myContactProfile
         svgIcon: "home_navbar_contacts"
         showAsIcon: true
         shown: shell.shellState.profileActionShown
@@ -110,7 +109,7 @@ Item {
 
     TopBarAction {
         id: markAllReadAction
-        label: shell.l10n.markAllAsRead
+        label: Tr.markAllAsRead
         icon: "mark_chat_read"
         showAsIcon: false
         shown: shell.shellState.markAllReadShown
@@ -132,7 +131,7 @@ Item {
                 objectName: "sidePanel"
                 Layout.preferredWidth: 320
                 Layout.fillHeight: true
-                title: shell.l10n[shell.shellState.titleKey(shell.shellState.wideSidebarIndex)]
+                title: Tr[shell.shellState.titleKey(shell.shellState.wideSidebarIndex)]
                 showTopBar: true
                 actions: [profileAction, markAllReadAction]
                 floatingActionButton: ShellAddButton {
@@ -187,7 +186,7 @@ Item {
                     Rectangle {
                         Layout.fillWidth: true
                         Layout.preferredHeight: 1
-                        color: shell.theme.divider
+                        color: Theme.divider
                     }
                 }
             }
@@ -195,7 +194,7 @@ Item {
             Rectangle {
                 Layout.preferredWidth: 1
                 Layout.fillHeight: true
-                color: shell.theme.divider
+                color: Theme.divider
             }
 
             Item {
@@ -222,7 +221,7 @@ Item {
             objectName: "narrowLayout"
             anchors.fill: parent
             visible: !shell.shellState.wide
-            title: shell.l10n[shell.shellState.titleKey(shell.shellState.currentBranch)]
+            title: Tr[shell.shellState.titleKey(shell.shellState.currentBranch)]
             showTopBar: shell.shellState.topBarShown
             actions: [profileAction, markAllReadAction]
             floatingActionButton: ShellAddButton {
@@ -268,10 +267,10 @@ Item {
     Component {
         id: nothingComponent
         Rectangle {
-            color: shell.theme.pageBackground
+            color: Theme.pageBackground
             NothingPage {
                 anchors.fill: parent
-                hint: shell.shellState.nothingHintKey === "selectContactOrGroup" ? shell.l10n.selectContactOrGroup : ""
+                hint: shell.shellState.nothingHintKey === "selectContactOrGroup" ? Tr.selectContactOrGroup : ""
             }
         }
     }
@@ -289,10 +288,11 @@ Item {
             model: 5
 
             Loader {
+                id: branchLoader
                 required property int index
-                active: shell.visited.indexOf(index) >= 0
+                active: shell.visited.indexOf(branchLoader.index) >= 0
                 sourceComponent: RouteStack {
-                    navigator: shell.router.branchNavigator(index)
+                    navigator: shell.router.branchNavigator(branchLoader.index)
                 }
             }
         }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -11,15 +12,12 @@ AbstractButton {
 
     required property ResponsiveShellState shellState
     property real bottomMargin: 8
-
-    readonly property var l10n: EngineContext.l10n.localizations
-    readonly property var theme: AppThemes.current
-    readonly property var rowStyle: AppThemes.getStyle("linkButtonMediumStrong")
+    readonly property textStyle rowStyle: Theme.linkButtonMediumStrong
 
     objectName: "shellAddButton"
     // The plus has no caption: the button is named after the choices it opens.
     Accessible.role: Accessible.ButtonMenu
-    Accessible.name: l10n.createGroup + ", " + l10n.addContact
+    Accessible.name: Tr.createGroup + ", " + Tr.addContact
     width: 56
     height: 56
     anchors.right: parent ? parent.right : undefined
@@ -30,14 +28,14 @@ AbstractButton {
 
     background: Rectangle {
         radius: width / 2
-        color: Qt.rgba(button.theme.primary.r, button.theme.primary.g, button.theme.primary.b, 230 / 255)
+        color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 230 / 255)
     }
     contentItem: Item {
         WidgetIcon {
             anchors.centerIn: parent
             name: "add"
             size: 24
-            color: button.theme.onPrimary
+            color: Theme.onPrimary
         }
     }
 
@@ -56,14 +54,16 @@ AbstractButton {
         padding: 8
         background: Rectangle {
             radius: 16
-            color: button.theme.surface
+            color: Theme.surface
         }
 
-        contentItem: Column {
+        contentItem: sheetContent
+        // A property of its own: an id in the deferred contentItem makes it immediate.
+        readonly property Item sheetContent: Column {
             Repeater {
                 model: [
-                    { name: "createGroup", icon: "group_add", label: button.l10n.createGroup },
-                    { name: "addContact", icon: "person_add", label: button.l10n.addContact },
+                    { name: "createGroup", icon: "group_add", label: Tr.createGroup },
+                    { name: "addContact", icon: "person_add", label: Tr.addContact },
                 ]
 
                 ItemDelegate {
@@ -85,13 +85,13 @@ AbstractButton {
                             anchors.verticalCenter: parent.verticalCenter
                             name: row.modelData.icon
                             size: 20
-                            color: button.theme.primary
+                            color: Theme.primary
                         }
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
                             text: row.modelData.label
                             textFormat: Text.PlainText
-                            color: button.theme.onSurface
+                            color: Theme.onSurface
                             font.family: button.rowStyle ? button.rowStyle.renderFamily : font.family
                             font.weight: button.rowStyle ? button.rowStyle.renderWeight : font.weight
                             font.pixelSize: button.rowStyle ? button.rowStyle.pixelSize : 16

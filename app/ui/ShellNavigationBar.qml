@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Mervanta
@@ -15,15 +16,12 @@ Rectangle {
     property string badgeText: ""
 
     signal tabTapped(int branch)
-
-    readonly property var l10n: EngineContext.l10n.localizations
-    readonly property var theme: AppThemes.current
-    readonly property color idleColour: theme.surfaceContainer.a > 0 ? theme.surfaceContainer : theme.surface
-    readonly property var selectedStyle: AppThemes.getStyle("navBarTextSelected")
-    readonly property var idleStyle: AppThemes.getStyle("navBarText")
+    readonly property color idleColour: Theme.surfaceContainer.a > 0 ? Theme.surfaceContainer : Theme.surface
+    readonly property textStyle selectedStyle: Theme.navBarTextSelected
+    readonly property textStyle idleStyle: Theme.navBarText
 
     objectName: "shellNavigationBar"
-    color: theme.surface
+    color: Theme.surface
     implicitHeight: 64
 
     RowLayout {
@@ -32,9 +30,9 @@ Rectangle {
 
         Repeater {
             model: [
-                { branch: 0, icon: "home_navbar_conversations", title: bar.l10n.conversations },
-                { branch: 1, icon: "home_navbar_contacts", title: bar.l10n.contacts },
-                { branch: 2, icon: "home_navbar_settings", title: bar.l10n.settings },
+                { branch: 0, icon: "home_navbar_conversations", title: Tr.conversations },
+                { branch: 1, icon: "home_navbar_contacts", title: Tr.contacts },
+                { branch: 2, icon: "home_navbar_settings", title: Tr.settings },
             ]
 
             Item {
@@ -42,8 +40,8 @@ Rectangle {
                 required property var modelData
                 required property int index
                 readonly property bool selected: bar.selectedTab === index
-                readonly property color colour: selected ? bar.theme.primary : bar.idleColour
-                readonly property var style: selected ? bar.selectedStyle : bar.idleStyle
+                readonly property color colour: selected ? Theme.primary : bar.idleColour
+                readonly property textStyle style: selected ? bar.selectedStyle : bar.idleStyle
 
                 objectName: "navItem_" + modelData.branch
                 Layout.fillWidth: true

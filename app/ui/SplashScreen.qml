@@ -23,7 +23,8 @@ Item {
     Image {
         anchors.centerIn: parent
         source: "qrc:/assets/icons/logo.svg"
-        sourceSize: Qt.size(100, 100)
+        sourceSize.width: 100
+        sourceSize.height: 100
         width: 100
         height: 100
     }

@@ -21,7 +21,7 @@ Rectangle {
 
         Label {
             Layout.fillWidth: true
-            text: EngineContext.l10n.localizations.errorMessage(view.error)
+            text: Tr.errorMessage(view.error)
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQml
 import QtQuick
 import QtQuick.Controls
@@ -10,11 +11,7 @@ import Mervanta.Attachments
 // is there.
 Item {
     id: host
-
-    readonly property var theme: AppThemes.current
-    readonly property var textStyle: AppThemes.getStyle("h5Regular")
-    readonly property var l10n: EngineContext.l10n.localizations
-
+    readonly property textStyle textStyle: Theme.h5Regular
     // The sheets on screen, oldest first.
     readonly property Instantiator sheets: sheetInstances
 
@@ -55,25 +52,28 @@ Item {
                 Rectangle {
                     anchors.fill: parent
                     radius: 16
-                    color: host.theme.surface
+                    color: Theme.surface
                 }
                 Rectangle {
                     anchors.left: parent.left
                     anchors.right: parent.right
                     anchors.bottom: parent.bottom
                     height: 16
-                    color: host.theme.surface
+                    color: Theme.surface
                 }
             }
 
-            contentItem: Row {
+            contentItem: sheetContent
+            // A property of its own: an id in the deferred contentItem makes it immediate.
+            readonly property Item sheetContent: Row {
                 spacing: 16
 
                 Image {
                     anchors.verticalCenter: parent.verticalCenter
                     width: 40
                     height: 40
-                    sourceSize: Qt.size(80, 80)
+                    sourceSize.width: 80
+                    sourceSize.height: 80
                     source: sheet.sheetState === "exporting" ? "qrc:/assets/sheets/hourglass.svg"
                           : sheet.sheetState === "failure" ? "qrc:/assets/sheets/error.svg"
                           : "qrc:/assets/sheets/check_circle.svg"
@@ -85,7 +85,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     width: sheet.availableWidth - 56
                     wrapMode: Text.Wrap
-                    color: host.theme.onSurface
+                    color: Theme.onSurface
                     linkColor: "#1e88e5"
                     font.family: host.textStyle ? host.textStyle.renderFamily : font.family
                     font.weight: host.textStyle ? host.textStyle.renderWeight : font.weight
@@ -93,11 +93,11 @@ Item {
                     textFormat: sheet.sheetState === "success" ? Text.StyledText : Text.PlainText
                     text: {
                         if (sheet.sheetState === "exporting")
-                            return host.l10n.exporting
+                            return Tr.exporting
                         if (sheet.sheetState === "failure")
-                            return host.l10n.exportFailed
-                        const done = sheet.multiple ? host.l10n.exportMultipleSuccessful : host.l10n.exportSuccessful
-                        return host.escaped(done) + "<br><br><a href=\"folder\">" + host.escaped(host.l10n.openFolder) + "</a>"
+                            return Tr.exportFailed
+                        const done = sheet.multiple ? Tr.exportMultipleSuccessful : Tr.exportSuccessful
+                        return host.escaped(done) + "<br><br><a href=\"folder\">" + host.escaped(Tr.openFolder) + "</a>"
                     }
                     onLinkActivated: ExportSheets.openFolder(sheet.sheetId)
 
@@ -109,7 +109,11 @@ Item {
 
             Component.onCompleted: open()
             // The row goes after the signal: removing it deletes this sheet.
-            onClosed: Qt.callLater(ExportSheets.sheetClosed, sheet.sheetId)
+            // (Qt.callLater through a name: Qt 6.4's qmllint takes it for a property.)
+            onClosed: {
+                const later = Qt.callLater
+                later(ExportSheets.sheetClosed, sheet.sheetId)
+            }
         }
     }
 

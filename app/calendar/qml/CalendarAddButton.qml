@@ -8,7 +8,7 @@ import Mervanta.Calendar
 // The small plus of month cells and agenda days: 26 × 26, a 16-pixel plus
 // in the secondary text colour, tooltip "Add event".
 CalendarIconButton {
-    property var theme: AppThemes.lightTheme
+    property appTheme theme: AppThemes.lightTheme
 
     implicitWidth: 26
     implicitHeight: 26
@@ -16,5 +16,5 @@ CalendarIconButton {
     iconName: "add"
     iconSize: 16
     iconColor: Qt.rgba(theme.onSurface.r, theme.onSurface.g, theme.onSurface.b, 0.6)
-    tip: CalendarDisplay.localizations.calendarAddEvent
+    tip: Tr.calendarAddEvent
 }

@@ -11,17 +11,17 @@ import Mervanta.Calendar
 Item {
     id: view
 
-    property var from
-    property var to
+    property date from
+    property date to
     property string query: ""
     property string localeName: "en_US"
-    property var theme: AppThemes.lightTheme
+    property appTheme theme: AppThemes.lightTheme
     property color borderColor: "grey"
     property color secondaryColor: "grey"
     property color hoverColor: "transparent"
 
     signal openEvent(var occurrence)
-    signal createEvent(var start)
+    signal createEvent(date start)
 
     CalendarAgendaModel {
         id: agenda
@@ -36,7 +36,7 @@ Item {
         objectName: "agendaEmpty"
         anchors.fill: parent
         visible: agenda.count === 0
-        title: CalendarDisplay.localizations.calendarNoEvents
+        title: Tr.calendarNoEvents
         icon: ""
         CalendarIcon {
             anchors.horizontalCenter: parent.horizontalCenter
@@ -64,7 +64,7 @@ Item {
 
         delegate: Column {
             id: dayItem
-            required property var date
+            required property date date
             required property string label
             required property bool isToday
             required property var events
@@ -106,7 +106,7 @@ Item {
                 visible: dayItem.events.length === 0
                 topPadding: 4
                 bottomPadding: 2
-                text: CalendarDisplay.localizations.calendarNoEvents
+                text: Tr.calendarNoEvents
                 textFormat: Text.PlainText
                 font.pixelSize: 12
                 color: view.secondaryColor

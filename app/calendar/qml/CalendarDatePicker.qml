@@ -15,7 +15,7 @@ Popup {
     property date first: new Date(1976, 0, 1)
     property date last: new Date(2076, 0, 1)
     property string localeName: "en_US"
-    property var theme: AppThemes.lightTheme
+    property appTheme theme: AppThemes.lightTheme
     property int shownYear: current.getFullYear()
     property int shownMonth: current.getMonth()
 
@@ -53,7 +53,7 @@ Popup {
             CalendarIconButton {
                 iconName: "chevron_left"
                 iconColor: picker.theme.onSurface
-                tip: CalendarDisplay.localizations.calendarPrevious
+                tip: Tr.calendarPrevious
                 onClicked: picker.moveMonth(-1)
             }
             Text {
@@ -71,7 +71,7 @@ Popup {
             CalendarIconButton {
                 iconName: "chevron_right"
                 iconColor: picker.theme.onSurface
-                tip: CalendarDisplay.localizations.calendarNext
+                tip: Tr.calendarNext
                 onClicked: picker.moveMonth(1)
             }
         }

@@ -15,7 +15,7 @@ Item {
     property bool timeAllowed: true
     property int fontSize: 12
     property string localeName: "en_US"
-    property var theme: AppThemes.lightTheme
+    property appTheme theme: AppThemes.lightTheme
 
     signal tapped()
 

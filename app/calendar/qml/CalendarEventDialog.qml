@@ -17,11 +17,9 @@ Dialog {
 
     property string localeName: "en_US"
     readonly property alias eventState: eventState
-    readonly property var theme: AppThemes.current
-    readonly property var l10n: CalendarDisplay.localizations
-    readonly property color fieldSurface: MailStyle.toolSurface(theme)
-    readonly property color secondaryColor: MailStyle.secondaryText(theme)
-    readonly property color borderColor: MailStyle.border(theme)
+    readonly property color fieldSurface: MailStyle.toolSurface(AppThemes.current)
+    readonly property color secondaryColor: MailStyle.secondaryText(AppThemes.current)
+    readonly property color borderColor: MailStyle.border(AppThemes.current)
 
     // A new event from `start` (a Date).
     function openNew(start) {
@@ -39,10 +37,10 @@ Dialog {
     modal: true
     anchors.centerIn: Overlay.overlay
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    title: eventState.isNew ? l10n.calendarNewEvent : l10n.calendarEditEvent
+    title: eventState.isNew ? Tr.calendarNewEvent : Tr.calendarEditEvent
     padding: 0
     topPadding: 16
-    background: Rectangle { radius: 8; color: dialog.theme.surface }
+    background: Rectangle { radius: 8; color: Theme.surface }
     header: Label {
         text: dialog.title
         textFormat: Text.PlainText
@@ -50,7 +48,7 @@ Dialog {
         bottomPadding: 0
         font.pixelSize: 20
         font.weight: Font.DemiBold
-        color: dialog.theme.onSurface
+        color: Theme.onSurface
     }
 
     CalendarEventDialogState {
@@ -128,40 +126,40 @@ Dialog {
                 id: titleField
                 objectName: "eventTitle"
                 Layout.fillWidth: true
-                placeholderText: dialog.l10n.calendarEventTitle
-                Accessible.name: dialog.l10n.calendarEventTitle
+                placeholderText: Tr.calendarEventTitle
+                Accessible.name: Tr.calendarEventTitle
                 text: eventState.title
                 onValueEdited: value => eventState.title = value
                 onAccepted: locationField.forceActiveFocus()
                 background: Rectangle {
                     radius: 6
                     color: dialog.fieldSurface
-                    border.color: titleField.activeFocus ? dialog.theme.primary : dialog.borderColor
+                    border.color: titleField.activeFocus ? Theme.primary : dialog.borderColor
                 }
             }
             RowLayout {
                 Layout.fillWidth: true
                 Text {
                     Layout.fillWidth: true
-                    text: dialog.l10n.calendarAllDay
+                    text: Tr.calendarAllDay
                     textFormat: Text.PlainText
                     font.pixelSize: 14
-                    color: dialog.theme.onSurface
+                    color: Theme.onSurface
                 }
                 Switch {
                     objectName: "allDaySwitch"
                     scale: 0.7
                     checked: eventState.allDay
-                    Accessible.name: dialog.l10n.calendarAllDay
+                    Accessible.name: Tr.calendarAllDay
                     onToggled: eventState.allDay = checked
                 }
             }
             Text {
-                text: dialog.l10n.calendarStart
+                text: Tr.calendarStart
                 textFormat: Text.PlainText
                 font.pixelSize: 13
                 font.weight: Font.DemiBold
-                color: dialog.theme.onSurface
+                color: Theme.onSurface
             }
             Flow {
                 Layout.fillWidth: true
@@ -169,9 +167,9 @@ Dialog {
                 DateTimeButton {
                     objectName: "startDate"
                     iconName: "calendar_today"
-                    accent: dialog.theme.primary
+                    accent: Theme.primary
                     lineColor: dialog.borderColor
-                    textColor: dialog.theme.onSurface
+                    textColor: Theme.onSurface
                     text: CalendarDisplay.format(eventState.startDate, "MMMEd", dialog.localeName)
                     onClicked: datePicker.ask(eventState.startDate, date => eventState.pickStartDate(date))
                 }
@@ -179,19 +177,19 @@ Dialog {
                     objectName: "startTime"
                     visible: !eventState.allDay
                     iconName: "schedule"
-                    accent: dialog.theme.primary
+                    accent: Theme.primary
                     lineColor: dialog.borderColor
-                    textColor: dialog.theme.onSurface
+                    textColor: Theme.onSurface
                     text: CalendarDisplay.time(eventState.start, dialog.localeName)
                     onClicked: timePicker.ask(eventState.startMinutes, (h, m) => eventState.pickStartTime(h, m))
                 }
             }
             Text {
-                text: dialog.l10n.calendarEnd
+                text: Tr.calendarEnd
                 textFormat: Text.PlainText
                 font.pixelSize: 13
                 font.weight: Font.DemiBold
-                color: dialog.theme.onSurface
+                color: Theme.onSurface
             }
             Flow {
                 Layout.fillWidth: true
@@ -199,9 +197,9 @@ Dialog {
                 DateTimeButton {
                     objectName: "endDate"
                     iconName: "calendar_today"
-                    accent: dialog.theme.primary
+                    accent: Theme.primary
                     lineColor: dialog.borderColor
-                    textColor: dialog.theme.onSurface
+                    textColor: Theme.onSurface
                     text: CalendarDisplay.format(eventState.endDate, "MMMEd", dialog.localeName)
                     onClicked: datePicker.ask(eventState.endDate, date => eventState.pickEndDate(date))
                 }
@@ -209,9 +207,9 @@ Dialog {
                     objectName: "endTime"
                     visible: !eventState.allDay
                     iconName: "schedule"
-                    accent: dialog.theme.primary
+                    accent: Theme.primary
                     lineColor: dialog.borderColor
-                    textColor: dialog.theme.onSurface
+                    textColor: Theme.onSurface
                     text: CalendarDisplay.time(eventState.end, dialog.localeName)
                     onClicked: timePicker.ask(eventState.endMinutes, (h, m) => eventState.pickEndTime(h, m))
                 }
@@ -219,24 +217,24 @@ Dialog {
             Text {
                 objectName: "rangeError"
                 visible: !eventState.validRange
-                text: dialog.l10n.calendarEndBeforeStart
+                text: Tr.calendarEndBeforeStart
                 textFormat: Text.PlainText
                 font.pixelSize: 12
-                color: dialog.theme.error
+                color: Theme.error
             }
             ReplacingTextField {
                 id: locationField
                 objectName: "eventLocation"
                 Layout.fillWidth: true
-                placeholderText: dialog.l10n.calendarLocation
-                Accessible.name: dialog.l10n.calendarLocation
+                placeholderText: Tr.calendarLocation
+                Accessible.name: Tr.calendarLocation
                 text: eventState.location
                 onValueEdited: value => eventState.location = value
                 onAccepted: notesField.forceActiveFocus()
                 background: Rectangle {
                     radius: 6
                     color: dialog.fieldSurface
-                    border.color: locationField.activeFocus ? dialog.theme.primary : dialog.borderColor
+                    border.color: locationField.activeFocus ? Theme.primary : dialog.borderColor
                 }
             }
             ScrollView {
@@ -246,8 +244,8 @@ Dialog {
                     id: notesField
                     objectName: "eventNotes"
                     enabled: eventState.notesReady
-                    placeholderText: dialog.l10n.calendarNotes
-                    Accessible.name: dialog.l10n.calendarNotes
+                    placeholderText: Tr.calendarNotes
+                    Accessible.name: Tr.calendarNotes
                     wrapMode: TextEdit.Wrap
                     text: eventState.notes
                     // A text other than the state's is the user's edit; the
@@ -269,7 +267,7 @@ Dialog {
                     background: Rectangle {
                         radius: 6
                         color: dialog.fieldSurface
-                        border.color: notesField.activeFocus ? dialog.theme.primary : dialog.borderColor
+                        border.color: notesField.activeFocus ? Theme.primary : dialog.borderColor
                     }
                 }
             }
@@ -284,9 +282,9 @@ Dialog {
             visible: !eventState.isNew
             flat: true
             enabled: !eventState.saving
-            text: dialog.l10n.delete_
+            text: Tr.delete_
             Accessible.name: text
-            icon.source: Assets.tinted("qrc:/widgets/icons/delete.svg", dialog.theme.error)
+            icon.source: Assets.tinted("qrc:/widgets/icons/delete.svg", Theme.error)
             icon.width: 18
             icon.height: 18
             onClicked: confirmDelete.ask().then(answer => {
@@ -298,14 +296,14 @@ Dialog {
         Button {
             objectName: "cancelEvent"
             flat: true
-            text: dialog.l10n.cancel
+            text: Tr.cancel
             onClicked: dialog.close()
         }
         Button {
             objectName: "saveEvent"
             enabled: eventState.canSave
             highlighted: true
-            text: dialog.l10n.calendarSave
+            text: Tr.calendarSave
             onClicked: eventState.save()
         }
         Item { Layout.preferredWidth: 16; Layout.preferredHeight: 56 }
@@ -314,11 +312,11 @@ Dialog {
     ConfirmationDialog {
         id: confirmDelete
         objectName: "confirmDelete"
-        title: dialog.l10n.calendarDeleteEventTitle
-        message: dialog.l10n.calendarDeleteEventBody
-        cancelLabel: dialog.l10n.cancel
-        confirmLabel: dialog.l10n.delete_
-        confirmColor: dialog.theme.error
+        title: Tr.calendarDeleteEventTitle
+        message: Tr.calendarDeleteEventBody
+        cancelLabel: Tr.cancel
+        confirmLabel: Tr.delete_
+        confirmColor: Theme.error
     }
 
     CalendarDatePicker {
@@ -330,7 +328,7 @@ Dialog {
             openAt(d, new Date(d.getFullYear() - 50, 0, 1), new Date(d.getFullYear() + 50, 0, 1))
         }
         localeName: dialog.localeName
-        theme: dialog.theme
+        theme: AppThemes.current
         onPicked: date => { if (dialog.opened && onPick) onPick(date) }
     }
     CalendarTimePicker {
@@ -341,7 +339,7 @@ Dialog {
             openAt(Math.floor(minutes / 60), minutes % 60)
         }
         localeName: dialog.localeName
-        theme: dialog.theme
+        theme: AppThemes.current
         onPicked: (h, m) => { if (dialog.opened && onPick) onPick(h, m) }
     }
 }

@@ -11,7 +11,7 @@ Rectangle {
 
     required property var occurrence
     property string localeName: "en_US"
-    property var theme: AppThemes.lightTheme
+    property appTheme theme: AppThemes.lightTheme
     property color hoverColor: "transparent"
     property color secondaryColor: "grey"
 
@@ -19,7 +19,7 @@ Rectangle {
 
     readonly property string detail: {
         const range = CalendarDisplay.rangeLabel(occurrence, localeName,
-                                                 CalendarDisplay.localizations.calendarAllDay)
+                                                 Tr.calendarAllDay)
         return occurrence.location !== "" ? range + " · " + occurrence.location : range
     }
 

@@ -12,10 +12,10 @@ Column {
     id: mini
 
     required property CalendarWorkspaceState workspace
-    property var theme: AppThemes.lightTheme
+    property appTheme theme: AppThemes.lightTheme
 
     signal jump()
-    signal dayPicked(var date)
+    signal dayPicked(date date)
 
     spacing: 4
 
@@ -52,7 +52,7 @@ Column {
             iconName: "chevron_left"
             iconSize: 20
             iconColor: mini.theme.onSurface
-            tip: CalendarDisplay.localizations.calendarPrevious
+            tip: Tr.calendarPrevious
             onClicked: mini.workspace.shiftVisibleMonth(-1)
         }
         CalendarIconButton {
@@ -61,7 +61,7 @@ Column {
             iconName: "chevron_right"
             iconSize: 20
             iconColor: mini.theme.onSurface
-            tip: CalendarDisplay.localizations.calendarNext
+            tip: Tr.calendarNext
             onClicked: mini.workspace.shiftVisibleMonth(1)
         }
     }

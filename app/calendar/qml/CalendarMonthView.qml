@@ -11,16 +11,16 @@ import Mervanta.Calendar
 Item {
     id: view
 
-    property var focusedDate
+    property date focusedDate
     property string query: ""
     property string localeName: "en_US"
-    property var theme: AppThemes.lightTheme
+    property appTheme theme: AppThemes.lightTheme
     property color borderColor: "grey"
     property color secondaryColor: "grey"
 
     signal openEvent(var occurrence)
-    signal createEvent(var start)
-    signal showDay(var day)
+    signal createEvent(date start)
+    signal showDay(date day)
 
     readonly property var geometry: month.weeks > 0 ? month.geometry(height) : ({ scrolling: false, rowHeight: 84, gap: 0 })
     readonly property real cellWidth: (width - geometry.gap) / 7
@@ -76,7 +76,7 @@ Item {
                 delegate: Rectangle {
                     id: cell
 
-                    required property var date
+                    required property date date
                     required property int dayNumber
                     required property bool isToday
                     required property bool inMonth
@@ -163,7 +163,7 @@ Item {
                                     anchors.leftMargin: 4
                                     anchors.rightMargin: 4
                                     verticalAlignment: Text.AlignVCenter
-                                    text: CalendarDisplay.localizations.calendarMoreEvents(cell.fit.more)
+                                    text: Tr.calendarMoreEvents(cell.fit.more)
                                     textFormat: Text.PlainText
                                     elide: Text.ElideRight
                                     font.pixelSize: 11

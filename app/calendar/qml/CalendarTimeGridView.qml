@@ -13,18 +13,18 @@ import Mervanta.Calendar
 Item {
     id: view
 
-    property var firstDay
+    property date firstDay
     property int dayCount: 7
     property string query: ""
     property string localeName: "en_US"
     property bool dayTappable: false
-    property var theme: AppThemes.lightTheme
+    property appTheme theme: AppThemes.lightTheme
     property color borderColor: "grey"
     property color secondaryColor: "grey"
 
     signal openEvent(var occurrence)
-    signal createEvent(var start)
-    signal showDay(var day)
+    signal createEvent(date start)
+    signal showDay(date day)
 
     readonly property alias model: grid
     readonly property alias scroller: scroller
@@ -104,7 +104,7 @@ Item {
                 y: 3 + 1 + 2
                 width: 64 - 6
                 horizontalAlignment: Text.AlignRight
-                text: CalendarDisplay.localizations.calendarAllDay
+                text: Tr.calendarAllDay
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.pixelSize: 11
@@ -254,7 +254,7 @@ Item {
                                         visible: block.lines.range
                                         width: parent.width
                                         text: CalendarDisplay.rangeLabel(block.modelData.occurrence, view.localeName,
-                                                                         CalendarDisplay.localizations.calendarAllDay)
+                                                                         Tr.calendarAllDay)
                                         textFormat: Text.PlainText
                                         elide: Text.ElideRight
                                         maximumLineCount: 1

@@ -13,7 +13,7 @@ Popup {
     property int hour: 9
     property int minute: 0
     property string localeName: "en_US"
-    property var theme: AppThemes.lightTheme
+    property appTheme theme: AppThemes.lightTheme
     readonly property bool use24: CalendarDisplay.uses24Hour(localeName)
 
     signal picked(int hour, int minute)
@@ -99,12 +99,12 @@ Popup {
             spacing: 8
             Button {
                 flat: true
-                text: CalendarDisplay.localizations.cancel
+                text: Tr.cancel
                 onClicked: picker.close()
             }
             Button {
                 objectName: "timeOk"
-                text: CalendarDisplay.localizations.ok
+                text: Tr.ok
                 onClicked: {
                     picker.picked(picker.chosenHour(), minutes.currentIndex)
                     picker.close()

@@ -18,19 +18,17 @@ Item {
     readonly property alias workspaceState: ws
     readonly property alias eventDialog: eventDialog
     readonly property alias drawer: drawer
-    readonly property var theme: AppThemes.current
-    readonly property var l10n: CalendarDisplay.localizations
     readonly property string localeName: CalendarDisplay.localeName
     readonly property bool inCall: ws.inCall
     readonly property bool narrow: ws.isNarrow(width)
     readonly property bool mobile: ws.isMobile(windowWidth)
     readonly property bool inlineSidebar: !narrow && ws.sidebarShown
-    readonly property color borderColor: MailStyle.border(theme)
-    readonly property color secondaryColor: MailStyle.secondaryText(theme)
-    readonly property color toolSurface: MailStyle.toolSurface(theme)
-    readonly property color folderSurface: MailStyle.folderPaneSurface(theme)
-    readonly property var modeLabels: [l10n.calendarViewMonth, l10n.calendarViewWeek, l10n.calendarViewDay,
-                                       l10n.calendarViewAgenda]
+    readonly property color borderColor: MailStyle.border(AppThemes.current)
+    readonly property color secondaryColor: MailStyle.secondaryText(AppThemes.current)
+    readonly property color toolSurface: MailStyle.toolSurface(AppThemes.current)
+    readonly property color folderSurface: MailStyle.folderPaneSurface(AppThemes.current)
+    readonly property var modeLabels: [Tr.calendarViewMonth, Tr.calendarViewWeek, Tr.calendarViewDay,
+                                       Tr.calendarViewAgenda]
     readonly property var modeIcons: ["view_month", "view_week", "view_day", "view_agenda"]
 
     function openEvent(occurrence) {
@@ -64,8 +62,6 @@ Item {
 
     component SidebarContent: Flickable {
         id: sidebarContent
-        property var calendarState
-        property var owner
         contentHeight: sideColumn.implicitHeight + 32
         clip: true
         Column {
@@ -75,58 +71,58 @@ Item {
             width: sidebarContent.width - 32
             spacing: 12
             Text {
-                text: sidebarContent.owner.l10n.calendar
+                text: Tr.calendar
                 textFormat: Text.PlainText
                 font.pixelSize: 18
                 font.weight: Font.DemiBold
-                color: sidebarContent.owner.theme.onSurface
+                color: Theme.onSurface
             }
             Button {
                 objectName: "sidebarNewEvent"
                 highlighted: true
-                text: sidebarContent.owner.l10n.calendarNewEvent
-                icon.source: Assets.tinted("qrc:/widgets/icons/add.svg", sidebarContent.owner.theme.onPrimary)
-                onClicked: sidebarContent.owner.newEvent()
+                text: Tr.calendarNewEvent
+                icon.source: Assets.tinted("qrc:/widgets/icons/add.svg", Theme.onPrimary)
+                onClicked: workspace.newEvent()
             }
             CalendarMiniMonth {
                 width: sideColumn.width
-                workspace: sidebarContent.calendarState
-                theme: sidebarContent.owner.theme
-                onJump: sidebarContent.owner.jumpToDate()
+                workspace: ws
+                theme: AppThemes.current
+                onJump: workspace.jumpToDate()
                 onDayPicked: date => {
-                    sidebarContent.owner.drawer.close()
-                    sidebarContent.calendarState.focus(date)
+                    workspace.drawer.close()
+                    ws.focus(date)
                 }
             }
-            Rectangle { width: sideColumn.width; height: 1; color: sidebarContent.owner.borderColor }
+            Rectangle { width: sideColumn.width; height: 1; color: workspace.borderColor }
             Text {
-                text: sidebarContent.owner.l10n.today
+                text: Tr.today
                 textFormat: Text.PlainText
                 font.pixelSize: 15
                 font.weight: Font.DemiBold
-                color: sidebarContent.owner.theme.onSurface
+                color: Theme.onSurface
             }
             Text {
                 objectName: "todayEmpty"
-                visible: sidebarContent.calendarState.todayEvents.length === 0
-                text: sidebarContent.owner.l10n.calendarNoEvents
+                visible: ws.todayEvents.length === 0
+                text: Tr.calendarNoEvents
                 textFormat: Text.PlainText
                 font.pixelSize: 12
-                color: sidebarContent.owner.secondaryColor
+                color: workspace.secondaryColor
             }
             Repeater {
-                model: sidebarContent.calendarState.todayEvents
+                model: ws.todayEvents
                 CalendarEventRow {
                     required property var modelData
                     width: sideColumn.width
                     occurrence: modelData
-                    localeName: sidebarContent.owner.localeName
-                    theme: sidebarContent.owner.theme
-                    hoverColor: sidebarContent.owner.toolSurface
-                    secondaryColor: sidebarContent.owner.secondaryColor
+                    localeName: workspace.localeName
+                    theme: AppThemes.current
+                    hoverColor: workspace.toolSurface
+                    secondaryColor: workspace.secondaryColor
                     onTapped: {
-                        sidebarContent.owner.drawer.close()
-                        sidebarContent.owner.openEvent(modelData)
+                        workspace.drawer.close()
+                        workspace.openEvent(modelData)
                     }
                 }
             }
@@ -135,18 +131,16 @@ Item {
 
     component ViewMenu: Menu {
         id: viewMenu
-        property var calendarState
-        property var owner
         Repeater {
             model: 4
             MenuItem {
                 required property int index
                 objectName: "viewMenuItem"
                 height: 48
-                text: viewMenu.owner.modeLabels[index]
+                text: workspace.modeLabels[index]
                 checkable: true
-                checked: viewMenu.calendarState.view === index
-                onTriggered: viewMenu.calendarState.view = index
+                checked: ws.view === index
+                onTriggered: ws.view = index
             }
         }
     }
@@ -156,7 +150,7 @@ Item {
 
         Rectangle {
             anchors.fill: parent
-            color: MailStyle.paneSurface(workspace.theme)
+            color: MailStyle.paneSurface(AppThemes.current)
         }
 
         // The top bar's leading control is the sidebar button, drawn beside
@@ -167,15 +161,15 @@ Item {
             visible: workspace.mobile
             width: parent.width
             height: visible ? ws.topBarHeight(workspace.inCall) : 0
-            color: workspace.theme.appBarBackground
+            color: Theme.appBarBackground
             CalendarIconButton {
                 objectName: "topBarSidebarButton"
                 x: 4
                 y: 8
                 iconName: "view_sidebar"
-                iconColor: workspace.theme.primary
-                tip: workspace.narrow || !ws.sidebarShown ? workspace.l10n.calendarShowSidebar
-                                                           : workspace.l10n.calendarHideSidebar
+                iconColor: Theme.primary
+                tip: workspace.narrow || !ws.sidebarShown ? Tr.calendarShowSidebar
+                                                           : Tr.calendarHideSidebar
                 onClicked: workspace.sidebarPressed()
             }
         }
@@ -186,29 +180,29 @@ Item {
             x: 48
             width: parent.width - 48
             height: topBarHolder.height
-            title: workspace.l10n.calendar
+            title: Tr.calendar
             showBack: false
             Row {
                 spacing: 0
                 CalendarIconButton {
                     iconName: "today"
-                    iconColor: workspace.theme.onSurface
-                    tip: workspace.l10n.today
+                    iconColor: Theme.onSurface
+                    tip: Tr.today
                     onClicked: ws.goToday()
                 }
                 CalendarIconButton {
                     id: mobileViewButton
                     iconName: workspace.modeIcons[ws.view]
-                    iconColor: workspace.theme.onSurface
-                    tip: workspace.l10n.calendarChangeView
+                    iconColor: Theme.onSurface
+                    tip: Tr.calendarChangeView
                     onClicked: mobileMenu.popup(mobileViewButton, 0, mobileViewButton.height)
-                    ViewMenu { id: mobileMenu; calendarState: ws; owner: workspace }
+                    ViewMenu { id: mobileMenu }
                 }
                 CalendarIconButton {
                     widgetIcon: true
                     iconName: "add"
-                    iconColor: workspace.theme.onSurface
-                    tip: workspace.l10n.calendarNewEvent
+                    iconColor: Theme.onSurface
+                    tip: Tr.calendarNewEvent
                     onClicked: workspace.newEvent()
                 }
                 Item { width: 4; height: 1 }
@@ -236,8 +230,6 @@ Item {
                     Rectangle { anchors.right: parent.right; width: 1; height: parent.height; color: workspace.borderColor }
                     SidebarContent {
                         anchors.fill: parent
-                        calendarState: ws
-                        owner: workspace
                     }
                 }
             }
@@ -257,10 +249,10 @@ Item {
                     CalendarIconButton {
                         objectName: "sidebarButton"
                         iconName: "view_sidebar"
-                        iconColor: workspace.inlineSidebar ? workspace.theme.primary : workspace.theme.onSurface
+                        iconColor: workspace.inlineSidebar ? Theme.primary : Theme.onSurface
                         checkable: false
-                        tip: workspace.narrow || !ws.sidebarShown ? workspace.l10n.calendarShowSidebar
-                                                                   : workspace.l10n.calendarHideSidebar
+                        tip: workspace.narrow || !ws.sidebarShown ? Tr.calendarShowSidebar
+                                                                   : Tr.calendarHideSidebar
                         onClicked: workspace.sidebarPressed()
                     }
                     Text {
@@ -271,26 +263,26 @@ Item {
                         textFormat: Text.PlainText
                         font.pixelSize: 18
                         font.weight: Font.DemiBold
-                        color: workspace.theme.onSurface
+                        color: Theme.onSurface
                     }
                     CalendarIconButton {
                         objectName: "previousButton"
                         iconName: "chevron_left"
-                        iconColor: workspace.theme.onSurface
-                        tip: workspace.l10n.calendarPrevious
+                        iconColor: Theme.onSurface
+                        tip: Tr.calendarPrevious
                         onClicked: ws.shift(-1)
                     }
                     CalendarIconButton {
                         objectName: "nextButton"
                         iconName: "chevron_right"
-                        iconColor: workspace.theme.onSurface
-                        tip: workspace.l10n.calendarNext
+                        iconColor: Theme.onSurface
+                        tip: Tr.calendarNext
                         onClicked: ws.shift(1)
                     }
                     Button {
                         objectName: "todayButton"
                         flat: true
-                        text: workspace.l10n.today
+                        text: Tr.today
                         onClicked: ws.goToday()
                     }
                     Button {
@@ -298,18 +290,18 @@ Item {
                         objectName: "viewButton"
                         flat: true
                         text: workspace.modeLabels[ws.view] + " ▾"
-                        Accessible.name: workspace.l10n.calendarChangeView
+                        Accessible.name: Tr.calendarChangeView
                         ToolTip.visible: hovered
-                        ToolTip.text: workspace.l10n.calendarChangeView
+                        ToolTip.text: Tr.calendarChangeView
                         onClicked: toolbarMenu.popup(viewButton, 0, viewButton.height)
-                        ViewMenu { id: toolbarMenu; objectName: "viewMenu"; calendarState: ws; owner: workspace }
+                        ViewMenu { id: toolbarMenu; objectName: "viewMenu" }
                     }
                     CalendarIconButton {
                         objectName: "newEventButton"
                         widgetIcon: true
                         iconName: "add"
-                        iconColor: workspace.theme.onSurface
-                        tip: workspace.l10n.calendarNewEvent
+                        iconColor: Theme.onSurface
+                        tip: Tr.calendarNewEvent
                         onClicked: workspace.newEvent()
                     }
                 }
@@ -322,8 +314,8 @@ Item {
                     height: visible ? 44 : 0
                     CalendarIconButton {
                         iconName: "chevron_left"
-                        iconColor: workspace.theme.onSurface
-                        tip: workspace.l10n.calendarPrevious
+                        iconColor: Theme.onSurface
+                        tip: Tr.calendarPrevious
                         onClicked: ws.shift(-1)
                     }
                     Text {
@@ -336,12 +328,12 @@ Item {
                         elide: Text.ElideRight
                         font.pixelSize: 16
                         font.weight: Font.DemiBold
-                        color: workspace.theme.onSurface
+                        color: Theme.onSurface
                     }
                     CalendarIconButton {
                         iconName: "chevron_right"
-                        iconColor: workspace.theme.onSurface
-                        tip: workspace.l10n.calendarNext
+                        iconColor: Theme.onSurface
+                        tip: Tr.calendarNext
                         onClicked: ws.shift(1)
                     }
                 }
@@ -350,7 +342,7 @@ Item {
                     id: search
                     objectName: "calendarSearch"
                     width: main.width
-                    hint: workspace.l10n.calendarSearchEvents
+                    hint: Tr.calendarSearchEvents
                     onTextEdited: text => ws.searchText = text
                 }
 
@@ -379,7 +371,7 @@ Item {
                                 focusedDate: ws.focusedDate
                                 query: ws.searchText
                                 localeName: workspace.localeName
-                                theme: workspace.theme
+                                theme: AppThemes.current
                                 borderColor: workspace.borderColor
                                 secondaryColor: workspace.secondaryColor
                                 onOpenEvent: occurrence => workspace.openEvent(occurrence)
@@ -398,7 +390,7 @@ Item {
                                 dayTappable: true
                                 query: ws.searchText
                                 localeName: workspace.localeName
-                                theme: workspace.theme
+                                theme: AppThemes.current
                                 borderColor: workspace.borderColor
                                 secondaryColor: workspace.secondaryColor
                                 onOpenEvent: occurrence => workspace.openEvent(occurrence)
@@ -416,7 +408,7 @@ Item {
                                 dayCount: 1
                                 query: ws.searchText
                                 localeName: workspace.localeName
-                                theme: workspace.theme
+                                theme: AppThemes.current
                                 borderColor: workspace.borderColor
                                 secondaryColor: workspace.secondaryColor
                                 onOpenEvent: occurrence => workspace.openEvent(occurrence)
@@ -432,7 +424,7 @@ Item {
                                 to: ws.agendaTo
                                 query: ws.searchText
                                 localeName: workspace.localeName
-                                theme: workspace.theme
+                                theme: AppThemes.current
                                 borderColor: workspace.borderColor
                                 secondaryColor: workspace.secondaryColor
                                 hoverColor: workspace.toolSurface
@@ -455,8 +447,6 @@ Item {
         background: Rectangle { color: workspace.folderSurface }
         SidebarContent {
             anchors.fill: parent
-            calendarState: ws
-            owner: workspace
         }
     }
 
@@ -469,7 +459,7 @@ Item {
         id: jumpPicker
         objectName: "jumpPicker"
         localeName: workspace.localeName
-        theme: workspace.theme
+        theme: AppThemes.current
         onPicked: date => {
             drawer.close()
             ws.focus(date)

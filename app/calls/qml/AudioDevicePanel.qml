@@ -11,9 +11,8 @@ Item {
     id: panel
 
     required property CallScreenState callState
-    readonly property var scheme: AppThemes.darkTheme
-    readonly property var l10n: callState.localizations
-    readonly property var bodyStyle: AppThemes.getStyle("bodyRegular")
+    readonly property appTheme scheme: AppThemes.darkTheme
+    readonly property textStyle bodyStyle: Theme.bodyRegular
     property real opening: 0
     property real snapOffset: 0
 
@@ -119,7 +118,7 @@ Item {
                 visible: devices.count === 0
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
-                text: panel.l10n.audioDeviceListEmpty
+                text: Tr.audioDeviceListEmpty
                 textFormat: Text.PlainText
                 color: Qt.rgba(panel.scheme.onSurface.r, panel.scheme.onSurface.g, panel.scheme.onSurface.b, 192 / 255)
                 font.pixelSize: panel.bodyStyle ? panel.bodyStyle.pixelSize - 2 : 12
@@ -127,7 +126,7 @@ Item {
 
             Text {
                 visible: devices.count > 0
-                text: panel.l10n.audioDeviceListTitle
+                text: Tr.audioDeviceListTitle
                 textFormat: Text.PlainText
                 color: panel.scheme.onSurface
                 font.pixelSize: panel.bodyStyle ? panel.bodyStyle.pixelSize : 14

@@ -13,7 +13,7 @@ Item {
     required property string label
     property bool active: false
     property bool grouped: false
-    readonly property var scheme: AppThemes.darkTheme
+    readonly property appTheme scheme: AppThemes.darkTheme
     readonly property color tint: active ? scheme.primary : scheme.onSurface
 
     signal clicked()

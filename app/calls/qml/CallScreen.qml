@@ -13,8 +13,7 @@ Item {
 
     required property RoutePage route
     readonly property CallScreenState callState: call
-    readonly property var l10n: call.localizations
-    readonly property var scheme: AppThemes.darkTheme
+    readonly property appTheme scheme: AppThemes.darkTheme
     readonly property bool video: call.layout === "video"
     readonly property bool groupAudio: call.layout === "groupAudio"
     readonly property bool oneToOneAudio: call.layout === "audio"
@@ -23,7 +22,7 @@ Item {
     objectName: "callScreen"
 
     function text(key) {
-        return key !== "" && page.l10n[key] !== undefined ? page.l10n[key] : ""
+        return key !== "" && Tr[key] !== undefined ? Tr[key] : ""
     }
 
     CallScreenState {
@@ -326,7 +325,7 @@ Item {
                 }
                 Text {
                     objectName: "participantCount"
-                    text: page.l10n.participantCount(call.activeParticipantCount)
+                    text: Tr.participantCount(call.activeParticipantCount)
                     textFormat: Text.PlainText
                     color: page.scheme.onSurface
                     font.pixelSize: 13
@@ -468,7 +467,7 @@ Item {
                             CallIcon { name: "check"; size: 18; color: page.scheme.success; anchors.verticalCenter: parent.verticalCenter }
                             Text {
                                 anchors.verticalCenter: parent.verticalCenter
-                                text: page.l10n.cryptoExplanationEncryptionBadgeSecondary
+                                text: Tr.cryptoExplanationEncryptionBadgeSecondary
                                 textFormat: Text.PlainText
                                 color: page.scheme.success
                                 font.pixelSize: 13
@@ -551,7 +550,7 @@ Item {
                             objectName: page.video ? "cameraButton" : "keypadButton"
                             width: parent.width / 3
                             icon: page.video ? (call.videoMuted ? "video_call_inactive" : "video_call") : "dialpad"
-                            label: (page.video ? page.l10n.camera : page.l10n.keypad).toUpperCase()
+                            label: (page.video ? Tr.camera : Tr.keypad).toUpperCase()
                             active: page.video && call.videoMuted
                             onClicked: if (page.video) call.toggleVideo()
                         }
@@ -559,7 +558,7 @@ Item {
                             objectName: "muteButton"
                             width: parent.width / 3
                             icon: call.micMuted ? "mute_on" : "mute_off"
-                            label: page.l10n.mute.toUpperCase()
+                            label: Tr.mute.toUpperCase()
                             active: call.micMuted
                             onClicked: call.toggleMute()
                         }
@@ -589,7 +588,7 @@ Item {
                                 width: parent.width / 2 - 2
                                 height: 60
                                 icon: call.micMuted ? "mute_on" : "mute_off"
-                                label: page.l10n.mute.toUpperCase()
+                                label: Tr.mute.toUpperCase()
                                 active: call.micMuted
                                 onClicked: call.toggleMute()
                             }
@@ -610,7 +609,7 @@ Item {
                             radius: 30
                             color: "#E33C3C"
                             Accessible.role: Accessible.Button
-                            Accessible.name: page.l10n.callEnded
+                            Accessible.name: Tr.callEnded
                             Accessible.onPressAction: call.hangUp()
                             CallIcon { anchors.centerIn: parent; name: "end_call"; size: 30; color: "white" }
                             MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: call.hangUp() }
@@ -628,7 +627,7 @@ Item {
                         radius: 30
                         color: "#E33C3C"
                         Accessible.role: Accessible.Button
-                        Accessible.name: page.l10n.callEnded
+                        Accessible.name: Tr.callEnded
                         Accessible.onPressAction: call.hangUp()
                         CallIcon { anchors.centerIn: parent; name: "end_call"; size: 30; color: "white" }
                         MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: call.hangUp() }
@@ -637,7 +636,6 @@ Item {
 
                 DraggableCallButtons {
                     objectName: "dragCallButtons"
-                    l10n: page.l10n
                     visible: call.dragButtonsShown
                     enabled: call.dragButtonsShown
                     anchors.horizontalCenter: parent.horizontalCenter
@@ -654,7 +652,7 @@ Item {
             x: 8
             y: 12
             Accessible.role: Accessible.Button
-            Accessible.name: page.l10n.back
+            Accessible.name: Tr.back
             Accessible.onPressAction: call.back()
 
             CallIcon {
@@ -664,7 +662,7 @@ Item {
                 color: page.scheme.primary
             }
             Text {
-                text: page.l10n.back
+                text: Tr.back
                 textFormat: Text.PlainText
                 color: page.scheme.primary
                 font.pixelSize: 13

@@ -13,8 +13,7 @@ Item {
 
     readonly property alias dragState: drag
     // The catalogue the screen shows (names the controls for readers).
-    property var l10n: null
-    readonly property var scheme: AppThemes.darkTheme
+    readonly property appTheme scheme: AppThemes.darkTheme
     readonly property color arrowTint: Qt.rgba(scheme.onSurface.r, scheme.onSurface.g, scheme.onSurface.b, 128 / 255)
     property real wiggle
 
@@ -44,7 +43,7 @@ Item {
             spacing: 15
             transform: Translate { x: drag.declineShown }
             Accessible.role: Accessible.Button
-            Accessible.name: buttons.l10n ? buttons.l10n.declineCall : ""
+            Accessible.name: Tr.declineCall
             Accessible.onPressAction: drag.clickDecline()
 
             CallIcon {
@@ -86,7 +85,7 @@ Item {
             spacing: 15
             transform: Translate { x: drag.answerShown }
             Accessible.role: Accessible.Button
-            Accessible.name: buttons.l10n ? buttons.l10n.answerCall : ""
+            Accessible.name: Tr.answerCall
             Accessible.onPressAction: drag.clickAnswer()
 
             CallIcon {

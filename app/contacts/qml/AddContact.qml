@@ -9,11 +9,8 @@ AdaptiveScaffold {
     id: page
 
     required property RoutePage route
-    readonly property var l10n: EngineContext.l10n.localizations
-    readonly property var theme: AppThemes.current
-
     objectName: "addContact"
-    title: l10n.addContact
+    title: Tr.addContact
     showBack: true
     // The field takes the focus once the page is shown (the stack's push
     // gives the page the focus after the page is made).
@@ -32,9 +29,9 @@ AdaptiveScaffold {
 
         Label {
             width: parent.width
-            text: page.l10n.addContactDescription
+            text: Tr.addContactDescription
             wrapMode: Text.Wrap
-            color: page.theme.onSurface
+            color: Theme.onSurface
         }
 
         Row {
@@ -48,8 +45,8 @@ AdaptiveScaffold {
                     id: aliasField
                     objectName: "addContactAlias"
                     width: parent.width
-                    placeholderText: page.l10n.emailOrAlias
-                    Accessible.name: page.l10n.emailOrAlias
+                    placeholderText: Tr.emailOrAlias
+                    Accessible.name: Tr.emailOrAlias
                     focus: true
                     onAccepted: addState.submit()
                 }
@@ -57,7 +54,7 @@ AdaptiveScaffold {
                     objectName: "addContactError"
                     visible: addState.fieldError !== ""
                     text: addState.fieldError
-                    color: page.theme.error
+                    color: Theme.error
                 }
             }
 
@@ -65,10 +62,10 @@ AdaptiveScaffold {
             ToolButton {
                 id: contactsButton
                 objectName: "addContactContacts"
-                Accessible.name: page.l10n.contacts
-                ToolTip.text: page.l10n.contacts
+                Accessible.name: Tr.contacts
+                ToolTip.text: Tr.contacts
                 ToolTip.visible: hovered
-                contentItem: ContactsIcon { name: "contacts"; color: page.theme.onSurface }
+                contentItem: ContactsIcon { name: "contacts"; color: Theme.onSurface }
             }
         }
 
@@ -76,7 +73,7 @@ AdaptiveScaffold {
             objectName: "addContactButton"
             width: parent.width
             enabled: !addState.busy
-            text: page.l10n.addContact.toUpperCase()
+            text: Tr.addContact.toUpperCase()
             onClicked: addState.submit()
 
             BusyIndicator {

@@ -11,10 +11,8 @@ AdaptiveScaffold {
     id: page
 
     required property RoutePage route
-    readonly property var l10n: EngineContext.l10n.localizations
-
     objectName: "addContactQr"
-    title: l10n.qrCodeScan
+    title: Tr.qrCodeScan
     showBack: true
 
     AddContactQrState {

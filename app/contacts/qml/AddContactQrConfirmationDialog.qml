@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Mervanta
@@ -11,9 +12,6 @@ Popup {
 
     property var card: ({})
     property Item blurSource: null
-    readonly property var l10n: EngineContext.l10n.localizations
-    readonly property var theme: AppThemes.current
-
     objectName: "addContactQrConfirmation"
     parent: Overlay.overlay
     anchors.centerIn: parent
@@ -42,7 +40,9 @@ Popup {
         }
     }
 
-    contentItem: Column {
+    contentItem: cardContent
+    // A property of its own: an id in the deferred contentItem makes it immediate.
+    readonly property Item cardContent: Column {
         spacing: 12
         width: 320
 
@@ -56,25 +56,26 @@ Popup {
             model: confirmState.rows
 
             Row {
+                id: fieldRow
                 required property var modelData
                 spacing: 12
                 ContactsIcon {
                     anchors.verticalCenter: parent.verticalCenter
-                    name: modelData.field === "name" ? "contacts" : modelData.field === "username" ? "shield" : "mail"
-                    color: dialog.theme.onSurface
+                    name: fieldRow.modelData.field === "name" ? "contacts" : fieldRow.modelData.field === "username" ? "shield" : "mail"
+                    color: Theme.onSurface
                 }
                 Column {
                     Label {
-                        text: modelData.field === "name" ? dialog.l10n.name
-                              : modelData.field === "username" ? dialog.l10n.profileId("Mervanta")
-                              : dialog.l10n.profileEmail
+                        text: fieldRow.modelData.field === "name" ? Tr.name
+                              : fieldRow.modelData.field === "username" ? Tr.profileId("Mervanta")
+                              : Tr.profileEmail
                         opacity: 0.7
-                        color: dialog.theme.onSurface
+                        color: Theme.onSurface
                     }
                     Label {
-                        text: modelData.value
+                        text: fieldRow.modelData.value
                         textFormat: Text.PlainText
-                        color: dialog.theme.onSurface
+                        color: Theme.onSurface
                     }
                 }
             }
@@ -84,7 +85,7 @@ Popup {
             objectName: "addContactQrButton"
             width: parent.width
             enabled: !confirmState.busy
-            text: dialog.l10n.addContact.toUpperCase()
+            text: Tr.addContact.toUpperCase()
             onClicked: confirmState.add()
         }
     }

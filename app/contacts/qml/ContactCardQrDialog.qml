@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Mervanta
@@ -11,9 +12,6 @@ Popup {
 
     // The window content to blur behind the dialog.
     property Item blurSource: null
-    readonly property var l10n: EngineContext.l10n.localizations
-    readonly property var theme: AppThemes.current
-
     objectName: "contactCardQrDialog"
     parent: Overlay.overlay
     anchors.centerIn: parent
@@ -45,9 +43,9 @@ Popup {
 
         Label {
             anchors.horizontalCenter: parent.horizontalCenter
-            text: dialog.l10n.qrCodeShare
+            text: Tr.qrCodeShare
             font.pixelSize: 20
-            color: dialog.theme.onSurface
+            color: Theme.onSurface
         }
 
         Row {
@@ -57,8 +55,8 @@ Popup {
             BusyIndicator { width: 24; height: 24; running: parent.visible }
             Label {
                 anchors.verticalCenter: parent.verticalCenter
-                text: dialog.l10n.qrCodeGenerating
-                color: dialog.theme.onSurface
+                text: Tr.qrCodeGenerating
+                color: Theme.onSurface
             }
         }
 
@@ -68,7 +66,7 @@ Popup {
             width: 240
             height: 240
             text: cardState.payload
-            color: dialog.theme.onSurface
+            color: Theme.onSurface
         }
     }
 }

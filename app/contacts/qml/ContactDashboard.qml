@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Mervanta
@@ -15,9 +16,6 @@ Item {
     property bool hideGroups: false
     property string openConversationUid: ""
     readonly property alias dashboardState: dashboardState
-    readonly property var l10n: EngineContext.l10n.localizations
-    readonly property var theme: AppThemes.current
-
     objectName: "contactDashboard"
 
     ContactDashboardState {
@@ -60,14 +58,14 @@ Item {
             actions: [
                 DashboardSelectionAction {
                     svgIcon: "share"
-                    label: dashboard.l10n.share
+                    label: Tr.share
                     enabled: dashboardState.shareAllowed
                     onTriggered: dashboardState.shareSelected(EngineContext.router)
                 },
                 DashboardSelectionAction {
                     svgIcon: "delete"
-                    label: dashboard.l10n.delete
-                    colour: AppThemes.current.destructive
+                    label: Tr.delete_
+                    colour: Theme.destructive
                     onTriggered: dashboardState.deleteSelected()
                 }
             ]
@@ -78,7 +76,7 @@ Item {
         id: searchBar
         objectName: "contactSearch"
         anchors { left: parent.left; right: parent.right; top: parent.top }
-        hint: dashboard.l10n.search
+        hint: Tr.search
         onTextEdited: text => dashboardState.searchText = text
     }
 
@@ -88,7 +86,7 @@ Item {
 
         // Each tab counts its label's width plus 24 pixels; the tabs stretch
         // over the width when they fit, else the bar scrolls.
-        readonly property var labelWidths: dashboardState.tabWidths(dashboardState.tabs.map(kind => dashboard.l10n[kind]),
+        readonly property var labelWidths: dashboardState.tabWidths(Array.from(dashboardState.tabs, kind => Tr[kind]),
                                                                     Qt.application.font)
         readonly property bool fits: labelWidths.reduce((sum, w) => sum + w, 0) <= dashboard.width
 
@@ -104,7 +102,7 @@ Item {
                 required property string modelData
                 required property int index
                 objectName: "contactTab_" + modelData
-                text: dashboard.l10n[modelData]
+                text: Tr[modelData]
                 width: tabBar.fits ? dashboard.width / Math.max(1, dashboardState.tabs.length)
                                    : tabBar.labelWidths[index]
                 opacity: tabBar.currentIndex === index ? 1 : 0.6

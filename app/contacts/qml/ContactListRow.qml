@@ -13,8 +13,6 @@ ItemDelegate {
     property alias index: rowState.index
     property alias dashboard: rowState.dashboard
     readonly property alias rowState: rowState
-    readonly property var theme: AppThemes.current
-
     objectName: "contactRow_" + rowState.uid
     height: rowState.rowHeight < 0 ? implicitHeight : rowState.rowHeight
     implicitHeight: 64
@@ -41,7 +39,7 @@ ItemDelegate {
             anchors.verticalCenter: parent.verticalCenter
             visible: rowState.dashboard !== null && rowState.dashboard.picking
             value: rowState.ticked
-            changeHandler: value => rowState.setSelected(value)
+            onChangeRequested: wanted => rowState.setSelected(wanted)
             Accessible.name: rowState.title
         }
 
@@ -62,7 +60,7 @@ ItemDelegate {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
-                color: row.theme.onSurface
+                color: Theme.onSurface
             }
             Label {
                 width: parent.width
@@ -71,7 +69,7 @@ ItemDelegate {
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 opacity: 0.7
-                color: row.theme.onSurface
+                color: Theme.onSurface
             }
         }
     }

@@ -9,9 +9,6 @@ Flickable {
     id: profile
 
     required property ProfilePageState pageState
-    readonly property var l10n: EngineContext.l10n.localizations
-    readonly property var theme: AppThemes.current
-
     objectName: "contactProfile"
     contentHeight: content.implicitHeight + 32
     clip: true
@@ -22,9 +19,9 @@ Flickable {
 
     ContactProfileState {
         id: profileState
-        primaryColour: profile.theme.primary
-        onCleared: ModalManager.showActionResults(profile.l10n.clearSuccessful, "success")
-        onClearFailed: error => ModalManager.showActionResults(profile.l10n.errorMessage(error), "failure")
+        primaryColour: Theme.primary
+        onCleared: ModalManager.showActionResults(Tr.clearSuccessful, "success")
+        onClearFailed: error => ModalManager.showActionResults(Tr.errorMessage(error), "failure")
         onNavigate: location => EngineContext.router.push(location)
     }
 
@@ -61,23 +58,23 @@ Flickable {
         ProfileDetailsPanel {
             objectName: "identityPanel"
             width: parent.width
-            title: profile.l10n.identity
+            title: Tr.identity
 
             ProfileDetails {
                 width: parent.width
-                label: profile.l10n.name
+                label: Tr.name
                 value: profileState.display
             }
             ProfileDetails {
                 objectName: "usernameRow"
                 width: parent.width
                 visible: profileState.username !== ""
-                label: profile.l10n.profileId("Mervanta")
+                label: Tr.profileId("Mervanta")
                 trailing: CopyableValue {
                     value: profileState.username
                     onCopied: {
                         profileState.copyToClipboard(value)
-                        ModalManager.showActionResults(profile.l10n.copiedToClipboard, "success")
+                        ModalManager.showActionResults(Tr.copiedToClipboard, "success")
                     }
                 }
             }
@@ -85,12 +82,12 @@ Flickable {
                 objectName: "emailRow"
                 width: parent.width
                 visible: profileState.email !== ""
-                label: profile.l10n.profileEmail
+                label: Tr.profileEmail
                 trailing: CopyableValue {
                     value: profileState.email
                     onCopied: {
                         profileState.copyToClipboard(value)
-                        ModalManager.showActionResults(profile.l10n.copiedToClipboard, "success")
+                        ModalManager.showActionResults(Tr.copiedToClipboard, "success")
                     }
                 }
             }
@@ -99,12 +96,12 @@ Flickable {
         ProfileDetailsPanel {
             objectName: "securityPanel"
             width: parent.width
-            title: profile.l10n.security
+            title: Tr.security
             accent: "#31CA5E"
 
             ProfileDetails {
                 width: parent.width
-                label: profile.l10n.cryptoLevel
+                label: Tr.cryptoLevel
                 trailing: ProfileCryptoLevelBadge {
                     keysAvailable: profileState.keysAvailable
                     colour: profileState.badgeColour
@@ -114,20 +111,20 @@ Flickable {
             ProfileDetails {
                 objectName: "fingerprintRow"
                 width: parent.width
-                label: profile.l10n.keyFingerprint
-                value: profileState.keysAvailable ? profileState.fingerprint : profile.l10n.noFingerprint
+                label: Tr.keyFingerprint
+                value: profileState.keysAvailable ? profileState.fingerprint : Tr.noFingerprint
             }
         }
 
         ProfileDetailsPanel {
             width: parent.width
-            title: profile.l10n.settings
+            title: Tr.settings
             accent: "#5C9ACE"
 
             SwitchWidget {
                 id: muteSwitch
                 width: parent.width
-                title: profile.l10n.muteNotifications
+                title: Tr.muteNotifications
                 value: profileState.muted
                 changeHandler: v => profile.pageState.setMuted(v)
             }
@@ -136,10 +133,10 @@ Flickable {
         ProfileImageEntry {
             objectName: "clearConversation"
             width: parent.width
-            title: profile.l10n.clearConversation
+            title: Tr.clearConversation
             widgetIcon: "cleaning"
-            iconColour: profile.theme.destructive
-            titleColour: profile.theme.destructive
+            iconColour: Theme.destructive
+            titleColour: Theme.destructive
             onTapped: profileState.clearConversation()
         }
     }

@@ -18,7 +18,8 @@ Item {
         id: image
         anchors.fill: parent
         source: icon.name !== "" ? Assets.tinted("qrc:/contacts/icons/" + icon.name + ".svg", icon.color) : ""
-        sourceSize: Qt.size(Math.ceil(icon.size * 2), Math.ceil(icon.size * 2))
+        sourceSize.width: Math.ceil(icon.size * 2)
+        sourceSize.height: Math.ceil(icon.size * 2)
         smooth: true
     }
 }

@@ -7,10 +7,8 @@ AdaptiveScaffold {
     id: page
 
     required property RoutePage route
-    readonly property var l10n: EngineContext.l10n.localizations
-
     objectName: "contactsPage"
-    title: l10n.contacts
+    title: Tr.contacts
 
     ContactDashboard {
         anchors.fill: parent

@@ -11,17 +11,12 @@ AdaptiveScaffold {
     id: page
 
     required property RoutePage route
-    readonly property var l10n: texts.localizations
-    readonly property var theme: AppThemes.current
     readonly property CreateGroupState screenState: createState
 
     objectName: "createGroupScreen"
-    title: l10n.createGroup
+    title: Tr.createGroup
     showBack: true
 
-    ContactTexts {
-        id: texts
-    }
 
     CreateGroupState {
         id: createState
@@ -52,14 +47,14 @@ AdaptiveScaffold {
                     Rectangle {
                         anchors.fill: parent
                         radius: width / 2
-                        color: page.theme.primary
+                        color: Theme.primary
                         Label {
                             objectName: "groupInitial"
                             anchors.centerIn: parent
                             text: createState.initial
                             textFormat: Text.PlainText
                             font.pixelSize: 26
-                            color: page.theme.onPrimary
+                            color: Theme.onPrimary
                         }
                     }
                     Rectangle {
@@ -67,13 +62,13 @@ AdaptiveScaffold {
                         width: 22
                         height: 22
                         radius: 11
-                        color: page.theme.surface
+                        color: Theme.surface
                         SvgIcon {
                             anchors.centerIn: parent
                             name: "upload_profile_pic"
                             iconWidth: 14
                             iconHeight: 14
-                            color: page.theme.primary
+                            color: Theme.primary
                         }
                     }
                 }
@@ -82,10 +77,10 @@ AdaptiveScaffold {
                     objectName: "groupNameField"
                     anchors.verticalCenter: parent.verticalCenter
                     width: page.width - 32 - 64 - 16
-                    placeholderText: page.l10n.groupName
+                    placeholderText: Tr.groupName
                     background: null
                     text: createState.groupName
-                    Accessible.name: page.l10n.groupName
+                    Accessible.name: Tr.groupName
                     onTextEdited: createState.groupName = text
                 }
             }
@@ -93,7 +88,7 @@ AdaptiveScaffold {
             ProfileImageEntry {
                 objectName: "selectParticipantsRow"
                 width: parent.width
-                title: page.l10n.selectGroupParticipants
+                title: Tr.selectGroupParticipants
                 widgetIcon: "group_add"
                 showChevron: true
                 onTapped: createState.selectParticipants()
@@ -101,7 +96,7 @@ AdaptiveScaffold {
 
             ProfileSpace {
                 width: parent.width
-                title: page.l10n.groupParticipants
+                title: Tr.groupParticipants
             }
 
             Label {
@@ -110,8 +105,8 @@ AdaptiveScaffold {
                 visible: createState.members.count === 0
                 horizontalAlignment: Text.AlignHCenter
                 topPadding: 16
-                text: page.l10n.noGroupParticipants
-                color: page.theme.onSurface
+                text: Tr.noGroupParticipants
+                color: Theme.onSurface
             }
 
             ListView {
@@ -133,9 +128,9 @@ AdaptiveScaffold {
         height: visible ? implicitHeight : 0
         visible: createState.showCreate
         enabled: !createState.creating
-        Material.background: page.theme.primary
-        Material.foreground: page.theme.onPrimary
-        text: page.l10n.createGroup.toUpperCase()
+        Material.background: Theme.primary
+        Material.foreground: Theme.onPrimary
+        text: Tr.createGroup.toUpperCase()
         onClicked: createState.create()
 
         BusyIndicator {

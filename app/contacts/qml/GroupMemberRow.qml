@@ -20,19 +20,13 @@ Item {
     readonly property string memberUid: typeof modelData === "string" ? modelData : modelData.uid
     readonly property bool admin: typeof modelData === "string" ? false : modelData.admin === true
     readonly property bool own: typeof modelData === "string" ? false : modelData.own === true
-    readonly property var l10n: texts.localizations
-    readonly property var theme: AppThemes.current
-
     objectName: "groupMemberRow"
     width: listView ? listView.width : 0
     implicitHeight: 40
     Accessible.role: groupState !== null && !own ? Accessible.Button : Accessible.StaticText
-    Accessible.name: own ? l10n.you : member.display
+    Accessible.name: own ? Tr.you : member.display
     Accessible.onPressAction: if (groupState !== null && !own) groupState.openMember(memberUid)
 
-    ContactTexts {
-        id: texts
-    }
 
     ContactByUidState {
         id: member
@@ -59,18 +53,18 @@ Item {
             // to its own visibility and implicit width made a binding loop
             // when the row appeared.
             width: row.width - 28 - 24 - (row.admin ? adminLabel.implicitWidth : 0)
-            text: row.own ? row.l10n.you : member.display
+            text: row.own ? Tr.you : member.display
             textFormat: Text.PlainText
             elide: Text.ElideRight
-            color: row.theme.onSurface
+            color: Theme.onSurface
         }
         Label {
             id: adminLabel
             objectName: "memberAdmin"
             anchors.verticalCenter: parent.verticalCenter
             visible: row.admin
-            text: row.l10n.admin
-            color: row.theme.primary
+            text: Tr.admin
+            color: Theme.primary
         }
     }
 
@@ -97,8 +91,8 @@ Item {
             height: 40
             // The style's padding would leave the icon 16 points of the 40.
             verticalPadding: 10
-            text: row.l10n.viewProfile
-            icon.source: Assets.tinted("qrc:/widgets/icons/person.svg", row.theme.onSurface)
+            text: Tr.viewProfile
+            icon.source: Assets.tinted("qrc:/widgets/icons/person.svg", Theme.onSurface)
             icon.width: 20
             icon.height: 20
             onTriggered: row.groupState.viewMemberProfile(row.memberUid)
@@ -108,8 +102,8 @@ Item {
             height: 40
             // The style's padding would leave the icon 16 points of the 40.
             verticalPadding: 10
-            text: row.l10n.removeFromGroup
-            icon.source: Assets.tinted("qrc:/widgets/icons/delete.svg", row.theme.onSurface)
+            text: Tr.removeFromGroup
+            icon.source: Assets.tinted("qrc:/widgets/icons/delete.svg", Theme.onSurface)
             icon.width: 20
             icon.height: 20
             onTriggered: row.groupState.askRemoval(row.memberUid, member.display)

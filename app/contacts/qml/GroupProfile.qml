@@ -10,17 +10,12 @@ Flickable {
     id: profile
 
     required property ProfilePageState pageState
-    readonly property var l10n: texts.localizations
-    readonly property var theme: AppThemes.current
     readonly property GroupProfileState groupProfileState: groupState
 
     objectName: "groupProfile"
     contentHeight: content.implicitHeight + 32
     clip: true
 
-    ContactTexts {
-        id: texts
-    }
 
     ProfileInfoState {
         id: headerState
@@ -36,16 +31,16 @@ Flickable {
     ContactProfileState {
         id: profileState
         screenName: "group_profile"
-        primaryColour: profile.theme.primary
-        onCleared: ModalManager.showActionResults(profile.l10n.clearSuccessful, "success")
-        onClearFailed: error => ModalManager.showActionResults(profile.l10n.errorMessage(error), "failure")
+        primaryColour: Theme.primary
+        onCleared: ModalManager.showActionResults(Tr.clearSuccessful, "success")
+        onClearFailed: error => ModalManager.showActionResults(Tr.errorMessage(error), "failure")
     }
 
     Connections {
         target: groupState
         function onRemovalAsked(uid, name) {
             removeDialog.memberUid = uid
-            removeDialog.message = profile.l10n.removeFromGroupAreYouSure(groupState.groupName, name)
+            removeDialog.message = Tr.removeFromGroupAreYouSure(groupState.groupName, name)
             removeDialog.ask().then(answer => { if (answer === true) groupState.removeMember(removeDialog.memberUid) })
         }
     }
@@ -82,19 +77,19 @@ Flickable {
         ProfileDetailsPanel {
             objectName: "identityPanel"
             width: parent.width
-            title: profile.l10n.identity
+            title: Tr.identity
 
             ProfileDetails {
                 width: parent.width
-                label: profile.l10n.groupName
+                label: Tr.groupName
                 value: profileState.display
             }
             ProfileDetails {
                 objectName: "groupStatusRow"
                 width: parent.width
-                label: profile.l10n.groupStatus
-                value: groupState.inactive ? profile.l10n.groupStatusInactive : profile.l10n.groupStatusActive
-                valueColour: groupState.inactive ? profile.theme.destructive : "transparent"
+                label: Tr.groupStatus
+                value: groupState.inactive ? Tr.groupStatusInactive : Tr.groupStatusActive
+                valueColour: groupState.inactive ? Theme.destructive : "transparent"
             }
         }
 
@@ -107,16 +102,16 @@ Flickable {
             visible: groupState.membersError !== ""
             text: "Error: " + groupState.membersError
             textFormat: Text.PlainText
-            color: profile.theme.onSurface
+            color: Theme.onSurface
         }
 
         ProfileDetailsPanel {
             objectName: "membersPanel"
             width: parent.width
             visible: groupState.members.length > 0
-            title: profile.l10n.members
-            actionLabel: profile.l10n.editGroup
-            actionHandler: () => groupState.editMembers()
+            title: Tr.members
+            actionLabel: Tr.editGroup
+            onActionTriggered: groupState.editMembers()
 
             ListView {
                 objectName: "memberList"
@@ -136,12 +131,12 @@ Flickable {
             objectName: "groupControls"
             width: parent.width
             visible: !groupState.inactive
-            title: profile.l10n.groupControls
+            title: Tr.groupControls
 
             ProfileImageEntry {
                 objectName: "leaveGroupRow"
                 width: parent.width
-                title: profile.l10n.leaveGroup
+                title: Tr.leaveGroup
                 icon: "leave"
                 showChevron: true
                 onTapped: {
@@ -152,7 +147,7 @@ Flickable {
             ProfileImageEntry {
                 objectName: "deleteGroupRow"
                 width: parent.width
-                title: profile.l10n.deleteGroup
+                title: Tr.deleteGroup
                 icon: "trash_bin"
                 showChevron: true
                 onTapped: {
@@ -164,13 +159,13 @@ Flickable {
 
         ProfileDetailsPanel {
             width: parent.width
-            title: profile.l10n.settings
+            title: Tr.settings
             accent: "#5C9ACE"
 
             SwitchWidget {
                 id: muteSwitch
                 width: parent.width
-                title: profile.l10n.muteNotifications
+                title: Tr.muteNotifications
                 value: profileState.muted
                 changeHandler: v => profile.pageState.setMuted(v, "group_profile")
             }
@@ -179,10 +174,10 @@ Flickable {
         ProfileImageEntry {
             objectName: "clearConversation"
             width: parent.width
-            title: profile.l10n.clearConversation
+            title: Tr.clearConversation
             widgetIcon: "cleaning"
-            iconColour: profile.theme.destructive
-            titleColour: profile.theme.destructive
+            iconColour: Theme.destructive
+            titleColour: Theme.destructive
             onTapped: profileState.clearConversation()
         }
     }
@@ -191,24 +186,24 @@ Flickable {
         id: removeDialog
         property string memberUid: ""
         objectName: "removeMemberDialog"
-        title: profile.l10n.removeFromGroup
-        cancelLabel: profile.l10n.cancel
-        confirmLabel: profile.l10n.confirm
+        title: Tr.removeFromGroup
+        cancelLabel: Tr.cancel
+        confirmLabel: Tr.confirm
     }
     ConfirmationDialog {
         id: leaveDialog
         objectName: "leaveGroupDialog"
-        title: profile.l10n.leaveGroup
-        message: profile.l10n.leaveGroupAreYouSure(groupState.groupName)
-        cancelLabel: profile.l10n.cancel
-        confirmLabel: profile.l10n.confirm
+        title: Tr.leaveGroup
+        message: Tr.leaveGroupAreYouSure(groupState.groupName)
+        cancelLabel: Tr.cancel
+        confirmLabel: Tr.confirm
     }
     ConfirmationDialog {
         id: deleteDialog
         objectName: "deleteGroupDialog"
-        title: profile.l10n.deleteGroup
-        message: profile.l10n.deleteGroupAreYouSure(groupState.groupName)
-        cancelLabel: profile.l10n.cancel
-        confirmLabel: profile.l10n.confirm
+        title: Tr.deleteGroup
+        message: Tr.deleteGroupAreYouSure(groupState.groupName)
+        cancelLabel: Tr.cancel
+        confirmLabel: Tr.confirm
     }
 }

@@ -10,8 +10,6 @@ Rectangle {
     property bool keysAvailable: false
     property color colour: "grey"
     signal tapped()
-    readonly property var l10n: EngineContext.l10n.localizations
-
     objectName: "cryptoLevelBadge"
     implicitWidth: badgeRow.implicitWidth + 20
     implicitHeight: 28
@@ -36,7 +34,7 @@ Rectangle {
         }
         Label {
             id: label
-            text: badge.keysAvailable ? badge.l10n.cryptoLevelCnsa : badge.l10n.cryptoLevelNiap
+            text: badge.keysAvailable ? Tr.cryptoLevelCnsa : Tr.cryptoLevelNiap
             color: badge.colour
         }
     }

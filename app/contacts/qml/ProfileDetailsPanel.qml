@@ -9,18 +9,19 @@ Rectangle {
     id: panel
 
     property string title: ""
-    property color accent: theme.primary
+    property color accent: Theme.primary
     property string actionLabel: ""
-    property var actionHandler: null
+    // The button beside the title, shown while it has a label: a tap emits
+    // actionTriggered().
+    signal actionTriggered()
     default property alias rows: rowColumn.data
-    readonly property var theme: AppThemes.current
-    readonly property var titleStyle: AppThemes.getStyle("linkButtonMediumMedium")
+    readonly property textStyle titleStyle: Theme.linkButtonMediumMedium
 
     implicitHeight: content.implicitHeight + 24
     radius: 12
     // A frame on the page's surface: the grey container colour hid the grey
     // protection badge and dimmed the rows' text.
-    color: theme.surface
+    color: Theme.surface
     border.color: Qt.rgba(accent.r, accent.g, accent.b, 0.3)
 
     Rectangle {
@@ -43,21 +44,21 @@ Rectangle {
                 width: parent.width - (button.visible ? button.width : 0)
                 text: panel.title.toUpperCase()
                 font.bold: true
-                font.pixelSize: panel.titleStyle.fontSize || 14
+                font.pixelSize: panel.titleStyle.pixelSize
                 color: panel.accent
                 textFormat: Text.PlainText
             }
             Label {
                 id: button
                 objectName: "panelButton"
-                visible: panel.actionLabel !== "" && typeof panel.actionHandler === "function"
+                visible: panel.actionLabel !== ""
                 text: panel.actionLabel
                 color: panel.accent
                 Accessible.role: Accessible.Button
                 Accessible.name: text
-                Accessible.onPressAction: panel.actionHandler()
+                Accessible.onPressAction: panel.actionTriggered()
                 HoverHandler { cursorShape: Qt.PointingHandCursor }
-                TapHandler { onTapped: panel.actionHandler() }
+                TapHandler { onTapped: panel.actionTriggered() }
             }
         }
 

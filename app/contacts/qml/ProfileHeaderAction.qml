@@ -10,8 +10,6 @@ AbstractButton {
     property string widgetIcon: ""
     property string contactsIcon: ""
     signal triggered()
-    readonly property var theme: AppThemes.current
-
     implicitWidth: 64
     implicitHeight: 56
     Accessible.name: label
@@ -26,13 +24,13 @@ AbstractButton {
                 anchors.horizontalCenter: parent.horizontalCenter
                 visible: action.widgetIcon !== ""
                 name: action.widgetIcon
-                color: action.theme.primary
+                color: Theme.primary
             }
             ContactsIcon {
                 anchors.horizontalCenter: parent.horizontalCenter
                 visible: action.contactsIcon !== ""
                 name: action.contactsIcon !== "" ? action.contactsIcon : "star"
-                color: action.theme.primary
+                color: Theme.primary
             }
         }
         Label {
@@ -40,7 +38,7 @@ AbstractButton {
             horizontalAlignment: Text.AlignHCenter
             text: action.label
             font.pixelSize: 11
-            color: action.theme.onSurface
+            color: Theme.onSurface
         }
     }
 }

@@ -12,20 +12,17 @@ Column {
     property string uid: ""
     signal shareRequested()
     signal callRequested()
-    readonly property var l10n: EngineContext.l10n.localizations
-    readonly property var theme: AppThemes.current
-
     objectName: "profileInfo"
     spacing: 12
 
     Connections {
         target: header.headerState
         function onCopyRequested(text, fromField) {
-            ModalManager.showActionResults(fromField ? header.l10n.usernameCopied
+            ModalManager.showActionResults(fromField ? Tr.usernameCopied
                                                      : "Contact username has been copied to the clipboard", "success")
         }
         function onSheet(kind, key) {
-            ModalManager.showActionResults(header.l10n[key], ["success", "processing", "failure"][kind])
+            ModalManager.showActionResults(Tr[key], ["success", "processing", "failure"][kind])
         }
     }
 
@@ -55,7 +52,7 @@ Column {
                     readOnly: !header.headerState.editing
                     text: header.headerState.text
                     background: null
-                    Accessible.name: header.l10n.name
+                    Accessible.name: Tr.name
                     onTextEdited: header.headerState.text = text
                     onAccepted: if (header.headerState.editing) header.headerState.saveEdit()
                     TapHandler {
@@ -66,37 +63,37 @@ Column {
                 ToolButton {
                     objectName: "profileCancelEdit"
                     visible: header.headerState.editing
-                    Accessible.name: header.l10n.cancel
-                    ToolTip.text: header.l10n.cancel
+                    Accessible.name: Tr.cancel
+                    ToolTip.text: Tr.cancel
                     ToolTip.visible: hovered
-                    contentItem: WidgetIcon { name: "close"; color: header.theme.onSurface }
+                    contentItem: WidgetIcon { name: "close"; color: Theme.onSurface }
                     onClicked: { header.headerState.cancelEdit(); nameField.focus = false }
                 }
                 ToolButton {
                     objectName: "profileSaveEdit"
                     visible: header.headerState.editing
-                    Accessible.name: header.l10n.confirm
-                    ToolTip.text: header.l10n.confirm
+                    Accessible.name: Tr.confirm
+                    ToolTip.text: Tr.confirm
                     ToolTip.visible: hovered
-                    contentItem: WidgetIcon { name: "check"; color: header.theme.onSurface }
+                    contentItem: WidgetIcon { name: "check"; color: Theme.onSurface }
                     onClicked: header.headerState.saveEdit()
                 }
                 ToolButton {
                     objectName: "profileEdit"
                     visible: !header.headerState.editing && header.headerState.canEdit
-                    Accessible.name: header.l10n.edit
-                    ToolTip.text: header.l10n.edit
+                    Accessible.name: Tr.edit
+                    ToolTip.text: Tr.edit
                     ToolTip.visible: hovered
-                    contentItem: WidgetIcon { name: "edit"; color: header.theme.onSurface }
+                    contentItem: WidgetIcon { name: "edit"; color: Theme.onSurface }
                     onClicked: { header.headerState.startEdit(); nameField.forceActiveFocus() }
                 }
                 ToolButton {
                     objectName: "profileCopy"
                     visible: !header.headerState.editing
-                    Accessible.name: header.l10n.copy
-                    ToolTip.text: header.l10n.copy
+                    Accessible.name: Tr.copy
+                    ToolTip.text: Tr.copy
                     ToolTip.visible: hovered
-                    contentItem: WidgetIcon { name: "copy"; color: header.theme.onSurface }
+                    contentItem: WidgetIcon { name: "copy"; color: Theme.onSurface }
                     onClicked: header.headerState.copyAliasFromIcon()
                 }
             }
@@ -108,7 +105,7 @@ Column {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 opacity: 0.7
-                color: header.theme.onSurface
+                color: Theme.onSurface
             }
         }
     }
@@ -118,7 +115,7 @@ Column {
         width: actions.implicitWidth + 24
         height: 64
         radius: height / 2
-        color: header.theme.surfaceContainer.a > 0 ? header.theme.surfaceContainer : header.theme.surface
+        color: Theme.surfaceContainer.a > 0 ? Theme.surfaceContainer : Theme.surface
 
         Row {
             id: actions
@@ -128,26 +125,26 @@ Column {
             ProfileHeaderAction {
                 objectName: "profileShare"
                 visible: header.headerState.showShare
-                label: header.l10n.share
+                label: Tr.share
                 widgetIcon: "share"
                 onTriggered: header.shareRequested()
             }
             ProfileHeaderAction {
                 objectName: "profileFavorite"
-                label: header.l10n.favorite
+                label: Tr.favorite
                 contactsIcon: header.headerState.favorite ? "star" : "star_outline"
                 onTriggered: header.headerState.toggleFavorite()
             }
             ProfileHeaderAction {
                 objectName: "profileCall"
                 visible: header.headerState.showCall
-                label: header.l10n.call
+                label: Tr.call
                 widgetIcon: "phone"
                 onTriggered: header.callRequested()
             }
             ProfileHeaderAction {
                 objectName: "profileChat"
-                label: header.l10n.chat
+                label: Tr.chat
                 contactsIcon: "chat"
                 onTriggered: EngineContext.router.push("/conversations/" + header.uid)
             }

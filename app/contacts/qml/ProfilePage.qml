@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Mervanta
@@ -11,22 +12,17 @@ AdaptiveScaffold {
     id: page
 
     required property RoutePage route
-    readonly property var l10n: texts.localizations
-
     objectName: "profilePage"
     showTopBar: pageState.loaded || pageState.error !== ""
     showBack: true
-    title: pageState.isGroup ? l10n.groupProfile : l10n.contactProfile
+    title: pageState.isGroup ? Tr.groupProfile : Tr.contactProfile
 
     readonly property ProfilePageState hostState: pageState
 
-    ContactTexts {
-        id: texts
-    }
 
     ProfilePageState {
         id: pageState
-        uid: page.route.parameters.uid || ""
+        uid: page.route.parameters["uid"] || ""
     }
 
     Label {
@@ -34,9 +30,9 @@ AdaptiveScaffold {
         anchors.fill: parent
         anchors.margins: 16
         visible: !pageState.loaded && pageState.error !== ""
-        text: page.l10n.errorMessage(pageState.error)
+        text: Tr.errorMessage(pageState.error)
         textFormat: Text.PlainText
-        color: page.theme.onSurface
+        color: Theme.onSurface
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter

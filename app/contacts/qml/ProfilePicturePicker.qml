@@ -12,8 +12,7 @@ Popup {
     id: dialog
 
     readonly property ProfilePicturePickerState pickerState: picker
-    readonly property var l10n: texts.localizations
-    readonly property color accent: AppThemes.current.accent
+    readonly property color accent: Theme.accent
     signal captured(var bytes)
 
     objectName: "profilePicturePicker"
@@ -26,9 +25,6 @@ Popup {
     closePolicy: Popup.CloseOnEscape
     background: Rectangle { color: "black" }
 
-    ContactTexts {
-        id: texts
-    }
 
     ProfilePicturePickerState {
         id: picker
@@ -75,7 +71,7 @@ Popup {
         objectName: "loadingCamera"
         anchors.centerIn: parent
         visible: !picker.initialized
-        text: dialog.l10n.loadingCamera
+        text: Tr.loadingCamera
         color: "white"
     }
 
@@ -91,43 +87,43 @@ Popup {
 
             RoundButton {
                 objectName: "cameraBack"
-                Accessible.name: dialog.l10n.back
-                ToolTip.text: dialog.l10n.back
+                Accessible.name: Tr.back
+                ToolTip.text: Tr.back
                 ToolTip.visible: hovered
                 onClicked: dialog.close()
                 contentItem: WidgetIcon { name: "arrow_back"; color: "black" }
             }
             CameraControlButton {
                 objectName: "flashButton"
-                label: dialog.l10n.cameraFlash
+                label: Tr.cameraFlash
                 iconName: "visibility_off"
                 enabled: picker.hasController
                 onClicked: picker.toggleRow("flash")
             }
             CameraControlButton {
                 objectName: "exposureButton"
-                label: dialog.l10n.exposureMode
+                label: Tr.exposureMode
                 iconName: "info"
                 enabled: picker.hasController
                 onClicked: picker.toggleRow("exposure")
             }
             CameraControlButton {
                 objectName: "focusButton"
-                label: dialog.l10n.focusMode
+                label: Tr.focusMode
                 iconName: "search"
                 enabled: picker.hasController
                 onClicked: picker.toggleRow("focus")
             }
             CameraControlButton {
                 objectName: "audioButton"
-                label: dialog.l10n.audio
+                label: Tr.audio
                 iconName: picker.audioEnabled ? "mic" : "volume_off"
                 enabled: picker.hasController
                 onClicked: picker.toggleAudio()
             }
             CameraControlButton {
                 objectName: "orientationButton"
-                label: dialog.l10n.captureOrientation
+                label: Tr.captureOrientation
                 iconName: picker.orientationLocked ? "keyboard_capslock" : "open_with"
                 enabled: picker.hasController
                 onClicked: picker.toggleOrientation()
@@ -141,24 +137,24 @@ Popup {
             spacing: 8
             Button {
                 objectName: "flashOff"
-                text: dialog.l10n.flashOff
+                text: Tr.flashOff
                 palette.buttonText: picker.flashMode === 0 ? dialog.accent : "white"
                 onClicked: picker.setFlash(0)
             }
             Button {
                 objectName: "flashAuto"
-                text: dialog.l10n.auto_
+                text: Tr.auto_
                 palette.buttonText: picker.flashMode === 1 ? dialog.accent : "white"
                 onClicked: picker.setFlash(1)
             }
             Button {
-                text: dialog.l10n.always
+                text: Tr.always
                 palette.buttonText: picker.flashMode === 2 ? dialog.accent : "white"
                 onClicked: picker.setFlash(2)
             }
             Button {
                 objectName: "flashTorch"
-                text: dialog.l10n.flashTorch
+                text: Tr.flashTorch
                 palette.buttonText: picker.flashMode === 3 ? dialog.accent : "white"
                 onClicked: picker.setFlash(3)
             }
@@ -169,26 +165,26 @@ Popup {
             anchors.horizontalCenter: parent.horizontalCenter
             visible: picker.openRow === "exposure"
             spacing: 4
-            Label { text: dialog.l10n.exposureMode; color: "white" }
+            Label { text: Tr.exposureMode; color: "white" }
             Row {
                 spacing: 8
                 Button {
-                    text: dialog.l10n.auto_
+                    text: Tr.auto_
                     font.bold: picker.exposureMode === 0
                     onClicked: picker.setExposure(0)
                     onPressAndHold: picker.resetExposurePoint()
                 }
                 Button {
-                    text: dialog.l10n.locked
+                    text: Tr.locked
                     font.bold: picker.exposureMode === 1
                     onClicked: picker.setExposure(1)
                 }
                 Button {
-                    text: dialog.l10n.reset
+                    text: Tr.reset
                     onClicked: picker.setOffset(0)
                 }
             }
-            Label { text: dialog.l10n.exposureOffset; color: "white" }
+            Label { text: Tr.exposureOffset; color: "white" }
             Row {
                 spacing: 8
                 Label { text: picker.minExposureOffset.toString(); color: "white" }
@@ -209,17 +205,17 @@ Popup {
             anchors.horizontalCenter: parent.horizontalCenter
             visible: picker.openRow === "focus"
             spacing: 4
-            Label { text: dialog.l10n.focusMode; color: "white" }
+            Label { text: Tr.focusMode; color: "white" }
             Row {
                 spacing: 8
                 Button {
-                    text: dialog.l10n.auto_
+                    text: Tr.auto_
                     font.bold: picker.focusMode === 0
                     onClicked: picker.setFocus(0)
                     onPressAndHold: picker.resetFocusPoint()
                 }
                 Button {
-                    text: dialog.l10n.locked
+                    text: Tr.locked
                     font.bold: picker.focusMode === 1
                     onClicked: picker.setFocus(1)
                 }
@@ -235,8 +231,8 @@ Popup {
             objectName: "switchCamera"
             anchors { left: parent.left; verticalCenter: parent.verticalCenter }
             enabled: picker.canSwitch
-            Accessible.name: dialog.l10n.switchCamera
-            ToolTip.text: dialog.l10n.switchCamera
+            Accessible.name: Tr.switchCamera
+            ToolTip.text: Tr.switchCamera
             ToolTip.visible: hovered
             onClicked: picker.switchCamera()
             contentItem: WidgetIcon { name: "find_replace"; color: parent.enabled ? "black" : "grey" }
@@ -252,7 +248,7 @@ Popup {
             border.color: Qt.rgba(1, 1, 1, 0.8)
             border.width: 4
             Accessible.role: Accessible.Button
-            Accessible.name: dialog.l10n.takePicture
+            Accessible.name: Tr.takePicture
             Accessible.onPressAction: picker.capture()
             Rectangle {
                 anchors.centerIn: parent

@@ -11,18 +11,13 @@ AdaptiveScaffold {
     id: page
 
     required property RoutePage route
-    readonly property var l10n: texts.localizations
-    readonly property var theme: AppThemes.current
     readonly property bool portrait: body.height >= body.width
     readonly property ProfilePictureViewerState viewerState: viewer
 
     objectName: "profilePictureViewer"
-    title: l10n.profilePicture
+    title: Tr.profilePicture
     showBack: true
 
-    ContactTexts {
-        id: texts
-    }
 
     ProfilePictureViewerState {
         id: viewer
@@ -62,7 +57,7 @@ AdaptiveScaffold {
                     textFormat: Text.PlainText
                     font.bold: true
                     font.pixelSize: 22
-                    color: page.theme.onSurface
+                    color: Theme.onSurface
                 }
                 Rectangle {
                     objectName: "pictureBox"
@@ -70,7 +65,7 @@ AdaptiveScaffold {
                     width: side
                     height: side
                     radius: 16
-                    color: page.theme.surfaceContainer.a > 0 ? page.theme.surfaceContainer : page.theme.surface
+                    color: Theme.surfaceContainer.a > 0 ? Theme.surfaceContainer : Theme.surface
 
                     BusyIndicator {
                         anchors.centerIn: parent
@@ -104,7 +99,7 @@ AdaptiveScaffold {
                     objectName: "deletePictureRow"
                     width: parent.width
                     visible: viewer.ownPicture
-                    title: page.l10n.deleteProfilePicture
+                    title: Tr.deleteProfilePicture
                     widgetIcon: "delete"
                     showChevron: true
                     disabled: viewer.busy
@@ -113,7 +108,7 @@ AdaptiveScaffold {
                 ProfileImageEntry {
                     objectName: "selectImageRow"
                     width: parent.width
-                    title: page.l10n.selectImage
+                    title: Tr.selectImage
                     widgetIcon: "edit"
                     showChevron: true
                     disabled: viewer.busy
@@ -122,7 +117,7 @@ AdaptiveScaffold {
                 ProfileImageEntry {
                     objectName: "takePictureRow"
                     width: parent.width
-                    title: page.l10n.takePicture
+                    title: Tr.takePicture
                     widgetIcon: "camera"
                     showChevron: true
                     disabled: viewer.busy

@@ -7,18 +7,16 @@ Column {
     id: space
 
     property string title: ""
-    readonly property var theme: AppThemes.current
-
-    Rectangle { width: space.width; height: 1; color: space.theme.divider }
+    Rectangle { width: space.width; height: 1; color: Theme.divider }
     Rectangle {
         width: space.width
         height: 36
-        color: space.theme.surfaceContainer.a > 0 ? space.theme.surfaceContainer : space.theme.surface
+        color: Theme.surfaceContainer.a > 0 ? Theme.surfaceContainer : Theme.surface
         Label {
             anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
             text: space.title
             font.bold: true
-            color: space.theme.onSurface
+            color: Theme.onSurface
         }
     }
 }

@@ -12,11 +12,8 @@ AdaptiveScaffold {
     required property RoutePage route
     // The route goes first when the page is popped (Done): nothing then.
     readonly property SelectParticipantsExtra extra: route ? route.extra : null
-    readonly property var l10n: EngineContext.l10n.localizations
-    readonly property var theme: AppThemes.current
-
     objectName: "selectParticipants"
-    title: l10n[pickerState.titleKey]
+    title: Tr[pickerState.titleKey]
     showBack: true
 
     SelectParticipantsState {
@@ -37,9 +34,9 @@ AdaptiveScaffold {
         anchors { right: parent.right; bottom: parent.bottom; margins: 16 }
         width: 56
         height: 56
-        Material.background: page.theme.primary
-        Accessible.name: page.l10n.confirm
-        ToolTip.text: page.l10n.confirm
+        Material.background: Theme.primary
+        Accessible.name: Tr.confirm
+        ToolTip.text: Tr.confirm
         ToolTip.visible: hovered
         onClicked: {
             const changed = pickerState.done()
@@ -52,7 +49,7 @@ AdaptiveScaffold {
         WidgetIcon {
             anchors.centerIn: parent
             name: "check"
-            color: page.theme.onPrimary
+            color: Theme.onPrimary
         }
     }
 }

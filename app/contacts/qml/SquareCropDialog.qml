@@ -11,8 +11,6 @@ Popup {
 
     property bool cameraStyle: false
     readonly property SquareCropState cropState: crop
-    readonly property var l10n: texts.localizations
-    readonly property var theme: AppThemes.current
     signal accepted(SquareCropState crop)
 
     objectName: "squareCropDialog"
@@ -24,16 +22,13 @@ Popup {
     padding: 0
     closePolicy: Popup.CloseOnEscape
 
-    ContactTexts {
-        id: texts
-    }
 
     SquareCropState {
         id: crop
         frameSize: Math.max(1, Math.min(dialog.width, dialog.height - 120) * 0.8)
     }
 
-    background: Rectangle { color: dialog.cameraStyle ? "black" : dialog.theme.surface }
+    background: Rectangle { color: dialog.cameraStyle ? "black" : Theme.surface }
 
     Item {
         id: stage
@@ -102,12 +97,12 @@ Popup {
         spacing: 24
         Button {
             objectName: "cropCancel"
-            text: dialog.l10n.cancel
+            text: Tr.cancel
             onClicked: dialog.close()
         }
         Button {
             objectName: "cropDone"
-            text: dialog.l10n.confirm
+            text: Tr.confirm
             enabled: crop.hasImage
             onClicked: {
                 dialog.accepted(crop)

@@ -12,8 +12,6 @@ Item {
     property real radius: 24
     property var initials: undefined
     readonly property alias avatarState: avatarState
-    readonly property var theme: AppThemes.current
-
     objectName: "userAvatar"
     implicitWidth: avatarState.loaded ? radius * 2 : 0
     implicitHeight: implicitWidth
@@ -27,7 +25,7 @@ Item {
     Image {
         objectName: "userAvatarPicture"
         anchors.fill: parent
-        visible: avatarState.loaded && avatarState.picture.toString() !== ""
+        visible: avatarState.loaded && String(avatarState.picture) !== ""
         source: avatarState.picture
         fillMode: Image.PreserveAspectCrop
         layer.enabled: visible
@@ -38,14 +36,14 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: width / 2
-        color: avatar.theme.primary
-        visible: avatarState.loaded && avatarState.picture.toString() === ""
+        color: Theme.primary
+        visible: avatarState.loaded && String(avatarState.picture) === ""
 
         Label {
             anchors.centerIn: parent
             text: avatarState.letter
             font.pixelSize: avatar.radius * 0.72
-            color: avatar.theme.onPrimary
+            color: Theme.onPrimary
         }
     }
 }

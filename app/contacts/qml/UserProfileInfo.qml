@@ -8,19 +8,13 @@ Item {
     id: info
 
     property string initials: "?"
-    readonly property var l10n: texts.localizations
-    readonly property var theme: AppThemes.current
-
     objectName: "userProfileInfo"
     implicitWidth: 96
     implicitHeight: 96
     Accessible.role: Accessible.Button
-    Accessible.name: l10n.profilePicture
+    Accessible.name: Tr.profilePicture
     Accessible.onPressAction: EngineContext.router.push("/settings/profile/picture")
 
-    ContactTexts {
-        id: texts
-    }
 
     UserAvatar {
         anchors.centerIn: parent
@@ -33,12 +27,12 @@ Item {
         width: 28
         height: 28
         radius: 14
-        color: info.theme.primary
+        color: Theme.primary
         WidgetIcon {
             anchors.centerIn: parent
             name: "camera"
             size: 16
-            color: info.theme.onPrimary
+            color: Theme.onPrimary
         }
     }
 

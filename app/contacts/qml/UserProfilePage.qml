@@ -12,19 +12,17 @@ AdaptiveScaffold {
     id: page
 
     property RoutePage route: null
-    readonly property var l10n: texts.localizations
-    readonly property var theme: AppThemes.current
     readonly property UserContactProfileState profileState: ownState
     readonly property alias qrDialog: qrDialog
     // Set while the top bar's QR dialog is open.
     property bool qrDialogOpen: false
 
     objectName: "userProfilePage"
-    title: l10n.myContactProfile
+    title: Tr.myContactProfile
     showBack: page.width < 800 && page.route !== null
     actions: [
         TopBarAction {
-            label: page.l10n.qrCodeShare
+            label: Tr.qrCodeShare
             icon: "share"
             onTriggered: page.showQrDialog()
         }
@@ -35,9 +33,6 @@ AdaptiveScaffold {
         qrDialog.open()
     }
 
-    ContactTexts {
-        id: texts
-    }
 
     UserContactProfileState {
         id: ownState
@@ -77,18 +72,18 @@ AdaptiveScaffold {
                 initials: ownState.initials
             }
 
-            Label { text: page.l10n.displayName; color: page.theme.onSurface }
+            Label { text: Tr.displayName; color: Theme.onSurface }
             TextField {
                 id: nameField
                 objectName: "displayNameField"
                 width: parent.width
                 text: ownState.nameText
-                Accessible.name: page.l10n.displayName
+                Accessible.name: Tr.displayName
                 onTextEdited: ownState.nameText = text
                 onAccepted: focus = false
             }
 
-            Label { text: page.l10n.profileId("Mervanta"); color: page.theme.onSurface }
+            Label { text: Tr.profileId("Mervanta"); color: Theme.onSurface }
             Row {
                 width: parent.width
                 spacing: 8
@@ -99,9 +94,9 @@ AdaptiveScaffold {
                                         - (handleCopy.visible ? handleCopy.width + 8 : 0)
                     readOnly: !ownState.handleEditable
                     opacity: readOnly ? 0.6 : 1
-                    placeholderText: page.l10n.profileIdHint
+                    placeholderText: Tr.profileIdHint
                     text: ownState.handleText
-                    Accessible.name: page.l10n.profileId("Mervanta")
+                    Accessible.name: Tr.profileId("Mervanta")
                     onTextEdited: ownState.handleText = text
                     onAccepted: focus = false
                 }
@@ -109,8 +104,8 @@ AdaptiveScaffold {
                     id: handleConfirm
                     objectName: "handleConfirm"
                     visible: ownState.showHandleConfirm
-                    Accessible.name: page.l10n.confirm
-                    ToolTip.text: page.l10n.confirm
+                    Accessible.name: Tr.confirm
+                    ToolTip.text: Tr.confirm
                     ToolTip.visible: hovered
                     onClicked: {
                         handleField.focus = false
@@ -118,21 +113,21 @@ AdaptiveScaffold {
                         aliasDialog.value = ownState.handleText.trim()
                         aliasDialog.ask().then(answer => { if (answer === true) ownState.saveHandle() })
                     }
-                    WidgetIcon { anchors.centerIn: parent; name: "check"; color: page.theme.primary }
+                    WidgetIcon { anchors.centerIn: parent; name: "check"; color: Theme.primary }
                 }
                 ToolButton {
                     id: handleCopy
                     objectName: "handleCopy"
                     visible: !ownState.handleEditable
-                    Accessible.name: page.l10n.copy
-                    ToolTip.text: page.l10n.copy
+                    Accessible.name: Tr.copy
+                    ToolTip.text: Tr.copy
                     ToolTip.visible: hovered
                     onClicked: ownState.copyToClipboard(handleField.text)
-                    contentItem: WidgetIcon { name: "copy"; color: page.theme.onSurface }
+                    contentItem: WidgetIcon { name: "copy"; color: Theme.onSurface }
                 }
             }
 
-            Label { text: page.l10n.profileEmail; color: page.theme.onSurface }
+            Label { text: Tr.profileEmail; color: Theme.onSurface }
             Row {
                 width: parent.width
                 spacing: 8
@@ -143,10 +138,10 @@ AdaptiveScaffold {
                                         - (emailCopy.visible ? emailCopy.width + 8 : 0)
                     readOnly: !ownState.emailEditable
                     opacity: readOnly ? 0.6 : 1
-                    placeholderText: page.l10n.profileEmailHint
+                    placeholderText: Tr.profileEmailHint
                     inputMethodHints: Qt.ImhEmailCharactersOnly
                     text: ownState.emailText
-                    Accessible.name: page.l10n.profileEmail
+                    Accessible.name: Tr.profileEmail
                     onTextEdited: ownState.emailText = text
                     onAccepted: focus = false
                 }
@@ -154,8 +149,8 @@ AdaptiveScaffold {
                     id: emailConfirm
                     objectName: "emailConfirm"
                     visible: ownState.showEmailConfirm
-                    Accessible.name: page.l10n.confirm
-                    ToolTip.text: page.l10n.confirm
+                    Accessible.name: Tr.confirm
+                    ToolTip.text: Tr.confirm
                     ToolTip.visible: hovered
                     onClicked: {
                         emailField.focus = false
@@ -163,49 +158,49 @@ AdaptiveScaffold {
                         aliasDialog.value = ownState.emailText.trim()
                         aliasDialog.ask().then(answer => { if (answer === true) ownState.saveEmail() })
                     }
-                    WidgetIcon { anchors.centerIn: parent; name: "check"; color: page.theme.primary }
+                    WidgetIcon { anchors.centerIn: parent; name: "check"; color: Theme.primary }
                 }
                 ToolButton {
                     id: emailCopy
                     objectName: "emailCopy"
                     visible: !ownState.emailEditable
-                    Accessible.name: page.l10n.copy
-                    ToolTip.text: page.l10n.copy
+                    Accessible.name: Tr.copy
+                    ToolTip.text: Tr.copy
                     ToolTip.visible: hovered
                     onClicked: ownState.copyToClipboard(emailField.text)
-                    contentItem: WidgetIcon { name: "copy"; color: page.theme.onSurface }
+                    contentItem: WidgetIcon { name: "copy"; color: Theme.onSurface }
                 }
             }
 
             ProfileImageEntry {
                 objectName: "ownQrCodeRow"
                 width: parent.width
-                title: page.l10n.qrCodeOwnLabel
+                title: Tr.qrCodeOwnLabel
                 widgetIcon: "share"
                 onTapped: qrDialog.open()
             }
 
             ProfileDetailsPanel {
                 width: parent.width
-                title: page.l10n.identity
-                ProfileDetails { width: parent.width; label: page.l10n.name; value: ownState.name }
-                ProfileDetails { width: parent.width; label: page.l10n.aliases; value: ownState.aliasesText }
+                title: Tr.identity
+                ProfileDetails { width: parent.width; label: Tr.name; value: ownState.name }
+                ProfileDetails { width: parent.width; label: Tr.aliases; value: ownState.aliasesText }
             }
 
             ProfileDetailsPanel {
                 width: parent.width
-                title: page.l10n.security
+                title: Tr.security
                 accent: "#31CA5E"
-                ProfileDetails { width: parent.width; label: page.l10n.keyFingerprint; value: ownState.certificate }
+                ProfileDetails { width: parent.width; label: Tr.keyFingerprint; value: ownState.certificate }
             }
 
             ProfileImageEntry {
                 objectName: "deleteAccountRow"
                 width: parent.width
-                title: page.l10n.requestAccountDeletion
+                title: Tr.requestAccountDeletion
                 widgetIcon: "delete"
-                iconColour: page.theme.destructive
-                titleColour: page.theme.destructive
+                iconColour: Theme.destructive
+                titleColour: Theme.destructive
                 onTapped: ownState.requestAccountDeletion()
             }
         }
@@ -225,11 +220,11 @@ AdaptiveScaffold {
         property bool handle: true
         property string value: ""
         objectName: "aliasConfirmation"
-        title: handle ? page.l10n.profileSaveUsernameTitle("Mervanta") : page.l10n.profileSaveEmailTitle
-        message: handle ? page.l10n.profileSaveUsernameMessage("Mervanta", value)
-                        : page.l10n.profileSaveEmailMessage(value)
-        cancelLabel: page.l10n.confirmationNo
-        confirmLabel: page.l10n.confirmationYes
+        title: handle ? Tr.profileSaveUsernameTitle("Mervanta") : Tr.profileSaveEmailTitle
+        message: handle ? Tr.profileSaveUsernameMessage("Mervanta", value)
+                        : Tr.profileSaveEmailMessage(value)
+        cancelLabel: Tr.confirmationNo
+        confirmLabel: Tr.confirmationYes
     }
 
     // While the QR dialog is open a back request does not leave the page:
@@ -242,7 +237,7 @@ AdaptiveScaffold {
         if (!router)
             return null
         const root = router.rootNavigator
-        return page.route && root.pages.indexOf(page.route) >= 0 ? root : router.branchNavigator(router.currentBranch)
+        return page.route && Array.from(root.pages).indexOf(page.route) >= 0 ? root : router.branchNavigator(router.currentBranch)
     }
     ContactCardQrDialog {
         id: qrDialog

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Mervanta
@@ -12,9 +13,7 @@ Rectangle {
     id: panel
 
     readonly property SecureKeyboardState keyboardState: keyboard
-    readonly property bool dark: AppThemes.current.dark
-    readonly property var theme: AppThemes.current
-    readonly property var l10n: EngineContext.l10n.localizations
+    readonly property bool dark: Theme.dark
     readonly property real unit: keyboard.unit
     readonly property color panelColor: dark ? "#202224" : "#e7e9eb"
     readonly property color keyColor: dark ? "#333638" : "#ffffff"
@@ -49,7 +48,7 @@ Rectangle {
     Rectangle {
         width: parent.width
         height: 1
-        color: panel.withAlpha(panel.theme.onSurface, 32)
+        color: panel.withAlpha(Theme.onSurface, 32)
     }
 
     component Tool: AbstractButton {
@@ -67,7 +66,7 @@ Rectangle {
                 anchors.centerIn: parent
                 name: tool.iconName
                 size: 20
-                color: panel.theme.onSurfaceVariant
+                color: Theme.onSurfaceVariant
             }
         }
         background: Item {}
@@ -91,16 +90,16 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 name: "keyboard"
                 size: 18
-                color: panel.theme.onSurfaceVariant
+                color: Theme.onSurfaceVariant
             }
             Label {
                 anchors.verticalCenter: parent.verticalCenter
-                text: panel.l10n.secureKeyboard
+                text: Tr.secureKeyboard
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.pixelSize: 12
                 font.weight: Font.DemiBold
-                color: panel.theme.onSurfaceVariant
+                color: Theme.onSurfaceVariant
             }
         }
         Row {
@@ -109,13 +108,13 @@ Rectangle {
                 objectName: "secure-keyboard-change-language"
                 visible: keyboard.showLanguageTool
                 iconName: "language"
-                label: panel.l10n.secureKeyboardChangeLanguage
+                label: Tr.secureKeyboardChangeLanguage
                 onClicked: keyboard.openLanguagePicker()
             }
             Tool {
                 objectName: "secure-keyboard-hide"
                 iconName: "keyboard_hide"
-                label: panel.l10n.secureKeyboardHide
+                label: Tr.secureKeyboardHide
                 onClicked: keyboard.hideKeyboard()
             }
         }
@@ -132,7 +131,7 @@ Rectangle {
             id: hideSuggestions
             objectName: "secure-keyboard-hide-suggestions"
             iconName: "arrow_back"
-            label: panel.l10n.secureKeyboardHideSuggestions
+            label: Tr.secureKeyboardHideSuggestions
             onClicked: keyboard.hideSuggestions()
         }
         Row {
@@ -144,38 +143,39 @@ Rectangle {
                 model: 3
 
                 Item {
+                    id: suggestion
                     required property int index
-                    readonly property string word: index < keyboard.suggestionWords.length
-                                                   ? keyboard.suggestionWords[index] : ""
+                    readonly property string word: suggestion.index < keyboard.suggestionWords.length
+                                                   ? keyboard.suggestionWords[suggestion.index] : ""
 
                     width: (parent.width) / 3
                     height: 44
 
                     Rectangle {
-                        visible: index > 0
+                        visible: suggestion.index > 0
                         width: 1
                         height: 20
                         anchors.verticalCenter: parent.verticalCenter
-                        color: panel.withAlpha(panel.theme.onSurface, 40)
+                        color: panel.withAlpha(Theme.onSurface, 40)
                     }
                     AbstractButton {
-                        objectName: "secure-keyboard-suggestion-" + index
+                        objectName: "secure-keyboard-suggestion-" + suggestion.index
                         anchors.fill: parent
-                        enabled: word !== ""
+                        enabled: suggestion.word !== ""
                         Accessible.role: Accessible.Button
-                        Accessible.name: word
+                        Accessible.name: suggestion.word
                         contentItem: Label {
-                            text: word
+                            text: suggestion.word
                             textFormat: Text.PlainText
                             horizontalAlignment: Text.AlignHCenter
                             verticalAlignment: Text.AlignVCenter
                             elide: Text.ElideRight
                             font.pixelSize: 15
                             font.weight: Font.Medium
-                            color: panel.theme.onSurface
+                            color: Theme.onSurface
                         }
                         background: Item {}
-                        onClicked: keyboard.pickSuggestion(index)
+                        onClicked: keyboard.pickSuggestion(suggestion.index)
                     }
                 }
             }
@@ -208,7 +208,7 @@ Rectangle {
                                                  "shift"].indexOf(modelData.id) >= 0
                 readonly property bool active: modelData.kind === "active"
                 readonly property color fill: modelData.pressed ? panel.pressedKeyColor : panel.keyColor
-                readonly property string shownText: modelData.id === "space" ? panel.l10n.secureKeyboardSpace
+                readonly property string shownText: modelData.id === "space" ? Tr.secureKeyboardSpace
                                                                              : modelData.text
 
                 objectName: "secure-key-" + modelData.id
@@ -217,7 +217,7 @@ Rectangle {
                 width: modelData.width
                 height: modelData.height
                 Accessible.role: Accessible.Button
-                Accessible.name: modelData.labelKey !== "" ? panel.l10n[modelData.labelKey] : modelData.text
+                Accessible.name: modelData.labelKey !== "" ? Tr[modelData.labelKey] : modelData.text
                 Accessible.onPressAction: keyboard.tapKey(modelData.id)
 
                 Rectangle {
@@ -227,10 +227,10 @@ Rectangle {
                     anchors.topMargin: 16.75 * panel.unit
                     anchors.bottomMargin: 16.75 * panel.unit
                     radius: 19 * panel.unit
-                    color: cell.active ? panel.withAlpha(panel.theme.primary, cell.modelData.pressed ? 90 : 46)
+                    color: cell.active ? panel.withAlpha(Theme.primary, cell.modelData.pressed ? 90 : 46)
                                        : cell.special ? panel.darker(cell.fill) : cell.fill
                     border.width: cell.active ? 1 : 0
-                    border.color: panel.theme.primary
+                    border.color: Theme.primary
 
                     Label {
                         anchors.fill: parent
@@ -244,7 +244,7 @@ Rectangle {
                         font.pixelSize: Math.max(1, (cell.shownText.length <= 2 ? 59.06
                                                      : cell.shownText.length === 3 ? 52.5 : 34.65) * panel.unit)
                         font.weight: Font.Medium
-                        color: cell.active ? panel.theme.primary : panel.theme.onSurface
+                        color: cell.active ? Theme.primary : Theme.onSurface
                         Accessible.ignored: true
                     }
                     WidgetIcon {
@@ -252,7 +252,7 @@ Rectangle {
                         visible: cell.modelData.icon !== ""
                         name: cell.modelData.icon
                         size: Math.max(1, 55.13 * panel.unit)
-                        color: cell.active ? panel.theme.primary : panel.theme.onSurface
+                        color: cell.active ? Theme.primary : Theme.onSurface
                         Accessible.ignored: true
                     }
                 }
@@ -284,7 +284,7 @@ Rectangle {
                 const points = keyboard.trail
                 if (points.length < 2)
                     return
-                ctx.strokeStyle = panel.withAlpha(panel.theme.primary, 170)
+                ctx.strokeStyle = panel.withAlpha(Theme.primary, 170)
                 ctx.lineWidth = 6
                 ctx.lineCap = "round"
                 ctx.lineJoin = "round"
@@ -315,15 +315,15 @@ Rectangle {
                 anchors.horizontalCenter: parent.horizontalCenter
                 name: "open_with"
                 size: 36
-                color: panel.theme.onSurface
+                color: Theme.onSurface
             }
             Label {
-                text: panel.l10n.secureKeyboardSwipeToMoveCursor
+                text: Tr.secureKeyboardSwipeToMoveCursor
                 textFormat: Text.PlainText
                 horizontalAlignment: Text.AlignHCenter
                 font.pixelSize: 14
                 font.weight: Font.Medium
-                color: panel.theme.onSurface
+                color: Theme.onSurface
             }
         }
     }
@@ -331,7 +331,7 @@ Rectangle {
     // The accent pop-up over a scrim.
     Rectangle {
         objectName: "secure-keyboard-accent-scrim"
-        visible: keyboard.accentPopup.characters !== undefined
+        visible: keyboard.accentPopup["characters"] !== undefined
         anchors.fill: parent
         color: panel.withAlpha(panel.panelColor, 210)
     }
@@ -354,6 +354,7 @@ Rectangle {
                 model: accentPopup.visible ? accentPopup.popup.characters : []
 
                 Item {
+                    id: accentKey
                     required property int index
                     required property string modelData
                     width: accentPopup.popup.cellWidth
@@ -363,15 +364,15 @@ Rectangle {
                         anchors.fill: parent
                         anchors.margins: 3
                         radius: 5
-                        color: index === accentPopup.popup.selected ? panel.theme.primary : "transparent"
+                        color: accentKey.index === accentPopup.popup.selected ? Theme.primary : "transparent"
                     }
                     Label {
                         anchors.centerIn: parent
-                        text: modelData
+                        text: accentKey.modelData
                         textFormat: Text.PlainText
                         font.pixelSize: 20
                         font.weight: Font.Medium
-                        color: index === accentPopup.popup.selected ? panel.theme.onPrimary : panel.theme.onSurface
+                        color: accentKey.index === accentPopup.popup.selected ? Theme.onPrimary : Theme.onSurface
                     }
                 }
             }
@@ -415,33 +416,34 @@ Rectangle {
                 clip: true
                 model: keyboard.languagePickerOpen ? keyboard.languages : []
                 delegate: ItemDelegate {
+                    id: languageRow
                     required property var modelData
-                    objectName: "secure-keyboard-language-" + modelData.code
+                    objectName: "secure-keyboard-language-" + languageRow.modelData.code
                     width: ListView.view.width
                     height: 40
-                    Accessible.name: modelData.name
+                    Accessible.name: languageRow.modelData.name
                     Accessible.checkable: true
-                    Accessible.checked: modelData.current
+                    Accessible.checked: languageRow.modelData.current
                     contentItem: Item {
                         Label {
                             anchors.left: parent.left
                             anchors.verticalCenter: parent.verticalCenter
-                            text: modelData.name
+                            text: languageRow.modelData.name
                             textFormat: Text.PlainText
                             font.pixelSize: 15
                             font.weight: Font.Medium
-                            color: panel.theme.onSurface
+                            color: Theme.onSurface
                         }
                         WidgetIcon {
                             anchors.right: parent.right
                             anchors.verticalCenter: parent.verticalCenter
-                            visible: modelData.current
+                            visible: languageRow.modelData.current
                             name: "check"
                             size: 20
-                            color: panel.theme.primary
+                            color: Theme.primary
                         }
                     }
-                    onClicked: keyboard.pickLanguage(modelData.code)
+                    onClicked: keyboard.pickLanguage(languageRow.modelData.code)
                 }
             }
         }

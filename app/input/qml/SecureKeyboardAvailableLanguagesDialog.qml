@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -10,7 +11,7 @@ SecureKeyboardLanguageDialogFrame {
     id: dialog
 
     objectName: "secureKeyboardAvailableLanguagesDialog"
-    title: l10n.secureKeyboardAvailableLanguages
+    title: Tr.secureKeyboardAvailableLanguages
 
     Repeater {
         model: dialog.settingsState.availableChoices
@@ -31,7 +32,7 @@ SecureKeyboardLanguageDialogFrame {
         objectName: "availableLanguagesOk"
         anchors.right: parent.right
         flat: true
-        text: dialog.l10n.ok
+        text: Tr.ok
         onClicked: dialog.close()
     }
 }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -11,7 +12,7 @@ SecureKeyboardLanguageDialogFrame {
     id: dialog
 
     objectName: "secureKeyboardLanguageDialog"
-    title: l10n.secureKeyboardDefaultLanguage
+    title: Tr.secureKeyboardDefaultLanguage
 
     Repeater {
         model: dialog.settingsState.languageChoices

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -15,10 +16,6 @@ Popup {
     property string title: ""
     default property alias entries: list.data
     property alias footer: footerSlot.data
-
-    readonly property var theme: AppThemes.current
-    readonly property var l10n: EngineContext.l10n.localizations
-
     parent: Overlay.overlay
     x: 0
     y: 0
@@ -31,7 +28,9 @@ Popup {
     Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.54) }
     background: Item {}
 
-    contentItem: Item {
+    contentItem: frameContent
+    // A property of its own: an id in the deferred contentItem makes it immediate.
+    readonly property Item frameContent: Item {
         // Blurs what lies behind; a tap on it closes the dialog unchanged.
         Loader {
             anchors.fill: parent
@@ -58,7 +57,7 @@ Popup {
             width: Math.min(parent.width - 48, 420)
             height: Math.min(parent.height - 48, column.implicitHeight + 32)
             radius: 16
-            color: frame.theme.surface
+            color: Theme.surface
 
             // Taps on the box stay in the box.
             MouseArea {
@@ -79,7 +78,7 @@ Popup {
                     textFormat: Text.PlainText
                     font.pixelSize: 20
                     font.weight: Font.Medium
-                    color: frame.theme.onSurface
+                    color: Theme.onSurface
                 }
                 Flickable {
                     Layout.fillWidth: true

@@ -12,10 +12,8 @@ AdaptiveScaffold {
 
     property RoutePage route: null
     readonly property SecureKeyboardSettingsState settingsState: settings
-    readonly property var l10n: EngineContext.l10n.localizations
-
     objectName: "secureKeyboardSettings"
-    title: l10n.secureKeyboard
+    title: Tr.secureKeyboard
     showBack: true
 
     SecureKeyboardSettingsState {
@@ -55,7 +53,7 @@ AdaptiveScaffold {
                 Layout.fillWidth: true
                 Layout.leftMargin: 16
                 Layout.rightMargin: 16
-                title: page.l10n.secureKeyboard
+                title: Tr.secureKeyboard
                 value: settings.enabled
                 changeHandler: (wanted) => settings.setEnabled(wanted)
             }
@@ -63,7 +61,7 @@ AdaptiveScaffold {
                 objectName: "secureKeyboardDefaultLanguageRow"
                 Layout.fillWidth: true
                 widgetIcon: "language"
-                title: page.l10n.secureKeyboardDefaultLanguage
+                title: Tr.secureKeyboardDefaultLanguage
                 label: settings.defaultLanguageText
                 labelBelow: true
                 showChevron: true
@@ -76,7 +74,7 @@ AdaptiveScaffold {
                 objectName: "secureKeyboardAvailableLanguagesRow"
                 Layout.fillWidth: true
                 widgetIcon: "translate"
-                title: page.l10n.secureKeyboardAvailableLanguages
+                title: Tr.secureKeyboardAvailableLanguages
                 label: settings.availableLanguagesText
                 labelBelow: true
                 showChevron: true

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Mervanta
@@ -10,23 +11,24 @@ import Mervanta.Input
 // (InputFormatterObject items) run, and has a context menu that, after a
 // right-click on a misspelled word, offers up to five corrections and "Add
 // to dictionary" before cut, copy, paste and select all. The menu's paste
-// entry runs `pasteAction`, never the standard paste.
+// entry emits pasteRequested(), never the standard paste.
 //     SpellCheckTextField {
 //         controller: chatController
 //         spellcheck: EngineContext.theme.spellCheck
-//         pasteAction: () => chatInput.pasteFromClipboard()
+//         onPasteRequested: chatInput.pasteFromClipboard()
 //         inputFormatters: autoCapitalize ? [capitalize] : []
 //     }
 TextArea {
     id: field
 
     required property TextEditingController controller
-    required property var pasteAction
+    // The context menu's paste entry: the owner pastes.
+    signal pasteRequested()
     property bool spellcheck: true
     // The platform's auto-correct hint.
     property bool autocorrect: true
     property int minimumLines: 1
-    property var inputFormatters: []
+    property list<InputFormatterObject> inputFormatters
     // Where the secondary button was last pressed, in window coordinates;
     // null until the first such press.
     property var rightClickPosition: null
@@ -34,9 +36,6 @@ TextArea {
     readonly property alias contextMenu: menu
 
     property bool showingInner: false
-
-    readonly property var l10n: EngineContext.l10n.localizations
-
     // The owner's hint is the only caption the field shows.
     Accessible.name: placeholderText
 
@@ -99,9 +98,14 @@ TextArea {
     // a move alone is taken once the event has been handled, while a change
     // of the text is taken at once, with the caret where the edit left it.
     onTextChanged: edited()
-    onCursorPositionChanged: Qt.callLater(field.edited)
-    onSelectionStartChanged: Qt.callLater(field.edited)
-    onSelectionEndChanged: Qt.callLater(field.edited)
+    onCursorPositionChanged: editedLater()
+    onSelectionStartChanged: editedLater()
+    onSelectionEndChanged: editedLater()
+    function editedLater() {
+        // Qt.callLater through a name: Qt 6.4's qmllint takes it for a property.
+        const later = Qt.callLater
+        later(field.edited)
+    }
     Keys.onMenuPressed: openMenu()
 
     Component.onCompleted: {
@@ -174,7 +178,7 @@ TextArea {
         Entry {
             objectName: "spellCheckAddToDictionary"
             visible: menu.corrections !== null
-            text: field.l10n.addToDictionary
+            text: Tr.addToDictionary
             onTriggered: fieldState.addToDictionary(menu.corrections.word)
         }
         MenuSeparator {
@@ -196,10 +200,7 @@ TextArea {
         Entry {
             objectName: "spellCheckPaste"
             text: field.platformText("&Paste")
-            onTriggered: {
-                if (typeof field.pasteAction === "function")
-                    field.pasteAction()
-            }
+            onTriggered: field.pasteRequested()
         }
         Entry {
             objectName: "spellCheckSelectAll"

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Mervanta
 import Mervanta.Mail
@@ -19,8 +20,11 @@ Item {
 
     readonly property string address: person && person.address ? person.address : ""
     readonly property bool own: address !== "" && address === ownAddress
-    readonly property var contact: !own && address !== "" && typeof contactFor === "function" ? contactFor(address)
-                                                                                                : null
+    readonly property var contact: {
+        // The owner's function (QML has no function type to declare it with).
+        const lookup = contactFor
+        return !own && address !== "" && typeof lookup === "function" ? lookup(address) : null
+    }
 
     implicitWidth: size
     implicitHeight: size

@@ -10,13 +10,11 @@ Item {
 
     default property alias content: holder.data
 
-    readonly property bool dark: AppThemes.current.dark
-    readonly property var theme: AppThemes.current
-
+    readonly property bool dark: Theme.dark
     Rectangle {
         anchors.fill: parent
         visible: backdrop.dark
-        color: backdrop.theme.surfaceDim.a > 0 ? backdrop.theme.surfaceDim : backdrop.theme.surface
+        color: Theme.surfaceDim.a > 0 ? Theme.surfaceDim : Theme.surface
     }
     Loader {
         anchors.fill: parent

@@ -11,10 +11,8 @@ Item {
     property string message: ""
     // A vector icon of the asset table.
     property string icon: ""
-
-    readonly property var theme: AppThemes.current
-    readonly property var titleText: MailStyle.text(theme, 17, undefined, undefined, 600)
-    readonly property var messageText: MailStyle.text(theme, 13, MailStyle.secondaryText(theme))
+    readonly property var titleText: MailStyle.text(AppThemes.current, 17, undefined, undefined, 600)
+    readonly property var messageText: MailStyle.text(AppThemes.current, 13, MailStyle.secondaryText(AppThemes.current))
 
     implicitWidth: column.implicitWidth + 60
     implicitHeight: column.implicitHeight + 60
@@ -32,7 +30,7 @@ Item {
             name: empty.icon
             iconHeight: 34
             iconWidth: 34
-            color: MailStyle.secondaryText(empty.theme)
+            color: MailStyle.secondaryText(AppThemes.current)
         }
         Item { width: 1; height: 14 }
         Text {

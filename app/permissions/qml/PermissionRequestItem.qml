@@ -20,17 +20,16 @@ Item {
     property bool dark: true
     readonly property alias rowState: rowState
 
-    readonly property var theme: dark ? AppThemes.darkTheme : AppThemes.lightTheme
-    readonly property var l10n: EngineContext.l10n.localizations
-    readonly property var textStyle: AppThemes.getStyle("h4Medium")
-    readonly property var buttonStyle: AppThemes.getStyle("h5Regular")
+    readonly property appTheme theme: dark ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property textStyle textStyle: Theme.h4Medium
+    readonly property textStyle buttonStyle: Theme.h5Regular
     readonly property color ink: dark ? "white" : "black"
     readonly property var labels: ({
-        review: l10n.permissionRequestReview,
-        retry: l10n.permissionRequestRetry,
-        manage: l10n.permissionRequestManage,
-        openSettings: l10n.permissionRequestOpenSettings,
-        grant: l10n.permissionRequestGrant
+        review: Tr.permissionRequestReview,
+        retry: Tr.permissionRequestRetry,
+        manage: Tr.permissionRequestManage,
+        openSettings: Tr.permissionRequestOpenSettings,
+        grant: Tr.permissionRequestGrant
     })
 
     signal actionFailed()

@@ -11,7 +11,6 @@ ColumnLayout {
     id: list
 
     property bool dark: true
-    readonly property var l10n: EngineContext.l10n.localizations
     readonly property alias listState: listState
 
     // A row's action failed; the page shows the message when it has a place.
@@ -35,8 +34,8 @@ ColumnLayout {
         Layout.fillWidth: true
         dark: list.dark
         icon: "mic"
-        title: list.l10n.permissionRequestMicTitle
-        description: list.l10n.permissionRequestMicDescription
+        title: Tr.permissionRequestMicTitle
+        description: Tr.permissionRequestMicDescription
         permissions: ["microphone"]
         onActionFailed: list.actionFailed()
     }
@@ -45,8 +44,8 @@ ColumnLayout {
         Layout.fillWidth: true
         dark: list.dark
         icon: "notifications"
-        title: list.l10n.permissionRequestNotificationsTitle
-        description: list.l10n.permissionRequestNotificationsDescription
+        title: Tr.permissionRequestNotificationsTitle
+        description: Tr.permissionRequestNotificationsDescription
         permissions: ["notifications"]
         onActionFailed: list.actionFailed()
     }
@@ -55,8 +54,8 @@ ColumnLayout {
         Layout.fillWidth: true
         dark: list.dark
         icon: "camera"
-        title: list.l10n.permissionRequestCameraTitle
-        description: list.l10n.permissionRequestCameraDescription
+        title: Tr.permissionRequestCameraTitle
+        description: Tr.permissionRequestCameraDescription
         permissions: ["camera"]
         onActionFailed: list.actionFailed()
     }
@@ -65,8 +64,8 @@ ColumnLayout {
         Layout.fillWidth: true
         dark: list.dark
         icon: "photo_library"
-        title: list.l10n.permissionRequestMediaTitle
-        description: list.l10n.permissionRequestMediaDescription
+        title: Tr.permissionRequestMediaTitle
+        description: Tr.permissionRequestMediaDescription
         permissions: listState.mediaPermissions
         onActionFailed: list.actionFailed()
     }
@@ -75,8 +74,8 @@ ColumnLayout {
         Layout.fillWidth: true
         dark: list.dark
         icon: "bluetooth"
-        title: list.l10n.permissionRequestBluetoothTitle
-        description: list.l10n.permissionRequestBluetoothDescription
+        title: Tr.permissionRequestBluetoothTitle
+        description: Tr.permissionRequestBluetoothDescription
         permissions: ["bluetoothConnect"]
         onActionFailed: list.actionFailed()
     }

@@ -10,9 +10,8 @@ Rectangle {
     id: reason
 
     property bool dark: true
-    readonly property var theme: dark ? AppThemes.darkTheme : AppThemes.lightTheme
-    readonly property var l10n: EngineContext.l10n.localizations
-    readonly property var textStyle: AppThemes.getStyle("h4Medium")
+    readonly property appTheme theme: dark ? AppThemes.darkTheme : AppThemes.lightTheme
+    readonly property textStyle textStyle: Theme.h4Medium
     readonly property color ink: dark ? "white" : "black"
 
     implicitWidth: 320
@@ -33,7 +32,7 @@ Rectangle {
         Label {
             objectName: "reasonTitle"
             Layout.fillWidth: true
-            text: reason.l10n.permissionRequestReasonTitle
+            text: Tr.permissionRequestReasonTitle
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: reason.ink
@@ -43,7 +42,7 @@ Rectangle {
         }
         Label {
             Layout.fillWidth: true
-            text: reason.l10n.permissionRequestReasonDescription
+            text: Tr.permissionRequestReasonDescription
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: Qt.rgba(reason.ink.r, reason.ink.g, reason.ink.b, 192 / 255)

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -15,19 +16,18 @@ Popup {
     property Item blurSource: null
     property var answer: undefined
     readonly property alias warningState: warningState
-    readonly property var theme: AppThemes.darkTheme
-    readonly property var l10n: EngineContext.l10n.localizations
-    readonly property var titleStyle: AppThemes.getStyle("h5Regular")
+    readonly property appTheme theme: AppThemes.darkTheme
+    readonly property textStyle titleStyle: Theme.h5Regular
     readonly property var rowTexts: ({
-        microphone: { icon: "mic", title: l10n.permissionRequestMicTitle, text: l10n.permissionRequestMicWarning },
-        notifications: { icon: "notifications", title: l10n.permissionRequestNotificationsTitle,
-                         text: l10n.permissionRequestNotificationsWarning },
-        camera: { icon: "camera", title: l10n.permissionRequestCameraTitle, text: l10n.permissionRequestCameraWarning },
-        media: { icon: "photo_library", title: l10n.permissionRequestMediaTitle, text: l10n.permissionRequestMediaWarning },
-        bluetooth: { icon: "bluetooth", title: l10n.permissionRequestBluetoothTitle,
-                     text: l10n.permissionRequestBluetoothWarning },
-        background: { icon: "battery_saver", title: l10n.permissionRequestBackgroundTitle,
-                      text: l10n.permissionRequestBackgroundWarning }
+        microphone: { icon: "mic", title: Tr.permissionRequestMicTitle, text: Tr.permissionRequestMicWarning },
+        notifications: { icon: "notifications", title: Tr.permissionRequestNotificationsTitle,
+                         text: Tr.permissionRequestNotificationsWarning },
+        camera: { icon: "camera", title: Tr.permissionRequestCameraTitle, text: Tr.permissionRequestCameraWarning },
+        media: { icon: "photo_library", title: Tr.permissionRequestMediaTitle, text: Tr.permissionRequestMediaWarning },
+        bluetooth: { icon: "bluetooth", title: Tr.permissionRequestBluetoothTitle,
+                     text: Tr.permissionRequestBluetoothWarning },
+        background: { icon: "battery_saver", title: Tr.permissionRequestBackgroundTitle,
+                      text: Tr.permissionRequestBackgroundWarning }
     })
 
     signal answered(var result)
@@ -79,13 +79,15 @@ Popup {
         color: "#DD222222"
     }
 
-    contentItem: ColumnLayout {
+    contentItem: warningContent
+    // A property of its own: an id in the deferred contentItem makes it immediate.
+    readonly property Item warningContent: ColumnLayout {
         spacing: 0
 
         Label {
             objectName: "warningTitle"
             Layout.fillWidth: true
-            text: warning.l10n.permissionRequestMissingTitle
+            text: Tr.permissionRequestMissingTitle
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: warning.theme.primary
@@ -127,7 +129,7 @@ Popup {
                 objectName: "warningCancel"
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
-                text: warning.l10n.permissionRequestMissingCancel
+                text: Tr.permissionRequestMissingCancel
                 onClicked: warning.close()
                 background: Rectangle {
                     implicitHeight: 40
@@ -148,7 +150,7 @@ Popup {
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 enabled: warningState.canContinue
-                text: warning.l10n.permissionRequestMissingContinue
+                text: Tr.permissionRequestMissingContinue
                 onClicked: {
                     warning.answer = true
                     warning.close()
@@ -160,7 +162,9 @@ Popup {
                     border.width: 1
                     border.color: warning.theme.primary
                 }
-                contentItem: Item {
+                contentItem: buttonContent
+                // A property of its own: an id in the deferred contentItem makes it immediate.
+                readonly property Item buttonContent: Item {
                     implicitWidth: labels.implicitWidth
                     implicitHeight: labels.implicitHeight
 

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -13,23 +14,22 @@ OnboardingPage {
     id: page
 
     required property RoutePage route
-    readonly property var l10n: EngineContext.l10n.localizations
-    readonly property var darkTheme: AppThemes.darkTheme
-    readonly property var textStyle: AppThemes.getStyle("h4Medium")
+    readonly property appTheme darkTheme: AppThemes.darkTheme
+    readonly property textStyle textStyle: Theme.h4Medium
     readonly property alias pagerState: pager
     readonly property var pageTexts: ({
-        microphone: { icon: "mic", title: l10n.permissionRequestMicTitle,
-                      description: l10n.permissionRequestMicDescription },
-        notifications: { icon: "notifications", title: l10n.permissionRequestNotificationsTitle,
-                         description: l10n.permissionRequestNotificationsDescription },
-        background: { icon: "battery_saver", title: l10n.permissionRequestBackgroundTitle,
-                      description: l10n.permissionRequestBackgroundDescription },
-        camera: { icon: "camera", title: l10n.permissionRequestCameraTitle,
-                  description: l10n.permissionRequestCameraDescription },
-        media: { icon: "photo_library", title: l10n.permissionRequestMediaTitle,
-                 description: l10n.permissionRequestMediaDescription },
-        bluetooth: { icon: "bluetooth", title: l10n.permissionRequestBluetoothTitle,
-                     description: l10n.permissionRequestBluetoothDescription }
+        microphone: { icon: "mic", title: Tr.permissionRequestMicTitle,
+                      description: Tr.permissionRequestMicDescription },
+        notifications: { icon: "notifications", title: Tr.permissionRequestNotificationsTitle,
+                         description: Tr.permissionRequestNotificationsDescription },
+        background: { icon: "battery_saver", title: Tr.permissionRequestBackgroundTitle,
+                      description: Tr.permissionRequestBackgroundDescription },
+        camera: { icon: "camera", title: Tr.permissionRequestCameraTitle,
+                  description: Tr.permissionRequestCameraDescription },
+        media: { icon: "photo_library", title: Tr.permissionRequestMediaTitle,
+                 description: Tr.permissionRequestMediaDescription },
+        bluetooth: { icon: "bluetooth", title: Tr.permissionRequestBluetoothTitle,
+                     description: Tr.permissionRequestBluetoothDescription }
     })
 
     objectName: "permissionRequests"
@@ -44,7 +44,7 @@ OnboardingPage {
     PermissionRequestsState {
         id: pager
         route: page.route
-        onActionFailed: page.showMessage(page.l10n.permissionRequestActionFailed)
+        onActionFailed: page.showMessage(Tr.permissionRequestActionFailed)
         onWarningRequested: (missing, backgroundMissing) => warning.show(missing, backgroundMissing)
     }
 
@@ -59,7 +59,7 @@ OnboardingPage {
             y: 8
             height: 40
             verticalAlignment: Text.AlignVCenter
-            text: page.l10n.permissionRequestTitle
+            text: Tr.permissionRequestTitle
             textFormat: Text.PlainText
             color: page.darkTheme.onPrimary
             font.family: page.textStyle ? page.textStyle.renderFamily : font.family
@@ -200,7 +200,7 @@ OnboardingPage {
             anchors.bottomMargin: 20
             height: 48
             enabled: !pager.busy
-            text: page.l10n.permissionRequestNext
+            text: Tr.permissionRequestNext
             onClicked: pager.next()
             background: Rectangle {
                 radius: 4

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -15,9 +16,6 @@ Page {
     readonly property LockoutDialogState dialogState: dialog
 
     objectName: "lockoutDialog"
-
-    readonly property var l10n: EngineContext.l10n.localizations
-
     background: Rectangle { color: "#80000000" }
 
     LockoutDialogState {
@@ -25,7 +23,7 @@ Page {
 
         objectName: "lockoutDialogState"
         onClosed: EngineContext.router.maybePop()
-        onFailed: (detail) => errorText.text = page.l10n.errorMessage(detail)
+        onFailed: (detail) => errorText.text = Tr.errorMessage(detail)
     }
 
     Pane {
@@ -38,7 +36,7 @@ Page {
             spacing: 4
 
             Label {
-                text: page.l10n.lockTimeout
+                text: Tr.lockTimeout
                 font.pixelSize: 20
                 textFormat: Text.PlainText
                 Layout.bottomMargin: 8
@@ -53,7 +51,7 @@ Page {
                     objectName: "timeout_" + modelData
                     Layout.fillWidth: true
                     // A name the catalogue does not know is shown unchanged.
-                    text: (page.l10n[modelData] !== undefined ? page.l10n[modelData] : modelData).toUpperCase()
+                    text: (Tr[modelData] !== undefined ? Tr[modelData] : modelData).toUpperCase()
                     checked: index === dialog.selectedIndex
                     onClicked: dialog.choose(index)
                 }
@@ -70,7 +68,7 @@ Page {
                 objectName: "cancelButton"
                 Layout.alignment: Qt.AlignRight
                 flat: true
-                text: page.l10n.cancel
+                text: Tr.cancel
                 onClicked: EngineContext.router.maybePop()
             }
         }

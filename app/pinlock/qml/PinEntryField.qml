@@ -14,18 +14,16 @@ Column {
     property real fieldWidth: 250
     // The page's heading over the field, its name to assistive technology.
     property string label: ""
-
-    readonly property var l10n: EngineContext.l10n.localizations
     // The state's message in the user's language; empty for none.
     readonly property string message: {
         const key = entryState.messageKey
         if (key === "")
             return ""
         if (key === "incorrectPIN")
-            return l10n.incorrectPIN(Number(entryState.messageDetail))
+            return Tr.incorrectPIN(Number(entryState.messageDetail))
         if (key === "errorMessage")
-            return l10n.errorMessage(entryState.messageDetail)
-        return l10n[key]
+            return Tr.errorMessage(entryState.messageDetail)
+        return Tr[key]
     }
 
     signal submitted()

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -15,11 +16,9 @@ Page {
     readonly property PinLockScreenState lockState: lock
 
     objectName: "pinLockScreen"
-
-    readonly property var l10n: EngineContext.l10n.localizations
     readonly property bool portrait: width <= height
-    readonly property color accent: AppThemes.current.accent
-    readonly property string heading: lock.passwordType ? l10n.typePassword : l10n.enterPIN
+    readonly property color accent: Theme.accent
+    readonly property string heading: lock.passwordType ? Tr.typePassword : Tr.enterPIN
 
     background: Rectangle {
         color: "black"
@@ -55,9 +54,12 @@ Page {
 
     Component.onDestruction: overlay.hide()
 
+    // The entry of the layout shown (none while locked out): each layout
+    // names its own when it is made.
+    property PinEntryField shownField: null
+
     function currentField() {
-        const loaded = layoutLoader.item
-        return loaded ? loaded.field : null
+        return shownField
     }
 
     Loader {
@@ -65,7 +67,11 @@ Page {
 
         anchors.centerIn: parent
         sourceComponent: lock.lockedOut ? lockedOutLayout : (page.portrait ? portraitLayout : landscapeLayout)
-        onLoaded: Qt.callLater(() => { if (item && item.field) item.field.takeFocus() })
+        onLoaded: {
+            // Qt.callLater through a name: Qt 6.4's qmllint takes it for a property.
+            const later = Qt.callLater
+            later(() => { const field = page.currentField(); if (field) field.takeFocus() })
+        }
     }
 
     component Title: Label {
@@ -79,7 +85,7 @@ Page {
     // given, so the links take their taps in an item over the text.
     component SignOutLink: Label {
         objectName: "signOutLink"
-        text: page.l10n.signOut
+        text: Tr.signOut
         color: page.accent
         font.pixelSize: 16
         Accessible.ignored: true
@@ -96,7 +102,7 @@ Page {
 
     component ClearLink: Label {
         objectName: "clearLink"
-        text: page.l10n.clear
+        text: Tr.clear
         color: "white"
         font.pixelSize: 16
         Accessible.ignored: true
@@ -113,7 +119,7 @@ Page {
 
     component SubmitButton: Button {
         objectName: "submitButton"
-        text: page.l10n.submit.toUpperCase()
+        text: Tr.submit.toUpperCase()
         implicitHeight: 45
         palette.button: page.accent
         palette.buttonText: "white"
@@ -131,7 +137,7 @@ Page {
         id: portraitLayout
 
         ColumnLayout {
-            property alias field: entry
+            Component.onCompleted: page.shownField = entry
             spacing: 20
 
             SvgIcon { name: "logo"; iconHeight: 70; Layout.alignment: Qt.AlignHCenter }
@@ -158,7 +164,7 @@ Page {
         id: landscapeLayout
 
         RowLayout {
-            property alias field: entry
+            Component.onCompleted: page.shownField = entry
             spacing: 40
 
             ColumnLayout {
@@ -192,13 +198,13 @@ Page {
         id: lockedOutLayout
 
         ColumnLayout {
-            readonly property var field: null
+            Component.onCompleted: page.shownField = null
             spacing: 20
 
             SvgIcon { name: "logo"; iconHeight: page.portrait ? 70 : 60; Layout.alignment: Qt.AlignHCenter }
             Title {
                 objectName: "lockedOutText"
-                text: page.l10n.maxBadAttempts
+                text: Tr.maxBadAttempts
                 wrapMode: Text.WordWrap
                 Layout.maximumWidth: 320
                 Layout.alignment: Qt.AlignHCenter

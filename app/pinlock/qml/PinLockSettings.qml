@@ -15,10 +15,7 @@ AdaptiveScaffold {
     readonly property PinLockSettingsState settingsState: settings
 
     objectName: "pinLockSettings"
-
-    readonly property var l10n: EngineContext.l10n.localizations
-
-    title: l10n.pinLockSettings
+    title: Tr.pinLockSettings
     showBack: true
 
     PinLockSettingsState {
@@ -26,12 +23,12 @@ AdaptiveScaffold {
 
         objectName: "pinLockSettingsState"
         router: EngineContext.router
-        onFailed: (detail) => errorText.text = page.l10n.errorMessage(detail)
+        onFailed: (detail) => errorText.text = Tr.errorMessage(detail)
     }
 
     Rectangle {
         anchors.fill: parent
-        color: page.theme.surfaceDim.a > 0 ? page.theme.surfaceDim : page.theme.surface
+        color: Theme.surfaceDim.a > 0 ? Theme.surfaceDim : Theme.surface
     }
 
     Flickable {
@@ -45,12 +42,12 @@ AdaptiveScaffold {
             width: parent.width
             spacing: 0
 
-            SettingsHeader { Layout.fillWidth: true; title: page.l10n.pinLock }
+            SettingsHeader { Layout.fillWidth: true; title: Tr.pinLock }
             SwitchWidget {
                 objectName: "pinSwitch"
                 Layout.fillWidth: true
                 icon: "security"
-                title: settings.pinSet ? page.l10n.enabled : page.l10n.disabled
+                title: settings.pinSet ? Tr.enabled : Tr.disabled
                 value: settings.pinSet
                 changeHandler: (wanted) => {
                     settings.setPinEnabled(wanted)
@@ -61,16 +58,16 @@ AdaptiveScaffold {
                 objectName: "changePinRow"
                 visible: settings.pinSet
                 Layout.fillWidth: true
-                title: page.l10n.redefinePIN
+                title: Tr.redefinePIN
                 showChevron: true
                 onTapped: settings.changePin()
             }
-            SettingsHeader { Layout.fillWidth: true; visible: settings.pinSet; title: page.l10n.killCode }
+            SettingsHeader { Layout.fillWidth: true; visible: settings.pinSet; title: Tr.killCode }
             SwitchWidget {
                 objectName: "killCodeSwitch"
                 visible: settings.pinSet
                 Layout.fillWidth: true
-                title: page.l10n.killCodeEnable
+                title: Tr.killCodeEnable
                 value: settings.killCodeSet
                 changeHandler: (wanted) => {
                     settings.setKillCodeEnabled(wanted)
@@ -81,16 +78,16 @@ AdaptiveScaffold {
                 objectName: "changeKillCodeRow"
                 visible: settings.pinSet && settings.killCodeSet
                 Layout.fillWidth: true
-                title: page.l10n.killCodeChange
+                title: Tr.killCodeChange
                 showChevron: true
                 onTapped: settings.changeKillCode()
             }
-            SettingsHeader { Layout.fillWidth: true; visible: settings.pinSet; title: page.l10n.settings }
+            SettingsHeader { Layout.fillWidth: true; visible: settings.pinSet; title: Tr.settings }
             SwitchWidget {
                 objectName: "requiredForCallsSwitch"
                 visible: settings.pinSet
                 Layout.fillWidth: true
-                title: page.l10n.requiredForCalls
+                title: Tr.requiredForCalls
                 value: settings.requiredForCalls
                 changeHandler: (wanted) => {
                     settings.setRequiredForCallsEnabled(wanted)
@@ -101,7 +98,7 @@ AdaptiveScaffold {
                 objectName: "clearDBSwitch"
                 visible: settings.pinSet
                 Layout.fillWidth: true
-                title: page.l10n.clearDBOnFail
+                title: Tr.clearDBOnFail
                 value: settings.clearDBLockout
                 changeHandler: (wanted) => {
                     settings.setClearDBLockoutEnabled(wanted)
@@ -112,7 +109,7 @@ AdaptiveScaffold {
                 objectName: "lockTimeoutRow"
                 visible: settings.pinSet
                 Layout.fillWidth: true
-                title: page.l10n.lockTimeout
+                title: Tr.lockTimeout
                 showChevron: true
                 onTapped: settings.openLockTimeout()
             }
@@ -124,7 +121,7 @@ AdaptiveScaffold {
                 visible: text !== ""
                 wrapMode: Text.WordWrap
                 textFormat: Text.PlainText
-                color: page.theme.error
+                color: Theme.error
             }
         }
     }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -11,24 +12,24 @@ Page {
     id: page
 
     required property RoutePage route
+    // The entry of the layout shown: each layout names its own when it is made.
+    property PinEntryField shownField: null
     // The page's state, for tests.
     readonly property PinLockSetupState setupState: setup
 
     objectName: "pinLockSetup"
-
-    readonly property var l10n: EngineContext.l10n.localizations
     readonly property bool portrait: width <= height
-    readonly property color accent: AppThemes.current.accent
+    readonly property color accent: Theme.accent
     readonly property bool forKillCode: route.extra ? route.extra.forKillCode === true : false
     readonly property string heading: {
         if (setup.choosingType)
-            return l10n.selectPinType
+            return Tr.selectPinType
         const confirming = setup.confirming
         if (forKillCode)
-            return confirming ? l10n.killCodeConfirm : l10n.killCodeEnter
+            return confirming ? Tr.killCodeConfirm : Tr.killCodeEnter
         if (setup.passwordType)
-            return confirming ? l10n.typePasswordAgain : l10n.typePassword
-        return confirming ? l10n.confirmPIN : l10n.enterPIN
+            return confirming ? Tr.typePasswordAgain : Tr.typePassword
+        return confirming ? Tr.confirmPIN : Tr.enterPIN
     }
 
     background: Rectangle {
@@ -48,7 +49,7 @@ Page {
         forKillCode: page.forKillCode
         onClosed: EngineContext.router.maybePop()
         onFocusRequested: (focus) => {
-            const field = layoutLoader.item ? layoutLoader.item.field : null
+            const field = page.shownField
             if (field)
                 focus ? field.takeFocus() : field.dropFocus()
         }
@@ -62,7 +63,7 @@ Page {
         anchors.margins: 8
         icon.source: Assets.icon("left_arrow")
         icon.color: "white"
-        Accessible.name: page.l10n.back
+        Accessible.name: Tr.back
         onClicked: setup.back()
     }
 
@@ -71,7 +72,11 @@ Page {
 
         anchors.centerIn: parent
         sourceComponent: page.portrait ? portraitLayout : landscapeLayout
-        onLoaded: Qt.callLater(() => { if (item && item.field) item.field.takeFocus() })
+        onLoaded: {
+            // Qt.callLater through a name: Qt 6.4's qmllint takes it for a property.
+            const later = Qt.callLater
+            later(() => { if (page.shownField) page.shownField.takeFocus() })
+        }
     }
 
     component Title: Label {
@@ -94,17 +99,17 @@ Page {
         spacing: 12
         AccentButton {
             objectName: "fourDigitsButton"
-            text: page.l10n.fourDigits.toUpperCase()
+            text: Tr.fourDigits.toUpperCase()
             onClicked: setup.chooseFourDigits()
         }
         AccentButton {
             objectName: "sixDigitsButton"
-            text: page.l10n.sixDigits.toUpperCase()
+            text: Tr.sixDigits.toUpperCase()
             onClicked: setup.chooseSixDigits()
         }
         AccentButton {
             objectName: "passwordButton"
-            text: page.l10n.password.toUpperCase()
+            text: Tr.password.toUpperCase()
             onClicked: setup.choosePassword()
         }
     }
@@ -112,7 +117,7 @@ Page {
     component ClearLink: Label {
         objectName: "clearLink"
         visible: !setup.choosingType
-        text: page.l10n.clear
+        text: Tr.clear
         color: "white"
         font.pixelSize: 16
         Accessible.ignored: true
@@ -132,7 +137,7 @@ Page {
     component SubmitButton: AccentButton {
         objectName: "submitButton"
         visible: !setup.choosingType && setup.passwordType
-        text: (setup.confirming ? page.l10n.confirm : page.l10n.submit).toUpperCase()
+        text: (setup.confirming ? Tr.confirm : Tr.submit).toUpperCase()
         onClicked: setup.submit()
     }
 
@@ -155,7 +160,7 @@ Page {
         id: portraitLayout
 
         ColumnLayout {
-            property alias field: entry
+            Component.onCompleted: page.shownField = entry
             spacing: 20
 
             SvgIcon { name: "logo"; iconHeight: 70; Layout.alignment: Qt.AlignHCenter }
@@ -172,7 +177,7 @@ Page {
         id: landscapeLayout
 
         RowLayout {
-            property alias field: entry
+            Component.onCompleted: page.shownField = entry
             spacing: 40
 
             ColumnLayout {

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -39,7 +40,7 @@ GridLayout {
         implicitHeight: pad.radius * 2
         enabled: pad.keysEnabled
         focusPolicy: Qt.NoFocus
-        Accessible.name: label !== "" ? label : EngineContext.l10n.localizations.secureKeyboardBackspace
+        Accessible.name: label !== "" ? label : Tr.secureKeyboardBackspace
 
         background: Rectangle {
             radius: pad.radius
@@ -58,7 +59,8 @@ GridLayout {
                 anchors.centerIn: parent
                 visible: key.iconSource !== ""
                 source: key.iconSource
-                sourceSize: Qt.size(pad.compact ? 18 : 22, pad.compact ? 18 : 22)
+                sourceSize.width: pad.compact ? 18 : 22
+                sourceSize.height: pad.compact ? 18 : 22
             }
         }
         HoverHandler {

@@ -12,13 +12,11 @@ AdaptiveScaffold {
 
     required property RoutePage route
     readonly property AboutState aboutState: about
-    readonly property var scope: EngineContext.l10n
-    readonly property var l10n: scope.localizations
-    readonly property bool dark: AppThemes.current.dark
-    readonly property color iconColour: Qt.rgba(theme.onSurface.r, theme.onSurface.g, theme.onSurface.b, 0.5)
+    readonly property bool dark: Theme.dark
+    readonly property color iconColour: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.5)
 
     objectName: "about"
-    title: l10n.about
+    title: Tr.about
     showBack: true
 
     AboutState {
@@ -60,30 +58,30 @@ AdaptiveScaffold {
             Text {
                 objectName: "aboutVersion"
                 Layout.alignment: Qt.AlignHCenter
-                text: page.l10n ? about.versionLine : ""
+                text: Tr.localeName !== "" ? about.versionLine : ""
                 textFormat: Text.PlainText
-                color: page.theme.onSurface
+                color: Theme.onSurface
             }
-            SettingsHeader { Layout.fillWidth: true; title: page.l10n.aboutEncryption }
+            SettingsHeader { Layout.fillWidth: true; title: Tr.aboutEncryption }
             AboutRow {
                 objectName: "cryptoLevelRow"
                 row: "cryptoLevel"
                 iconColour: page.iconColour
                 onTapped: about.open("cryptoLevel")
                 icon: "security"
-                title: page.l10n.aboutEncryptionProtocol
-                label: page.l10n.aboutEncryptionProtocolValue
+                title: Tr.aboutEncryptionProtocol
+                label: Tr.aboutEncryptionProtocolValue
                 labelBelow: true
             }
-            AboutRow { objectName: "keyExchangeRow"; row: "keyExchange"; iconColour: page.iconColour; onTapped: about.open("keyExchange"); widgetIcon: "key"; title: page.l10n.aboutKeyExchange }
-            SettingsHeader { Layout.fillWidth: true; title: page.l10n.aboutLegal }
-            AboutRow { objectName: "termsRow"; row: "terms"; iconColour: page.iconColour; onTapped: about.open("terms"); icon: "about"; title: page.l10n.termsAndConditions }
-            AboutRow { objectName: "privacyRow"; row: "privacy"; iconColour: page.iconColour; onTapped: about.open("privacy"); icon: "security"; title: page.l10n.privacyPolicy }
-            AboutRow { objectName: "licenseRow"; row: "license"; iconColour: page.iconColour; onTapped: about.open("license"); icon: "about"; title: page.l10n.licenseInfo }
-            SettingsHeader { Layout.fillWidth: true; title: page.l10n.aboutSupport }
-            AboutRow { objectName: "feedbackRow"; row: "feedback"; iconColour: page.iconColour; onTapped: about.open("feedback"); icon: "chat"; title: page.l10n.sendFeedback }
-            AboutRow { objectName: "reportRow"; row: "report"; iconColour: page.iconColour; onTapped: about.open("report"); icon: "troubleshooting"; title: page.l10n.reportAProblem }
-            AboutRow { objectName: "advancedInfoRow"; row: "advanced"; iconColour: page.iconColour; onTapped: about.open("advanced"); icon: "advanced_settings"; title: page.l10n.advancedInfo }
+            AboutRow { objectName: "keyExchangeRow"; row: "keyExchange"; iconColour: page.iconColour; onTapped: about.open("keyExchange"); widgetIcon: "key"; title: Tr.aboutKeyExchange }
+            SettingsHeader { Layout.fillWidth: true; title: Tr.aboutLegal }
+            AboutRow { objectName: "termsRow"; row: "terms"; iconColour: page.iconColour; onTapped: about.open("terms"); icon: "about"; title: Tr.termsAndConditions }
+            AboutRow { objectName: "privacyRow"; row: "privacy"; iconColour: page.iconColour; onTapped: about.open("privacy"); icon: "security"; title: Tr.privacyPolicy }
+            AboutRow { objectName: "licenseRow"; row: "license"; iconColour: page.iconColour; onTapped: about.open("license"); icon: "about"; title: Tr.licenseInfo }
+            SettingsHeader { Layout.fillWidth: true; title: Tr.aboutSupport }
+            AboutRow { objectName: "feedbackRow"; row: "feedback"; iconColour: page.iconColour; onTapped: about.open("feedback"); icon: "chat"; title: Tr.sendFeedback }
+            AboutRow { objectName: "reportRow"; row: "report"; iconColour: page.iconColour; onTapped: about.open("report"); icon: "troubleshooting"; title: Tr.reportAProblem }
+            AboutRow { objectName: "advancedInfoRow"; row: "advanced"; iconColour: page.iconColour; onTapped: about.open("advanced"); icon: "advanced_settings"; title: Tr.advancedInfo }
         }
     }
 

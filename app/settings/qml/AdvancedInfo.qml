@@ -10,12 +10,10 @@ AdaptiveScaffold {
 
     required property RoutePage route
     readonly property AdvancedInfoState infoState: info
-    readonly property var scope: EngineContext.l10n
-    readonly property var l10n: scope.localizations
-    readonly property color iconColour: Qt.rgba(theme.onSurface.r, theme.onSurface.g, theme.onSurface.b, 0.5)
+    readonly property color iconColour: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.5)
 
     objectName: "advancedInfo"
-    title: l10n.advancedInfo
+    title: Tr.advancedInfo
     showBack: true
 
     AdvancedInfoState {
@@ -28,7 +26,7 @@ AdaptiveScaffold {
         Layout.fillWidth: true
         Layout.leftMargin: 16
         Layout.rightMargin: 16
-        iconColour: Qt.rgba(theme.onSurface.r, theme.onSurface.g, theme.onSurface.b, 0.5)
+        iconColour: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.5)
         icon: modelData.icon === "update" ? "check_for_updates"
               : modelData.icon === "lock" || modelData.icon === "shield" || modelData.icon === "security"
                 ? "security" : modelData.icon === "code" ? "advanced_settings" : "settings"
@@ -50,12 +48,12 @@ AdaptiveScaffold {
             width: parent.width
             spacing: 0
 
-            SettingsHeader { Layout.fillWidth: true; title: page.l10n.deviceInformation }
+            SettingsHeader { Layout.fillWidth: true; title: Tr.deviceInformation }
             Repeater {
                 model: info.deviceRows
                 delegate: InfoRow {}
             }
-            SettingsHeader { Layout.fillWidth: true; title: page.l10n.appInformation }
+            SettingsHeader { Layout.fillWidth: true; title: Tr.appInformation }
             Repeater {
                 model: info.appRows
                 delegate: InfoRow {}

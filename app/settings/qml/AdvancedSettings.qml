@@ -13,26 +13,24 @@ AdaptiveScaffold {
     readonly property AdvancedSettingsState advancedState: advanced
     readonly property alias valueDialog: valueDialog
     readonly property alias rangeDialog: rangeDialog
-    readonly property var scope: EngineContext.l10n
-    readonly property var l10n: scope.localizations
-    readonly property color iconColour: Qt.rgba(theme.onSurface.r, theme.onSurface.g, theme.onSurface.b, 0.5)
+    readonly property color iconColour: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.5)
 
     function openTimeout() {
         advanced.callTimeoutDialogOpened()
-        valueDialog.ask(l10n.enterCallTimeout, "timeout", String(advanced.callTimeoutSeconds), l10n.enterCallTimeout,
+        valueDialog.ask(Tr.enterCallTimeout, "timeout", String(advanced.callTimeoutSeconds), Tr.enterCallTimeout,
                         false, (text) => advanced.saveCallTimeout(text))
     }
 
     function openRange() {
         advanced.srtpDialogOpened()
-        rangeDialog.ask(l10n.enterSrtpPortRange, advanced.srtpPortMin, advanced.srtpPortMax,
+        rangeDialog.ask(Tr.enterSrtpPortRange, advanced.srtpPortMin, advanced.srtpPortMax,
                         (lowest, highest) => advanced.saveSrtpRange(lowest, highest))
     }
 
     objectName: "advancedSettings"
-    title: l10n.advancedSettings
+    title: Tr.advancedSettings
     showBack: true
-    backgroundColor: theme.surfaceDim
+    backgroundColor: Theme.surfaceDim
 
     AdvancedSettingsState {
         id: advanced
@@ -53,7 +51,7 @@ AdaptiveScaffold {
         anchors.right: parent.right
         spacing: 0
 
-        SettingsHeader { Layout.fillWidth: true; title: page.l10n.callSettings }
+        SettingsHeader { Layout.fillWidth: true; title: Tr.callSettings }
         ProfileImageEntry {
             objectName: "routingMethodRow"
             Layout.fillWidth: true
@@ -61,7 +59,7 @@ AdaptiveScaffold {
             Layout.rightMargin: 16
             icon: "settings_call"
             iconColour: page.iconColour
-            title: page.l10n.routingMethod
+            title: Tr.routingMethod
             showChevron: true
             onTapped: advanced.openCallRouting()
         }
@@ -72,11 +70,11 @@ AdaptiveScaffold {
             Layout.rightMargin: 16
             icon: "check_for_updates"
             iconColour: page.iconColour
-            title: page.l10n.callTimeout
+            title: Tr.callTimeout
             value: advanced.callTimeoutText
             onTapped: page.openTimeout()
         }
-        SettingsHeader { Layout.fillWidth: true; title: page.l10n.srtpSettings }
+        SettingsHeader { Layout.fillWidth: true; title: Tr.srtpSettings }
         TextEntry {
             objectName: "srtpPortRangeRow"
             Layout.fillWidth: true
@@ -84,7 +82,7 @@ AdaptiveScaffold {
             Layout.rightMargin: 16
             icon: "advanced_settings"
             iconColour: page.iconColour
-            title: page.l10n.srtpPortRange
+            title: Tr.srtpPortRange
             value: advanced.srtpRangeText
             onTapped: page.openRange()
         }

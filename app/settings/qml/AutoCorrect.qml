@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -17,9 +18,7 @@ AdaptiveScaffold {
     readonly property alias entryDialog: entryDialog
     readonly property alias clearAllDialog: clearAllDialog
     readonly property bool wide: content.width >= 600
-
-    readonly property var l10n: EngineContext.l10n.localizations
-    readonly property var cellStyle: AppThemes.getStyle("h5Regular")
+    readonly property textStyle cellStyle: Theme.h5Regular
 
     function openAdd() {
         correct.addDialogOpened()
@@ -45,16 +44,16 @@ AdaptiveScaffold {
     }
 
     objectName: "autoCorrect"
-    title: l10n.autoCorrect
+    title: Tr.autoCorrect
     showBack: true
     actions: [
         TopBarAction {
-            label: page.l10n.autoCorrectAdd
+            label: Tr.autoCorrectAdd
             icon: "add"
             onTriggered: page.openAdd()
         },
         TopBarAction {
-            label: page.l10n.autoCorrectClearAll
+            label: Tr.autoCorrectClearAll
             icon: "cleaning"
             shown: !correct.tableEmpty
             onTriggered: page.askClearAll()
@@ -73,11 +72,11 @@ AdaptiveScaffold {
         id: clearAllDialog
 
         objectName: "autoCorrectClearAllDialog"
-        title: page.l10n.autoCorrectClearAllTitle
-        message: page.l10n.autoCorrectClearAllDescription
-        cancelLabel: page.l10n.cancel
-        confirmLabel: page.l10n.autoCorrectClearAllConfirm
-        confirmColor: page.theme.error
+        title: Tr.autoCorrectClearAllTitle
+        message: Tr.autoCorrectClearAllDescription
+        cancelLabel: Tr.cancel
+        confirmLabel: Tr.autoCorrectClearAllConfirm
+        confirmColor: Theme.error
     }
 
     // An icon button of an entry, its text as the tooltip.
@@ -97,7 +96,7 @@ AdaptiveScaffold {
                 anchors.centerIn: parent
                 name: button.iconName
                 size: 20
-                color: page.theme.onSurface
+                color: Theme.onSurface
             }
         }
         HoverHandler { cursorShape: Qt.PointingHandCursor }
@@ -113,13 +112,13 @@ AdaptiveScaffold {
 
         ActionButton {
             objectName: "autoCorrectEdit_" + entryActions.entry.key
-            text: page.l10n.autoCorrectEditButton
+            text: Tr.autoCorrectEditButton
             iconName: "edit"
             onClicked: page.openEdit(entryActions.entry)
         }
         ActionButton {
             objectName: "autoCorrectDelete_" + entryActions.entry.key
-            text: page.l10n.autoCorrectDelete
+            text: Tr.autoCorrectDelete
             iconName: "delete"
             onClicked: correct.remove(entryActions.entry.key)
         }
@@ -133,13 +132,13 @@ AdaptiveScaffold {
         elide: Text.ElideRight
         maximumLineCount: 1
         textFormat: Text.PlainText
-        color: page.theme.onSurface
+        color: Theme.onSurface
         font.family: page.cellStyle ? page.cellStyle.renderFamily : font.family
         font.pixelSize: page.cellStyle ? page.cellStyle.pixelSize : 16
     }
 
     component Divider: Rectangle {
-        color: page.theme.divider
+        color: Theme.divider
     }
 
     ColumnLayout {
@@ -148,7 +147,7 @@ AdaptiveScaffold {
 
         DashboardSearchBar {
             Layout.fillWidth: true
-            hint: page.l10n.autoCorrectSearch
+            hint: Tr.autoCorrectSearch
             onTextEdited: (text) => correct.query = text
         }
 
@@ -163,11 +162,11 @@ AdaptiveScaffold {
                 anchors.centerIn: parent
                 width: Math.min(implicitWidth, parent.width - 32)
                 visible: correct.entries.length === 0
-                text: correct.tableEmpty ? page.l10n.autoCorrectEmpty : page.l10n.autoCorrectNoResults
+                text: correct.tableEmpty ? Tr.autoCorrectEmpty : Tr.autoCorrectNoResults
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignHCenter
-                color: page.theme.hint
+                color: Theme.hint
                 font.pixelSize: 16
             }
 
@@ -182,7 +181,7 @@ AdaptiveScaffold {
                 radius: 12
                 color: "transparent"
                 border.width: 1
-                border.color: page.theme.divider
+                border.color: Theme.divider
 
                 ListView {
                     id: table
@@ -202,12 +201,12 @@ AdaptiveScaffold {
                             spacing: 0
 
                             Cell {
-                                text: page.l10n.autoCorrectOriginal
+                                text: Tr.autoCorrectOriginal
                                 font.weight: Font.DemiBold
                             }
                             Divider { Layout.preferredWidth: 1; Layout.fillHeight: true }
                             Cell {
-                                text: page.l10n.autoCorrectReplacement
+                                text: Tr.autoCorrectReplacement
                                 font.weight: Font.DemiBold
                             }
                             Divider { Layout.preferredWidth: 1; Layout.fillHeight: true }
@@ -291,12 +290,12 @@ AdaptiveScaffold {
                                 WidgetIcon {
                                     name: "arrow_forward"
                                     size: 16
-                                    color: page.theme.hint
+                                    color: Theme.hint
                                 }
                                 Cell {
                                     Layout.leftMargin: 0
                                     text: listRow.modelData.replacement
-                                    color: page.theme.hint
+                                    color: Theme.hint
                                 }
                             }
                         }

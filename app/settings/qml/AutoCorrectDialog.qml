@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -16,11 +17,8 @@ Dialog {
 
     property var pendingResolvers: []
     property var answer: null
-
-    readonly property var l10n: EngineContext.l10n.localizations
-    readonly property var theme: AppThemes.current
-    readonly property var titleStyle: AppThemes.getStyle("h4Regular")
-    readonly property var bodyStyle: AppThemes.getStyle("h5Regular")
+    readonly property textStyle titleStyle: Theme.h4Regular
+    readonly property textStyle bodyStyle: Theme.h5Regular
     // The fields and their checks, for tests.
     readonly property AutoCorrectDialogState dialogState: fields
 
@@ -52,8 +50,8 @@ Dialog {
     modal: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     width: Math.min(parent ? parent.width - 48 : 400, 440)
-    title: fields.editing ? l10n.autoCorrectEdit : l10n.autoCorrectAdd
-    Material.background: theme.surface
+    title: fields.editing ? Tr.autoCorrectEdit : Tr.autoCorrectAdd
+    Material.background: Theme.surface
 
     onOpened: originalField.forceActiveFocus()
     onClosed: {
@@ -74,7 +72,7 @@ Dialog {
         wrapMode: Text.Wrap
         padding: 24
         bottomPadding: 0
-        color: dialog.theme.onSurface
+        color: Theme.onSurface
         font.family: dialog.titleStyle ? dialog.titleStyle.renderFamily : font.family
         font.weight: dialog.titleStyle ? dialog.titleStyle.renderWeight : font.weight
         font.pixelSize: dialog.titleStyle ? dialog.titleStyle.pixelSize : 20
@@ -84,21 +82,23 @@ Dialog {
         Layout.fillWidth: true
         leftPadding: 44
         inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
-        color: dialog.theme.onSurface
+        color: Theme.onSurface
         font.pixelSize: dialog.bodyStyle ? dialog.bodyStyle.pixelSize : 16
         selectByMouse: true
         // The hint is the only caption the field shows.
         Accessible.name: placeholderText
     }
 
-    contentItem: ColumnLayout {
+    contentItem: fieldsContent
+    // A property of its own: an id in the deferred contentItem makes it immediate.
+    readonly property Item fieldsContent: ColumnLayout {
         spacing: 8
 
         Field {
             id: originalField
 
             objectName: "autoCorrectOriginalField"
-            placeholderText: dialog.l10n.autoCorrectOriginal
+            placeholderText: Tr.autoCorrectOriginal
             text: fields.original
             onTextEdited: fields.original = text
             onAccepted: replacementField.forceActiveFocus()
@@ -110,24 +110,24 @@ Dialog {
                 anchors.verticalCenter: parent.verticalCenter
                 name: "spellcheck"
                 size: 20
-                color: dialog.theme.onSurface
+                color: Theme.onSurface
             }
         }
         Label {
             objectName: "autoCorrectOriginalError"
             Layout.fillWidth: true
             visible: fields.originalRejected
-            text: dialog.l10n.autoCorrectLettersOnly
+            text: Tr.autoCorrectLettersOnly
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            color: dialog.theme.error
+            color: Theme.error
             font.pixelSize: 12
         }
         Field {
             id: replacementField
 
             objectName: "autoCorrectReplacementField"
-            placeholderText: dialog.l10n.autoCorrectReplacement
+            placeholderText: Tr.autoCorrectReplacement
             text: fields.replacement
             onTextEdited: fields.replacement = text
             onAccepted: dialog.submit()
@@ -138,7 +138,7 @@ Dialog {
                 anchors.verticalCenter: parent.verticalCenter
                 name: "find_replace"
                 size: 20
-                color: dialog.theme.onSurface
+                color: Theme.onSurface
             }
         }
     }
@@ -153,9 +153,9 @@ Dialog {
         Button {
             objectName: "autoCorrectDialogCancel"
             flat: true
-            text: dialog.l10n.cancel
+            text: Tr.cancel
             font.bold: true
-            Material.foreground: dialog.theme.onSurface
+            Material.foreground: Theme.onSurface
             Layout.bottomMargin: 16
             onClicked: dialog.cancel()
         }
@@ -163,7 +163,7 @@ Dialog {
             id: confirmButton
 
             objectName: "autoCorrectDialogConfirm"
-            text: fields.editing ? dialog.l10n.autoCorrectSaveButton : dialog.l10n.autoCorrectAddButton
+            text: fields.editing ? Tr.autoCorrectSaveButton : Tr.autoCorrectAddButton
             enabled: fields.valid
             Layout.bottomMargin: 16
             Layout.rightMargin: 16
@@ -172,16 +172,16 @@ Dialog {
                 implicitWidth: 64
                 implicitHeight: 40
                 radius: 8
-                color: confirmButton.enabled ? dialog.theme.primary
-                                             : Qt.rgba(dialog.theme.onSurface.r, dialog.theme.onSurface.g,
-                                                       dialog.theme.onSurface.b, 0.12)
+                color: confirmButton.enabled ? Theme.primary
+                                             : Qt.rgba(Theme.onSurface.r, Theme.onSurface.g,
+                                                       Theme.onSurface.b, 0.12)
             }
             contentItem: Text {
                 text: confirmButton.text
                 font: confirmButton.font
-                color: confirmButton.enabled ? dialog.theme.onPrimary
-                                             : Qt.rgba(dialog.theme.onSurface.r, dialog.theme.onSurface.g,
-                                                       dialog.theme.onSurface.b, 0.38)
+                color: confirmButton.enabled ? Theme.onPrimary
+                                             : Qt.rgba(Theme.onSurface.r, Theme.onSurface.g,
+                                                       Theme.onSurface.b, 0.38)
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
                 textFormat: Text.PlainText

@@ -14,13 +14,11 @@ AdaptiveScaffold {
     required property RoutePage route
     readonly property AutoMediaDownloadState downloadState: download
     readonly property alias optionDialog: optionDialog
-    readonly property var scope: EngineContext.l10n
-    readonly property var l10n: scope.localizations
-    readonly property color iconColour: Qt.rgba(theme.onSurface.r, theme.onSurface.g, theme.onSurface.b, 0.5)
+    readonly property color iconColour: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.5)
     property int editedRow: -1
 
     objectName: "autoMediaDownload"
-    title: l10n.automaticMediaDownload
+    title: Tr.automaticMediaDownload
     showBack: true
 
     AutoMediaDownloadState {
@@ -46,11 +44,11 @@ AdaptiveScaffold {
 
             Repeater {
                 model: [
-                    { title: page.l10n.voiceNotes, icon: "mic" },
-                    { title: page.l10n.images, icon: "photo_library" },
-                    { title: page.l10n.videos, icon: "camera" },
-                    { title: page.l10n.audio, icon: "volume_off" },
-                    { title: page.l10n.documents, icon: "copy" }
+                    { title: Tr.voiceNotes, icon: "mic" },
+                    { title: Tr.images, icon: "photo_library" },
+                    { title: Tr.videos, icon: "camera" },
+                    { title: Tr.audio, icon: "volume_off" },
+                    { title: Tr.documents, icon: "copy" }
                 ]
                 delegate: SelectMediaWidget {
                     id: mediaRow

@@ -9,14 +9,12 @@ AdaptiveScaffold {
     id: page
 
     required property RoutePage route
-    readonly property var scope: EngineContext.l10n
-    readonly property var l10n: scope.localizations
-    readonly property color iconColour: Qt.rgba(theme.onSurface.r, theme.onSurface.g, theme.onSurface.b, 0.5)
+    readonly property color iconColour: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.5)
 
     objectName: "backup"
-    title: l10n.backup
+    title: Tr.backup
     showBack: true
-    backgroundColor: theme.surfaceDim
+    backgroundColor: Theme.surfaceDim
 
     BackupState {
         id: backup
@@ -35,7 +33,7 @@ AdaptiveScaffold {
             Layout.rightMargin: 16
             icon: "icon_upload"
             iconColour: page.iconColour
-            title: page.l10n.importBackup
+            title: Tr.importBackup
             showChevron: true
             onTapped: backup.importTapped()
         }
@@ -46,7 +44,7 @@ AdaptiveScaffold {
             Layout.rightMargin: 16
             icon: "icon_download"
             iconColour: page.iconColour
-            title: page.l10n.exportBackup
+            title: Tr.exportBackup
             showChevron: true
             onTapped: backup.exportTapped()
         }

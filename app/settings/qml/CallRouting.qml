@@ -13,9 +13,7 @@ AdaptiveScaffold {
     required property RoutePage route
     readonly property CallRoutingState routingState: routing
     readonly property alias valueDialog: valueDialog
-    readonly property var scope: EngineContext.l10n
-    readonly property var l10n: scope.localizations
-    readonly property color iconColour: Qt.rgba(theme.onSurface.r, theme.onSurface.g, theme.onSurface.b, 0.5)
+    readonly property color iconColour: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.5)
 
     function edit(row, titleText, hint, kind, secret, initial, save) {
         routing.editOpened(row)
@@ -23,9 +21,9 @@ AdaptiveScaffold {
     }
 
     objectName: "callRouting"
-    title: l10n.callSettings
+    title: Tr.callSettings
     showBack: true
-    backgroundColor: theme.surfaceDim
+    backgroundColor: Theme.surfaceDim
 
     CallRoutingState {
         id: routing
@@ -54,13 +52,13 @@ AdaptiveScaffold {
             width: parent.width
             spacing: 0
 
-            SettingsHeader { Layout.fillWidth: true; title: page.l10n.routingMethod }
+            SettingsHeader { Layout.fillWidth: true; title: Tr.routingMethod }
             CheckBoxWidget {
                 objectName: "localNetworkBox"
                 Layout.fillWidth: true
                 Layout.leftMargin: 16
                 Layout.rightMargin: 16
-                title: page.l10n.localNetwork
+                title: Tr.localNetwork
                 value: true
                 changeHandler: (wanted) => routing.setLocalNetwork(wanted)
             }
@@ -69,7 +67,7 @@ AdaptiveScaffold {
                 Layout.fillWidth: true
                 Layout.leftMargin: 16
                 Layout.rightMargin: 16
-                title: page.l10n.mediaRelay
+                title: Tr.mediaRelay
                 value: routing.mediaRelay
                 changeHandler: (wanted) => routing.setMediaRelay(wanted)
             }
@@ -78,49 +76,49 @@ AdaptiveScaffold {
                 Layout.fillWidth: true
                 Layout.leftMargin: 16
                 Layout.rightMargin: 16
-                title: page.l10n.p2p
+                title: Tr.p2p
                 value: routing.peerToPeer
                 changeHandler: (wanted) => routing.setPeerToPeer(wanted)
             }
 
-            SettingsHeader { Layout.fillWidth: true; visible: routing.mediaRelay; title: page.l10n.turnConfig }
+            SettingsHeader { Layout.fillWidth: true; visible: routing.mediaRelay; title: Tr.turnConfig }
             RoutingRow {
                 iconColour: page.iconColour
                 objectName: "turnUrlRow"
                 visible: routing.mediaRelay
-                title: page.l10n.turnURL
+                title: Tr.turnURL
                 value: routing.turnUrl
-                onTapped: page.edit("turnURL", page.l10n.enterTurnURL, page.l10n.turnLabel, "url", false,
+                onTapped: page.edit("turnURL", Tr.enterTurnURL, Tr.turnLabel, "url", false,
                                     routing.turnUrl, (text) => routing.saveTurnUrl(text))
             }
             RoutingRow {
                 iconColour: page.iconColour
                 objectName: "turnUsernameRow"
                 visible: routing.mediaRelay
-                title: page.l10n.turnUsername
+                title: Tr.turnUsername
                 value: routing.turnUsername
-                onTapped: page.edit("turnUsername", page.l10n.enterTurnUsername, page.l10n.enterTurnUsername,
+                onTapped: page.edit("turnUsername", Tr.enterTurnUsername, Tr.enterTurnUsername,
                                     "username", false, routing.turnUsername, (text) => routing.saveTurnUsername(text))
             }
             RoutingRow {
                 iconColour: page.iconColour
                 objectName: "turnPasswordRow"
                 visible: routing.mediaRelay
-                title: page.l10n.turnPassword
+                title: Tr.turnPassword
                 value: routing.turnPassword
                 masked: true
-                onTapped: page.edit("turnPassword", page.l10n.enterTurnPassword, page.l10n.enterTurnPassword,
+                onTapped: page.edit("turnPassword", Tr.enterTurnPassword, Tr.enterTurnPassword,
                                     "password", true, routing.turnPassword, (text) => routing.saveTurnPassword(text))
             }
 
-            SettingsHeader { Layout.fillWidth: true; visible: routing.peerToPeer; title: page.l10n.stunConfig }
+            SettingsHeader { Layout.fillWidth: true; visible: routing.peerToPeer; title: Tr.stunConfig }
             RoutingRow {
                 iconColour: page.iconColour
                 objectName: "stunUrlRow"
                 visible: routing.peerToPeer
-                title: page.l10n.stunURL
+                title: Tr.stunURL
                 value: routing.stunUrl
-                onTapped: page.edit("stunURL", page.l10n.enterStunURL, page.l10n.stunLabel, "url", false,
+                onTapped: page.edit("stunURL", Tr.enterStunURL, Tr.stunLabel, "url", false,
                                     routing.stunUrl, (text) => routing.saveStunUrl(text))
             }
 
@@ -132,8 +130,8 @@ AdaptiveScaffold {
                 Layout.minimumHeight: 40
                 Layout.bottomMargin: 16
                 highlighted: true
-                Material.accent: page.theme.primary
-                text: page.l10n.resetToDefault.toUpperCase()
+                Material.accent: Theme.primary
+                text: Tr.resetToDefault.toUpperCase()
                 onClicked: routing.resetToDefault()
             }
         }

@@ -14,14 +14,12 @@ Rectangle {
     property string icon: ""
     property color accent: "transparent"
     property string details: ""
-    readonly property bool dark: AppThemes.current.dark
-    readonly property var theme: AppThemes.current
-
+    readonly property bool dark: Theme.dark
     objectName: "cryptoAlgorithm"
     Layout.fillWidth: true
     implicitHeight: column.implicitHeight + 32
     radius: 10
-    color: Qt.rgba(theme.onSurface.r, theme.onSurface.g, theme.onSurface.b, 0.05)
+    color: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.05)
 
     ColumnLayout {
         id: column
@@ -55,7 +53,7 @@ Rectangle {
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     color: algorithm.nameColour.a > 0 ? algorithm.nameColour
-                                                      : (algorithm.dark ? algorithm.theme.onSurface : "#111111")
+                                                      : (algorithm.dark ? Theme.onSurface : "#111111")
                     font.pixelSize: 16
                     font.bold: true
                 }
@@ -64,7 +62,7 @@ Rectangle {
                     text: algorithm.subtitle
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
-                    color: algorithm.theme.onSurface
+                    color: Theme.onSurface
                     font.pixelSize: 13
                 }
             }
@@ -74,7 +72,7 @@ Rectangle {
             text: algorithm.details
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            color: algorithm.theme.onSurface
+            color: Theme.onSurface
             font.pixelSize: 14
             lineHeightMode: Text.ProportionalHeight
             lineHeight: 1.5

@@ -9,8 +9,6 @@ RowLayout {
     property string icon: ""
     property color colour: "transparent"
     property string text: ""
-    readonly property var theme: AppThemes.current
-
     Layout.fillWidth: true
     spacing: 8
 
@@ -24,7 +22,7 @@ RowLayout {
     GlowText {
         Layout.fillWidth: true
         text: bullet.text
-        color: bullet.theme.onSurface
+        color: Theme.onSurface
         font.pixelSize: 14
         lineHeight: 1.45
     }

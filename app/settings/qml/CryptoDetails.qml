@@ -11,14 +11,12 @@ Rectangle {
     property color accent: "transparent"
     property string heading: ""
     property string text: ""
-    readonly property bool dark: AppThemes.current.dark
-    readonly property var theme: AppThemes.current
-
+    readonly property bool dark: Theme.dark
     objectName: "cryptoDetails"
     Layout.fillWidth: true
     implicitHeight: column.implicitHeight + 32
     radius: 10
-    color: Qt.rgba(theme.onSurface.r, theme.onSurface.g, theme.onSurface.b, 0.05)
+    color: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.05)
 
     ColumnLayout {
         id: column
@@ -41,7 +39,7 @@ Rectangle {
                 text: details.heading
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                color: details.dark ? details.theme.onSurface : details.theme.primary
+                color: details.dark ? Theme.onSurface : Theme.primary
                 font.pixelSize: 16
                 font.weight: Font.DemiBold
             }
@@ -51,7 +49,7 @@ Rectangle {
             text: details.text
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            color: details.theme.onSurface
+            color: Theme.onSurface
             font.pixelSize: 14
             lineHeightMode: Text.ProportionalHeight
             lineHeight: 1.5

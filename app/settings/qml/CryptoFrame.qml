@@ -10,17 +10,14 @@ Rectangle {
     id: frame
 
     default property alias content: column.data
-    readonly property bool dark: AppThemes.current.dark
-    readonly property var theme: AppThemes.current
-    readonly property var scope: EngineContext.l10n
-    readonly property var l10n: scope.localizations
+    readonly property bool dark: Theme.dark
     // Layer accents: TLS blue, classical encryption the primary colour,
     // post-quantum green.
     readonly property color blue: "#0071CE"
     readonly property color green: "#34C759"
-    readonly property color textColour: theme.onSurface
+    readonly property color textColour: Theme.onSurface
 
-    color: theme.surface
+    color: Theme.surface
 
     OstrigBackground {
         anchors.fill: parent
@@ -36,18 +33,18 @@ Rectangle {
         implicitWidth: implicitContentWidth + 8
         implicitHeight: implicitContentHeight + 8
         Accessible.role: Accessible.Button
-        Accessible.name: frame.l10n.back
+        Accessible.name: Tr.back
         onClicked: EngineContext.router.maybePop()
         contentItem: Column {
             WidgetIcon {
                 anchors.horizontalCenter: parent.horizontalCenter
                 name: "arrow_back"
-                color: frame.theme.primary
+                color: Theme.primary
             }
             Text {
-                text: frame.l10n.back
+                text: Tr.back
                 textFormat: Text.PlainText
-                color: frame.theme.primary
+                color: Theme.primary
                 font.pixelSize: 12
             }
         }
@@ -70,7 +67,7 @@ Rectangle {
         anchors.horizontalCenter: parent.horizontalCenter
         width: Math.min(parent.width - 32, 720)
         radius: 12
-        color: Qt.rgba(frame.theme.surface.r, frame.theme.surface.g, frame.theme.surface.b, 64 / 255)
+        color: Qt.rgba(Theme.surface.r, Theme.surface.g, Theme.surface.b, 64 / 255)
 
         Flickable {
             objectName: "cryptoScroll"

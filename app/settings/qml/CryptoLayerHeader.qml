@@ -13,9 +13,7 @@ ColumnLayout {
     property string title: ""
     property string badge: ""
     property string badgeIcon: ""
-    readonly property bool dark: AppThemes.current.dark
-    readonly property var theme: AppThemes.current
-
+    readonly property bool dark: Theme.dark
     Layout.fillWidth: true
     spacing: 8
 
@@ -30,7 +28,7 @@ ColumnLayout {
         GlowText {
             Layout.fillWidth: true
             text: header.title
-            color: header.dark ? header.theme.onSurface : header.theme.primary
+            color: header.dark ? Theme.onSurface : Theme.primary
             font.pixelSize: 22
             font.bold: true
         }

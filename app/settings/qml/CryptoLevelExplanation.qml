@@ -13,14 +13,14 @@ CryptoFrame {
 
     GlowText {
         Layout.fillWidth: true
-        text: page.l10n.cryptoExplanationTitle
+        text: Tr.cryptoExplanationTitle
         color: page.textColour
         font.pixelSize: 22
         font.bold: true
     }
     GlowText {
         Layout.fillWidth: true
-        text: page.l10n.cryptoExplanationSubtitle
+        text: Tr.cryptoExplanationSubtitle
         color: page.textColour
         font.pixelSize: 14
     }
@@ -29,9 +29,9 @@ CryptoFrame {
         number: 1
         accent: page.blue
         icon: "security"
-        title: page.l10n.cryptoExplanationTlsTitle
-        badge: page.l10n.cryptoExplanationTlsBadgePrimary
-        description: page.l10n.cryptoExplanationTlsSubtitle
+        title: Tr.cryptoExplanationTlsTitle
+        badge: Tr.cryptoExplanationTlsBadgePrimary
+        description: Tr.cryptoExplanationTlsSubtitle
         tappable: true
         onTapped: EngineContext.router.push("/crypto-level/tls")
     }
@@ -39,11 +39,11 @@ CryptoFrame {
     CryptoTile {
         objectName: "cryptoTile2"
         number: 2
-        accent: page.theme.primary
+        accent: Theme.primary
         icon: "security"
-        title: page.l10n.cryptoExplanationEncryptionTitle
-        badge: page.l10n.cryptoExplanationEncryptionBadgePrimary
-        description: page.l10n.cryptoExplanationEncryptionSubtitle
+        title: Tr.cryptoExplanationEncryptionTitle
+        badge: Tr.cryptoExplanationEncryptionBadgePrimary
+        description: Tr.cryptoExplanationEncryptionSubtitle
         tappable: true
         onTapped: EngineContext.router.push("/crypto-level/encryption")
     }
@@ -53,15 +53,15 @@ CryptoFrame {
         number: 3
         accent: page.green
         icon: "security"
-        title: page.l10n.cryptoExplanationPQTitle
-        badge: page.l10n.cryptoExplanationPQBadgePrimary
-        description: page.l10n.cryptoExplanationPQSubtitle
+        title: Tr.cryptoExplanationPQTitle
+        badge: Tr.cryptoExplanationPQBadgePrimary
+        description: Tr.cryptoExplanationPQSubtitle
         tappable: true
         onTapped: EngineContext.router.push("/crypto-level/pq")
     }
     CryptoNote {
         icon: "security"
         iconColour: page.green
-        text: page.l10n.cryptoExplanationDefence
+        text: Tr.cryptoExplanationDefence
     }
 }

@@ -13,28 +13,28 @@ CryptoFrame {
 
     CryptoLayerHeader {
         number: 2
-        accent: page.theme.primary
-        title: page.l10n.cryptoExplanationEncryptionTitle
-        badge: page.l10n.cryptoExplanationEncryptionBadgeSecondary
+        accent: Theme.primary
+        title: Tr.cryptoExplanationEncryptionTitle
+        badge: Tr.cryptoExplanationEncryptionBadgeSecondary
     }
     GlowText {
         Layout.fillWidth: true
-        text: page.l10n.cryptoExplanationEncryptionE2E
+        text: Tr.cryptoExplanationEncryptionE2E
         color: page.textColour
         font.pixelSize: 14
         lineHeight: 1.5
     }
     CryptoDetails {
         icon: "fingerprint"
-        accent: page.theme.primary
-        heading: page.l10n.cryptoExplanationEncryptionECC
-        text: page.l10n.cryptoExplanationEncryptionNIST
+        accent: Theme.primary
+        heading: Tr.cryptoExplanationEncryptionECC
+        text: Tr.cryptoExplanationEncryptionNIST
     }
     CryptoDetails {
         icon: "security"
-        accent: page.theme.primary
-        heading: page.l10n.cryptoExplanationEncryptionSymmetricKey
-        text: page.l10n.cryptoExplanationEncryptionSymmetricKeyDetails
+        accent: Theme.primary
+        heading: Tr.cryptoExplanationEncryptionSymmetricKey
+        text: Tr.cryptoExplanationEncryptionSymmetricKeyDetails
     }
     CryptoNote {
         RowLayout {
@@ -44,13 +44,13 @@ CryptoFrame {
                 objectName: "cryptoStrength"
                 text: "256"
                 textFormat: Text.PlainText
-                color: page.theme.primary
+                color: Theme.primary
                 font.pixelSize: 28
                 font.weight: Font.ExtraBold
             }
             GlowText {
                 Layout.fillWidth: true
-                text: page.l10n.cryptoExplanationEncryptionKeyStrength
+                text: Tr.cryptoExplanationEncryptionKeyStrength
                 color: page.textColour
                 font.pixelSize: 14
             }

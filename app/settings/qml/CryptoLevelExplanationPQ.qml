@@ -16,23 +16,23 @@ CryptoFrame {
     CryptoLayerHeader {
         number: 3
         accent: page.green
-        title: page.l10n.cryptoExplanationPQDetailsTitle
-        badge: page.l10n.cryptoExplanationPQBadgeSecondary
+        title: Tr.cryptoExplanationPQDetailsTitle
+        badge: Tr.cryptoExplanationPQBadgeSecondary
     }
     GlowText {
         Layout.fillWidth: true
-        text: page.l10n.cryptoExplanationPQHarvest
+        text: Tr.cryptoExplanationPQHarvest
         color: page.textColour
         font.pixelSize: 14
         lineHeight: 1.5
     }
     CryptoAlgorithm {
-        name: page.l10n.cryptoExplanationPQCrystals
+        name: Tr.cryptoExplanationPQCrystals
         nameColour: page.nameColour
-        subtitle: page.l10n.cryptoExplanationPQLattice
+        subtitle: Tr.cryptoExplanationPQLattice
         icon: "dialpad"
-        accent: page.theme.primary
-        details: page.l10n.cryptoExplanationPQLatticeDetails
+        accent: Theme.primary
+        details: Tr.cryptoExplanationPQLatticeDetails
     }
     CryptoNumber {
         Layout.alignment: Qt.AlignHCenter
@@ -40,18 +40,18 @@ CryptoFrame {
         accent: page.green
     }
     CryptoAlgorithm {
-        name: page.l10n.cryptoExplanationPQMcEliece
+        name: Tr.cryptoExplanationPQMcEliece
         nameColour: page.nameColour
-        subtitle: page.l10n.cryptoExplanationPQCode
+        subtitle: Tr.cryptoExplanationPQCode
         icon: "fingerprint"
         accent: page.blue
-        details: page.l10n.cryptoExplanationPQCodeDetails
+        details: Tr.cryptoExplanationPQCodeDetails
     }
     CryptoNote {
-        title: page.l10n.cryptoExplanationPQTwoAlgorithms
+        title: Tr.cryptoExplanationPQTwoAlgorithms
 
-        CryptoBullet { icon: "security"; colour: page.green; text: page.l10n.cryptoExplanationPQDepth }
-        CryptoBullet { icon: "check_for_updates"; colour: page.theme.primary; text: page.l10n.cryptoExplanationPQAgility }
-        CryptoBullet { icon: "security"; colour: page.blue; text: page.l10n.cryptoExplanationPQHarvestShort }
+        CryptoBullet { icon: "security"; colour: page.green; text: Tr.cryptoExplanationPQDepth }
+        CryptoBullet { icon: "check_for_updates"; colour: Theme.primary; text: Tr.cryptoExplanationPQAgility }
+        CryptoBullet { icon: "security"; colour: page.blue; text: Tr.cryptoExplanationPQHarvestShort }
     }
 }

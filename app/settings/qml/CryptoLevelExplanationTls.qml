@@ -14,13 +14,13 @@ CryptoFrame {
     CryptoLayerHeader {
         number: 1
         accent: page.blue
-        title: page.l10n.cryptoExplanationTlsTitle
-        badge: page.l10n.cryptoExplanationTlsBadgePrimary
+        title: Tr.cryptoExplanationTlsTitle
+        badge: Tr.cryptoExplanationTlsBadgePrimary
         badgeIcon: "security"
     }
     GlowText {
         Layout.fillWidth: true
-        text: page.l10n.cryptoExplanationTlsNetworkLayer
+        text: Tr.cryptoExplanationTlsNetworkLayer
         color: page.textColour
         font.pixelSize: 14
         lineHeight: 1.5
@@ -28,17 +28,17 @@ CryptoFrame {
     CryptoDetails {
         icon: "about"
         accent: page.blue
-        heading: page.l10n.cryptoExplanationTlsEncryption
-        text: page.l10n.cryptoExplanationTlsTransportLayer
+        heading: Tr.cryptoExplanationTlsEncryption
+        text: Tr.cryptoExplanationTlsTransportLayer
     }
     CryptoDetails {
         icon: "call"
         accent: page.blue
-        heading: page.l10n.cryptoExplanationTlsSrtp
-        text: page.l10n.cryptoExplanationTlsSrtpDetails
+        heading: Tr.cryptoExplanationTlsSrtp
+        text: Tr.cryptoExplanationTlsSrtpDetails
     }
     CryptoNote {
-        CryptoBullet { icon: "security"; colour: page.blue; text: page.l10n.cryptoExplanationTlsZeroTrust }
-        CryptoBullet { icon: "forward"; colour: page.blue; text: page.l10n.cryptoExplanationTlsMutualAuthentication }
+        CryptoBullet { icon: "security"; colour: page.blue; text: Tr.cryptoExplanationTlsZeroTrust }
+        CryptoBullet { icon: "forward"; colour: page.blue; text: Tr.cryptoExplanationTlsMutualAuthentication }
     }
 }

@@ -12,13 +12,11 @@ Rectangle {
     property string text: ""
     property string title: ""
     default property alias bullets: column.data
-    readonly property var theme: AppThemes.current
-
     objectName: "cryptoNote"
     Layout.fillWidth: true
     implicitHeight: column.implicitHeight + 32
     radius: 10
-    color: Qt.rgba(theme.onSurface.r, theme.onSurface.g, theme.onSurface.b, 0.05)
+    color: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.05)
 
     ColumnLayout {
         id: column
@@ -32,7 +30,7 @@ Rectangle {
             Layout.fillWidth: true
             visible: note.title !== ""
             text: note.title
-            color: note.theme.onSurface
+            color: Theme.onSurface
             font.pixelSize: 16
             font.bold: true
         }
@@ -50,7 +48,7 @@ Rectangle {
             GlowText {
                 Layout.fillWidth: true
                 text: note.text
-                color: note.theme.onSurface
+                color: Theme.onSurface
                 font.pixelSize: 14
                 lineHeight: 1.45
             }

@@ -15,8 +15,6 @@ Rectangle {
     property color accent: "transparent"
     property string icon: ""
     property bool tappable: false
-    readonly property var theme: AppThemes.current
-
     objectName: "cryptoTile"
     Layout.fillWidth: true
     implicitHeight: content.implicitHeight + 32
@@ -60,7 +58,7 @@ Rectangle {
             GlowText {
                 Layout.fillWidth: true
                 text: tile.title
-                color: tile.theme.onSurface
+                color: Theme.onSurface
                 font.pixelSize: 16
                 font.bold: true
             }
@@ -69,7 +67,7 @@ Rectangle {
                 visible: tile.tappable
                 name: "arrow_forward"
                 size: 18
-                color: tile.theme.onSurface
+                color: Theme.onSurface
             }
         }
         Rectangle {
@@ -94,7 +92,7 @@ Rectangle {
         GlowText {
             Layout.fillWidth: true
             text: tile.description
-            color: tile.theme.onSurface
+            color: Theme.onSurface
             font.pixelSize: 14
             lineHeight: 1.5
         }

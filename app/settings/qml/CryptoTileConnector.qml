@@ -6,7 +6,7 @@ import Mervanta
 Column {
     id: connector
 
-    readonly property bool dark: AppThemes.current.dark
+    readonly property bool dark: Theme.dark
 
     objectName: "cryptoConnector"
     Layout.alignment: Qt.AlignHCenter

@@ -16,10 +16,6 @@ Dialog {
     property string currentFolder: ""
     readonly property ExportFolderDialogState folderState: folder
     readonly property alias field: field
-    readonly property var scope: EngineContext.l10n
-    readonly property var l10n: scope.localizations
-    readonly property var theme: AppThemes.current
-
     signal chosen(string path)
 
     function openWith(path) {
@@ -37,8 +33,8 @@ Dialog {
     anchors.centerIn: parent
     modal: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    title: l10n.attachmentExportPath
-    Material.background: theme.surface
+    title: Tr.attachmentExportPath
+    Material.background: Theme.surface
 
     Overlay.modal: Rectangle {
         color: Qt.rgba(0, 0, 0, 0.54)
@@ -68,7 +64,7 @@ Dialog {
         textFormat: Text.PlainText
         padding: 24
         bottomPadding: 8
-        color: dialog.theme.onSurface
+        color: Theme.onSurface
         font.bold: true
         font.pixelSize: 20
     }
@@ -85,23 +81,23 @@ Dialog {
                 name: "export"
                 iconWidth: 24
                 iconHeight: 24
-                color: dialog.theme.onSurface
+                color: Theme.onSurface
             }
             TextField {
                 id: field
 
                 objectName: "exportFolderField"
                 Layout.fillWidth: true
-                placeholderText: dialog.l10n.attachmentExportPathFolder
-                Accessible.name: dialog.l10n.attachmentExportPathFolder
+                placeholderText: Tr.attachmentExportPathFolder
+                Accessible.name: Tr.attachmentExportPathFolder
                 selectByMouse: true
                 onAccepted: folder.save()
             }
             ToolButton {
                 objectName: "exportFolderBrowse"
                 icon.source: "qrc:/widgets/icons/open_with.svg"
-                Accessible.name: dialog.l10n.attachmentExportPathBrowse
-                ToolTip.text: dialog.l10n.attachmentExportPathBrowse
+                Accessible.name: Tr.attachmentExportPathBrowse
+                ToolTip.text: Tr.attachmentExportPathBrowse
                 ToolTip.visible: hovered
                 onClicked: {
                     // Opens where the field points, as it reads now.
@@ -114,23 +110,23 @@ Dialog {
             objectName: "exportFolderError"
             Layout.fillWidth: true
             visible: folder.showError
-            text: dialog.l10n.attachmentExportPathInvalid
+            text: Tr.attachmentExportPathInvalid
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            color: dialog.theme.error
+            color: Theme.error
         }
     }
 
     footer: DialogButtonBox {
         Button {
             objectName: "exportFolderCancel"
-            text: dialog.l10n.cancel
+            text: Tr.cancel
             flat: true
             onClicked: dialog.close()
         }
         Button {
             objectName: "exportFolderSave"
-            text: dialog.l10n.attachmentExportPathSave
+            text: Tr.attachmentExportPathSave
             flat: true
             enabled: folder.canSave
             onClicked: folder.save()

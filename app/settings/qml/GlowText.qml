@@ -14,7 +14,7 @@ Item {
     property alias horizontalAlignment: label.horizontalAlignment
     property alias lineHeight: label.lineHeight
     property bool glow: true
-    readonly property bool glowing: glow && !AppThemes.current.dark
+    readonly property bool glowing: glow && !Theme.dark
     readonly property Text textItem: label
 
     // The deviation of a blur radius, and the margin it spreads over.

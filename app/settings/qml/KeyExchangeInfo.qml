@@ -13,24 +13,24 @@ CryptoFrame {
 
     GlowText {
         Layout.fillWidth: true
-        text: page.l10n.aboutKeyExchangeTitle
+        text: Tr.aboutKeyExchangeTitle
         color: page.textColour
         font.pixelSize: 22
         font.bold: true
     }
     GlowText {
         Layout.fillWidth: true
-        text: page.l10n.aboutKeyExchangeSubtitle
+        text: Tr.aboutKeyExchangeSubtitle
         color: page.textColour
         font.pixelSize: 14
     }
     CryptoTile {
         objectName: "keyTile1"
         number: 1
-        accent: page.theme.primary
+        accent: Theme.primary
         icon: "fingerprint"
-        title: page.l10n.aboutKeyExchangeRequestTitle
-        description: page.l10n.aboutKeyExchangeRequestDescription("Mervanta")
+        title: Tr.aboutKeyExchangeRequestTitle
+        description: Tr.aboutKeyExchangeRequestDescription("Mervanta")
     }
     CryptoTileConnector {}
     CryptoTile {
@@ -38,8 +38,8 @@ CryptoFrame {
         number: 2
         accent: page.green
         icon: "security"
-        title: page.l10n.aboutKeyExchangeResponseTitle
-        description: page.l10n.aboutKeyExchangeResponseDescription
+        title: Tr.aboutKeyExchangeResponseTitle
+        description: Tr.aboutKeyExchangeResponseDescription
     }
     CryptoTileConnector {}
     CryptoTile {
@@ -47,12 +47,12 @@ CryptoFrame {
         number: 3
         accent: page.blue
         icon: "security"
-        title: page.l10n.aboutKeyExchangeEncryptionTitle
-        description: page.l10n.aboutKeyExchangeEncryptionDescription
+        title: Tr.aboutKeyExchangeEncryptionTitle
+        description: Tr.aboutKeyExchangeEncryptionDescription
     }
     CryptoNote {
         icon: "security"
         iconColour: page.green
-        text: page.l10n.aboutKeyExchangeProcess
+        text: Tr.aboutKeyExchangeProcess
     }
 }

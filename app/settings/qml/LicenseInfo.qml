@@ -10,11 +10,8 @@ AdaptiveScaffold {
 
     required property RoutePage route
     readonly property LicenseInfoModel licenses: licenseModel
-    readonly property var scope: EngineContext.l10n
-    readonly property var l10n: scope.localizations
-
     objectName: "licenseInfo"
-    title: l10n.licenseInfo
+    title: Tr.licenseInfo
     showBack: true
 
     LicenseInfoModel {
@@ -44,8 +41,7 @@ AdaptiveScaffold {
 
             required property string name
             required property string version
-            readonly property var theme: AppThemes.current
-            readonly property var titleStyle: AppThemes.getStyle("h4Regular")
+            readonly property textStyle titleStyle: Theme.h4Regular
 
             width: ListView.view ? ListView.view.width : 0
             padding: 16
@@ -56,7 +52,7 @@ AdaptiveScaffold {
                 text: entry.name
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
-                color: entry.theme.onSurface
+                color: Theme.onSurface
                 font.family: entry.titleStyle ? entry.titleStyle.renderFamily : font.family
                 font.pixelSize: entry.titleStyle ? entry.titleStyle.pixelSize : 18
             }
@@ -65,7 +61,7 @@ AdaptiveScaffold {
                 text: entry.version
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
-                color: entry.theme.onSurfaceVariant
+                color: Theme.onSurfaceVariant
             }
         }
     }

@@ -9,13 +9,10 @@ AdaptiveScaffold {
 
     required property RoutePage route
     readonly property NotificationsState notificationsState: notifications
-    readonly property var scope: EngineContext.l10n
-    readonly property var l10n: scope.localizations
-
     objectName: "notifications"
-    title: l10n.notifications
+    title: Tr.notifications
     showBack: true
-    backgroundColor: theme.surfaceDim
+    backgroundColor: Theme.surfaceDim
 
     NotificationsState {
         id: notifications
@@ -26,15 +23,15 @@ AdaptiveScaffold {
         anchors.right: parent.right
         spacing: 0
 
-        SettingsHeader { Layout.fillWidth: true; title: page.l10n.messages }
+        SettingsHeader { Layout.fillWidth: true; title: Tr.messages }
         SwitchWidget {
             objectName: "messageNotificationsSwitch"
             Layout.fillWidth: true
             Layout.leftMargin: 16
             Layout.rightMargin: 16
             icon: "chat"
-            iconColour: Qt.rgba(page.theme.onSurface.r, page.theme.onSurface.g, page.theme.onSurface.b, 0.5)
-            title: page.l10n.enableMessageNotifications
+            iconColour: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.5)
+            title: Tr.enableMessageNotifications
             value: notifications.messageNotifications
             changeHandler: (wanted) => notifications.setMessageNotifications(wanted)
         }

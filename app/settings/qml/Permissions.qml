@@ -10,12 +10,10 @@ AdaptiveScaffold {
     id: page
 
     required property RoutePage route
-    readonly property var scope: EngineContext.l10n
-
     objectName: "permissions"
-    title: scope.localizations.permissionRequestTitle
+    title: Tr.permissionRequestTitle
     showBack: true
-    backgroundColor: theme.surfaceDim
+    backgroundColor: Theme.surfaceDim
 
     Flickable {
         anchors.fill: parent

@@ -18,15 +18,13 @@ AdaptiveScaffold {
     readonly property alias launchDialog: launchDialog
     readonly property alias exportDialog: exportDialog
     readonly property alias moveDialog: moveDialog
-    readonly property var scope: EngineContext.l10n
-    readonly property var l10n: scope.localizations
-    readonly property color iconColour: Qt.rgba(theme.onSurface.r, theme.onSurface.g, theme.onSurface.b, 0.5)
+    readonly property color iconColour: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.5)
 
     function offerMove(oldFolder, newFolder) {
         const count = mover.prepare(oldFolder, newFolder)
         if (count === 0)
             return
-        moveDialog.message = page.l10n.attachmentExportMoveDescription(oldFolder)
+        moveDialog.message = Tr.attachmentExportMoveDescription(oldFolder)
         moveDialog.ask().then(answer => {
             if (answer === true)
                 mover.move()
@@ -34,7 +32,7 @@ AdaptiveScaffold {
     }
 
     objectName: "preferences"
-    title: l10n.preferences
+    title: Tr.preferences
     showBack: true
 
     PreferencesState {
@@ -50,7 +48,7 @@ AdaptiveScaffold {
         onRunningChanged: {
             if (running)
                 moveOverlay.show({ progress: Qt.binding(() => mover.progress),
-                                   text: Qt.binding(() => page.l10n.attachmentExportMoveProgress(mover.current,
+                                   text: Qt.binding(() => Tr.attachmentExportMoveProgress(mover.current,
                                                                                                  mover.total)) })
             else
                 moveOverlay.hide()
@@ -65,9 +63,9 @@ AdaptiveScaffold {
         id: moveDialog
 
         objectName: "exportMoveDialog"
-        title: page.l10n.attachmentExportMoveTitle
-        cancelLabel: page.l10n.attachmentExportMoveSkip
-        confirmLabel: page.l10n.attachmentExportMoveConfirm
+        title: Tr.attachmentExportMoveTitle
+        cancelLabel: Tr.attachmentExportMoveSkip
+        confirmLabel: Tr.attachmentExportMoveConfirm
     }
 
     SelectFontSizeDialog {
@@ -97,7 +95,7 @@ AdaptiveScaffold {
             width: parent.width
             spacing: 0
 
-            SettingsHeader { Layout.fillWidth: true; title: page.l10n.general }
+            SettingsHeader { Layout.fillWidth: true; title: Tr.general }
             ProfileImageEntry {
                 objectName: "fontSizeRow"
                 Layout.fillWidth: true
@@ -105,8 +103,8 @@ AdaptiveScaffold {
                 Layout.rightMargin: 16
                 widgetIcon: "translate"
                 iconColour: page.iconColour
-                title: page.l10n.fontSize
-                label: page.l10n && preferences.textScale > 0 ? preferences.fontSizeLabel() : ""
+                title: Tr.fontSize
+                label: Tr.localeName !== "" && preferences.textScale > 0 ? preferences.fontSizeLabel() : ""
                 labelBelow: true
                 showChevron: true
                 onTapped: {
@@ -122,7 +120,7 @@ AdaptiveScaffold {
                 enabled: false
                 icon: "bt"
                 iconColour: page.iconColour
-                title: page.l10n.enableBluetooth
+                title: Tr.enableBluetooth
                 value: true
             }
             SwitchWidget {
@@ -132,7 +130,7 @@ AdaptiveScaffold {
                 Layout.rightMargin: 16
                 icon: "settings"
                 iconColour: page.iconColour
-                title: page.l10n.minimizeToTray
+                title: Tr.minimizeToTray
                 value: preferences.minimizeToTray
                 changeHandler: (wanted) => preferences.setMinimizeToTray(wanted)
             }
@@ -143,14 +141,14 @@ AdaptiveScaffold {
                 Layout.rightMargin: 16
                 icon: "check_for_updates"
                 iconColour: page.iconColour
-                title: page.l10n.launchAtStartup
-                label: page.l10n && preferences.launchAtStartup >= 0 ? preferences.launchAtStartupLabel() : ""
+                title: Tr.launchAtStartup
+                label: Tr.localeName !== "" && preferences.launchAtStartup >= 0 ? preferences.launchAtStartupLabel() : ""
                 labelBelow: true
                 showChevron: true
                 onTapped: launchDialog.open()
             }
 
-            SettingsHeader { Layout.fillWidth: true; title: page.l10n.calling }
+            SettingsHeader { Layout.fillWidth: true; title: Tr.calling }
             SwitchWidget {
                 objectName: "lowBandwidthSwitch"
                 Layout.fillWidth: true
@@ -158,12 +156,12 @@ AdaptiveScaffold {
                 Layout.rightMargin: 16
                 icon: "call"
                 iconColour: page.iconColour
-                title: page.l10n.lowBandWidthMode
+                title: Tr.lowBandWidthMode
                 value: preferences.lowBandwidthMode
                 changeHandler: (wanted) => preferences.setLowBandwidthMode(wanted)
             }
 
-            SettingsHeader { Layout.fillWidth: true; title: page.l10n.download }
+            SettingsHeader { Layout.fillWidth: true; title: Tr.download }
             ProfileImageEntry {
                 objectName: "autoDownloadRow"
                 Layout.fillWidth: true
@@ -171,7 +169,7 @@ AdaptiveScaffold {
                 Layout.rightMargin: 16
                 icon: "icon_download"
                 iconColour: page.iconColour
-                title: page.l10n.automaticMediaDownload
+                title: Tr.automaticMediaDownload
                 showChevron: true
                 onTapped: preferences.openAutoDownload()
             }
@@ -182,7 +180,7 @@ AdaptiveScaffold {
                 Layout.rightMargin: 16
                 icon: "export"
                 iconColour: page.iconColour
-                title: page.l10n.exportAttachmentConfirmation
+                title: Tr.exportAttachmentConfirmation
                 value: preferences.exportConfirmation
                 changeHandler: (wanted) => preferences.setExportConfirmation(wanted)
             }
@@ -193,7 +191,7 @@ AdaptiveScaffold {
                 Layout.rightMargin: 16
                 icon: "icon_upload"
                 iconColour: page.iconColour
-                title: page.l10n.dragDropConfirmation
+                title: Tr.dragDropConfirmation
                 value: preferences.dragDropConfirmation
                 changeHandler: (wanted) => preferences.setDragDropConfirmation(wanted)
             }
@@ -204,14 +202,14 @@ AdaptiveScaffold {
                 Layout.rightMargin: 16
                 icon: "icon_file"
                 iconColour: page.iconColour
-                title: page.l10n.attachmentExportPath
+                title: Tr.attachmentExportPath
                 label: preferences.exportLocation
                 labelBelow: true
                 showChevron: true
                 onTapped: exportDialog.openWith(preferences.exportLocation)
             }
 
-            SettingsHeader { Layout.fillWidth: true; title: page.l10n.spellChecking }
+            SettingsHeader { Layout.fillWidth: true; title: Tr.spellChecking }
             SwitchWidget {
                 objectName: "spellCheckSwitch"
                 Layout.fillWidth: true
@@ -219,7 +217,7 @@ AdaptiveScaffold {
                 Layout.rightMargin: 16
                 icon: "edit"
                 iconColour: page.iconColour
-                title: page.l10n.spellChecking
+                title: Tr.spellChecking
                 value: preferences.spellCheck
                 changeHandler: (wanted) => {
                     preferences.setSpellCheck(wanted)
@@ -233,7 +231,7 @@ AdaptiveScaffold {
                 Layout.rightMargin: 16
                 icon: "edit"
                 iconColour: page.iconColour
-                title: page.l10n.autoCapitalize
+                title: Tr.autoCapitalize
                 value: preferences.autoCapitalize
                 changeHandler: (wanted) => {
                     preferences.setAutoCapitalize(wanted)
@@ -248,12 +246,12 @@ AdaptiveScaffold {
                 visible: preferences.spellCheck
                 widgetIcon: "spellcheck"
                 iconColour: page.iconColour
-                title: page.l10n.autoCorrect
+                title: Tr.autoCorrect
                 showChevron: true
                 onTapped: preferences.openAutoCorrect()
             }
 
-            SettingsHeader { Layout.fillWidth: true; title: page.l10n.troubleshooting }
+            SettingsHeader { Layout.fillWidth: true; title: Tr.troubleshooting }
             SwitchWidget {
                 objectName: "crashReportingSwitch"
                 Layout.fillWidth: true
@@ -261,7 +259,7 @@ AdaptiveScaffold {
                 Layout.rightMargin: 16
                 icon: "troubleshooting"
                 iconColour: page.iconColour
-                title: page.l10n.enableCrashReporting
+                title: Tr.enableCrashReporting
                 value: preferences.crashReporting
                 changeHandler: (wanted) => {
                     preferences.setCrashReporting(wanted)
@@ -276,7 +274,7 @@ AdaptiveScaffold {
                 enabled: false
                 icon: "troubleshooting"
                 iconColour: page.iconColour
-                title: page.l10n.enableLogging
+                title: Tr.enableLogging
                 value: true
             }
 

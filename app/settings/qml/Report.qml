@@ -13,12 +13,10 @@ AdaptiveScaffold {
 
     required property RoutePage route
     readonly property ReportState reportState: report
-    readonly property var scope: EngineContext.l10n
-    readonly property var l10n: scope.localizations
-    readonly property color iconColour: Qt.rgba(theme.onSurface.r, theme.onSurface.g, theme.onSurface.b, 0.5)
+    readonly property color iconColour: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.5)
 
     objectName: "report"
-    title: l10n.reportAProblem
+    title: Tr.reportAProblem
     showBack: true
 
     ReportState {
@@ -72,7 +70,7 @@ AdaptiveScaffold {
             }
             ContactListCheckBox {
                 value: issue.selected
-                changeHandler: (wanted) => issue.toggled()
+                onChangeRequested: issue.toggled()
             }
         }
         TapHandler {
@@ -154,13 +152,13 @@ AdaptiveScaffold {
             width: parent.width
             spacing: 0
 
-            SettingsHeader { Layout.fillWidth: true; title: page.l10n.sendReportTitle }
+            SettingsHeader { Layout.fillWidth: true; title: Tr.sendReportTitle }
             IssueEntry {
                 objectName: "issueEntry0"
                 title: report.categories[0]
                 iconName: "call"
                 iconColour: page.iconColour
-                textColour: page.theme.onSurface
+                textColour: Theme.onSurface
                 selected: report.category === title
                 onToggled: report.toggleCategory(title)
             }
@@ -169,7 +167,7 @@ AdaptiveScaffold {
                 title: report.categories[1]
                 iconName: "video_call"
                 iconColour: page.iconColour
-                textColour: page.theme.onSurface
+                textColour: Theme.onSurface
                 selected: report.category === title
                 onToggled: report.toggleCategory(title)
             }
@@ -178,7 +176,7 @@ AdaptiveScaffold {
                 title: report.categories[2]
                 iconName: "chat"
                 iconColour: page.iconColour
-                textColour: page.theme.onSurface
+                textColour: Theme.onSurface
                 selected: report.category === title
                 onToggled: report.toggleCategory(title)
             }
@@ -187,7 +185,7 @@ AdaptiveScaffold {
                 title: report.categories[3]
                 iconName: "icon_file"
                 iconColour: page.iconColour
-                textColour: page.theme.onSurface
+                textColour: Theme.onSurface
                 selected: report.category === title
                 onToggled: report.toggleCategory(title)
             }
@@ -196,7 +194,7 @@ AdaptiveScaffold {
                 title: report.categories[4]
                 iconName: "group"
                 iconColour: page.iconColour
-                textColour: page.theme.onSurface
+                textColour: Theme.onSurface
                 selected: report.category === title
                 onToggled: report.toggleCategory(title)
             }
@@ -205,37 +203,37 @@ AdaptiveScaffold {
                 title: report.categories[5]
                 iconName: "about"
                 iconColour: page.iconColour
-                textColour: page.theme.onSurface
+                textColour: Theme.onSurface
                 selected: report.category === title
                 onToggled: report.toggleCategory(title)
             }
 
-            SettingsHeader { Layout.fillWidth: true; title: page.l10n.sendReportDescription }
+            SettingsHeader { Layout.fillWidth: true; title: Tr.sendReportDescription }
             TextArea {
                 objectName: "reportDescription"
                 Layout.fillWidth: true
                 Layout.leftMargin: 16
                 Layout.rightMargin: 16
                 Layout.maximumHeight: implicitHeight > 0 ? Math.min(implicitHeight, font.pixelSize * 2 * 1.6 + 24) : -1
-                placeholderText: page.l10n.typeHere
+                placeholderText: Tr.typeHere
                 wrapMode: TextEdit.Wrap
                 text: report.description
                 selectByMouse: true
-                color: page.theme.onSurface
+                color: Theme.onSurface
                 Accessible.name: placeholderText
                 onTextChanged: if (text !== report.description) report.description = text
             }
 
-            SettingsHeader { Layout.fillWidth: true; title: page.l10n.sendReport }
+            SettingsHeader { Layout.fillWidth: true; title: Tr.sendReport }
             SubmitButton {
                 objectName: "reportShareButton"
                 enabled: !report.busy
                 active: report.mode === ReportState.Share
                 progress: report.progress
                 percentText: report.percentText
-                primary: page.theme.primary
+                primary: Theme.primary
                 iconName: "share"
-                text: page.l10n.share
+                text: Tr.share
                 onClicked: report.submitViaShare()
             }
             Item { Layout.preferredHeight: 4 }
@@ -245,9 +243,9 @@ AdaptiveScaffold {
                 active: report.mode === ReportState.Email
                 progress: report.progress
                 percentText: report.percentText
-                primary: page.theme.primary
+                primary: Theme.primary
                 iconName: "export"
-                text: page.l10n.submitViaEmail
+                text: Tr.submitViaEmail
                 onClicked: report.submitViaEmail()
             }
             Item { Layout.preferredHeight: 4 }
@@ -257,9 +255,9 @@ AdaptiveScaffold {
                 active: report.mode === ReportState.Contact
                 progress: report.progress
                 percentText: report.percentText
-                primary: page.theme.primary
+                primary: Theme.primary
                 iconName: "contact"
-                text: page.l10n.submitViaContact
+                text: Tr.submitViaContact
                 onClicked: report.submitViaContact()
                 Layout.bottomMargin: 16
             }

@@ -6,13 +6,10 @@ import Mervanta.Settings
 // only is never offered); a choice runs the row's change action.
 SettingsChoiceDialog {
     id: dialog
-
-    readonly property var scope: EngineContext.l10n
-
     objectName: "selectAutoDownloadOptionDialog"
     // AutoDownloadSettings: 0 always, 2 never.
     choices: [
-        { value: 0, label: scope.localizations.always },
-        { value: 2, label: scope.localizations.never }
+        { value: 0, label: Tr.always },
+        { value: 2, label: Tr.never }
     ]
 }

@@ -8,11 +8,9 @@ SettingsChoiceDialog {
     id: dialog
 
     readonly property FontSizeDialogState sizeState: FontSizeDialogState {}
-    readonly property var scope: EngineContext.l10n
-
     objectName: "selectFontSizeDialog"
-    title: scope.localizations.selectFontSize
-    choices: scope.localizations ? dialog.sizeState.choices() : []
+    title: Tr.selectFontSize
+    choices: Tr ? dialog.sizeState.choices() : []
     selectedValue: dialog.sizeState.selectedIndex
     onChosen: (value) => dialog.sizeState.choose(value)
 }

@@ -9,13 +9,11 @@ SettingsChoiceDialog {
 
     required property SettingsChoicesState choicesState
     // The catalogue object is untyped for QML: its entries are read by name.
-    readonly property var scope: EngineContext.l10n
-
     objectName: "selectLanguageDialog"
     fullWidth: true
-    title: scope.localizations.selectLanguage
+    title: Tr.selectLanguage
     // Read again whenever the catalogue changes.
-    choices: scope.localizations ? dialog.choicesState.languageChoiceList() : []
+    choices: Tr ? dialog.choicesState.languageChoiceList() : []
     selectedValue: dialog.choicesState.language
     onChosen: (value) => dialog.choicesState.chooseLanguage(value)
 }

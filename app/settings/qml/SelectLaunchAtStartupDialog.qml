@@ -13,17 +13,14 @@ Dialog {
     id: dialog
 
     readonly property LaunchAtStartupDialogState launchState: LaunchAtStartupDialogState {}
-    readonly property var scope: EngineContext.l10n
-    readonly property var theme: AppThemes.current
-
     objectName: "selectLaunchAtStartupDialog"
     parent: Overlay.overlay
     anchors.centerIn: parent
     modal: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     width: parent ? Math.min(parent.width - 48, 400) : 400
-    title: scope.localizations.launchAtStartup
-    Material.background: theme.surface
+    title: Tr.launchAtStartup
+    Material.background: Theme.surface
 
     Overlay.modal: Rectangle {
         color: Qt.rgba(0, 0, 0, 0.54)
@@ -36,7 +33,7 @@ Dialog {
         textFormat: Text.PlainText
         padding: 24
         bottomPadding: 8
-        color: dialog.theme.onSurface
+        color: Theme.onSurface
         font.bold: true
         font.pixelSize: 20
     }
@@ -45,7 +42,7 @@ Dialog {
         anchors.fill: parent
 
         Repeater {
-            model: dialog.scope.localizations ? dialog.launchState.choices() : []
+            model: Tr ? dialog.launchState.choices() : []
 
             delegate: RadioButton {
                 id: choice
@@ -57,7 +54,7 @@ Dialog {
                 width: dialog.availableWidth
                 text: choice.modelData.label
                 checked: choice.modelData.value === dialog.launchState.selected
-                Material.accent: dialog.theme.primary
+                Material.accent: Theme.primary
                 onClicked: dialog.launchState.select(choice.modelData.value)
             }
         }
@@ -66,7 +63,7 @@ Dialog {
     footer: DialogButtonBox {
         Button {
             objectName: "launchConfirm"
-            text: dialog.scope.localizations.confirm
+            text: Tr.confirm
             flat: true
             onClicked: {
                 dialog.launchState.confirm()

@@ -10,13 +10,11 @@ ProfileImageEntry {
 
     // AutoDownloadSettings: 0 always, 1 Wi-Fi only, 2 never.
     property int value: 2
-    readonly property var scope: EngineContext.l10n
-
     signal changeRequested()
 
-    label: value === 0 ? scope.localizations.always
-         : value === 1 ? scope.localizations.wifiOnly
-         : scope.localizations.never
+    label: value === 0 ? Tr.always
+         : value === 1 ? Tr.wifiOnly
+         : Tr.never
     labelBelow: true
     showChevron: true
     onTapped: row.changeRequested()

@@ -9,10 +9,8 @@ SettingsChoiceDialog {
 
     required property SettingsChoicesState choicesState
     // The catalogue object is untyped for QML: its entries are read by name.
-    readonly property var scope: EngineContext.l10n
-
     objectName: "selectThemeDialog"
-    title: scope.localizations.selectTheme
+    title: Tr.selectTheme
     choices: dialog.choicesState.themeChoices()
     selectedValue: dialog.choicesState.themeMode
     onChosen: (value) => dialog.choicesState.chooseTheme(value)

@@ -13,11 +13,8 @@ AdaptiveScaffold {
     required property RoutePage route
     readonly property FeedbackState feedbackState: feedback
     readonly property alias field: feedbackField
-    readonly property var scope: EngineContext.l10n
-    readonly property var l10n: scope.localizations
-
     objectName: "sendFeedback"
-    title: l10n.sendFeedback
+    title: Tr.sendFeedback
     showBack: true
 
     FeedbackState {
@@ -33,11 +30,11 @@ AdaptiveScaffold {
         Text {
             Layout.fillWidth: true
             Layout.topMargin: 16
-            text: page.l10n.sendFeedbackDescription
+            text: Tr.sendFeedbackDescription
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.bold: true
-            color: page.theme.onSurface
+            color: Theme.onSurface
         }
         TextArea {
             id: feedbackField
@@ -45,10 +42,10 @@ AdaptiveScaffold {
             objectName: "feedbackField"
             Layout.fillWidth: true
             Layout.maximumHeight: font.pixelSize * 5 * 1.6 + 24
-            placeholderText: page.l10n.typeHere
+            placeholderText: Tr.typeHere
             wrapMode: TextEdit.Wrap
             selectByMouse: true
-            color: page.theme.onSurface
+            color: Theme.onSurface
             Accessible.name: placeholderText
         }
         Label {
@@ -57,7 +54,7 @@ AdaptiveScaffold {
             visible: feedback.error !== ""
             text: feedback.error
             textFormat: Text.PlainText
-            color: page.theme.error
+            color: Theme.error
             font.pixelSize: 12
         }
         Button {
@@ -68,8 +65,8 @@ AdaptiveScaffold {
             implicitHeight: 40
             enabled: !feedback.busy
             highlighted: true
-            Material.accent: page.theme.primary
-            text: page.l10n.submitFeedback.toUpperCase()
+            Material.accent: Theme.primary
+            text: Tr.submitFeedback.toUpperCase()
             onClicked: feedback.submit(feedbackField.text)
 
             BusyIndicator {

@@ -13,10 +13,6 @@ Dialog {
 
     property string hint: ""
     property var saveAction: null
-
-    readonly property var scope: EngineContext.l10n
-    readonly property var l10n: scope.localizations
-    readonly property var theme: AppThemes.current
     readonly property SetConfigValueState valueState: fields
     readonly property alias field: valueField
 
@@ -43,8 +39,8 @@ Dialog {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     width: Math.min(parent ? parent.width - 48 : 400, 400)
     padding: 16
-    Material.background: theme.surface
-    background: Rectangle { radius: 12; color: dialog.theme.surface }
+    Material.background: Theme.surface
+    background: Rectangle { radius: 12; color: Theme.surface }
     Overlay.modal: DialogBackdrop {}
 
     onOpened: valueField.forceActiveFocus()
@@ -76,7 +72,7 @@ Dialog {
                 horizontalAlignment: Text.AlignHCenter
                 font.bold: true
                 font.pixelSize: 18
-                color: dialog.theme.onSurface
+                color: Theme.onSurface
             }
             TextField {
                 id: valueField
@@ -89,7 +85,7 @@ Dialog {
                                                  : (fields.kind === "url" ? Qt.ImhUrlCharactersOnly : Qt.ImhNone)
                 rightPadding: fields.secret ? 44 : 12
                 selectByMouse: true
-                color: dialog.theme.onSurface
+                color: Theme.onSurface
                 Accessible.name: placeholderText
                 onAccepted: dialog.submit()
 
@@ -112,7 +108,7 @@ Dialog {
                             anchors.centerIn: parent
                             name: fields.hidden ? "visibility" : "visibility_off"
                             size: 20
-                            color: dialog.theme.onSurface
+                            color: Theme.onSurface
                         }
                     }
                 }
@@ -124,7 +120,7 @@ Dialog {
                 text: fields.error
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                color: dialog.theme.error
+                color: Theme.error
                 font.pixelSize: 12
             }
             Button {
@@ -132,9 +128,9 @@ Dialog {
                 Layout.alignment: Qt.AlignHCenter
                 Layout.minimumWidth: 120
                 Layout.minimumHeight: 40
-                text: dialog.l10n.send.toUpperCase()
+                text: Tr.send.toUpperCase()
                 highlighted: true
-                Material.accent: dialog.theme.primary
+                Material.accent: Theme.primary
                 onClicked: dialog.submit()
             }
         }

@@ -12,10 +12,6 @@ Dialog {
     id: dialog
 
     property var saveAction: null
-
-    readonly property var scope: EngineContext.l10n
-    readonly property var l10n: scope.localizations
-    readonly property var theme: AppThemes.current
     readonly property SetSrtpPortRangeState rangeState: fields
     readonly property alias lowestField: lowest
     readonly property alias highestField: highest
@@ -45,7 +41,7 @@ Dialog {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     width: Math.min(parent ? parent.width - 48 : 400, 400)
     padding: 16
-    background: Rectangle { radius: 12; color: dialog.theme.surface }
+    background: Rectangle { radius: 12; color: Theme.surface }
     Overlay.modal: DialogBackdrop {}
 
     onOpened: lowest.forceActiveFocus()
@@ -77,7 +73,7 @@ Dialog {
                 horizontalAlignment: Text.AlignHCenter
                 font.bold: true
                 font.pixelSize: 18
-                color: dialog.theme.onSurface
+                color: Theme.onSurface
             }
             TextField {
                 id: lowest
@@ -85,19 +81,19 @@ Dialog {
                 Layout.fillWidth: true
                 inputMethodHints: Qt.ImhDigitsOnly
                 selectByMouse: true
-                color: dialog.theme.onSurface
+                color: Theme.onSurface
                 Accessible.name: placeholderText
                 onAccepted: dialog.submit()
 
                 objectName: "srtpLowestField"
-                placeholderText: dialog.l10n.srtpPortMin
+                placeholderText: Tr.srtpPortMin
             }
             Label {
                 Layout.fillWidth: true
                 visible: text !== ""
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                color: dialog.theme.error
+                color: Theme.error
                 font.pixelSize: 12
                 objectName: "srtpLowestError"
                 text: fields.lowestError
@@ -108,19 +104,19 @@ Dialog {
                 Layout.fillWidth: true
                 inputMethodHints: Qt.ImhDigitsOnly
                 selectByMouse: true
-                color: dialog.theme.onSurface
+                color: Theme.onSurface
                 Accessible.name: placeholderText
                 onAccepted: dialog.submit()
 
                 objectName: "srtpHighestField"
-                placeholderText: dialog.l10n.srtpPortMax
+                placeholderText: Tr.srtpPortMax
             }
             Label {
                 Layout.fillWidth: true
                 visible: text !== ""
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                color: dialog.theme.error
+                color: Theme.error
                 font.pixelSize: 12
                 objectName: "srtpHighestError"
                 text: fields.highestError
@@ -134,7 +130,7 @@ Dialog {
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
                     flat: true
-                    text: dialog.l10n.useDefault
+                    text: Tr.useDefault
                     onClicked: dialog.useDefault()
                 }
                 Button {
@@ -142,8 +138,8 @@ Dialog {
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
                     highlighted: true
-                    Material.accent: dialog.theme.primary
-                    text: dialog.l10n.send.toUpperCase()
+                    Material.accent: Theme.primary
+                    text: Tr.send.toUpperCase()
                     onClicked: dialog.submit()
                 }
             }

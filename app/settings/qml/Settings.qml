@@ -27,17 +27,14 @@ Item {
     readonly property alias flickable: flickable
 
     // The catalogue object is untyped for QML: its entries are read by name.
-    readonly property var scope: EngineContext.l10n
-    readonly property var l10n: scope.localizations
-    readonly property var theme: AppThemes.current
-    readonly property color iconColour: Qt.rgba(theme.onSurface.r, theme.onSurface.g, theme.onSurface.b, 0.5)
+    readonly property color iconColour: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.5)
     property bool pendingClearData: false
 
     function askSignOut(clearData) {
         settings.signOutTapped(clearData)
         page.pendingClearData = clearData
-        signOutDialog.title = clearData ? page.l10n.signOutClearData : page.l10n.signOut
-        signOutDialog.message = clearData ? page.l10n.signOutClearDataConfirmation : page.l10n.signOutConfirmation
+        signOutDialog.title = clearData ? Tr.signOutClearData : Tr.signOut
+        signOutDialog.message = clearData ? Tr.signOutClearDataConfirmation : Tr.signOutConfirmation
         signOutDialog.ask().then(answer => {
             if (answer === true)
                 settings.signOut(page.pendingClearData)
@@ -78,8 +75,8 @@ Item {
         id: signOutDialog
 
         objectName: "signOutDialog"
-        cancelLabel: page.l10n.confirmationNo
-        confirmLabel: page.l10n.confirmationYes
+        cancelLabel: Tr.confirmationNo
+        confirmLabel: Tr.confirmationYes
     }
 
     SelectThemeDialog {
@@ -126,9 +123,9 @@ Item {
                 Layout.preferredHeight: card.loaded ? cardRow.implicitHeight + 24 : 0
                 visible: card.loaded
                 radius: 12
-                color: page.theme.surface
+                color: Theme.surface
                 Accessible.role: Accessible.Button
-                Accessible.name: card.name !== "" ? card.name : page.l10n.myContactProfile
+                Accessible.name: card.name !== "" ? card.name : Tr.myContactProfile
                 Accessible.onPressAction: settings.openProfile()
 
                 RowLayout {
@@ -152,7 +149,7 @@ Item {
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
                             maximumLineCount: 1
-                            color: page.theme.onSurface
+                            color: Theme.onSurface
                             font.pixelSize: 18
                             font.bold: true
                         }
@@ -164,7 +161,7 @@ Item {
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
                             maximumLineCount: 1
-                            color: page.theme.primary
+                            color: Theme.primary
                             font.pixelSize: 16
                         }
                         Text {
@@ -194,7 +191,7 @@ Item {
                 }
             }
 
-            SettingsHeader { Layout.fillWidth: true; title: page.l10n.connection }
+            SettingsHeader { Layout.fillWidth: true; title: Tr.connection }
             SwitchWidget {
                 objectName: "onlineSwitch"
                 Layout.fillWidth: true
@@ -202,12 +199,12 @@ Item {
                 Layout.rightMargin: 16
                 icon: "settings_call"
                 iconColour: page.iconColour
-                title: page.l10n.online
+                title: Tr.online
                 value: settings.online
                 changeHandler: (wanted) => settings.setOnline(wanted)
             }
 
-            SettingsHeader { Layout.fillWidth: true; title: page.l10n.security }
+            SettingsHeader { Layout.fillWidth: true; title: Tr.security }
             ProfileImageEntry {
                 objectName: "pinLockRow"
                 Layout.fillWidth: true
@@ -215,12 +212,12 @@ Item {
                 Layout.rightMargin: 16
                 icon: "security"
                 iconColour: page.iconColour
-                title: page.l10n.pinLock
+                title: Tr.pinLock
                 showChevron: true
                 onTapped: settings.openPinLock()
             }
 
-            SettingsHeader { Layout.fillWidth: true; title: page.l10n.appearance }
+            SettingsHeader { Layout.fillWidth: true; title: Tr.appearance }
             ProfileImageEntry {
                 objectName: "themeRow"
                 Layout.fillWidth: true
@@ -228,8 +225,8 @@ Item {
                 Layout.rightMargin: 16
                 icon: "preferences"
                 iconColour: page.iconColour
-                title: page.l10n.theme
-                label: page.l10n && choices.themeMode >= 0 ? choices.themeLabel() : ""
+                title: Tr.theme
+                label: Tr.localeName !== "" && choices.themeMode >= 0 ? choices.themeLabel() : ""
                 labelBelow: true
                 showChevron: true
                 onTapped: {
@@ -244,8 +241,8 @@ Item {
                 Layout.rightMargin: 16
                 widgetIcon: "language"
                 iconColour: page.iconColour
-                title: page.l10n.language
-                label: page.l10n && choices.language >= 0 ? choices.languageLabel() : ""
+                title: Tr.language
+                label: Tr.localeName !== "" && choices.language >= 0 ? choices.languageLabel() : ""
                 labelBelow: true
                 showChevron: true
                 onTapped: {
@@ -254,13 +251,13 @@ Item {
                 }
             }
 
-            SettingsHeader { Layout.fillWidth: true; title: page.l10n.general }
+            SettingsHeader { Layout.fillWidth: true; title: Tr.general }
             Repeater {
                 model: [
-                    { name: "preferences", title: page.l10n.preferences, icon: "preferences" },
-                    { name: "notifications", title: page.l10n.notifications, icon: "notifications" },
-                    { name: "advanced_settings", title: page.l10n.advancedSettings, icon: "advanced_settings" },
-                    { name: "backup", title: page.l10n.backup, icon: "backup" }
+                    { name: "preferences", title: Tr.preferences, icon: "preferences" },
+                    { name: "notifications", title: Tr.notifications, icon: "notifications" },
+                    { name: "advanced_settings", title: Tr.advancedSettings, icon: "advanced_settings" },
+                    { name: "backup", title: Tr.backup, icon: "backup" }
                 ]
                 delegate: ProfileImageEntry {
                     id: subPageRow
@@ -279,7 +276,7 @@ Item {
                 }
             }
 
-            SettingsHeader { Layout.fillWidth: true; title: page.l10n.troubleshooting }
+            SettingsHeader { Layout.fillWidth: true; title: Tr.troubleshooting }
             ProfileImageEntry {
                 objectName: "reportRow"
                 Layout.fillWidth: true
@@ -287,7 +284,7 @@ Item {
                 Layout.rightMargin: 16
                 icon: "troubleshooting"
                 iconColour: page.iconColour
-                title: page.l10n.reportAProblem
+                title: Tr.reportAProblem
                 showChevron: true
                 onTapped: settings.navigate("report")
             }
@@ -298,12 +295,12 @@ Item {
                 Layout.rightMargin: 16
                 icon: "check_for_updates"
                 iconColour: page.iconColour
-                title: page.l10n.checkForUpdates
+                title: Tr.checkForUpdates
                 showChevron: true
                 onTapped: settings.openUpdate()
             }
 
-            SettingsHeader { Layout.fillWidth: true; title: page.l10n.about }
+            SettingsHeader { Layout.fillWidth: true; title: Tr.about }
             ProfileImageEntry {
                 objectName: "aboutRow"
                 Layout.fillWidth: true
@@ -311,12 +308,12 @@ Item {
                 Layout.rightMargin: 16
                 icon: "about"
                 iconColour: page.iconColour
-                title: page.l10n.about
+                title: Tr.about
                 showChevron: true
                 onTapped: settings.navigate("about")
             }
 
-            SettingsHeader { Layout.fillWidth: true; title: page.l10n.session }
+            SettingsHeader { Layout.fillWidth: true; title: Tr.session }
             ProfileImageEntry {
                 objectName: "signOutRow"
                 Layout.fillWidth: true
@@ -324,7 +321,7 @@ Item {
                 Layout.rightMargin: 16
                 icon: "leave"
                 iconColour: page.iconColour
-                title: page.l10n.signOut
+                title: Tr.signOut
                 onTapped: page.askSignOut(false)
             }
             ProfileImageEntry {
@@ -334,7 +331,7 @@ Item {
                 Layout.rightMargin: 16
                 icon: "trash_bin"
                 iconColour: page.iconColour
-                title: page.l10n.signOutClearData
+                title: Tr.signOutClearData
                 onTapped: page.askSignOut(true)
             }
 

@@ -18,9 +18,6 @@ Dialog {
     property var selectedValue: undefined
     // Whether the list takes the full width and scrolls (long lists).
     property bool fullWidth: false
-
-    readonly property var theme: AppThemes.current
-
     signal chosen(var value)
 
     parent: Overlay.overlay
@@ -29,7 +26,7 @@ Dialog {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     width: parent ? (fullWidth ? parent.width - 32 : Math.min(parent.width - 48, 400)) : 400
     height: parent ? Math.min(implicitHeight, parent.height - 48) : implicitHeight
-    Material.background: theme.surface
+    Material.background: Theme.surface
 
     Overlay.modal: DialogBackdrop {}
 
@@ -39,7 +36,7 @@ Dialog {
         wrapMode: Text.Wrap
         padding: 24
         bottomPadding: 8
-        color: dialog.theme.onSurface
+        color: Theme.onSurface
         font.bold: true
         font.pixelSize: 20
     }
@@ -63,7 +60,7 @@ Dialog {
             width: ListView.view.width
             text: choice.modelData.label
             checked: choice.modelData.value === dialog.selectedValue
-            Material.accent: dialog.theme.primary
+            Material.accent: Theme.primary
             onClicked: {
                 dialog.chosen(choice.modelData.value)
                 dialog.close()

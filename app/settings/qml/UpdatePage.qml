@@ -14,12 +14,10 @@ AdaptiveScaffold {
 
     required property RoutePage route
     readonly property UpdatePageState updateState: update
-    readonly property var scope: EngineContext.l10n
-    readonly property var l10n: scope.localizations
-    readonly property color iconColour: Qt.rgba(theme.onSurface.r, theme.onSurface.g, theme.onSurface.b, 0.5)
+    readonly property color iconColour: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.5)
 
     objectName: "updatePage"
-    title: l10n.checkingForUpdates
+    title: Tr.checkingForUpdates
     showBack: true
 
     UpdatePageState {
@@ -37,11 +35,11 @@ AdaptiveScaffold {
         BusyIndicator {
             anchors.horizontalCenter: parent.horizontalCenter
             running: update.checking
-            Material.accent: page.theme.primary
+            Material.accent: Theme.primary
         }
         Label {
             anchors.horizontalCenter: parent.horizontalCenter
-            text: page.l10n.checkingForUpdates
+            text: Tr.checkingForUpdates
             textFormat: Text.PlainText
         }
     }
@@ -67,7 +65,7 @@ AdaptiveScaffold {
                 visible: update.result === 0
                 implicitHeight: cardColumn.implicitHeight + 32
                 radius: 12
-                color: page.theme.surface
+                color: Theme.surface
 
                 ColumnLayout {
                     id: cardColumn
@@ -82,24 +80,24 @@ AdaptiveScaffold {
                             name: "check_for_updates"
                             iconWidth: 28
                             iconHeight: 28
-                            color: page.theme.primary
+                            color: Theme.primary
                         }
                         Label {
-                            text: page.l10n.updateAvailable
+                            text: Tr.updateAvailable
                             textFormat: Text.PlainText
                             font.bold: true
                         }
                     }
                     Label {
                         Layout.fillWidth: true
-                        text: page.l10n.anUpdateIsAvailable
+                        text: Tr.anUpdateIsAvailable
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                     }
                     Button {
                         objectName: "downloadUpdateButton"
                         Layout.fillWidth: true
-                        text: page.l10n.downloadUpdate
+                        text: Tr.downloadUpdate
                         onClicked: update.downloadUpdate()
                     }
                 }
@@ -127,7 +125,7 @@ AdaptiveScaffold {
                 }
                 Label {
                     anchors.horizontalCenter: parent.horizontalCenter
-                    text: page.l10n.youAreOnTheLatestVersion
+                    text: Tr.youAreOnTheLatestVersion
                     textFormat: Text.PlainText
                 }
             }
@@ -137,7 +135,7 @@ AdaptiveScaffold {
                 Layout.fillWidth: true
                 implicitHeight: versionRow.implicitHeight + 32
                 radius: 12
-                color: page.theme.surface
+                color: Theme.surface
 
                 RowLayout {
                     id: versionRow
@@ -150,12 +148,12 @@ AdaptiveScaffold {
                         name: "check_for_updates"
                         iconWidth: 28
                         iconHeight: 28
-                        color: page.theme.primary
+                        color: Theme.primary
                     }
                     ColumnLayout {
                         spacing: 2
                         Label {
-                            text: page.l10n.currentVersion
+                            text: Tr.currentVersion
                             textFormat: Text.PlainText
                             font.bold: true
                         }
@@ -173,7 +171,7 @@ AdaptiveScaffold {
                 Layout.fillWidth: true
                 icon: "check_for_updates"
                 iconColour: page.iconColour
-                title: page.l10n.autoCheckForUpdates
+                title: Tr.autoCheckForUpdates
                 value: update.autoCheck
                 changeHandler: (wanted) => update.setAutoCheck(wanted)
             }
@@ -183,7 +181,7 @@ AdaptiveScaffold {
                 visible: update.autoCheck
                 icon: "settings"
                 iconColour: page.iconColour
-                title: page.l10n.autoCheckForUpdatesOnBoot
+                title: Tr.autoCheckForUpdatesOnBoot
                 value: update.autoCheckOnBoot
                 changeHandler: (wanted) => update.setAutoCheckOnBoot(wanted)
             }
@@ -193,7 +191,7 @@ AdaptiveScaffold {
                 visible: update.result !== 0
                 icon: "check_for_updates"
                 iconColour: page.iconColour
-                title: page.l10n.checkForUpdates
+                title: Tr.checkForUpdates
                 showChevron: true
                 onTapped: update.startUpdater()
             }

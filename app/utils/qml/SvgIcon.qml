@@ -22,7 +22,8 @@ Item {
         anchors.fill: parent
         source: icon.color.a === 0 ? Assets.icon(icon.name) : Assets.tinted(Assets.icon(icon.name), icon.color)
         fillMode: Image.PreserveAspectFit
-        sourceSize: Qt.size(Math.ceil(width * Screen.devicePixelRatio), Math.ceil(height * Screen.devicePixelRatio))
+        sourceSize.width: Math.ceil(width * Screen.devicePixelRatio)
+        sourceSize.height: Math.ceil(height * Screen.devicePixelRatio)
         smooth: true
     }
 }

@@ -1,31 +1,32 @@
 import QtQuick
 import Mervanta
 
-// The icon of a TopBarAction (or any action with `svgIcon` and `icon`) at a
-// size and in a colour: the vector icon when it has one, else its line
-// icon, else nothing.
+// The icon of an action (a TopBarAction, a DashboardSelectionAction) at a
+// size and in a colour: the vector icon `svgIcon` when it has one, else its
+// line icon `icon`, else nothing.
 Item {
     id: holder
 
-    required property var action
+    property string svgIcon: ""
+    property string icon: ""
     property real size: 24
     property color color: "black"
 
-    implicitWidth: action && (action.svgIcon !== "" || action.icon !== "") ? size : 0
+    implicitWidth: svgIcon !== "" || icon !== "" ? size : 0
     implicitHeight: size
 
     SvgIcon {
         anchors.fill: parent
-        visible: holder.action && holder.action.svgIcon !== ""
-        name: holder.action ? holder.action.svgIcon : ""
+        visible: holder.svgIcon !== ""
+        name: holder.svgIcon
         iconWidth: holder.size
         iconHeight: holder.size
         color: holder.color
     }
     WidgetIcon {
         anchors.fill: parent
-        visible: holder.action && holder.action.svgIcon === "" && holder.action.icon !== ""
-        name: holder.action && holder.action.svgIcon === "" ? holder.action.icon : ""
+        visible: holder.svgIcon === "" && holder.icon !== ""
+        name: holder.svgIcon === "" ? holder.icon : ""
         size: holder.size
         color: holder.color
     }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQml
 import QtQuick
 import QtQuick.Controls
@@ -9,9 +10,7 @@ import Mervanta
 // it. Placed once in the root view; no sheet is shown before it is there.
 Item {
     id: host
-
-    readonly property var theme: AppThemes.current
-    readonly property var textStyle: AppThemes.getStyle("h5Regular")
+    readonly property textStyle textStyle: Theme.h5Regular
 
     // The sheets on screen, oldest first.
     readonly property Instantiator sheets: sheetInstances
@@ -53,14 +52,14 @@ Item {
                 Rectangle {
                     anchors.fill: parent
                     radius: 16
-                    color: host.theme.surface
+                    color: Theme.surface
                 }
                 Rectangle {
                     anchors.left: parent.left
                     anchors.right: parent.right
                     anchors.bottom: parent.bottom
                     height: 16
-                    color: host.theme.surface
+                    color: Theme.surface
                 }
                 DragHandler {
                     target: null
@@ -85,7 +84,8 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     width: 40
                     height: 40
-                    sourceSize: Qt.size(80, 80)
+                    sourceSize.width: 80
+                    sourceSize.height: 80
                     source: sheet.sheetState === "processing" ? "qrc:/assets/sheets/hourglass.svg"
                           : sheet.sheetState === "failure" ? "qrc:/assets/sheets/error.svg"
                           : "qrc:/assets/sheets/check_circle.svg"
@@ -96,7 +96,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     width: sheet.availableWidth - 56
                     wrapMode: Text.Wrap
-                    color: host.theme.onSurface
+                    color: Theme.onSurface
                     font.family: host.textStyle ? host.textStyle.renderFamily : font.family
                     font.weight: host.textStyle ? host.textStyle.renderWeight : font.weight
                     font.pixelSize: host.textStyle ? host.textStyle.pixelSize : 16
@@ -107,7 +107,11 @@ Item {
 
             Component.onCompleted: open()
             // The row goes after the signal: removing it deletes this sheet.
-            onClosed: Qt.callLater(ModalManager.sheetClosed, sheet.sheetId)
+            // (Qt.callLater through a name: Qt 6.4's qmllint takes it for a property.)
+            onClosed: {
+                const later = Qt.callLater
+                later(ModalManager.sheetClosed, sheet.sheetId)
+            }
         }
     }
 }

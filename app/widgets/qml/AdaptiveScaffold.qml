@@ -6,9 +6,10 @@ import Mervanta
 // slot 56 pixels high, 86 during a call (the call banner fits under the
 // bar), when `showTopBar`; the page's content (its children) in the body;
 // `bottomNavigationBar` and `bottomSheet` at the foot; the floating button
-// over the body. `backHandler` replaces the bar's back navigation.
+// over the body. With `handlesBack` the bar's back button emits
+// backRequested() instead of navigating back; its call button callRequested().
 //     AdaptiveScaffold {
-//         title: l10n.settings
+//         title: Tr.settings
 //         showBack: true
 //         actions: [ TopBarAction { label: ...; svgIcon: ...; onTriggered: ... } ]
 //         ListView { anchors.fill: parent ... }
@@ -20,21 +21,20 @@ Page {
     property var contact: null
     property bool isGroup: false
     property bool showTopBar: true
-    property list<TopBarAction> actions
+    property alias actions: topBar.actions
     property color backgroundColor: "transparent"
     property Item floatingActionButton: null
     property Item bottomNavigationBar: null
     property Item bottomSheet: null
-    property var backHandler: null
-    property var callHandler: null
+    property bool handlesBack: false
+    signal backRequested()
+    signal callRequested()
     property alias topBar: topBar
     default property alias body: bodyArea.data
 
     readonly property TopBarState frameState: TopBarState {
         inCall: EngineContext.calling ? EngineContext.calling.isInCall : false
     }
-    readonly property var theme: AppThemes.current
-
     function placeViews() {
         if (floatingActionButton)
             floatingActionButton.parent = fabLayer
@@ -49,7 +49,7 @@ Page {
     footer: bottomNavigationBar
 
     background: Rectangle {
-        color: scaffold.backgroundColor.a > 0 ? scaffold.backgroundColor : scaffold.theme.pageBackground
+        color: scaffold.backgroundColor.a > 0 ? scaffold.backgroundColor : Theme.pageBackground
     }
 
     header: Item {
@@ -65,9 +65,9 @@ Page {
             showBack: scaffold.showBack
             contact: scaffold.contact
             isGroup: scaffold.isGroup
-            actions: scaffold.actions
-            backHandler: scaffold.backHandler
-            callHandler: scaffold.callHandler
+            handlesBack: scaffold.handlesBack
+            onBackRequested: scaffold.backRequested()
+            onCallRequested: scaffold.callRequested()
         }
     }
 

@@ -9,8 +9,7 @@ Item {
 
     default property alias fallback: fallbackHolder.data
     readonly property bool inCall: EngineContext.calling ? EngineContext.calling.isInCall : false
-    readonly property var l10n: EngineContext.l10n.localizations
-    readonly property var textStyle: AppThemes.getStyle("h5Regular")
+    readonly property textStyle textStyle: Theme.h5Regular
 
     implicitWidth: fallbackHolder.childrenRect.width
     implicitHeight: inCall ? 30 : fallbackHolder.childrenRect.height
@@ -27,12 +26,12 @@ Item {
         visible: banner.inCall
         color: "#008000"
         Accessible.role: Accessible.Button
-        Accessible.name: banner.l10n.touchToReturnTo(banner.l10n.callLC)
+        Accessible.name: Tr.touchToReturnTo(Tr.callLC)
         Accessible.onPressAction: EngineContext.router.push("/call")
 
         Text {
             anchors.centerIn: parent
-            text: banner.l10n.touchToReturnTo(banner.l10n.callLC)
+            text: Tr.touchToReturnTo(Tr.callLC)
             textFormat: Text.PlainText
             color: "white"
             font.family: banner.textStyle ? banner.textStyle.renderFamily : font.family

@@ -8,10 +8,10 @@ import Mervanta
 // window of the item it is declared in:
 //     ConfirmationDialog {
 //         id: confirm
-//         title: l10n.exportAttachmentConfirmation
-//         message: l10n.exportAttachmentNoticeShort
-//         cancelLabel: l10n.cancel
-//         confirmLabel: l10n.confirm
+//         title: Tr.exportAttachmentConfirmation
+//         message: Tr.exportAttachmentNoticeShort
+//         cancelLabel: Tr.cancel
+//         confirmLabel: Tr.confirm
 //     }
 //     confirm.ask().then(result => { if (result === true) ... })
 // ask() opens it and yields true (confirm), false (cancel) or undefined
@@ -35,16 +35,15 @@ Dialog {
     property bool dontShowAgainChecked: false
     // The confirm button's colour; the primary colour unless the question
     // is about something that cannot be undone.
-    property color confirmColor: theme.primary
+    property color confirmColor: Theme.primary
 
     // The answer of the current question: true, false or undefined.
     property var answer: undefined
     property var pendingResolvers: []
 
     readonly property bool showsDontShowAgain: dontShowAgain !== "" && typeof callback === "function"
-    readonly property var theme: AppThemes.current
-    readonly property var titleStyle: AppThemes.getStyle("h4Regular")
-    readonly property var bodyStyle: AppThemes.getStyle("h5Regular")
+    readonly property textStyle titleStyle: Theme.h4Regular
+    readonly property textStyle bodyStyle: Theme.h5Regular
 
     signal answered(var result)
 
@@ -61,7 +60,9 @@ Dialog {
 
     function changeDontShowAgain(ticked) {
         const required = !ticked
-        const reply = dialog.callback(required)
+        // The owner's function (QML has no function type to declare it with).
+        const store = dialog.callback
+        const reply = store(required)
         if (reply && typeof reply.then === "function")
             reply.then(() => { dialog.dontShowAgainChecked = ticked }, () => {})
         else
@@ -77,7 +78,7 @@ Dialog {
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     width: Math.min(parent ? parent.width - 48 : 400, 480)
-    Material.background: theme.surface
+    Material.background: Theme.surface
 
     onClosed: {
         const result = answer
@@ -94,7 +95,7 @@ Dialog {
         wrapMode: Text.Wrap
         padding: 24
         bottomPadding: 0
-        color: dialog.theme.onSurface
+        color: Theme.onSurface
         font.family: dialog.titleStyle ? dialog.titleStyle.renderFamily : font.family
         font.weight: dialog.titleStyle ? dialog.titleStyle.renderWeight : font.weight
         font.pixelSize: dialog.titleStyle ? dialog.titleStyle.pixelSize : 20
@@ -109,7 +110,7 @@ Dialog {
             text: dialog.message
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            color: dialog.theme.onSurface
+            color: Theme.onSurface
             font.family: dialog.bodyStyle ? dialog.bodyStyle.renderFamily : font.family
             font.weight: dialog.bodyStyle ? dialog.bodyStyle.renderWeight : font.weight
             font.pixelSize: dialog.bodyStyle ? dialog.bodyStyle.pixelSize : 16
@@ -129,12 +130,12 @@ Dialog {
                 objectName: "dontShowAgainBox"
                 value: dialog.dontShowAgainChecked
                 Accessible.name: dialog.dontShowAgain
-                changeHandler: (ticked) => dialog.changeDontShowAgain(ticked)
+                onChangeRequested: ticked => dialog.changeDontShowAgain(ticked)
             }
             Label {
                 text: dialog.dontShowAgain
                 textFormat: Text.PlainText
-                color: dialog.theme.onSurface
+                color: Theme.onSurface
                 font.family: dialog.bodyStyle ? dialog.bodyStyle.renderFamily : font.family
                 font.pixelSize: dialog.bodyStyle ? dialog.bodyStyle.pixelSize : 16
                 font.bold: true
@@ -156,7 +157,7 @@ Dialog {
             text: dialog.cancelLabel
             font.bold: true
             font.pixelSize: dialog.bodyStyle ? dialog.bodyStyle.pixelSize : 16
-            Material.foreground: dialog.theme.onSurface
+            Material.foreground: Theme.onSurface
             Layout.bottomMargin: 16
             onClicked: dialog.finish(false)
         }
@@ -177,7 +178,7 @@ Dialog {
             contentItem: Text {
                 text: confirmButton.text
                 font: confirmButton.font
-                color: dialog.theme.onPrimary
+                color: Theme.onPrimary
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
                 textFormat: Text.PlainText

@@ -17,11 +17,9 @@ Item {
     property bool messagingAllowed: true
     property bool hasFingerprint: false
     property bool displayShield: false
-
-    readonly property var theme: AppThemes.current
-    readonly property var textStyle: AppThemes.getStyle("h5Regular")
+    readonly property textStyle textStyle: Theme.h5Regular
     readonly property bool hasImage: picture.status === Image.Ready
-    readonly property color greyed: Qt.rgba(theme.onSurface.r, theme.onSurface.g, theme.onSurface.b, 128 / 255)
+    readonly property color greyed: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 128 / 255)
 
     implicitWidth: 2 * radius
     implicitHeight: 2 * radius
@@ -31,7 +29,7 @@ Item {
         objectName: "avatarBox"
         anchors.fill: parent
         radius: ContactAvatarStyle.cornerRadius(view.radius, view.isGroup)
-        color: view.theme.surface
+        color: Theme.surface
         clip: true
 
         Image {
@@ -50,7 +48,7 @@ Item {
             visible: !view.hasImage && !view.isGroup
             text: ContactAvatarStyle.initials(view.name)
             textFormat: Text.PlainText
-            color: view.theme.primary
+            color: Theme.primary
             font.family: view.textStyle ? view.textStyle.renderFamily : font.family
             font.bold: true
             font.pixelSize: Math.max(1, 0.72 * view.radius)
@@ -74,8 +72,8 @@ Item {
         radius: box.radius
         color: "transparent"
         border.width: ContactAvatarStyle.borderWidth(view.radius)
-        border.color: ContactAvatarStyle.borderColour(view.messagingAllowed, view.isGroup, view.theme.onSurface,
-                                                      view.theme.primary)
+        border.color: ContactAvatarStyle.borderColour(view.messagingAllowed, view.isGroup, Theme.onSurface,
+                                                      Theme.primary)
     }
 
     Rectangle {

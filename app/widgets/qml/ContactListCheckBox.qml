@@ -2,8 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import Mervanta
 
-// The application's check box: shows `value` and, on a tap, calls
-// changeHandler(!value); the owner decides what `value` becomes. Border 2
+// The application's check box: shows `value` and, on a tap, emits
+// changeRequested(!value); the owner decides what `value` becomes. Border 2
 // pixels in the primary colour; filled with the primary colour when
 // checked, light grey while hovered unchecked; the check mark in the
 // on-primary colour.
@@ -11,11 +11,7 @@ AbstractButton {
     id: box
 
     property bool value: false
-    // function(newValue); nothing happens without one.
-    property var changeHandler: null
-
-    readonly property var theme: AppThemes.current
-
+    signal changeRequested(bool wanted)
     objectName: "contactListCheckBox"
     implicitWidth: 40
     implicitHeight: 40
@@ -28,24 +24,21 @@ AbstractButton {
     Accessible.checkable: true
     Accessible.checked: value
 
-    onClicked: {
-        if (typeof changeHandler === "function")
-            changeHandler(!value)
-    }
+    onClicked: changeRequested(!value)
 
     contentItem: Rectangle {
         implicitWidth: 18
         implicitHeight: 18
         radius: 2
         border.width: 2
-        border.color: box.theme.primary
-        color: box.value ? box.theme.primary : box.hovered ? "#EEEEEE" : "transparent"
+        border.color: Theme.primary
+        color: box.value ? Theme.primary : box.hovered ? "#EEEEEE" : "transparent"
 
         WidgetIcon {
             anchors.centerIn: parent
             name: "check"
             size: 14
-            color: box.theme.onPrimary
+            color: Theme.onPrimary
             visible: box.value
         }
     }

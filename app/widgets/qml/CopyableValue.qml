@@ -10,9 +10,7 @@ Item {
     property string value: ""
 
     signal copied()
-
-    readonly property var theme: AppThemes.current
-    readonly property var style: AppThemes.getStyle("linkButtonMediumMedium")
+    readonly property textStyle style: Theme.linkButtonMediumMedium
 
     implicitHeight: Math.max(valueText.implicitHeight, 16)
     implicitWidth: valueText.implicitWidth + 20
@@ -27,7 +25,7 @@ Item {
         textFormat: Text.PlainText
         elide: Text.ElideMiddle
         horizontalAlignment: Text.AlignRight
-        color: copyable.theme.onSurface
+        color: Theme.onSurface
         font.family: copyable.style ? copyable.style.renderFamily : font.family
         font.weight: copyable.style ? copyable.style.renderWeight : font.weight
         font.pixelSize: 14
@@ -40,9 +38,9 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         name: "copy"
         size: 16
-        color: copyable.theme.primary
+        color: Theme.primary
         Accessible.role: Accessible.Button
-        Accessible.name: EngineContext.l10n.localizations.copy
+        Accessible.name: Tr.copy
         Accessible.description: copyable.value
         Accessible.onPressAction: copyable.copied()
 

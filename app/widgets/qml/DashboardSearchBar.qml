@@ -13,11 +13,9 @@ Item {
     property string hint: ""
 
     signal textEdited(string text)
-
-    readonly property var theme: AppThemes.current
-    readonly property var textStyle: AppThemes.getStyle("linkButtonSmallRegular")
-    readonly property color surfaceContainer: theme.surfaceContainer.a > 0 ? theme.surfaceContainer : theme.surface
-    readonly property color borderBase: theme.secondaryFixed.a > 0 ? theme.secondaryFixed : theme.secondary
+    readonly property textStyle textStyle: Theme.linkButtonSmallRegular
+    readonly property color surfaceContainer: Theme.surfaceContainer.a > 0 ? Theme.surfaceContainer : Theme.surface
+    readonly property color borderBase: Theme.secondaryFixed.a > 0 ? Theme.secondaryFixed : Theme.secondary
 
     function clear() {
         field.text = ""
@@ -45,7 +43,7 @@ Item {
         anchors.topMargin: 6
         anchors.bottomMargin: 6
         radius: 8
-        color: Qt.rgba(bar.theme.surface.r, bar.theme.surface.g, bar.theme.surface.b, 64 / 255)
+        color: Qt.rgba(Theme.surface.r, Theme.surface.g, Theme.surface.b, 64 / 255)
         border.width: 1
         border.color: Qt.rgba(bar.borderBase.r, bar.borderBase.g, bar.borderBase.b,
                               (field.activeFocus ? 128 : 32) / 255)
@@ -69,7 +67,7 @@ Item {
             anchors.rightMargin: 8
             anchors.verticalCenter: parent.verticalCenter
             clip: true
-            color: bar.theme.onSurface
+            color: Theme.onSurface
             selectByMouse: true
             font.family: bar.textStyle ? bar.textStyle.renderFamily : font.family
             font.weight: bar.textStyle ? bar.textStyle.renderWeight : font.weight
@@ -99,7 +97,7 @@ Item {
             width: 34
             height: 34
             visible: field.text !== ""
-            Accessible.name: EngineContext.l10n.localizations.clear
+            Accessible.name: Tr.clear
             onClicked: bar.clear()
             contentItem: Item {
                 WidgetIcon {

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Mervanta
@@ -13,12 +14,9 @@ Rectangle {
     property real minHeight: 0
 
     signal cancelled()
-
-    readonly property var l10n: EngineContext.l10n.localizations
-    readonly property var theme: AppThemes.current
-    readonly property color defaultColour: theme.surfaceContainer.a > 0 ? theme.surfaceContainer : theme.surface
-    readonly property var labelStyle: AppThemes.getStyle("navBarText")
-    readonly property var buttons: {
+    readonly property color defaultColour: Theme.surfaceContainer.a > 0 ? Theme.surfaceContainer : Theme.surface
+    readonly property textStyle labelStyle: Theme.navBarText
+    readonly property list<DashboardSelectionAction> buttons: {
         const list = []
         for (let i = 0; i < actions.length; ++i)
             list.push(actions[i])
@@ -27,13 +25,13 @@ Rectangle {
     }
 
     objectName: "dashboardSelectionBar"
-    color: theme.surface
+    color: Theme.surface
     implicitHeight: Math.max(minHeight, row.implicitHeight + 4)
 
     DashboardSelectionAction {
         id: cancelAction
         icon: "close"
-        label: bar.l10n.cancel
+        label: Tr.cancel
         onTriggered: bar.cancelled()
     }
 
@@ -57,7 +55,7 @@ Rectangle {
 
             Item {
                 id: button
-                required property var modelData
+                required property DashboardSelectionAction modelData
                 readonly property color colour: {
                     const own = modelData.colour.a > 0 ? modelData.colour : bar.defaultColour
                     return modelData.enabled ? own : Qt.rgba(own.r, own.g, own.b, 64 / 255)
@@ -82,7 +80,8 @@ Rectangle {
 
                     ActionIcon {
                         anchors.horizontalCenter: parent.horizontalCenter
-                        action: button.modelData
+                        svgIcon: button.modelData.svgIcon
+                        icon: button.modelData.icon
                         size: 22
                         color: button.colour
                     }

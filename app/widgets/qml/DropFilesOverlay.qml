@@ -7,9 +7,7 @@ import Mervanta
 // the drop. Its owner decides when it is shown.
 Item {
     id: overlay
-
-    readonly property var theme: AppThemes.current
-    readonly property var textStyle: AppThemes.getStyle("h2Light")
+    readonly property textStyle textStyle: Theme.h2Light
 
     anchors.fill: parent
     enabled: false
@@ -17,9 +15,9 @@ Item {
     Rectangle {
         anchors.fill: parent
         anchors.margins: 10
-        color: overlay.theme.secondary
+        color: Theme.secondary
         border.width: 2
-        border.color: overlay.theme.primary
+        border.color: Theme.primary
         radius: 12
 
         Label {
@@ -29,9 +27,9 @@ Item {
             padding: 20
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
-            text: EngineContext.l10n.localizations.dropFilesHere
+            text: Tr.dropFilesHere
             textFormat: Text.PlainText
-            color: overlay.theme.onPrimary
+            color: Theme.onPrimary
             font.family: overlay.textStyle ? overlay.textStyle.renderFamily : font.family
             font.weight: overlay.textStyle ? overlay.textStyle.renderWeight : font.weight
             font.pixelSize: overlay.textStyle ? overlay.textStyle.pixelSize : 24

@@ -64,8 +64,7 @@ Item {
             property string text: ""
             property bool hasProgress: false
             property bool hasText: false
-            readonly property var theme: AppThemes.current
-            readonly property var textStyle: AppThemes.getStyle("h5Regular")
+            readonly property textStyle textStyle: Theme.h5Regular
 
             objectName: "loadingOverlay"
             anchors.fill: parent
@@ -92,7 +91,7 @@ Item {
                     running: visible
                     width: 48
                     height: 48
-                    Material.accent: layer.theme.primary
+                    Material.accent: Theme.primary
                 }
 
                 Rectangle {
@@ -108,7 +107,7 @@ Item {
                         width: parent.width * Math.max(0, Math.min(1, layer.progress))
                         height: parent.height
                         radius: 3
-                        color: layer.theme.primary
+                        color: Theme.primary
                     }
                 }
 

@@ -9,11 +9,8 @@ Item {
     id: page
 
     property string hint: ""
-
-    readonly property var l10n: EngineContext.l10n.localizations
-    readonly property var theme: AppThemes.current
-    readonly property var welcomeStyle: AppThemes.getStyle("h4Medium")
-    readonly property var hintStyle: AppThemes.getStyle("h5Regular")
+    readonly property textStyle welcomeStyle: Theme.h4Medium
+    readonly property textStyle hintStyle: Theme.h5Regular
     readonly property bool rightToLeft: EngineContext.appState ? EngineContext.appState.rightToLeft : false
 
     objectName: "nothingPage"
@@ -25,9 +22,9 @@ Item {
         Text {
             objectName: "nothingWelcome"
             anchors.horizontalCenter: parent.horizontalCenter
-            text: page.l10n.welcomeToApp("Mervanta")
+            text: Tr.welcomeToApp("Mervanta")
             textFormat: Text.PlainText
-            color: page.theme.onSurface
+            color: Theme.onSurface
             font.family: page.welcomeStyle ? page.welcomeStyle.renderFamily : font.family
             font.weight: page.welcomeStyle ? page.welcomeStyle.renderWeight : Font.Medium
             font.pixelSize: page.welcomeStyle ? page.welcomeStyle.pixelSize : 20
@@ -41,15 +38,15 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 name: "arrow_back"
                 size: 16
-                color: page.theme.primary
+                color: Theme.primary
                 rotation: page.rightToLeft ? 180 : 0
             }
             Text {
                 objectName: "nothingHint"
                 anchors.verticalCenter: parent.verticalCenter
-                text: page.hint !== "" ? page.hint : page.l10n.selectStartConversation
+                text: page.hint !== "" ? page.hint : Tr.selectStartConversation
                 textFormat: Text.PlainText
-                color: page.theme.onSurface
+                color: Theme.onSurface
                 font.family: page.hintStyle ? page.hintStyle.renderFamily : font.family
                 font.weight: page.hintStyle ? page.hintStyle.renderWeight : font.weight
                 font.pixelSize: page.hintStyle ? page.hintStyle.pixelSize : 16

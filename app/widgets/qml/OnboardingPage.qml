@@ -13,7 +13,7 @@ FocusScope {
 
     property bool showBack: false
     property bool showLogo: true
-    readonly property var theme: AppThemes.lightTheme
+    readonly property appTheme theme: AppThemes.lightTheme
     readonly property color accent: theme.accent
     default property alias content: body.data
 
@@ -61,7 +61,7 @@ FocusScope {
         anchors.margins: 8
         icon.source: Assets.icon("left_arrow")
         icon.color: "white"
-        Accessible.name: EngineContext.l10n.localizations.back
+        Accessible.name: Tr.back
         onClicked: EngineContext.router.pop()
     }
 
@@ -79,7 +79,9 @@ FocusScope {
             radius: 4
             color: "#323232"
         }
-        contentItem: Label {
+        contentItem: messageContent
+        // A property of its own: an id in the deferred contentItem makes it immediate.
+        readonly property Item messageContent: Label {
             id: messageLabel
             objectName: "pageMessage"
             color: "white"

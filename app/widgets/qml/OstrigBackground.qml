@@ -11,7 +11,7 @@ Item {
     id: background
 
     property bool forceDark: false
-    readonly property bool darkLook: forceDark || AppThemes.current.dark
+    readonly property bool darkLook: forceDark || Theme.dark
 
     objectName: "ostrigBackground"
     clip: true

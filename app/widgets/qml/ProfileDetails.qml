@@ -14,9 +14,7 @@ Item {
     property string value: ""
     property Item trailing: null
     property color valueColour: "transparent"
-
-    readonly property var theme: AppThemes.current
-    readonly property var labelStyle: AppThemes.getStyle("linkButtonMediumMedium")
+    readonly property textStyle labelStyle: Theme.linkButtonMediumMedium
 
     implicitHeight: Math.max(labelText.implicitHeight, valueText.implicitHeight,
                              trailing ? trailing.implicitHeight : 0) + 4
@@ -47,7 +45,7 @@ Item {
             Layout.alignment: Qt.AlignVCenter | Qt.AlignLeft
             text: row.label
             textFormat: Text.PlainText
-            color: Qt.rgba(row.theme.onSurface.r, row.theme.onSurface.g, row.theme.onSurface.b, 0.5)
+            color: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.5)
             font.family: row.labelStyle ? row.labelStyle.renderFamily : font.family
             font.weight: row.labelStyle ? row.labelStyle.renderWeight : font.weight
             font.pixelSize: 14
@@ -61,7 +59,7 @@ Item {
             textFormat: Text.PlainText
             horizontalAlignment: Text.AlignRight
             elide: Text.ElideLeft
-            color: row.valueColour.a > 0 ? row.valueColour : row.theme.onSurface
+            color: row.valueColour.a > 0 ? row.valueColour : Theme.onSurface
             font.pixelSize: 14
         }
         Item {

@@ -24,12 +24,10 @@ Item {
     property real verticalPadding: 8
 
     signal tapped()
-
-    readonly property var theme: AppThemes.current
-    readonly property var titleStyle: AppThemes.getStyle("linkButtonMediumMedium")
+    readonly property textStyle titleStyle: Theme.linkButtonMediumMedium
     readonly property bool rightToLeft: EngineContext.appState ? EngineContext.appState.rightToLeft : false
-    readonly property color surfaceContainer: theme.surfaceContainer.a > 0 ? theme.surfaceContainer : theme.surface
-    readonly property color defaultTitleColour: disabled ? surfaceContainer : theme.onSurface
+    readonly property color surfaceContainer: Theme.surfaceContainer.a > 0 ? Theme.surfaceContainer : Theme.surface
+    readonly property color defaultTitleColour: disabled ? surfaceContainer : Theme.onSurface
     readonly property color shownTitleColour: titleColour.a > 0 ? titleColour : defaultTitleColour
     readonly property color shownChevronColour: chevronColour.a > 0
                                                 ? chevronColour
@@ -58,13 +56,13 @@ Item {
             name: entry.icon
             iconWidth: entry.iconSize
             iconHeight: entry.iconSize
-            color: entry.iconColour.a > 0 ? entry.iconColour : entry.theme.primary
+            color: entry.iconColour.a > 0 ? entry.iconColour : Theme.primary
         }
         WidgetIcon {
             visible: entry.icon === "" && entry.widgetIcon !== ""
             name: entry.widgetIcon
             size: entry.iconSize
-            color: entry.iconColour.a > 0 ? entry.iconColour : entry.theme.primary
+            color: entry.iconColour.a > 0 ? entry.iconColour : Theme.primary
         }
         Item {
             Layout.preferredWidth: 16

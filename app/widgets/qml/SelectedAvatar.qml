@@ -5,20 +5,18 @@ import Mervanta
 // circle on the surface colour with a border and a check in the primary
 // colour.
 Rectangle {
-    readonly property var theme: AppThemes.current
-
     objectName: "selectedAvatar"
     implicitWidth: 48
     implicitHeight: 48
     radius: 24
-    color: theme.surface
+    color: Theme.surface
     border.width: 2.04
-    border.color: theme.primary
+    border.color: Theme.primary
 
     WidgetIcon {
         anchors.centerIn: parent
         name: "check"
         size: 24
-        color: parent.theme.primary
+        color: Theme.primary
     }
 }

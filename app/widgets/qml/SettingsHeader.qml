@@ -9,9 +9,6 @@ Item {
     id: header
 
     property string title: ""
-
-    readonly property var theme: AppThemes.current
-
     objectName: "settingsHeader"
     implicitWidth: row.implicitWidth + 32
     implicitHeight: row.implicitHeight + 34
@@ -33,14 +30,14 @@ Item {
             objectName: "settingsHeaderTitle"
             text: header.title
             textFormat: Text.PlainText
-            color: header.theme.primary
+            color: Theme.primary
             font.bold: true
             font.pixelSize: 15
         }
         Rectangle {
             Layout.fillWidth: true
             Layout.preferredHeight: 1
-            color: Qt.rgba(header.theme.primary.r, header.theme.primary.g, header.theme.primary.b, 0.5)
+            color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.5)
         }
     }
 }

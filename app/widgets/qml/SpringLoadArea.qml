@@ -20,15 +20,13 @@ Item {
     }
     // 1.0 at rest; the flash runs it from 0 to 1.
     property real flashValue: 1.0
-    readonly property var theme: AppThemes.current
-
     implicitWidth: holder.childrenRect.width
     implicitHeight: holder.childrenRect.height
 
     Rectangle {
         objectName: "springFlash"
         anchors.fill: parent
-        color: area.theme.primary
+        color: Theme.primary
         opacity: (1 - area.flashValue) * 0.2
     }
 

@@ -3,7 +3,7 @@ import QtQuick
 // The switch form of ToggleWidget: title, value, changeHandler, icon and
 // iconColour as there.
 //     SwitchWidget {
-//         title: l10n.pinLockEnabled
+//         title: Tr.pinLockEnabled
 //         value: state.pinSet
 //         changeHandler: (wanted) => state.definePin(wanted)   // bool or promise
 //     }

@@ -15,12 +15,10 @@ Rectangle {
     property string icon: ""
 
     signal tapped()
+    readonly property textStyle textStyle: Theme.linkButtonMediumMedium
+    readonly property color surfaceContainer: Theme.surfaceContainer.a > 0 ? Theme.surfaceContainer : Theme.surface
 
-    readonly property var theme: AppThemes.current
-    readonly property var textStyle: AppThemes.getStyle("linkButtonMediumMedium")
-    readonly property color surfaceContainer: theme.surfaceContainer.a > 0 ? theme.surfaceContainer : theme.surface
-
-    color: theme.pageBackground
+    color: Theme.pageBackground
     implicitWidth: layout.implicitWidth
     implicitHeight: Math.max(layout.implicitHeight, 40)
     Accessible.role: Accessible.Button
@@ -39,7 +37,7 @@ Rectangle {
             name: entry.icon
             iconWidth: 28
             iconHeight: 28
-            color: entry.iconColour.a > 0 ? entry.iconColour : entry.theme.primary
+            color: entry.iconColour.a > 0 ? entry.iconColour : Theme.primary
         }
         Item {
             Layout.preferredWidth: 16
@@ -50,7 +48,7 @@ Rectangle {
             text: entry.title
             textFormat: Text.PlainText
             elide: Text.ElideRight
-            color: entry.theme.onSurface
+            color: Theme.onSurface
             font.family: entry.textStyle ? entry.textStyle.renderFamily : font.family
             font.weight: entry.textStyle ? entry.textStyle.renderWeight : font.weight
             font.pixelSize: entry.textStyle ? entry.textStyle.pixelSize : 16
@@ -72,7 +70,7 @@ Rectangle {
             name: "next"
             iconWidth: 24
             iconHeight: 24
-            color: Qt.rgba(entry.theme.onSurface.r, entry.theme.onSurface.g, entry.theme.onSurface.b, 0.5)
+            color: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.5)
         }
     }
 

@@ -32,9 +32,7 @@ Item {
 
     property bool shownValue: value
     onValueChanged: shownValue = value
-
-    readonly property var theme: AppThemes.current
-    readonly property var titleStyle: AppThemes.getStyle("linkButtonMediumMedium")
+    readonly property textStyle titleStyle: Theme.linkButtonMediumMedium
 
     // The owner's late answer.
     function answer(shown) {
@@ -42,9 +40,11 @@ Item {
     }
 
     function request(wanted) {
-        if (typeof changeHandler !== "function")
+        // The owner's function (QML has no function type to declare it with).
+        const handler = changeHandler
+        if (typeof handler !== "function")
             return
-        const reply = changeHandler(wanted)
+        const reply = handler(wanted)
         if (typeof reply === "boolean")
             answer(reply)
         else if (reply && typeof reply.then === "function")
@@ -56,7 +56,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        color: row.type === "checkbox" ? row.theme.pageBackground : "transparent"
+        color: row.type === "checkbox" ? Theme.pageBackground : "transparent"
     }
 
     RowLayout {
@@ -69,7 +69,7 @@ Item {
             name: row.icon
             iconWidth: 28
             iconHeight: 28
-            color: row.iconColour.a > 0 ? row.iconColour : row.theme.primary
+            color: row.iconColour.a > 0 ? row.iconColour : Theme.primary
         }
         Item {
             visible: row.icon !== ""
@@ -81,7 +81,7 @@ Item {
             text: row.title
             textFormat: Text.PlainText
             elide: Text.ElideRight
-            color: row.theme.onSurface
+            color: Theme.onSurface
             font.family: row.titleStyle ? row.titleStyle.renderFamily : font.family
             font.weight: row.titleStyle ? row.titleStyle.renderWeight : font.weight
             font.pixelSize: row.titleStyle ? row.titleStyle.pixelSize : 16
@@ -102,7 +102,7 @@ Item {
                 scale: 0.7
                 checked: row.shownValue
                 checkable: false
-                Material.accent: row.theme.primary
+                Material.accent: Theme.primary
                 // The owner decides the value, so the switch is not checkable
                 // itself; assistive technology still hears it as on or off.
                 Accessible.name: row.title
@@ -120,7 +120,7 @@ Item {
                 anchors.rightMargin: 20
                 scale: 0.7
                 value: row.shownValue
-                changeHandler: (wanted) => row.request(wanted)
+                onChangeRequested: wanted => row.request(wanted)
                 Accessible.name: row.title
             }
         }

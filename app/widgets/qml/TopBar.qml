@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -14,8 +15,9 @@ import Mervanta
 // `contact` is the chat's peer or group (an object with uid, display,
 // username, email, mainAlias, fingerprint, sendMessageAllowed), absent on
 // other pages. `memberCount` is the group's member count once known (-1
-// before). `backHandler` replaces the back navigation; `callHandler(contact)`
-// places the call; `shareHandler(contact)` shares the contact.
+// before). With `handlesBack` the back button emits backRequested() instead of
+// navigating back; the call button emits callRequested() and the information
+// panel's share row shareRequested().
 Item {
     id: bar
 
@@ -26,9 +28,7 @@ Item {
     property list<TopBarAction> actions
     property Component leading: null
     default property alias trailing: trailingRow.data
-    property var backHandler: null
-    property var callHandler: null
-    property var shareHandler: null
+    property bool handlesBack: false
     property int memberCount: -1
 
     readonly property TopBarState barState: TopBarState {
@@ -36,16 +36,14 @@ Item {
         inCall: EngineContext.calling ? EngineContext.calling.isInCall : false
         onlineState: EngineContext.core ? onlineStateName(EngineContext.core.onlineState) : "online"
     }
-    readonly property var l10n: EngineContext.l10n.localizations
     readonly property bool rightToLeft: EngineContext.appState ? EngineContext.appState.rightToLeft : false
-    readonly property var theme: AppThemes.current
-    readonly property var titleStyle: AppThemes.getStyle("h4Medium")
-    readonly property var lineStyle: AppThemes.getStyle("h6Regular")
-    readonly property var menuStyle: AppThemes.getStyle("linkButtonMediumStrong")
-    readonly property color dimmedSurface: theme.surfaceDim.a > 0 ? theme.surfaceDim : theme.surface
-    readonly property color surfaceContainer: theme.surfaceContainer.a > 0 ? theme.surfaceContainer : theme.surface
-    readonly property var iconActions: visibleActions(true)
-    readonly property var menuActions: visibleActions(false)
+    readonly property textStyle titleStyle: Theme.h4Medium
+    readonly property textStyle lineStyle: Theme.h6Regular
+    readonly property textStyle menuStyle: Theme.linkButtonMediumStrong
+    readonly property color dimmedSurface: Theme.surfaceDim.a > 0 ? Theme.surfaceDim : Theme.surface
+    readonly property color surfaceContainer: Theme.surfaceContainer.a > 0 ? Theme.surfaceContainer : Theme.surface
+    readonly property list<TopBarAction> iconActions: visibleActions(true)
+    readonly property list<TopBarAction> menuActions: visibleActions(false)
     readonly property bool infoShown: infoPanel.opened
     readonly property alias infoPanel: infoPanel
     readonly property string alias: contact ? (contact.username || contact.email || contact.mainAlias || "") : ""
@@ -59,9 +57,13 @@ Item {
         return out
     }
 
+    signal backRequested()
+    signal callRequested()
+    signal shareRequested()
+
     function goBack() {
-        if (typeof backHandler === "function")
-            backHandler()
+        if (handlesBack)
+            backRequested()
         else
             barState.goBack()
     }
@@ -105,14 +107,14 @@ Item {
                 AbstractButton {
                     objectName: "topBarBack"
                     visible: bar.showBack
-                    Accessible.name: bar.l10n.back
+                    Accessible.name: Tr.back
                     Layout.preferredWidth: 36
                     Layout.fillHeight: true
                     onClicked: bar.goBack()
                     contentItem: WidgetIcon {
                         name: "arrow_back"
                         size: 20
-                        color: bar.theme.primary
+                        color: Theme.primary
                         rotation: bar.rightToLeft ? 180 : 0
                     }
                     HoverHandler { cursorShape: Qt.PointingHandCursor }
@@ -158,7 +160,7 @@ Item {
                                 textFormat: Text.PlainText
                                 elide: Text.ElideRight
                                 maximumLineCount: 1
-                                color: bar.theme.onSurface
+                                color: Theme.onSurface
                                 font.family: bar.titleStyle ? bar.titleStyle.renderFamily : font.family
                                 font.weight: bar.titleStyle ? bar.titleStyle.renderWeight : font.weight
                                 font.pixelSize: bar.titleStyle ? bar.titleStyle.pixelSize : 20
@@ -170,16 +172,16 @@ Item {
                                 visible: text !== ""
                                 // Connecting and offline read the same on every page.
                                 text: bar.barState.connectionKey !== ""
-                                      ? bar.l10n[bar.barState.connectionKey]
+                                      ? Tr[bar.barState.connectionKey]
                                       : bar.contact === null
                                         ? ""
                                         : bar.barState.statusLine(bar.isGroup, bar.memberCount, bar.alias,
-                                                                  bar.l10n.group, bar.l10n.members,
-                                                                  bar.l10n.connecting, bar.l10n.offline)
+                                                                  Tr.group, Tr.members,
+                                                                  Tr.connecting, Tr.offline)
                                 textFormat: Text.PlainText
                                 elide: Text.ElideRight
                                 maximumLineCount: 1
-                                color: bar.contact !== null ? bar.surfaceContainer : bar.theme.onSurface
+                                color: bar.contact !== null ? bar.surfaceContainer : Theme.onSurface
                                 font.family: bar.lineStyle ? bar.lineStyle.renderFamily : font.family
                                 font.weight: bar.lineStyle ? bar.lineStyle.renderWeight : font.weight
                                 font.pixelSize: bar.lineStyle ? bar.lineStyle.pixelSize : 12
@@ -204,22 +206,24 @@ Item {
                     model: bar.iconActions
 
                     AbstractButton {
-                        required property var modelData
-                        objectName: "topBarAction_" + modelData.label
+                        id: actionButton
+                        required property TopBarAction modelData
+                        objectName: "topBarAction_" + actionButton.modelData.label
                         Layout.preferredWidth: 44
                         Layout.preferredHeight: 62
-                        ToolTip.text: modelData.label
-                        Accessible.name: modelData.label
+                        ToolTip.text: actionButton.modelData.label
+                        Accessible.name: actionButton.modelData.label
                         ToolTip.visible: hovered
                         ToolTip.delay: 500
                         hoverEnabled: true
-                        onClicked: modelData.triggered()
+                        onClicked: actionButton.modelData.triggered()
                         contentItem: Item {
                             ActionIcon {
                                 anchors.centerIn: parent
-                                action: modelData
+                                svgIcon: actionButton.modelData.svgIcon
+                                icon: actionButton.modelData.icon
                                 size: 24
-                                color: bar.theme.primary
+                                color: Theme.primary
                             }
                         }
                         HoverHandler { cursorShape: Qt.PointingHandCursor }
@@ -233,7 +237,7 @@ Item {
                     // The bar has no caption of its own for the menu: the
                     // button is named after the entries it opens.
                     Accessible.role: Accessible.ButtonMenu
-                    Accessible.name: bar.menuActions.map(action => action.label).join(", ")
+                    Accessible.name: Array.from(bar.menuActions, action => action.label).join(", ")
                     Layout.preferredWidth: 44
                     Layout.preferredHeight: 62
                     onClicked: overflowMenu.open()
@@ -242,7 +246,7 @@ Item {
                             anchors.centerIn: parent
                             name: "more_vert"
                             size: 24
-                            color: bar.theme.primary
+                            color: Theme.primary
                         }
                     }
 
@@ -258,8 +262,8 @@ Item {
 
                             MenuItem {
                                 id: entry
-                                required property var modelData
-                                readonly property color entryColour: bar.theme.onSurface
+                                required property TopBarAction modelData
+                                readonly property color entryColour: Theme.onSurface
                                 objectName: "topBarMenuEntry_" + modelData.label
                                 height: 48
                                 text: modelData.label
@@ -272,7 +276,8 @@ Item {
                                     spacing: 12
                                     ActionIcon {
                                         anchors.verticalCenter: parent.verticalCenter
-                                        action: entry.modelData
+                                        svgIcon: entry.modelData.svgIcon
+                                        icon: entry.modelData.icon
                                         size: 20
                                         color: entry.entryColour
                                     }
@@ -300,7 +305,7 @@ Item {
                     id: infoButton
                     objectName: "topBarInfo"
                     visible: bar.contact !== null && !bar.isGroup
-                    Accessible.name: bar.l10n.contactProfile
+                    Accessible.name: Tr.contactProfile
                     Layout.preferredWidth: 44
                     Layout.preferredHeight: 62
                     onClicked: bar.toggleInfo()
@@ -309,7 +314,7 @@ Item {
                             anchors.centerIn: parent
                             name: "info"
                             size: 24
-                            color: bar.theme.primary
+                            color: Theme.primary
                         }
                     }
                 }
@@ -317,19 +322,18 @@ Item {
                 AbstractButton {
                     objectName: "topBarCall"
                     visible: bar.contact !== null
-                    Accessible.name: bar.l10n.call
+                    Accessible.name: Tr.call
                     Layout.preferredWidth: 44
                     Layout.preferredHeight: 62
                     onClicked: {
-                        if (typeof bar.callHandler === "function")
-                            bar.callHandler(bar.contact)
+                        bar.callRequested()
                     }
                     contentItem: Item {
                         WidgetIcon {
                             anchors.centerIn: parent
                             name: "phone"
                             size: 24
-                            color: bar.theme.primary
+                            color: Theme.primary
                         }
                     }
                 }
@@ -351,7 +355,7 @@ Item {
                 Rectangle {
                     width: parent.width
                     height: 1
-                    color: bar.theme.primary
+                    color: Theme.primary
                 }
             }
         }
@@ -359,6 +363,9 @@ Item {
 
     TopBarInfoPanel {
         id: infoPanel
-        topBar: bar
+        contact: bar.contact
+        isGroup: bar.isGroup
+        barState: bar.barState
+        onShareRequested: bar.shareRequested()
     }
 }

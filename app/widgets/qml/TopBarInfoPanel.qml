@@ -11,22 +11,24 @@ import Mervanta
 Popup {
     id: panel
 
-    required property Item topBar
+    // The bar's contact, group flag and state.
+    required property var contact
+    required property bool isGroup
+    required property TopBarState barState
     property real infoTop: 0
     readonly property bool closing: visible && !opened && exitRunning
     property bool exitRunning: false
-    readonly property var contact: topBar.contact
-    readonly property var l10n: topBar.l10n
-    readonly property var theme: topBar.theme
     readonly property string username: contact && contact.username ? contact.username : ""
     readonly property string email: contact && contact.email ? contact.email : ""
     readonly property string fingerprint: contact && contact.fingerprint ? contact.fingerprint : ""
 
-    readonly property color dividerColour: Qt.rgba(theme.onSurface.r, theme.onSurface.g, theme.onSurface.b, 32 / 255)
+    readonly property color dividerColour: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 32 / 255)
 
     // A copyable value: on the clipboard, the success sheet, the panel closed.
+    signal shareRequested()
+
     function copy(value) {
-        topBar.barState.copyValue(value, l10n.copiedToClipboard)
+        barState.copyValue(value, Tr.copiedToClipboard)
         close()
     }
 
@@ -65,7 +67,7 @@ Popup {
 
     background: Rectangle {
         radius: 12
-        color: panel.theme.surface
+        color: Theme.surface
         border.width: 1
         border.color: Qt.rgba(0, 0, 0, 0.12)
     }
@@ -77,7 +79,7 @@ Popup {
             objectName: "infoUsername"
             Layout.fillWidth: true
             visible: panel.username !== ""
-            label: panel.l10n.profileId("Mervanta")
+            label: Tr.profileId("Mervanta")
             trailing: CopyableValue {
                 value: panel.username
                 onCopied: panel.copy(value)
@@ -87,7 +89,7 @@ Popup {
             objectName: "infoEmail"
             Layout.fillWidth: true
             visible: panel.email !== ""
-            label: panel.l10n.profileEmail
+            label: Tr.profileEmail
             trailing: CopyableValue {
                 value: panel.email
                 onCopied: panel.copy(value)
@@ -108,7 +110,7 @@ Popup {
             objectName: "infoFingerprint"
             Layout.fillWidth: true
             visible: panel.fingerprint !== ""
-            label: panel.l10n.keyFingerprint
+            label: Tr.keyFingerprint
             trailing: CopyableValue {
                 value: panel.fingerprint
                 onCopied: panel.copy(value)
@@ -129,15 +131,14 @@ Item {
             Layout.fillWidth: true
             Layout.leftMargin: 16
             Layout.rightMargin: 16
-            visible: !panel.topBar.isGroup
-            title: panel.l10n.share
+            visible: !panel.isGroup
+            title: Tr.share
             widgetIcon: "share"
             iconSize: 24
             showChevron: true
             onTapped: {
                 panel.close()
-                if (typeof panel.topBar.shareHandler === "function")
-                    panel.topBar.shareHandler(panel.contact)
+                panel.shareRequested()
             }
         }
         ProfileImageEntry {
@@ -145,13 +146,13 @@ Item {
             Layout.fillWidth: true
             Layout.leftMargin: 16
             Layout.rightMargin: 16
-            title: panel.l10n.viewProfile
+            title: Tr.viewProfile
             widgetIcon: "person"
             iconSize: 24
             showChevron: true
             onTapped: {
                 panel.close()
-                EngineContext.router.push(panel.topBar.profileLocation())
+                EngineContext.router.push("/conversations/" + panel.contact.uid + "/profile")
             }
         }
     }

@@ -32,7 +32,7 @@ Item {
 
                 width: 400
                 controller: owner
-                pasteAction: () => { holder.pastes += 1 }
+                onPasteRequested: holder.pastes += 1
             }
         }
     }
@@ -57,7 +57,6 @@ Item {
 
                 width: 400
                 controller: owner
-                pasteAction: () => {}
                 inputFormatters: [capitalise]
             }
         }

@@ -16,10 +16,9 @@ Item {
     property string timeText: ""
     signal copyRequested()
 
-    readonly property bool dark: AppThemes.current.dark
-    readonly property var theme: AppThemes.current
-    readonly property color outcomeColour: texts.callRecordSuccessful(endReason) ? "#2E7D32" : theme.error
-    readonly property color onSurface: theme.onSurface
+    readonly property bool dark: Theme.dark
+    readonly property color outcomeColour: texts.callRecordSuccessful(endReason) ? "#2E7D32" : Theme.error
+    readonly property color onSurface: Theme.onSurface
 
     objectName: "callLogBubble"
     implicitWidth: line.implicitWidth + 24

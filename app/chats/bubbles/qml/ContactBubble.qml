@@ -18,10 +18,9 @@ Item {
     property bool selectionMode: false
     property Component replyCapsule: null
 
-    readonly property bool dark: AppThemes.current.dark
-    readonly property var theme: AppThemes.current
+    readonly property bool dark: Theme.dark
     readonly property ChatBubbleColors colors: ChatBubbleColors {
-        theme: bubble.theme; dark: bubble.dark; outgoing: bubble.outgoing
+        dark: bubble.dark; outgoing: bubble.outgoing
     }
     readonly property ContactBubbleState card: cardState
 

@@ -13,9 +13,7 @@ Item {
     property bool hasSender: false
     property string memberName: ""
 
-    readonly property bool dark: AppThemes.current.dark
-    readonly property var theme: AppThemes.current
-
+    readonly property bool dark: Theme.dark
     objectName: "groupEventPill"
     implicitWidth: label.implicitWidth
     implicitHeight: label.implicitHeight + 4
@@ -32,11 +30,11 @@ Item {
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignHCenter
         font.pixelSize: 12
-        color: pill.theme.onSecondary
+        color: Theme.onSecondary
         leftPadding: 12; rightPadding: 12; topPadding: 6; bottomPadding: 6
         background: Rectangle {
             radius: 12
-            color: pill.theme.secondaryFixed.a > 0 ? pill.theme.secondaryFixed : pill.theme.secondary
+            color: Theme.secondaryFixed.a > 0 ? Theme.secondaryFixed : Theme.secondary
         }
     }
 }

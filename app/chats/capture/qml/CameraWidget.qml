@@ -16,7 +16,7 @@ Rectangle {
 
     required property RoutePage route
     readonly property CameraPageState cameraState: camera
-    readonly property color accent: AppThemes.current.accent
+    readonly property color accent: Theme.accent
     readonly property color muted: "#81807F"
 
     objectName: "cameraWidget"

@@ -10,7 +10,7 @@ Item {
     id: bar
 
     required property ConfirmMediaState confirm
-    readonly property var textStyle: AppThemes.getStyle("h4Medium")
+    readonly property textStyle textStyle: Theme.h4Medium
 
     implicitHeight: Math.max(back.implicitHeight, send.implicitHeight, hd.implicitHeight)
 
@@ -68,7 +68,7 @@ Item {
             ToolTip.delay: 500
             background: Rectangle {
                 radius: height / 2
-                color: AppThemes.current.accent
+                color: Theme.accent
             }
             contentItem: Row {
                 spacing: 10

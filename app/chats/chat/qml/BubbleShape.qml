@@ -9,7 +9,7 @@ Item {
     property bool outgoing: false
     property color fillColor: "white"
     property color borderColor: "transparent"
-    readonly property bool squareRight: outgoing === (Qt.application.layoutDirection === Qt.LeftToRight)
+    readonly property bool squareRight: outgoing === (Application.layoutDirection === Qt.LeftToRight)
 
     Rectangle {
         anchors.fill: parent

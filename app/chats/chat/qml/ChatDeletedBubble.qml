@@ -11,10 +11,9 @@ Item {
     property bool outgoing: false
     property real maxWidth: 300
 
-    readonly property bool dark: AppThemes.current.dark
-    readonly property var theme: AppThemes.current
+    readonly property bool dark: Theme.dark
     readonly property ChatBubbleColors colors: ChatBubbleColors {
-        theme: bubble.theme; dark: bubble.dark; outgoing: bubble.outgoing
+        dark: bubble.dark; outgoing: bubble.outgoing
     }
     readonly property color faded: Qt.rgba(colors.text.r, colors.text.g, colors.text.b, 192 / 255)
 
@@ -34,7 +33,7 @@ Item {
         ChatIcon { name: "block"; size: 14; color: bubble.faded; anchors.verticalCenter: parent.verticalCenter }
         Label {
             width: Math.min(implicitWidth, bubble.maxWidth - 16 - 20 - 8 - time.implicitWidth)
-            text: EngineContext.l10n.localizations.messageDeleted
+            text: Tr.messageDeleted
             textFormat: Text.PlainText
             elide: Text.ElideRight
             font.italic: true

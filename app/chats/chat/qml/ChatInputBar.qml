@@ -16,11 +16,7 @@ Item {
     required property ChatScreenState chat
     readonly property ChatInputState inputState: input
     readonly property alias field: field
-
-    readonly property var l10n: EngineContext.l10n.localizations
-    readonly property bool dark: AppThemes.current.dark
-    readonly property var theme: AppThemes.current
-    readonly property var themeService: EngineContext.theme
+    readonly property bool dark: Theme.dark
     readonly property bool showReply: chat.replying && !chat.editing
 
     function faded(c, a) { return Qt.rgba(c.r, c.g, c.b, a / 255) }
@@ -32,7 +28,7 @@ Item {
         conversationUid: bar.chat.uid
         editingText: bar.chat.editingText
         editing: bar.chat.editing
-        expanded: bar.themeService ? bar.themeService.isMessagingTextBoxExpanded : false
+        expanded: EngineContext.theme.isMessagingTextBoxExpanded
         onTextReplaced: (text) => {
             if (controller.text !== text)
                 controller.text = text
@@ -86,7 +82,7 @@ Item {
         id: disabledText
         visible: !bar.chat.sendAllowed
         anchors.centerIn: parent
-        text: bar.l10n.chatDeactivated
+        text: Tr.chatDeactivated
         textFormat: Text.PlainText
     }
 
@@ -100,9 +96,9 @@ Item {
         z: 2
         text: recorder.notification
         textFormat: Text.PlainText
-        color: bar.theme.onSecondary
+        color: Theme.onSecondary
         leftPadding: 12; rightPadding: 12; topPadding: 6; bottomPadding: 6
-        background: Rectangle { radius: 12; color: bar.theme.secondary }
+        background: Rectangle { radius: 12; color: Theme.secondary }
     }
 
     Rectangle {
@@ -110,8 +106,8 @@ Item {
         visible: bar.chat.sendAllowed
         width: parent.width
         implicitHeight: content.implicitHeight + 8
-        color: bar.theme.surface
-        Rectangle { width: parent.width; height: 1; color: bar.faded(bar.theme.onSurface, 24) }
+        color: Theme.surface
+        Rectangle { width: parent.width; height: 1; color: bar.faded(Theme.onSurface, 24) }
 
         ColumnLayout {
             id: content
@@ -149,7 +145,7 @@ Item {
                         implicitWidth: 40; implicitHeight: 40
                         icon.source: input.emojiPanelOpen ? "qrc:/widgets/icons/keyboard.svg" : "qrc:/chats/icons/mood.svg"
                         icon.width: 20; icon.height: 20
-                        Accessible.name: bar.l10n.mailInsertEmoji
+                        Accessible.name: Tr.mailInsertEmoji
                         onClicked: input.toggleEmojiPanel()
                     }
                     RoundButton {
@@ -157,7 +153,7 @@ Item {
                         implicitWidth: 40; implicitHeight: 40
                         icon.source: "qrc:/widgets/icons/add.svg"
                         icon.width: 20; icon.height: 20
-                        Accessible.name: bar.l10n.attachment
+                        Accessible.name: Tr.attachment
                         onClicked: {
                             input.pickAttachments()
                             attachmentMenu.open()
@@ -189,15 +185,15 @@ Item {
                             visible: !recorder.justReset
                             text: recorder.elapsedText
                             textFormat: Text.PlainText
-                            color: bar.theme.onSurface
+                            color: Theme.onSurface
                         }
                         RecordingShimmer {
                             id: shimmer
                             Layout.fillWidth: true
                             Label {
                                 color: shimmer.colour
-                                text: recorder.state === VoiceNoteRecorder.Locked ? bar.l10n.tapLockToStop
-                                                                                  : bar.l10n.voiceNoteRecording
+                                text: recorder.state === VoiceNoteRecorder.Locked ? Tr.tapLockToStop
+                                                                                  : Tr.voiceNoteRecording
                                 textFormat: Text.PlainText
                             }
                         }
@@ -212,7 +208,7 @@ Item {
                     radius: 16
                     color: "transparent"
                     border.width: 1
-                    border.color: field.activeFocus ? bar.theme.primary : bar.faded(bar.theme.onSurface, 64)
+                    border.color: field.activeFocus ? Theme.primary : bar.faded(Theme.onSurface, 64)
 
                     // A press anywhere in the box that its buttons and the
                     // field leave free (its edge, the room above and below
@@ -236,7 +232,7 @@ Item {
                             visible: !input.expanded
                             icon.source: input.emojiPanelOpen ? "qrc:/widgets/icons/keyboard.svg" : "qrc:/chats/icons/mood.svg"
                             icon.width: 20; icon.height: 20
-                            Accessible.name: bar.l10n.mailInsertEmoji
+                            Accessible.name: Tr.mailInsertEmoji
                             onClicked: input.toggleEmojiPanel()
                         }
                         Item { visible: input.expanded; implicitWidth: 12 }
@@ -250,11 +246,11 @@ Item {
                                 id: field
                                 objectName: "chatInputField"
                                 controller: controller
-                                pasteAction: () => input.paste()
-                                spellcheck: bar.themeService ? bar.themeService.spellCheck : false
+                                onPasteRequested: input.paste()
+                                spellcheck: EngineContext.theme.spellCheck
                                 autocorrect: spellcheck
                                 minimumLines: input.expanded ? 5 : 1
-                                placeholderText: bar.l10n.typeAMessage
+                                placeholderText: Tr.typeAMessage
                                 background: null
                                 font.pixelSize: 15
 
@@ -277,8 +273,11 @@ Item {
                                         event.accepted = true
                                     } else if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
                                         const shift = (event.modifiers & Qt.ShiftModifier) !== 0
+                                        // (Qt.callLater through a name: Qt 6.4's qmllint
+                                        // takes it for a property.)
+                                        const later = Qt.callLater
                                         if (input.enterAction(shift) === ChatInputState.Send)
-                                            Qt.callLater(input.sendMessage)
+                                            later(input.sendMessage)
                                         else
                                             insertAtCaret("\n")
                                         event.accepted = true
@@ -291,9 +290,9 @@ Item {
                             visible: input.text === ""
                             icon.source: input.expanded ? "qrc:/chats/icons/expand_more.svg" : "qrc:/chats/icons/expand_less.svg"
                             icon.width: 20; icon.height: 20
-                            ToolTip.text: bar.l10n.expandedMessagingTextBox
+                            ToolTip.text: Tr.expandedMessagingTextBox
                             ToolTip.visible: hovered
-                            Accessible.name: bar.l10n.expandedMessagingTextBox
+                            Accessible.name: Tr.expandedMessagingTextBox
                             onClicked: input.toggleExpanded()
                         }
                     }
@@ -309,9 +308,9 @@ Item {
                     enabled: input.canSend
                     icon.source: input.editing ? "qrc:/widgets/icons/check.svg" : "qrc:/chats/icons/send.svg"
                     icon.width: 20; icon.height: 20
-                    icon.color: bar.faded(bar.theme.onPrimary, input.canSend ? 255 : 96)
-                    background: Rectangle { radius: 20; color: bar.theme.primary }
-                    Accessible.name: bar.l10n.send
+                    icon.color: bar.faded(Theme.onPrimary, input.canSend ? 255 : 96)
+                    background: Rectangle { radius: 20; color: Theme.primary }
+                    Accessible.name: Tr.send
                     onClicked: input.sendMessage()
                 }
                 RecordButton {

@@ -10,9 +10,8 @@ Item {
     property string fingerprint: ""
     property string timeText: ""
 
-    readonly property bool dark: AppThemes.current.dark
-    readonly property var theme: AppThemes.current
-    readonly property color faded: Qt.rgba(theme.onSurface.r, theme.onSurface.g, theme.onSurface.b, 0.5)
+    readonly property bool dark: Theme.dark
+    readonly property color faded: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.5)
 
     implicitHeight: box.height + 4
 
@@ -22,7 +21,7 @@ Item {
         width: parent.width - 24
         height: Math.max(start.implicitHeight, end.implicitHeight) + 16
         radius: 8
-        color: Qt.rgba(notice.theme.secondary.r, notice.theme.secondary.g, notice.theme.secondary.b, 40 / 255)
+        color: Qt.rgba(Theme.secondary.r, Theme.secondary.g, Theme.secondary.b, 40 / 255)
         border.color: color
         border.width: 1
 
@@ -32,7 +31,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 2
             Label {
-                text: EngineContext.l10n.localizations.keyReceived
+                text: Tr.keyReceived
                 textFormat: Text.PlainText
                 font.pixelSize: 13
                 font.bold: true
@@ -52,7 +51,7 @@ Item {
             anchors.rightMargin: 8
             anchors.verticalCenter: parent.verticalCenter
             spacing: 4
-            ChatIcon { name: "lock"; size: 12; color: notice.theme.onSurface; anchors.verticalCenter: parent.verticalCenter }
+            ChatIcon { name: "lock"; size: 12; color: Theme.onSurface; anchors.verticalCenter: parent.verticalCenter }
             Label { text: notice.timeText; textFormat: Text.PlainText; font.pixelSize: 12; color: notice.faded }
         }
     }

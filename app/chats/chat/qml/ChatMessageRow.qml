@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Mervanta
@@ -50,16 +51,13 @@ Item {
 
     property ChatScreenState chat: null
     property real maxBubbleWidth: 300
-
-    readonly property var l10n: EngineContext.l10n.localizations
-    readonly property bool dark: AppThemes.current.dark
-    readonly property var theme: AppThemes.current
+    readonly property bool dark: Theme.dark
     // Kinds: 0 not loaded, 1 text, 2 deleted, 3 key notice, 4 attachment,
     // 5 contact card, 6 group event, 7 call record.
     readonly property bool isKey: kind === 3
-    readonly property string standIn: kind === 4 ? l10n.attachment
-                                    : kind === 5 ? l10n.contact
-                                    : kind === 7 ? l10n.callLC : ""
+    readonly property string standIn: kind === 4 ? Tr.attachment
+                                    : kind === 5 ? Tr.contact
+                                    : kind === 7 ? Tr.callLC : ""
 
     // The quick-reaction panel stands at texts, attachments and contact
     // cards only.
@@ -107,7 +105,7 @@ Item {
     Rectangle {
         anchors.fill: parent
         visible: row.highlighted || row.selected
-        color: Qt.rgba(row.theme.primaryContainer.r, row.theme.primaryContainer.g, row.theme.primaryContainer.b, 0.5)
+        color: Qt.rgba(Theme.primaryContainer.r, Theme.primaryContainer.g, Theme.primaryContainer.b, 0.5)
     }
 
     Column {
@@ -121,10 +119,10 @@ Item {
             width: parent.width
             topPadding: 8; bottomPadding: 8
             horizontalAlignment: Text.AlignHCenter
-            text: row.dateIsToday ? row.l10n.today : row.dateText
+            text: row.dateIsToday ? Tr.today : row.dateText
             textFormat: Text.PlainText
             font.pixelSize: 12
-            color: row.theme.surfaceContainer.a > 0 ? row.theme.onSurface : row.theme.onSurface
+            color: Theme.surfaceContainer.a > 0 ? Theme.onSurface : Theme.onSurface
         }
         Item {
             objectName: "unreadDivider"
@@ -137,11 +135,11 @@ Item {
                 text: "Unread"
                 textFormat: Text.PlainText
                 font.pixelSize: 12
-                color: row.theme.onSecondary
+                color: Theme.onSecondary
                 leftPadding: 12; rightPadding: 12; topPadding: 6; bottomPadding: 6
                 background: Rectangle {
                     radius: 12
-                    color: row.theme.secondaryFixed.a > 0 ? row.theme.secondaryFixed : row.theme.secondary
+                    color: Theme.secondaryFixed.a > 0 ? Theme.secondaryFixed : Theme.secondary
                 }
             }
         }
@@ -154,7 +152,6 @@ Item {
         SwipeToReply {
             visible: !row.isKey
             width: parent.width
-            onReply: function() { row.chat.startReply(row.messageId) }
             excludedBottom: strip.height
 
             Item {
@@ -205,7 +202,7 @@ Item {
                             textFormat: Text.PlainText
                             font.pixelSize: 12
                             font.bold: true
-                            color: row.theme.primary
+                            color: Theme.primary
                             bottomPadding: 5
                         }
                         Loader {

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -22,15 +23,16 @@ AdaptiveScaffold {
     showBack: true
     contact: chat.hasContact ? chat.barContact : null
     isGroup: chat.isGroup
-    backHandler: function() { chat.leave() }
-    callHandler: function() { chat.call() }
+    handlesBack: true
+    onBackRequested: chat.leave()
+    onCallRequested: chat.call()
 
     ChatTexts { id: texts }
 
     ChatScreenState {
         id: chat
         objectName: "chatScreenState"
-        uid: page.route.parameters.uid || ""
+        uid: page.route.parameters["uid"] || ""
         router: EngineContext.router
         // Covered by another page: not active.
         active: page.StackView.view === null || page.StackView.status === StackView.Active
@@ -420,7 +422,7 @@ AdaptiveScaffold {
         modal: true
         standardButtons: Dialog.Ok
         Label {
-            text: EngineContext.l10n.localizations.errorMessage(failure.detail)
+            text: Tr.errorMessage(failure.detail)
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             width: Math.min(360, page.width - 64)

@@ -12,10 +12,9 @@ Item {
     property bool outgoing: false
     property real maxWidth: 300
 
-    readonly property bool dark: AppThemes.current.dark
-    readonly property var theme: AppThemes.current
+    readonly property bool dark: Theme.dark
     readonly property ChatBubbleColors colors: ChatBubbleColors {
-        theme: bubble.theme; dark: bubble.dark; outgoing: bubble.outgoing
+        dark: bubble.dark; outgoing: bubble.outgoing
     }
 
     implicitWidth: Math.min(maxWidth, line.implicitWidth + 16)

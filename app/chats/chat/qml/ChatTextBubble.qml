@@ -56,12 +56,9 @@ Item {
             selectionMenu = selectionMenuComponent.createObject(body)
         selectionMenu.popup(body, position)
     }
-
-    readonly property var l10n: EngineContext.l10n.localizations
-    readonly property bool dark: AppThemes.current.dark
-    readonly property var theme: AppThemes.current
+    readonly property bool dark: Theme.dark
     readonly property ChatBubbleColors colors: ChatBubbleColors {
-        theme: bubble.theme; dark: bubble.dark; outgoing: bubble.outgoing
+        dark: bubble.dark; outgoing: bubble.outgoing
     }
     readonly property var statusNames: ["pending", "sent", "delivered", "cryptoError", "badContents", "expired",
                                         "attachmentUnavailable"]
@@ -168,7 +165,7 @@ Item {
             id: readMore
             objectName: "readMore"
             visible: (!bubble.expanded && bubble.longText) || bubble.textCut
-            text: bubble.l10n.readMore
+            text: Tr.readMore
             textFormat: Text.PlainText
             font.pixelSize: 14
             font.bold: true
@@ -191,12 +188,12 @@ Item {
             objectName: "selectionMenu"
             MenuItem {
                 objectName: "copySelection"
-                text: bubble.l10n.copy
+                text: Tr.copy
                 onTriggered: body.copySelection()
             }
             MenuItem {
                 objectName: "selectAllText"
-                text: bubble.l10n.selectAll
+                text: Tr.selectAll
                 onTriggered: body.selectAll()
             }
         }
@@ -212,7 +209,7 @@ Item {
         spacing: 4
         Label {
             visible: bubble.edited
-            text: bubble.l10n.edited
+            text: Tr.edited
             textFormat: Text.PlainText
             font.italic: true
             font.pixelSize: 12

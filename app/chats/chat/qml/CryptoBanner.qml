@@ -7,10 +7,8 @@ import Mervanta
 AbstractButton {
     id: banner
 
-    readonly property bool dark: AppThemes.current.dark
-    readonly property var theme: AppThemes.current
-
-    text: EngineContext.l10n.localizations.cryptoBanner
+    readonly property bool dark: Theme.dark
+    text: Tr.cryptoBanner
     Accessible.name: text
     implicitWidth: line.implicitWidth + 16
     implicitHeight: line.implicitHeight + 8
@@ -18,22 +16,24 @@ AbstractButton {
     HoverHandler { cursorShape: Qt.PointingHandCursor }
     background: Rectangle {
         radius: 16
-        color: Qt.rgba(banner.theme.primary.r, banner.theme.primary.g, banner.theme.primary.b, 64 / 255)
-        border.color: banner.theme.primary
+        color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 64 / 255)
+        border.color: Theme.primary
     }
-    contentItem: Item {
+    contentItem: bannerContent
+    // A property of its own: an id in the deferred contentItem makes it immediate.
+    readonly property Item bannerContent: Item {
         Row {
             id: line
             anchors.centerIn: parent
             spacing: 4
-            ChatIcon { name: "lock"; size: 16; color: banner.theme.onSurface; anchors.verticalCenter: parent.verticalCenter }
+            ChatIcon { name: "lock"; size: 16; color: Theme.onSurface; anchors.verticalCenter: parent.verticalCenter }
             Label {
                 text: banner.text
                 textFormat: Text.PlainText
                 font.pixelSize: 12
                 font.bold: true
             }
-            ChatIcon { name: "shortcut"; size: 12; color: banner.theme.primary; anchors.verticalCenter: parent.verticalCenter }
+            ChatIcon { name: "shortcut"; size: 12; color: Theme.primary; anchors.verticalCenter: parent.verticalCenter }
         }
     }
 }

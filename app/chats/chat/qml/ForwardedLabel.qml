@@ -11,10 +11,9 @@ Item {
     // Empty: on-surface at alpha 192 in the dark theme or for own messages,
     // else white at alpha 192.
     property color color: "transparent"
-    readonly property var theme: AppThemes.current
-    readonly property bool dark: AppThemes.current.dark
+    readonly property bool dark: Theme.dark
     readonly property color shown: color.a > 0 ? color
-                                 : (dark || outgoing ? Qt.rgba(theme.onSurface.r, theme.onSurface.g, theme.onSurface.b, 192 / 255)
+                                 : (dark || outgoing ? Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 192 / 255)
                                                      : Qt.rgba(1, 1, 1, 192 / 255))
 
     implicitWidth: line.implicitWidth
@@ -25,7 +24,7 @@ Item {
         spacing: 4
         ChatIcon { name: "shortcut"; size: 14; color: label.shown; anchors.verticalCenter: parent.verticalCenter }
         Label {
-            text: EngineContext.l10n.localizations.forwarded
+            text: Tr.forwarded
             textFormat: Text.PlainText
             font.italic: true
             font.pixelSize: 12

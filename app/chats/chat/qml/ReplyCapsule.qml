@@ -21,19 +21,16 @@ Item {
     property bool closable: false
     signal clicked()
     signal closed()
-
-    readonly property var l10n: EngineContext.l10n.localizations
-    readonly property bool dark: AppThemes.current.dark
-    readonly property var theme: AppThemes.current
-    readonly property color base: neutral ? theme.onSurface
-                                : outgoing ? (dark ? theme.onPrimary : "black") : (dark ? theme.onSurface : "white")
+    readonly property bool dark: Theme.dark
+    readonly property color base: neutral ? Theme.onSurface
+                                : outgoing ? (dark ? Theme.onPrimary : "black") : (dark ? Theme.onSurface : "white")
     // Kinds: 1 text, 2 deleted, 3 key notice, 4 attachment, 5 contact card,
     // 6 group event, 7 call record.
     readonly property string previewText: kind === 1 ? preview
-                                        : kind === 2 ? l10n.messageDeleted
+                                        : kind === 2 ? Tr.messageDeleted
                                         : kind === 5 ? preview
-                                        : kind === 7 ? (preview === "video" ? l10n.videoCallLC : l10n.callLC)
-                                        : kind === 4 ? (preview === "image" ? l10n.photo : preview === "voiceNote" ? l10n.audio : l10n.file)
+                                        : kind === 7 ? (preview === "video" ? Tr.videoCallLC : Tr.callLC)
+                                        : kind === 4 ? (preview === "image" ? Tr.photo : preview === "voiceNote" ? Tr.audio : Tr.file)
                                         : ""
 
     function tint(a) { return Qt.rgba(base.r, base.g, base.b, a / 255) }
@@ -49,7 +46,7 @@ Item {
     Rectangle {
         width: 6; height: parent.height
         radius: 6
-        color: capsule.theme.primary
+        color: Theme.primary
         Rectangle { x: 3; width: 3; height: parent.height; color: capsule.tint(26) }
     }
     Column {
@@ -62,13 +59,13 @@ Item {
         spacing: 2
         Label {
             width: parent.width
-            text: capsule.quotedOutgoing ? capsule.l10n.you
-                  : capsule.author !== "" ? capsule.author : capsule.l10n.contact
+            text: capsule.quotedOutgoing ? Tr.you
+                  : capsule.author !== "" ? capsule.author : Tr.contact
             textFormat: Text.PlainText
             elide: Text.ElideRight
             font.pixelSize: 12
             font.bold: true
-            color: capsule.theme.primary
+            color: Theme.primary
         }
         Label {
             objectName: "replyPreview"

@@ -8,21 +8,19 @@ AbstractButton {
     id: button
 
     property bool marker: false
-    readonly property bool dark: AppThemes.current.dark
-    readonly property var theme: AppThemes.current
-
+    readonly property bool dark: Theme.dark
     implicitWidth: 35
     implicitHeight: 35
-    Accessible.name: EngineContext.l10n.localizations.scrollToNewestMessage
+    Accessible.name: Tr.scrollToNewestMessage
 
     background: Rectangle {
         radius: width / 2
-        color: button.theme.onSecondary
-        border.color: button.theme.primary
+        color: Theme.onSecondary
+        border.color: Theme.primary
         border.width: 1
     }
     contentItem: Item {
-        ChatIcon { anchors.centerIn: parent; name: "arrow_downward"; size: 30; color: button.theme.primary }
+        ChatIcon { anchors.centerIn: parent; name: "arrow_downward"; size: 30; color: Theme.primary }
     }
     Rectangle {
         objectName: "newMessageMarker"

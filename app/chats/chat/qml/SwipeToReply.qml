@@ -9,7 +9,6 @@ Item {
     id: swipe
 
     default property alias content: holder.data
-    property var onReply: null
     property real excludedBottom: 0
 
     implicitWidth: holder.childrenRect.width

@@ -26,15 +26,13 @@ Item {
     required property bool selected
     required property bool open
     required property ConversationsDashboardState dashboardState
-
-    readonly property var theme: AppThemes.current
-    readonly property bool dark: AppThemes.current.dark
+    readonly property bool dark: Theme.dark
     readonly property bool filled: item.shown && !item.placeholder && item.row !== null
     readonly property bool muted: item.row !== null && item.row.muted
     readonly property bool counted: item.unreadText !== "" || item.missedText !== ""
-    readonly property var titleStyle: AppThemes.getStyle("linkButtonMediumStrong")
-    readonly property var subtitleStyle: AppThemes.getStyle("linkButtonSmallRegular")
-    readonly property var timeStyle: AppThemes.getStyle("navBarText")
+    readonly property textStyle titleStyle: Theme.linkButtonMediumStrong
+    readonly property textStyle subtitleStyle: Theme.linkButtonSmallRegular
+    readonly property textStyle timeStyle: Theme.navBarText
 
     objectName: "conversationRow_" + uid
     visible: shown
@@ -56,7 +54,7 @@ Item {
             objectName: "rowHighlight"
             anchors.fill: parent
             visible: item.selected || item.open
-            color: item.theme.primary
+            color: Theme.primary
             opacity: item.dark ? 0.3 : 0.7
         }
 
@@ -91,7 +89,7 @@ Item {
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     maximumLineCount: 1
-                    color: item.theme.onSurface
+                    color: Theme.onSurface
                     font.family: item.titleStyle ? item.titleStyle.renderFamily : font.family
                     font.weight: item.titleStyle ? item.titleStyle.renderWeight : Font.Bold
                     font.pixelSize: item.titleStyle ? item.titleStyle.pixelSize : 16
@@ -104,7 +102,7 @@ Item {
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     lineHeight: 1.2
-                    color: item.theme.onSurfaceVariant
+                    color: Theme.onSurfaceVariant
                     font.family: item.subtitleStyle ? item.subtitleStyle.renderFamily : font.family
                     font.pixelSize: item.subtitleStyle ? item.subtitleStyle.pixelSize : 14
                 }
@@ -120,7 +118,7 @@ Item {
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     maximumLineCount: 1
-                    color: item.theme.onSurfaceVariant
+                    color: Theme.onSurfaceVariant
                     font.family: item.timeStyle ? item.timeStyle.renderFamily : font.family
                     font.pixelSize: item.timeStyle ? item.timeStyle.pixelSize : 10
                 }
@@ -134,7 +132,7 @@ Item {
                         visible: item.muted
                         name: "volume_off"
                         size: 14
-                        color: item.theme.onSurfaceVariant
+                        color: Theme.onSurfaceVariant
                     }
                     NotificationPill {
                         unreadText: item.unreadText

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -16,8 +17,6 @@ Item {
     // Given when the route shows the dashboard; not used.
     property RoutePage route: null
     property string openUid: ""
-    readonly property var l10n: EngineContext.l10n.localizations
-    readonly property var theme: AppThemes.current
     readonly property ConversationsDashboardState dashboardState: ConversationsDashboardState {
         l10n: EngineContext.l10n
         router: EngineContext.router
@@ -51,7 +50,7 @@ Item {
         DashboardSearchBar {
             objectName: "conversationsSearch"
             Layout.fillWidth: true
-            hint: dashboard.l10n.search
+            hint: Tr.search
             onTextEdited: (text) => dashboard.dashboardState.searchText = text
         }
 
@@ -100,28 +99,28 @@ Item {
             DashboardSelectionAction {
                 id: readAction
                 icon: "mark_chat_read"
-                label: dashboard.l10n.markAsRead
+                label: Tr.markAsRead
                 onTriggered: dashboard.dashboardState.markSelectedRead()
             }
             DashboardSelectionAction {
                 id: shareAction
                 icon: "share"
-                label: dashboard.l10n.share
+                label: Tr.share
                 enabled: dashboard.dashboardState.selectedCount > 0
                 onTriggered: dashboard.dashboardState.shareSelected()
             }
             DashboardSelectionAction {
                 id: hideAction
                 icon: "visibility_off"
-                label: dashboard.l10n.hide
+                label: Tr.hide
                 enabled: dashboard.dashboardState.selectedCount > 0
                 onTriggered: dashboard.dashboardState.hideSelected()
             }
             DashboardSelectionAction {
                 id: deleteAction
                 icon: "delete"
-                label: dashboard.l10n.delete_
-                colour: dashboard.theme.error
+                label: Tr.delete_
+                colour: Theme.error
                 enabled: dashboard.dashboardState.selectedCount > 0
                 onTriggered: dashboard.dashboardState.clearSelected()
             }

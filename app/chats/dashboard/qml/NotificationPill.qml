@@ -9,9 +9,7 @@ Rectangle {
 
     property string unreadText: ""
     property string missedText: ""
-    readonly property var textStyle: AppThemes.getStyle("linkButtonSmallRegular")
-    readonly property var l10n: EngineContext.l10n.localizations
-
+    readonly property textStyle textStyle: Theme.linkButtonSmallRegular
     objectName: "notificationPill"
     visible: unreadText !== "" || missedText !== ""
     implicitWidth: content.implicitWidth + 12
@@ -20,7 +18,7 @@ Rectangle {
     color: Qt.rgba(1, 0, 0, 192 / 255)
     // The counts with what they count, read as one text.
     Accessible.role: Accessible.StaticText
-    Accessible.name: [unreadText, missedText].filter(t => t !== "").join(" ")
+    Accessible.name: unreadText !== "" && missedText !== "" ? unreadText + " " + missedText : unreadText + missedText
 
     Row {
         id: content

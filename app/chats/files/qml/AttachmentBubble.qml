@@ -20,10 +20,9 @@ Item {
     property bool outgoing: false
     property real maxWidth: 300
 
-    readonly property bool dark: AppThemes.current.dark
-    readonly property var theme: AppThemes.current
+    readonly property bool dark: Theme.dark
     readonly property ChatBubbleColors colors: ChatBubbleColors {
-        theme: bubble.theme; dark: bubble.dark; outgoing: bubble.outgoing
+        dark: bubble.dark; outgoing: bubble.outgoing
     }
     readonly property AttachmentBubbleState attachment: state
     readonly property bool running: state.transferPending && !state.paused
@@ -125,7 +124,7 @@ Item {
                 fraction: progress.fraction
                 size: 60
                 stroke: 3
-                colour: bubble.theme.primary
+                colour: Theme.primary
             }
             Label {
                 anchors.horizontalCenter: parent.horizontalCenter
@@ -154,7 +153,7 @@ Item {
             name: "icon_play"
             iconHeight: 50
             iconWidth: 50
-            color: bubble.theme.primary
+            color: Theme.primary
         }
         BusyIndicator {
             anchors.centerIn: parent

@@ -16,10 +16,9 @@ Popup {
     property Item backdrop: null
 
     readonly property ChatTexts l10n: ChatTexts {}
-    readonly property bool dark: AppThemes.current.dark
-    readonly property var theme: AppThemes.current
-    readonly property color tileColour: Qt.rgba(theme.primary.r, theme.primary.g, theme.primary.b, 32 / 255)
-    readonly property color labelColour: Qt.rgba(theme.onSurface.r, theme.onSurface.g, theme.onSurface.b, 192 / 255)
+    readonly property bool dark: Theme.dark
+    readonly property color tileColour: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 32 / 255)
+    readonly property color labelColour: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 192 / 255)
 
     function pickFiles() {
         menu.chat.logFilePickerOpened()
@@ -49,8 +48,8 @@ Popup {
         Rectangle {
             anchors.fill: parent
             radius: 16
-            color: menu.dark ? Qt.rgba(menu.theme.onSurface.r, menu.theme.onSurface.g, menu.theme.onSurface.b, 16 / 255)
-                             : Qt.rgba(menu.theme.surface.r, menu.theme.surface.g, menu.theme.surface.b, 0.85)
+            color: menu.dark ? Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 16 / 255)
+                             : Qt.rgba(Theme.surface.r, Theme.surface.g, Theme.surface.b, 0.85)
         }
     }
 
@@ -75,7 +74,7 @@ Popup {
                         name: "icon_file"
                         iconHeight: 24
                         iconWidth: 24
-                        color: menu.theme.primary
+                        color: Theme.primary
                     }
                 }
                 Label {
@@ -107,7 +106,7 @@ Popup {
                         name: "contact"
                         iconHeight: 24
                         iconWidth: 24
-                        color: menu.theme.primary
+                        color: Theme.primary
                     }
                 }
                 Label {

@@ -13,11 +13,10 @@ Rectangle {
     property real fixedHeight: -1
     signal emojiSelected(string emoji)
 
-    readonly property bool dark: AppThemes.current.dark
-    readonly property var theme: AppThemes.current
+    readonly property bool dark: Theme.dark
     objectName: "emojiKeyboard"
     implicitHeight: emojis.panelHeight(Window.width, Window.height, 0, 0, fixedHeight)
-    color: Qt.rgba(theme.surface.r, theme.surface.g, theme.surface.b, 0.92)
+    color: Qt.rgba(Theme.surface.r, Theme.surface.g, Theme.surface.b, 0.92)
 
     EmojiKeyboardState { id: emojis }
 

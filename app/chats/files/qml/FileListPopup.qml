@@ -18,8 +18,7 @@ Item {
     property Item backdrop: null
 
     readonly property ChatTexts l10n: ChatTexts {}
-    readonly property bool dark: AppThemes.current.dark
-    readonly property var theme: AppThemes.current
+    readonly property bool dark: Theme.dark
     readonly property ChatStagedFiles files: chat.staged
 
     objectName: "fileListPopup"
@@ -43,9 +42,9 @@ Item {
         width: Math.min(popup.width - 32, 520)
         height: Math.min(popup.height - 32, column.implicitHeight + 24)
         radius: 12
-        color: popup.theme.surface
+        color: Theme.surface
         border.width: 1
-        border.color: Qt.rgba(popup.theme.onSurface.r, popup.theme.onSurface.g, popup.theme.onSurface.b, 0.12)
+        border.color: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.12)
 
         // Taps on the card stay on the card.
         MouseArea { anchors.fill: parent }
@@ -78,7 +77,7 @@ Item {
                     text: popup.l10n.sendFiles + " (" + popup.files.count + ")"
                     textFormat: Text.PlainText
                     font.bold: true
-                    color: popup.theme.onSurface
+                    color: Theme.onSurface
                 }
             }
 
@@ -158,7 +157,7 @@ Item {
                     text: popup.files.anyCompressed ? popup.l10n.compressing : popup.l10n.processing
                     textFormat: Text.PlainText
                     font.bold: true
-                    color: popup.theme.onSurface
+                    color: Theme.onSurface
                 }
             }
             Button {
@@ -168,8 +167,8 @@ Item {
                 width: parent.width
                 height: 40
                 text: popup.l10n.send.toUpperCase()
-                Material.background: popup.theme.primary
-                Material.foreground: popup.theme.onPrimary
+                Material.background: Theme.primary
+                Material.foreground: Theme.onPrimary
                 onClicked: popup.chat.sendStagedFromPanel()
             }
         }

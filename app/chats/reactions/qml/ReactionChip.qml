@@ -17,11 +17,10 @@ Rectangle {
     property bool alwaysShowCount: false
     signal clicked()
 
-    readonly property bool dark: AppThemes.current.dark
-    readonly property var theme: AppThemes.current
-    readonly property color base: dark ? theme.surface : "white"
-    readonly property color accent: ReactionChipColors.accent(theme.primary, base, dark)
-    readonly property color onAccent: ReactionChipColors.onAccent(accent, theme.onSurface)
+    readonly property bool dark: Theme.dark
+    readonly property color base: dark ? Theme.surface : "white"
+    readonly property color accent: ReactionChipColors.accent(Theme.primary, base, dark)
+    readonly property color onAccent: ReactionChipColors.onAccent(accent, Theme.onSurface)
     readonly property bool countShown: alwaysShowCount || count > 1
     readonly property real sidePadding: iconSource !== "" ? 12 : 6
 
@@ -31,7 +30,7 @@ Rectangle {
     radius: 12
     color: selected ? accent : base
     border.width: 1
-    border.color: Qt.rgba(theme.onSurface.r, theme.onSurface.g, theme.onSurface.b, 48 / 255)
+    border.color: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 48 / 255)
     Behavior on color { ColorAnimation { duration: 180; easing.type: Easing.OutCubic } }
     Behavior on implicitWidth { NumberAnimation { duration: 180; easing.type: Easing.OutCubic } }
 
@@ -66,7 +65,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             text: chip.count
             font.pixelSize: 13
-            color: chip.selected ? chip.onAccent : chip.theme.onSurface
+            color: chip.selected ? chip.onAccent : Theme.onSurface
         }
     }
     MouseArea {

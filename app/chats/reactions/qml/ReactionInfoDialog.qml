@@ -15,10 +15,7 @@ Popup {
 
     property ChatScreenState chat: null
     readonly property ReactionInfoState info: infoState
-    readonly property var scope: EngineContext.l10n
-    readonly property var l10n: scope.localizations
-    readonly property bool dark: AppThemes.current.dark
-    readonly property var theme: AppThemes.current
+    readonly property bool dark: Theme.dark
     readonly property real windowWidth: parent ? parent.width : 0
     readonly property real windowHeight: parent ? parent.height : 0
 
@@ -90,7 +87,7 @@ Popup {
                         ReactionChip {
                             objectName: "reactionInfoAddChip"
                             iconSource: "qrc:/chats/voice/icons/add_reaction.svg"
-                            accessibleName: dialog.l10n.mailInsertEmoji
+                            accessibleName: Tr.mailInsertEmoji
                             onClicked: sheet.open()
                         }
                         Repeater {
@@ -117,12 +114,12 @@ Popup {
                             Item { implicitWidth: 32; implicitHeight: 32 }
                             Column {
                                 Layout.fillWidth: true
-                                Label { text: dialog.l10n.you; textFormat: Text.PlainText; font.pixelSize: 14 }
+                                Label { text: Tr.you; textFormat: Text.PlainText; font.pixelSize: 14 }
                                 Label {
-                                    text: dialog.l10n.clickToRemove
+                                    text: Tr.clickToRemove
                                     textFormat: Text.PlainText
                                     font.pixelSize: 12
-                                    color: Qt.rgba(dialog.theme.onSurface.r, dialog.theme.onSurface.g, dialog.theme.onSurface.b, 192 / 255)
+                                    color: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 192 / 255)
                                 }
                             }
                             Label { text: infoState.mine; textFormat: Text.PlainText; font.pixelSize: 20 }

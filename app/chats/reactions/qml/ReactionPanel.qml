@@ -21,19 +21,17 @@ Rectangle {
     signal react(string emoji)
     signal info()
 
-    readonly property bool dark: AppThemes.current.dark
-    readonly property var theme: AppThemes.current
+    readonly property bool dark: Theme.dark
     readonly property ReactionPanelState state: panelState
-    readonly property var scope: EngineContext.l10n
     property real run: 0
 
     objectName: "reactionPanel"
     implicitWidth: buttons.implicitWidth + 12
     implicitHeight: 50
     radius: 24
-    color: theme.surface
+    color: Theme.surface
     border.width: 1
-    border.color: Qt.rgba(theme.onSurface.r, theme.onSurface.g, theme.onSurface.b, 24 / 255)
+    border.color: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 24 / 255)
     opacity: Math.min(1, run)
     scale: 0.7 + 0.3 * run
     transformOrigin: alignment.x > 0 ? (alignment.y > 0 ? Item.BottomRight : Item.TopRight)
@@ -76,8 +74,8 @@ Rectangle {
                 Accessible.name: emojiButton.modelData
                 background: Rectangle {
                     radius: 20
-                    color: emojiButton.checked ? Qt.rgba(panel.theme.primary.r, panel.theme.primary.g,
-                                                         panel.theme.primary.b, 90 / 255) : "transparent"
+                    color: emojiButton.checked ? Qt.rgba(Theme.primary.r, Theme.primary.g,
+                                                         Theme.primary.b, 90 / 255) : "transparent"
                     Behavior on color { ColorAnimation { duration: 180; easing.type: Easing.OutCubic } }
                 }
                 contentItem: Label {
@@ -103,8 +101,8 @@ Rectangle {
             scale: panel.stage(panelState.emojis.length)
             icon.source: "qrc:/chats/voice/icons/add_reaction.svg"
             icon.width: 22; icon.height: 22
-            icon.color: panel.theme.onSurface
-            Accessible.name: panel.scope.localizations.mailInsertEmoji
+            icon.color: Theme.onSurface
+            Accessible.name: Tr.mailInsertEmoji
             onClicked: sheet.open()
         }
         RoundButton {
@@ -115,8 +113,8 @@ Rectangle {
             scale: panel.stage(panelState.emojis.length + 1)
             icon.source: "qrc:/widgets/icons/info.svg"
             icon.width: 22; icon.height: 22
-            icon.color: panel.theme.onSurface
-            Accessible.name: panel.scope.localizations.reactionCount(panel.reactionTotal)
+            icon.color: Theme.onSurface
+            Accessible.name: Tr.reactionCount(panel.reactionTotal)
             onClicked: panel.info()
         }
     }

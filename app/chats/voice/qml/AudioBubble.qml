@@ -14,10 +14,9 @@ Item {
     property bool outgoing: false
     property string timeText: ""
 
-    readonly property bool dark: AppThemes.current.dark
-    readonly property var theme: AppThemes.current
+    readonly property bool dark: Theme.dark
     readonly property ChatBubbleColors colors: ChatBubbleColors {
-        theme: bubble.theme; dark: bubble.dark; outgoing: bubble.outgoing
+        dark: bubble.dark; outgoing: bubble.outgoing
     }
     readonly property color iconColour: dark || !outgoing ? "white" : "black"
     readonly property AudioBubbleState audio: audioState

@@ -15,12 +15,9 @@ Item {
     // Where the host has no room for it (the shell while a chat shows its own).
     property bool allowed: true
 
-    readonly property bool dark: AppThemes.current.dark
-    readonly property var theme: AppThemes.current
-    readonly property color textColour: theme.onSurface
+    readonly property bool dark: Theme.dark
+    readonly property color textColour: Theme.onSurface
     readonly property NowPlayingState playback: nowPlaying
-    readonly property var scope: EngineContext.l10n
-
     objectName: "nowPlayingBar"
     visible: allowed && nowPlaying.shown
     implicitWidth: visible ? card.implicitWidth + leftPadding + rightPadding : 0
@@ -37,7 +34,7 @@ Item {
         implicitHeight: line.implicitHeight + 4
         height: implicitHeight
         radius: 12
-        color: bar.theme.surface
+        color: Theme.surface
         border.width: 1
         border.color: Qt.rgba(bar.textColour.r, bar.textColour.g, bar.textColour.b, 64 / 255)
 
@@ -84,7 +81,7 @@ Item {
                 icon.source: "qrc:/widgets/icons/close.svg"
                 icon.width: 20; icon.height: 20
                 icon.color: bar.textColour
-                Accessible.name: bar.scope.localizations.cancel
+                Accessible.name: Tr.cancel
                 onClicked: nowPlaying.stop()
             }
         }

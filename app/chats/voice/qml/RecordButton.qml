@@ -12,12 +12,7 @@ Item {
     required property VoiceNoteRecorder recorder
     property bool showCancel: false
     property bool isRecording: false
-
-    readonly property var scope: EngineContext.l10n
-    readonly property var l10n: scope.localizations
-    readonly property bool dark: AppThemes.current.dark
-    readonly property var theme: AppThemes.current
-
+    readonly property bool dark: Theme.dark
     objectName: "recordControl"
     implicitWidth: showCancel ? 8 + 32 + 8 + 32 + 8 : 40
     implicitHeight: 40
@@ -42,9 +37,9 @@ Item {
             implicitWidth: 32; implicitHeight: 32
             icon.source: "qrc:/widgets/icons/close.svg"
             icon.width: 20; icon.height: 20
-            icon.color: control.theme.onPrimary
-            background: Rectangle { radius: 16; color: control.theme.primary }
-            Accessible.name: control.l10n.cancel
+            icon.color: Theme.onPrimary
+            background: Rectangle { radius: 16; color: Theme.primary }
+            Accessible.name: Tr.cancel
             onClicked: {
                 control.showCancel = false
                 control.isRecording = false
@@ -57,9 +52,9 @@ Item {
             implicitHeight: implicitWidth
             icon.source: control.isRecording ? "qrc:/chats/icons/send.svg" : "qrc:/widgets/icons/mic.svg"
             icon.width: 20; icon.height: 20
-            icon.color: control.theme.onPrimary
-            background: Rectangle { radius: width / 2; color: control.theme.primary }
-            Accessible.name: control.isRecording ? control.l10n.send : control.l10n.permissionRequestMicTitle
+            icon.color: Theme.onPrimary
+            background: Rectangle { radius: width / 2; color: Theme.primary }
+            Accessible.name: control.isRecording ? Tr.send : Tr.permissionRequestMicTitle
             onClicked: {
                 control.showCancel = !control.showCancel
                 control.isRecording = control.showCancel
