@@ -42,6 +42,8 @@ public:
     const QString& name() const { return m_name; }
     const QString& location() const { return m_location; }
     const QVariantMap& parameters() const { return m_parameters; }
+    // The text of one parameter; empty when the route has none of that name.
+    Q_INVOKABLE QString parameter(const QString& name) const { return m_parameters.value(name).toString(); }
     const QVariant& extra() const { return m_extra; }
     const QString& error() const { return m_error; }
     QUrl page() const { return m_page; }

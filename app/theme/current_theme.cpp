@@ -10,8 +10,8 @@ CurrentTheme::CurrentTheme(AppThemes* themes, QObject* parent)
     : QObject(parent)
     , m_themes(themes)
 {
+    // Also emitted when both themes were rebuilt at a new text size.
     connect(themes, &AppThemes::currentChanged, this, &CurrentTheme::changed);
-    connect(themes, &AppThemes::themesChanged, this, &CurrentTheme::changed);
 }
 
 CurrentTheme* CurrentTheme::create(QQmlEngine* engine, QJSEngine*)

@@ -27,9 +27,9 @@ Item {
     readonly property color secondaryColor: MailStyle.secondaryText(AppThemes.current)
     readonly property color toolSurface: MailStyle.toolSurface(AppThemes.current)
     readonly property color folderSurface: MailStyle.folderPaneSurface(AppThemes.current)
-    readonly property var modeLabels: [Tr.calendarViewMonth, Tr.calendarViewWeek, Tr.calendarViewDay,
+    readonly property list<string> modeLabels: [Tr.calendarViewMonth, Tr.calendarViewWeek, Tr.calendarViewDay,
                                        Tr.calendarViewAgenda]
-    readonly property var modeIcons: ["view_month", "view_week", "view_day", "view_agenda"]
+    readonly property list<string> modeIcons: ["view_month", "view_week", "view_day", "view_agenda"]
 
     function openEvent(occurrence) {
         eventDialog.openEvent(occurrence)

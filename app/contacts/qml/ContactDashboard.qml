@@ -87,7 +87,7 @@ Item {
         // Each tab counts its label's width plus 24 pixels; the tabs stretch
         // over the width when they fit, else the bar scrolls.
         readonly property var labelWidths: dashboardState.tabWidths(Array.from(dashboardState.tabs, kind => Tr[kind]),
-                                                                    Qt.application.font)
+                                                                    Application.font)
         readonly property bool fits: labelWidths.reduce((sum, w) => sum + w, 0) <= dashboard.width
 
         anchors { left: parent.left; right: parent.right; top: searchBar.bottom }

@@ -22,7 +22,7 @@ AdaptiveScaffold {
 
     ProfilePageState {
         id: pageState
-        uid: page.route.parameters["uid"] || ""
+        uid: page.route.parameter("uid")
     }
 
     Label {

@@ -331,7 +331,7 @@ Rectangle {
     // The accent pop-up over a scrim.
     Rectangle {
         objectName: "secure-keyboard-accent-scrim"
-        visible: keyboard.accentPopup["characters"] !== undefined
+        visible: accentPopup.visible
         anchors.fill: parent
         color: panel.withAlpha(panel.panelColor, 210)
     }

@@ -10,7 +10,7 @@ SettingsChoiceDialog {
     readonly property FontSizeDialogState sizeState: FontSizeDialogState {}
     objectName: "selectFontSizeDialog"
     title: Tr.selectFontSize
-    choices: Tr ? dialog.sizeState.choices() : []
+    choices: Tr.localeName !== "" ? dialog.sizeState.choices() : []
     selectedValue: dialog.sizeState.selectedIndex
     onChosen: (value) => dialog.sizeState.choose(value)
 }

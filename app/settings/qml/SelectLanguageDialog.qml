@@ -8,12 +8,11 @@ SettingsChoiceDialog {
     id: dialog
 
     required property SettingsChoicesState choicesState
-    // The catalogue object is untyped for QML: its entries are read by name.
     objectName: "selectLanguageDialog"
     fullWidth: true
     title: Tr.selectLanguage
     // Read again whenever the catalogue changes.
-    choices: Tr ? dialog.choicesState.languageChoiceList() : []
+    choices: Tr.localeName !== "" ? dialog.choicesState.languageChoiceList() : []
     selectedValue: dialog.choicesState.language
     onChosen: (value) => dialog.choicesState.chooseLanguage(value)
 }

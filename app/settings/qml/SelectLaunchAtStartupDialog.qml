@@ -42,7 +42,7 @@ Dialog {
         anchors.fill: parent
 
         Repeater {
-            model: Tr ? dialog.launchState.choices() : []
+            model: Tr.localeName !== "" ? dialog.launchState.choices() : []
 
             delegate: RadioButton {
                 id: choice

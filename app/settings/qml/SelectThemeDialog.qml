@@ -8,7 +8,6 @@ SettingsChoiceDialog {
     id: dialog
 
     required property SettingsChoicesState choicesState
-    // The catalogue object is untyped for QML: its entries are read by name.
     objectName: "selectThemeDialog"
     title: Tr.selectTheme
     choices: dialog.choicesState.themeChoices()

@@ -26,7 +26,6 @@ Item {
     readonly property alias overlay: overlay
     readonly property alias flickable: flickable
 
-    // The catalogue object is untyped for QML: its entries are read by name.
     readonly property color iconColour: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.5)
     property bool pendingClearData: false
 

@@ -150,6 +150,39 @@ private slots:
         QVERIFY(qFuzzyCompare(style.pixelSize, 19.2));
         QVERIFY(!themes.getStyle(QStringLiteral("missing")).isValid());
     }
+
+    // The views' Theme reads the engine's AppThemes: its colours follow the
+    // theme that applies, its text styles the text size, and bindings on
+    // either re-evaluate.
+    void themeSingletonFollowsTheCurrentThemeAndTheScale()
+    {
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData("import QtQml\nimport Mervanta\nQtObject {\n"
+                          "    readonly property bool dark: Theme.dark\n"
+                          "    readonly property color page: Theme.pageBackground\n"
+                          "    readonly property real h5: Theme.h5Regular.pixelSize\n"
+                          "    readonly property real h4: Theme.h4Medium.lineHeight\n}\n",
+                          QUrl());
+        const std::unique_ptr<QObject> object(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
+        auto* themes = engine.singletonInstance<AppThemes*>(qmlTypeId("Mervanta", 1, 0, "AppThemes"));
+        QVERIFY(themes);
+        themes->setTextScale(1.0);
+        themes->setDark(false);
+        QCOMPARE(object->property("dark").toBool(), false);
+        QCOMPARE(object->property("page").value<QColor>(), AppThemes::lightTheme(1.0).pageBackground);
+
+        themes->setDark(true);
+        QCOMPARE(object->property("dark").toBool(), true);
+        QCOMPARE(object->property("page").value<QColor>(), AppThemes::darkTheme(1.0).pageBackground);
+
+        themes->setTextScale(1.2);
+        QVERIFY(qFuzzyCompare(object->property("h5").toDouble(), 19.2));
+        // Line heights stay in pixels.
+        QCOMPARE(object->property("h4").toDouble(), 28.0);
+        QCOMPARE(object->property("page").value<QColor>(), AppThemes::darkTheme(1.2).pageBackground);
+    }
 };
 
 MERVANTA_TEST_GUILESS_MAIN(TestAppThemes)

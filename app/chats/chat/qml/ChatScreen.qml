@@ -32,7 +32,7 @@ AdaptiveScaffold {
     ChatScreenState {
         id: chat
         objectName: "chatScreenState"
-        uid: page.route.parameters["uid"] || ""
+        uid: page.route.parameter("uid")
         router: EngineContext.router
         // Covered by another page: not active.
         active: page.StackView.view === null || page.StackView.status === StackView.Active

@@ -60,7 +60,7 @@ Item {
     readonly property ChatBubbleColors colors: ChatBubbleColors {
         dark: bubble.dark; outgoing: bubble.outgoing
     }
-    readonly property var statusNames: ["pending", "sent", "delivered", "cryptoError", "badContents", "expired",
+    readonly property list<string> statusNames: ["pending", "sent", "delivered", "cryptoError", "badContents", "expired",
                                         "attachmentUnavailable"]
     // The content shown: escaped text, links as anchors, the footer reserve.
     readonly property string markup: ChatText.markup(text, outgoing, edited, colors.link, textCut)
