@@ -113,7 +113,7 @@ OnboardingPage {
                 color: terms.accepted ? page.accent : Qt.rgba(0x81 / 255, 0x80 / 255, 0x7f / 255, 64 / 255)
             }
             contentItem: Label {
-                text: parent.text
+                text: Tr.createAccount.toUpperCase()
                 textFormat: Text.PlainText
                 color: "white"
                 horizontalAlignment: Text.AlignHCenter
@@ -139,7 +139,7 @@ OnboardingPage {
                 border.color: page.accent
             }
             contentItem: Label {
-                text: parent.text
+                text: Tr.signIn.toUpperCase()
                 textFormat: Text.PlainText
                 color: "white"
                 horizontalAlignment: Text.AlignHCenter

@@ -72,7 +72,7 @@ SecureKeyboardOnboarding {
                     id: username
                     objectName: "usernameField"
                     hint: Tr.username
-                    error: signIn.fieldErrors.username || ""
+                    error: signIn.fieldErrors && signIn.fieldError("username")
                     onSubmitted: root.submit()
                 }
                 CustomTextFormField {
@@ -82,7 +82,7 @@ SecureKeyboardOnboarding {
                     obscured: signIn.passwordHidden
                     trailingIcon: signIn.passwordHidden ? "qrc:/onboarding/icons/visibility_off.svg"
                                                         : "qrc:/onboarding/icons/visibility.svg"
-                    error: signIn.fieldErrors.password || ""
+                    error: signIn.fieldErrors && signIn.fieldError("password")
                     onTrailingClicked: signIn.passwordHidden = !signIn.passwordHidden
                     onSubmitted: root.submit()
                 }
@@ -92,7 +92,7 @@ SecureKeyboardOnboarding {
                     visible: signIn.privateServer
                     hint: Tr.privateServerURL
                     inputHints: Qt.ImhUrlCharactersOnly
-                    error: signIn.fieldErrors.serverUrl || ""
+                    error: signIn.fieldErrors && signIn.fieldError("serverUrl")
                     onSubmitted: root.submit()
                 }
                 Row {

@@ -49,7 +49,7 @@ SecureKeyboardOnboarding {
                 hint: Tr.signUpEmailHint
                 inputHints: Qt.ImhEmailCharactersOnly
                 leadingIcon: "qrc:/onboarding/icons/email.svg"
-                error: step.fieldErrors.email || ""
+                error: step.fieldErrors && step.fieldError("email")
                 onSubmitted: root.submit()
             }
             Rectangle {

@@ -51,13 +51,13 @@ SecureKeyboardOnboarding {
                 CustomTextFormField {
                     id: firstName
                     hint: Tr.firstName
-                    error: step.fieldErrors.firstName || ""
+                    error: step.fieldErrors && step.fieldError("firstName")
                     onSubmitted: root.submit()
                 }
                 CustomTextFormField {
                     id: lastName
                     hint: Tr.lastName
-                    error: step.fieldErrors.lastName || ""
+                    error: step.fieldErrors && step.fieldError("lastName")
                     onSubmitted: root.submit()
                 }
                 CustomTextFormField {
@@ -65,7 +65,7 @@ SecureKeyboardOnboarding {
                     visible: step.privateServer
                     hint: Tr.privateServerURL
                     inputHints: Qt.ImhUrlCharactersOnly
-                    error: step.fieldErrors.serverUrl || ""
+                    error: step.fieldErrors && step.fieldError("serverUrl")
                     onSubmitted: root.submit()
                 }
                 CustomTextFormField {
@@ -73,7 +73,7 @@ SecureKeyboardOnboarding {
                     visible: step.inviteCodeShown
                     inviteCode: true
                     hint: Tr.inviteCode
-                    error: step.fieldErrors.inviteCode || ""
+                    error: step.fieldErrors && step.fieldError("inviteCode")
                     onSubmitted: root.submit()
                 }
                 OnboardingLinks {

@@ -49,7 +49,7 @@ SecureKeyboardOnboarding {
                 obscured: step.passwordHidden
                 trailingIcon: step.passwordHidden ? "qrc:/onboarding/icons/visibility_off.svg"
                                                   : "qrc:/onboarding/icons/visibility.svg"
-                error: step.fieldErrors.password || ""
+                error: step.fieldErrors && step.fieldError("password")
                 onTrailingClicked: step.passwordHidden = !step.passwordHidden
                 onSubmitted: root.submit()
             }
@@ -60,7 +60,7 @@ SecureKeyboardOnboarding {
                 obscured: step.confirmationHidden
                 trailingIcon: step.confirmationHidden ? "qrc:/onboarding/icons/visibility_off.svg"
                                                       : "qrc:/onboarding/icons/visibility.svg"
-                error: step.fieldErrors.confirmation || ""
+                error: step.fieldErrors && step.fieldError("confirmation")
                 onTrailingClicked: step.confirmationHidden = !step.confirmationHidden
                 onSubmitted: root.submit()
             }

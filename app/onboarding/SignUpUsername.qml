@@ -63,7 +63,7 @@ SecureKeyboardOnboarding {
                     hint: Tr.username
                     inputHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
                     // The rule runs as soon as the user has typed.
-                    error: root.typed ? (step.validateUsername(username.text) || "") : (step.fieldErrors.username || "")
+                    error: root.typed ? (step.validateUsername(username.text) || "") : (step.fieldErrors && step.fieldError("username"))
                     input.onTextEdited: {
                         const cleaned = formatter.format(username.text, username.input.cursorPosition)
                         if (cleaned.text !== username.text) {
@@ -79,7 +79,7 @@ SecureKeyboardOnboarding {
                     visible: step.showExtraOptions && step.privateServer
                     hint: Tr.privateServerURL
                     inputHints: Qt.ImhUrlCharactersOnly
-                    error: step.fieldErrors.serverUrl || ""
+                    error: step.fieldErrors && step.fieldError("serverUrl")
                     onSubmitted: root.submit()
                 }
                 CustomTextFormField {
@@ -87,7 +87,7 @@ SecureKeyboardOnboarding {
                     visible: step.showExtraOptions && step.inviteCodeShown
                     inviteCode: true
                     hint: Tr.inviteCode
-                    error: step.fieldErrors.inviteCode || ""
+                    error: step.fieldErrors && step.fieldError("inviteCode")
                     onSubmitted: root.submit()
                 }
                 OnboardingLinks {

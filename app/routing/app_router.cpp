@@ -463,9 +463,9 @@ void AppRouter::afterChange(bool hadLock)
         emit lockPageChanged();
 }
 
-QStringList AppRouter::backShortcuts()
+QVariantList AppRouter::backShortcuts()
 {
-    QStringList keys;
+    QVariantList keys;
     for (const QKeySequence& sequence : QKeySequence::keyBindings(QKeySequence::Back))
         keys.append(sequence.toString(QKeySequence::PortableText));
     keys.append(QStringLiteral("Escape"));

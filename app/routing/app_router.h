@@ -5,7 +5,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QStringList>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
@@ -31,7 +30,7 @@ class AppRouter : public QObject {
     Q_PROPERTY(int currentBranch READ currentBranch NOTIFY currentBranchChanged)
     Q_PROPERTY(QString location READ location NOTIFY locationChanged)
     // The keys that go back a route: the platform's back keys and Escape.
-    Q_PROPERTY(QStringList backShortcuts READ backShortcuts CONSTANT)
+    Q_PROPERTY(QVariantList backShortcuts READ backShortcuts CONSTANT)
 
 public:
     // Tells whether a path parameter is an identifier.
@@ -74,7 +73,8 @@ public:
     // The location last reached with go.
     const QString& baseLocation() const { return m_baseLocation; }
     Q_INVOKABLE bool isOnCallRoute() const;
-    static QStringList backShortcuts();
+    // As Shortcut.sequences takes them.
+    static QVariantList backShortcuts();
     Q_INVOKABLE bool isOnOnboardingRoute() const;
     // True while a lock page is anywhere on the root navigator.
     bool hasLockPage() const;

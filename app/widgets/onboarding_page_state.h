@@ -48,6 +48,10 @@ public:
     // The message under each field that failed the last validation, by the
     // field's name; empty when the form is valid.
     const QVariantMap& fieldErrors() const { return m_fieldErrors; }
+    // The error of one field, empty when it has none. A binding reads it
+    // together with fieldErrors, whose change it follows:
+    // `error: state.fieldErrors && state.fieldError("email")`.
+    Q_INVOKABLE QString fieldError(const QString& field) const { return m_fieldErrors.value(field).toString(); }
     AppRouter* router() const;
 
     // The server the onboarding pages use when no private one is chosen.

@@ -28,7 +28,7 @@ TextArea {
     // The platform's auto-correct hint.
     property bool autocorrect: true
     property int minimumLines: 1
-    property list<InputFormatterObject> inputFormatters
+    property alias inputFormatters: fieldState.inputFormatters
     // Where the secondary button was last pressed, in window coordinates;
     // null until the first such press.
     property var rightClickPosition: null
@@ -118,7 +118,6 @@ TextArea {
 
         controller: field.controller
         spellcheck: field.spellcheck
-        inputFormatters: field.inputFormatters
     }
 
     Connections {
