@@ -14,7 +14,7 @@ Item {
     readonly property PermissionAttentionScopeState state: PermissionAttentionScopeState {
         router: scope.router
     }
-    readonly property var status: state.status
+    readonly property permissionAttentionStatus status: state.status
     // How PermissionAttentionIndicator finds its scope.
     readonly property bool permissionAttentionScope: true
 

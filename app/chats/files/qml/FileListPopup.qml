@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -95,8 +96,6 @@ Item {
                     required property string icon
                     required property bool compressible
                     required property bool compress
-                    // The staged files (the list's model).
-                    readonly property var files: ListView.view ? ListView.view.model : null
                     width: ListView.view ? ListView.view.width : 0
                     height: 44
 
@@ -127,10 +126,10 @@ Item {
                         text: "HD"
                         font.bold: true
                         opacity: fileRow.compress ? 0.38 : 1
-                        Accessible.name: fileRow.files ? fileRow.files.hdText : ""
+                        Accessible.name: popup.files.hdText
                         ToolTip.visible: hovered
                         ToolTip.text: Accessible.name
-                        onClicked: if (fileRow.files) fileRow.files.setCompressAt(fileRow.index, !fileRow.compress)
+                        onClicked: popup.files.setCompressAt(fileRow.index, !fileRow.compress)
                     }
                     ToolButton {
                         id: remove
@@ -138,10 +137,10 @@ Item {
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
                         text: "\u2715"
-                        Accessible.name: fileRow.files ? fileRow.files.removeText : ""
+                        Accessible.name: popup.files.removeText
                         ToolTip.visible: hovered
                         ToolTip.text: Accessible.name
-                        onClicked: if (fileRow.files) fileRow.files.removeFromPanel(fileRow.index)
+                        onClicked: popup.files.removeFromPanel(fileRow.index)
                     }
                 }
             }
