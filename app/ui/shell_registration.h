@@ -10,8 +10,10 @@
 
 #include "qml_app_localizations.h"
 
+#include <QAbstractProxyModel>
 #include <QJSEngine>
 #include <QQmlEngine>
+#include <QSortFilterProxyModel>
 #include <QtQml/qqml.h>
 
 namespace mervanta {
@@ -85,6 +87,21 @@ public:
 struct LocalizationScopeRegistration {
     Q_GADGET
     QML_FOREIGN(mervanta::LocalizationScope)
+    QML_ANONYMOUS
+};
+
+// The base classes of ShownRowsModel (the lists' shown rows), known to QML
+// by their types so that a view's use of the model is checked
+// (QAbstractItemModel is QtQml's).
+struct SortFilterProxyModelRegistration {
+    Q_GADGET
+    QML_FOREIGN(QSortFilterProxyModel)
+    QML_ANONYMOUS
+};
+
+struct AbstractProxyModelRegistration {
+    Q_GADGET
+    QML_FOREIGN(QAbstractProxyModel)
     QML_ANONYMOUS
 };
 

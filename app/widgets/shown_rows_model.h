@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QAbstractProxyModel>
 #include <QSortFilterProxyModel>
 #include <QtQml/qqmlregistration.h>
 
@@ -29,20 +28,6 @@ signals:
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
-};
-
-// Its base classes, known to QML by their types so that a view's use of the
-// model is checked (QAbstractItemModel is QtQml's).
-struct SortFilterProxyModelRegistration {
-    Q_GADGET
-    QML_FOREIGN(QSortFilterProxyModel)
-    QML_ANONYMOUS
-};
-
-struct AbstractProxyModelRegistration {
-    Q_GADGET
-    QML_FOREIGN(QAbstractProxyModel)
-    QML_ANONYMOUS
 };
 
 } // namespace mervanta
