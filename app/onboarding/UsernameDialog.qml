@@ -30,9 +30,7 @@ Dialog {
 
     Validator { id: validator }
 
-    contentItem: dialogContent
-    // A property of its own: an id in the deferred contentItem makes it immediate.
-    readonly property Item dialogContent: SecureKeyboardOnboarding {
+    contentItem: SecureKeyboardOnboarding {
         implicitWidth: 450
         implicitHeight: fields.implicitHeight
 

@@ -111,7 +111,7 @@ Flickable {
             visible: groupState.members.length > 0
             title: Tr.members
             actionLabel: Tr.editGroup
-            onActionTriggered: groupState.editMembers()
+            actionHandler: () => groupState.editMembers()
 
             ListView {
                 objectName: "memberList"

@@ -11,10 +11,14 @@ Rectangle {
     property string title: ""
     property color accent: Theme.primary
     property string actionLabel: ""
-    // The button beside the title, shown while it has a label: a tap emits
-    // actionTriggered().
-    signal actionTriggered()
+    property var actionHandler: null
     default property alias rows: rowColumn.data
+
+    function triggerAction() {
+        // The owner's function (QML has no function type to declare it with).
+        const handler = actionHandler
+        handler()
+    }
     readonly property textStyle titleStyle: Theme.linkButtonMediumMedium
 
     implicitHeight: content.implicitHeight + 24
@@ -44,21 +48,21 @@ Rectangle {
                 width: parent.width - (button.visible ? button.width : 0)
                 text: panel.title.toUpperCase()
                 font.bold: true
-                font.pixelSize: panel.titleStyle.pixelSize
+                font.pixelSize: 14
                 color: panel.accent
                 textFormat: Text.PlainText
             }
             Label {
                 id: button
                 objectName: "panelButton"
-                visible: panel.actionLabel !== ""
+                visible: panel.actionLabel !== "" && typeof panel.actionHandler === "function"
                 text: panel.actionLabel
                 color: panel.accent
                 Accessible.role: Accessible.Button
                 Accessible.name: text
-                Accessible.onPressAction: panel.actionTriggered()
+                Accessible.onPressAction: panel.triggerAction()
                 HoverHandler { cursorShape: Qt.PointingHandCursor }
-                TapHandler { onTapped: panel.actionTriggered() }
+                TapHandler { onTapped: panel.triggerAction() }
             }
         }
 

@@ -130,7 +130,7 @@ Item {
             const app = createApp()
             router.go("/licensing")
             testHost.setDark(true)
-            compare(app.theme.dark, true)
+            compare(Theme.dark, true)
             testHost.setRightToLeft(true)
             compare(app.LayoutMirroring.enabled, true)
             testHost.setTextScale(1.2)

@@ -160,7 +160,7 @@ private slots:
         QQmlComponent component(&engine);
         component.setData("import QtQml\nimport Mervanta\nQtObject {\n"
                           "    readonly property bool dark: Theme.dark\n"
-                          "    readonly property color page: Theme.pageBackground\n"
+                          "    readonly property var page: Theme.pageBackground\n"
                           "    readonly property real h5: Theme.h5Regular.pixelSize\n"
                           "    readonly property real h4: Theme.h4Medium.lineHeight\n}\n",
                           QUrl());

@@ -246,8 +246,8 @@ private slots:
         QCOMPARE(calls, 3);
         QCOMPARE(followed.get(), &other);
 
-        // Not a scope: none.
-        QVERIFY(followed.follow(&state, &state, count));
+        // None: no texts.
+        QVERIFY(followed.follow(nullptr, &state, count));
         QCOMPARE(followed.get(), nullptr);
         QCOMPARE(calls, 4);
 

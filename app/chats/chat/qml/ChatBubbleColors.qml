@@ -1,4 +1,5 @@
 import QtQuick
+import Mervanta
 
 // The colours of a message bubble by theme brightness and direction.
 QtObject {
