@@ -1,4 +1,4 @@
-#include "host_tray.h"
+#include "host/host_tray.h"
 
 #include "api/async/detached_task.h"
 #include "app/platform/quick_window_manager.h"

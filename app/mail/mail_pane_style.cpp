@@ -1,4 +1,4 @@
-#include "mail_pane_style.h"
+#include "app/mail/mail_pane_style.h"
 
 #include <cmath>
 

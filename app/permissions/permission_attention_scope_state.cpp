@@ -1,4 +1,4 @@
-#include "permission_attention_scope_state.h"
+#include "app/permissions/permission_attention_scope_state.h"
 
 #include "app/routing/app_router.h"
 

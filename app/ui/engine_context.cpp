@@ -18,8 +18,8 @@
 #include "app/utils/rgba_image_source.h"
 #include "app/widgets/software_video_preview.h"
 #include "app/attachments/states/view_export_prompts.h"
-#include "localization_scope.h"
-#include "locale_resolution.h"
+#include "app/l10n/localization_scope.h"
+#include "app/l10n/locale_resolution.h"
 
 #include <QCoreApplication>
 #include <QHash>

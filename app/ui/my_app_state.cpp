@@ -14,8 +14,8 @@
 #include "app/core/startup_timeline.h"
 #include "app/ui/engine_context.h"
 #include "app_localizations.h"
-#include "locale_resolution.h"
-#include "localization_scope.h"
+#include "app/l10n/locale_resolution.h"
+#include "app/l10n/localization_scope.h"
 
 #include <QGuiApplication>
 #include <QPalette>

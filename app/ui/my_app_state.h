@@ -15,7 +15,7 @@
 #include <memory>
 #include <optional>
 
-#include "app_locale.h"
+#include "app/l10n/app_locale.h"
 
 namespace mervanta {
 

@@ -1,6 +1,6 @@
-#include "conversation_info.h"
+#include "app/utils/conversation_info.h"
 
-#include "formatters.h"
+#include "app/utils/formatters.h"
 
 #include "app_localizations.h"
 

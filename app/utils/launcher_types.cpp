@@ -1,4 +1,4 @@
-#include "launcher_types.h"
+#include "app/utils/launcher_types.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "permission_stubs.h"
+#include "app/utils/permission_stubs.h"
 
 namespace mervanta {
 

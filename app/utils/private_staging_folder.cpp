@@ -1,7 +1,7 @@
-#include "private_staging_folder.h"
+#include "app/utils/private_staging_folder.h"
 
-#include "export_paths.h"
-#include "file_system_error.h"
+#include "app/utils/export_paths.h"
+#include "app/utils/file_system_error.h"
 
 #include <QCoreApplication>
 #include <QDir>

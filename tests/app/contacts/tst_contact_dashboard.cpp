@@ -13,7 +13,7 @@
 #include "app/routing/route_page.h"
 #include "api/async/detached_task.h"
 #include "tests/support/test_uids.h"
-#include "fake_contact_rows.h"
+#include "tests/app/contacts/fake_contact_rows.h"
 #include "tests/support/core_event_log.h"
 #include "tests/support/test_registry.h"
 

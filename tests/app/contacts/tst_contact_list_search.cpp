@@ -10,7 +10,7 @@
 #include "app/platform/runtime_folder.h"
 #include "app/ui/engine_context.h"
 #include "app/ui/my_app_state.h"
-#include "fake_contact_rows.h"
+#include "tests/app/contacts/fake_contact_rows.h"
 #include "tests/support/test_registry.h"
 
 #include <QQmlComponent>

@@ -14,7 +14,7 @@
 #include "app/core/theme_service.h"
 #include "app/core/timeout_options.h"
 
-#include "app_locale.h"
+#include "app/l10n/app_locale.h"
 #include "app_localizations.h"
 #include "tests/support/test_registry.h"
 

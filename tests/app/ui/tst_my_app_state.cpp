@@ -14,7 +14,7 @@
 #include "app/ui/my_app_state.h"
 #include "app/platform/windows_notifications.h"
 #include "app_localizations.h"
-#include "localization_scope.h"
+#include "app/l10n/localization_scope.h"
 #include "tests/support/shell_events.h"
 #include "tests/support/test_uids.h"
 #include "tests/support/test_registry.h"
