@@ -18,10 +18,10 @@
 #include "app/platform/runtime_folder.h"
 #include "app/platform/scene_graph_choice.h"
 #include "app/platform/video_texture_registry.h"
-#include "app/ui/app_entry_point.h"
-#include "app/ui/default_startup_steps.h"
-#include "app/ui/engine_context.h"
-#include "app/ui/my_app_state.h"
+#include "app/shell/app_entry_point.h"
+#include "app/shell/default_startup_steps.h"
+#include "app/shell/engine_context.h"
+#include "app/shell/root_view_state.h"
 #include "app/widgets/raster_style_effects.h"
 
 #include <QApplication>
@@ -169,7 +169,7 @@ int main(int argc, char* argv[])
             mervanta::StartupTimeline::instance().mark(mervanta::StartupTimeline::windowShown);
     });
     // The application as a whole becoming active or not.
-    const mervanta::MethodChannel activation(QString::fromLatin1(mervanta::MyAppState::activationChannel),
+    const mervanta::MethodChannel activation(QString::fromLatin1(mervanta::RootViewState::activationChannel),
                                              context.messenger(), mervanta::ChannelMessenger::Side::Host);
     QObject::connect(&app, &QGuiApplication::applicationStateChanged, &app, [&activation](Qt::ApplicationState state) {
         const bool active = state == Qt::ApplicationActive;

@@ -132,18 +132,18 @@ QCoro::Task<void> CoreService::initializeMessagingServices()
         std::unique_ptr<MessagingSession> opened = co_await opening;
         m_session = std::move(opened);
         const SettingsStorage storage = m_session->settingsStorage();
-        const QCoro::Task<void> loading = m_theme.loadThemeFromSecureStorage(storage);
+        const QCoro::Task<void> loading = m_preferences.loadThemeFromSecureStorage(storage);
         co_await loading;
     } catch (...) {
         abandonOpening();
         throw;
     }
 
-    if (const auto& sync = m_theme.integrations().syncLaunchAtStartup)
-        DetachedTask::start(sync(m_theme.getLaunchAtStartup()));
+    if (const auto& sync = m_preferences.integrations().syncLaunchAtStartup)
+        DetachedTask::start(sync(m_preferences.getLaunchAtStartup()));
 
     MailFormattingMarks& marks = MailFormattingMarks::instance();
-    marks.setValue(m_theme.emailShowFormatting());
+    marks.setValue(m_preferences.emailShowFormatting());
     disconnect(&marks, &MailFormattingMarks::valueChanged, this, &CoreService::saveFormattingMarks);
     connect(&marks, &MailFormattingMarks::valueChanged, this, &CoreService::saveFormattingMarks);
 
@@ -158,7 +158,7 @@ void CoreService::abandonOpening()
     if (m_session) {
         // The preferences' load had begun: its call-routing subscriptions
         // are open and it holds the session's store.
-        m_theme.teardown();
+        m_preferences.teardown();
         m_session->dispose();
         m_session.reset();
     }
@@ -232,7 +232,7 @@ void CoreService::updateBadge()
 
 void CoreService::saveFormattingMarks()
 {
-    DetachedTask::start(m_theme.setEmailShowFormatting(MailFormattingMarks::instance().value()));
+    DetachedTask::start(m_preferences.setEmailShowFormatting(MailFormattingMarks::instance().value()));
 }
 
 void CoreService::teardownMessagingServices()
@@ -244,7 +244,7 @@ void CoreService::teardownMessagingServices()
     if (!m_session)
         return;
     m_calling.teardown();
-    m_theme.teardown();
+    m_preferences.teardown();
     m_session->dispose();
     m_session.reset();
     setChatUnreadCount(0);
@@ -476,7 +476,7 @@ void CoreService::resetForTest()
     m_backgroundSince = QDateTime::fromMSecsSinceEpoch(0);
     m_backgroundSinceBoot.reset();
     m_calling.setInCall(false);
-    m_theme.resetForTest();
+    m_preferences.resetForTest();
 }
 
 } // namespace mervanta

@@ -11,7 +11,7 @@
 #include "app/core/device_information.h"
 #include "app/core/messaging_session.h"
 #include "app/core/session_calls.h"
-#include "app/core/theme_service.h"
+#include "app/core/preferences.h"
 #include "app/core/thumbnail_notifier.h"
 
 #include <QDateTime>
@@ -57,10 +57,8 @@ class CoreService : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool servicesReady READ servicesReady NOTIFY servicesReadyChanged)
     Q_PROPERTY(bool inBackground READ inBackground WRITE setInBackground NOTIFY inBackgroundChanged)
-    // The PIN lock shown on resume and not yet passed. Other parts call it
-    // `locked`; `pinLockShown` is the same member under its other name.
+    // The PIN lock shown on resume and not yet passed.
     Q_PROPERTY(bool locked READ locked WRITE setLocked NOTIFY lockedChanged)
-    Q_PROPERTY(bool pinLockShown READ locked WRITE setLocked NOTIFY lockedChanged)
     Q_PROPERTY(bool obscured READ obscured WRITE setObscured NOTIFY obscuredChanged)
     // The OnlineState's index: 0 offline mode, 1 connecting, 2 online,
     // 3 authentication failure.
@@ -123,7 +121,7 @@ public:
     // The core library's account state (App.state).
     AppState appState() const;
 
-    ThemeService& themeService() { return m_theme; }
+    Preferences& preferences() { return m_preferences; }
     CallingService& callingService() { return m_calling; }
     AudioPlaybackController& audioPlaybackController();
     QObject* audioPlaybackObject();
@@ -155,15 +153,11 @@ public:
     void releaseThumbnail(const Uid& uid);
 
     bool servicesReady() const { return m_servicesReady; }
-    // The same value under the name the shell and the splash use.
-    bool isDBInitialized() const { return m_servicesReady; }
     void setServicesReady(bool ready);
     bool inBackground() const { return m_inBackground; }
     void setInBackground(bool on);
     bool locked() const { return m_locked; }
     void setLocked(bool on);
-    bool pinLockShown() const { return m_locked; }
-    void setPinLockShown(bool on) { setLocked(on); }
     bool obscured() const { return m_obscured; }
     void setObscured(bool on);
     OnlineState onlineState() const { return m_onlineState; }
@@ -186,7 +180,6 @@ public:
 
     // The version that init read from the package information.
     const QString& appVersionBuild() const { return m_appVersion; }
-    const QString& appVersion() const { return m_appVersion; }
     // The computer's facts that init gathered.
     const DeviceInformation& deviceInformation() const { return m_deviceInformation; }
 
@@ -250,7 +243,7 @@ private:
     bool m_inBackground = false;
     bool m_locked = false;
     bool m_obscured = false;
-    ThemeService m_theme;
+    Preferences m_preferences;
     CallingService m_calling;
     OnlineState m_onlineState = OnlineState::connecting;
     bool m_recordingVoiceNote = false;

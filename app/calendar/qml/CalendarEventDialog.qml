@@ -5,7 +5,6 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Mervanta
 import Mervanta.Input
-import Mervanta.Mail
 import Mervanta.Calendar
 
 // The event dialog: title, all day, start and end (dates, and times unless
@@ -19,9 +18,9 @@ Dialog {
     readonly property alias eventState: eventState
     readonly property var theme: AppThemes.current
     readonly property var l10n: CalendarDisplay.localizations
-    readonly property color fieldSurface: MailStyle.toolSurface(theme)
-    readonly property color secondaryColor: MailStyle.secondaryText(theme)
-    readonly property color borderColor: MailStyle.border(theme)
+    readonly property color fieldSurface: PaneStyle.toolSurface(theme)
+    readonly property color secondaryColor: PaneStyle.secondaryText(theme)
+    readonly property color borderColor: PaneStyle.border(theme)
 
     // A new event from `start` (a Date).
     function openNew(start) {

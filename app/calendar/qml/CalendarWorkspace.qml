@@ -3,7 +3,6 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Mervanta
-import Mervanta.Mail
 import Mervanta.Calendar
 
 // The calendar workspace: a header with navigation through time, the search
@@ -25,10 +24,10 @@ Item {
     readonly property bool narrow: ws.isNarrow(width)
     readonly property bool mobile: ws.isMobile(windowWidth)
     readonly property bool inlineSidebar: !narrow && ws.sidebarShown
-    readonly property color borderColor: MailStyle.border(theme)
-    readonly property color secondaryColor: MailStyle.secondaryText(theme)
-    readonly property color toolSurface: MailStyle.toolSurface(theme)
-    readonly property color folderSurface: MailStyle.folderPaneSurface(theme)
+    readonly property color borderColor: PaneStyle.border(theme)
+    readonly property color secondaryColor: PaneStyle.secondaryText(theme)
+    readonly property color toolSurface: PaneStyle.toolSurface(theme)
+    readonly property color folderSurface: PaneStyle.folderPaneSurface(theme)
     readonly property var modeLabels: [l10n.calendarViewMonth, l10n.calendarViewWeek, l10n.calendarViewDay,
                                        l10n.calendarViewAgenda]
     readonly property var modeIcons: ["view_month", "view_week", "view_day", "view_agenda"]
@@ -151,12 +150,12 @@ Item {
         }
     }
 
-    MailBackdrop {
+    PaneBackdrop {
         anchors.fill: parent
 
         Rectangle {
             anchors.fill: parent
-            color: MailStyle.paneSurface(workspace.theme)
+            color: PaneStyle.paneSurface(workspace.theme)
         }
 
         // The top bar's leading control is the sidebar button, drawn beside

@@ -3,7 +3,7 @@
 #include "api/async/detached_task.h"
 #include "app/core/chat_drafts.h"
 #include "app/core/core_service.h"
-#include "app/core/theme_service.h"
+#include "app/core/preferences.h"
 #include "app/core/log_service.h"
 #include "app/services/attachment_staging.h"
 
@@ -170,7 +170,7 @@ void ChatInputState::toggleEmojiPanel()
 
 void ChatInputState::toggleExpanded()
 {
-    DetachedTask::start(CoreService::instance().themeService().setIsMessagingTextBoxExpanded(!m_expanded));
+    DetachedTask::start(CoreService::instance().preferences().setIsMessagingTextBoxExpanded(!m_expanded));
 }
 
 void ChatInputState::pickAttachments()

@@ -62,7 +62,7 @@ ChatScreenState::ChatScreenState(QObject* parent)
              if (self)
                  self->stageFiles(paths, false);
          },
-         [] { return CoreService::instance().themeService().dragDropConfirmation(); },
+         [] { return CoreService::instance().preferences().dragDropConfirmation(); },
          [self]() -> QCoro::Task<void> {
              if (self)
                  co_await self->sendStagedFiles();

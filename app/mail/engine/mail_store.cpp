@@ -156,11 +156,11 @@ void MailStore::start()
 {
     if (m_startCount++ > 0)
         return;
-    ThemeService& theme = CoreService::instance().themeService();
+    Preferences& theme = CoreService::instance().preferences();
     m_foldersVisible = theme.emailShowFolderList();
     m_groupByThread = theme.getEmailGroupByThread();
-    m_groupingListener = connect(&theme, &ThemeService::emailGroupByThreadChanged, this,
-                                 [this] { setGroupByThread(CoreService::instance().themeService().getEmailGroupByThread()); });
+    m_groupingListener = connect(&theme, &Preferences::emailGroupByThreadChanged, this,
+                                 [this] { setGroupByThread(CoreService::instance().preferences().getEmailGroupByThread()); });
     if (m_ready) {
         m_ready = false;
         emit readyChanged();
@@ -354,7 +354,7 @@ QCoro::Task<bool> MailStore::renameFolder(QString oldName, QString newName)
 void MailStore::setFoldersVisible(bool visible)
 {
     m_foldersVisible = visible;
-    DetachedTask::start(CoreService::instance().themeService().setEmailShowFolderList(visible));
+    DetachedTask::start(CoreService::instance().preferences().setEmailShowFolderList(visible));
     notify();
 }
 

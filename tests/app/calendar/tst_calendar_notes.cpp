@@ -6,7 +6,7 @@
 #include "api/calendar/calendar_list_calls.h"
 #include "api/mail/email_file_calls.h"
 #include "api/messaging/messaging_calls.h"
-#include "app/calendar/calendar_store.h"
+#include "app/calendar/engine/calendar_store.h"
 #include "app/calendar/engine/calendar_notes_html.h"
 #include "tests/support/core_session.h"
 #include "tests/support/local_accounts.h"

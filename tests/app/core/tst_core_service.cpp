@@ -223,11 +223,11 @@ private slots:
     void init()
     {
         service().resetForTest();
-        service().themeService().setLanguageFileFolder(languageFolder.path());
+        service().preferences().setLanguageFileFolder(languageFolder.path());
         core = std::make_shared<PlayedCore>();
         service().setSessionCalls(core->sessionCalls(core));
         badge = std::make_unique<UnreadBadge>(service(), messenger);
-        service().themeService().setIntegrations(platformThemeIntegrations(service().themeService()));
+        service().preferences().setIntegrations(platformThemeIntegrations(service().preferences()));
         dialogs = 0;
         routes.clear();
         onboarding = false;
@@ -295,7 +295,7 @@ private slots:
                               "open conversationList"}));
         QCOMPARE(service().session()->subscriptionCount(), std::size_t(4));
         QVERIFY(MessagingSession::downloadWorker().has_value());
-        QVERIFY(service().themeService().hasStore());
+        QVERIFY(service().preferences().hasStore());
         QVERIFY(service().callingService().isFollowingPhone());
         QVERIFY(spinUntil([this] { return service().onlineState() == OnlineState::online; }));
 
@@ -387,7 +387,7 @@ private slots:
         QVERIFY(ChatDrafts::instance().isEmpty());
         QCOMPARE(service().session(), nullptr);
         QVERIFY(!MessagingSession::downloadWorker().has_value());
-        QVERIFY(!service().themeService().hasStore());
+        QVERIFY(!service().preferences().hasStore());
         QVERIFY(!service().callingService().isFollowingPhone());
         QCOMPARE(service().onlineState(), OnlineState::connecting);
         // The core library still has the account open: nothing signed out.
@@ -525,9 +525,9 @@ private slots:
     {
         openAccount();
         initSession();
-        QCOMPARE(MailFormattingMarks::instance().value(), service().themeService().emailShowFormatting());
+        QCOMPARE(MailFormattingMarks::instance().value(), service().preferences().emailShowFormatting());
         MailFormattingMarks::instance().setValue(true);
-        QVERIFY(spinUntil([this] { return service().themeService().emailShowFormatting(); }));
+        QVERIFY(spinUntil([this] { return service().preferences().emailShowFormatting(); }));
         MailFormattingMarks::instance().setValue(false);
     }
 
@@ -557,18 +557,18 @@ private slots:
         QVERIFY(failed);
         QVERIFY(!service().servicesReady());
         QCOMPARE(service().session(), nullptr);
-        QVERIFY(!service().themeService().hasStore());
+        QVERIFY(!service().preferences().hasStore());
         QCOMPARE(App::state(), AppState::open);
         QVERIFY(App::messaging().has_value());
 
         if (missingStoreDefault) {
             // The call-routing subscriptions were cancelled: a later change
             // of the STUN list reaches the preferences no more.
-            const std::optional<QStringList> before = service().themeService().stunList();
+            const std::optional<QStringList> before = service().preferences().stunList();
             writeSetting("settings.advanced_settings.call_routing.stun_servers",
                          SettingValue::stringList({"stun:elsewhere.example:3478"}));
             QTest::qWait(100);
-            QCOMPARE(service().themeService().stunList(), before);
+            QCOMPARE(service().preferences().stunList(), before);
             // Mended, the next attempt opens the session.
             writeSetting("settings.email.show_folder_list", SettingValue::reset());
             initSession();

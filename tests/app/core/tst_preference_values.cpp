@@ -11,7 +11,7 @@
 #include "app/core/preference_labels.h"
 #include "app/core/secret_hash.h"
 #include "app/core/setting_kind.h"
-#include "app/core/theme_service.h"
+#include "app/core/preferences.h"
 #include "app/core/timeout_options.h"
 
 #include "app/l10n/app_locale.h"
@@ -239,7 +239,7 @@ private slots:
     }
     void themeServiceVerifiesPinAndKillCode()
     {
-        ThemeService theme;
+        Preferences theme;
         QVERIFY(!runTask(theme.verifyPin(QString())));
         theme.setPinValue(runTask(SecretHash::hash(QStringLiteral("1357"))));
         theme.setKillCodeValue(runTask(SecretHash::hash(QStringLiteral("9999"))));

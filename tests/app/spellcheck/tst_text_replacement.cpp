@@ -2,7 +2,7 @@
 // before the caret, the formatter's one-character rule), recording chosen
 // corrections, the stored list form, and automatic capitalisation.
 
-#include "app/core/theme_service.h"
+#include "app/core/preferences.h"
 #include "app/input/engine/auto_capitalize_formatter.h"
 #include "app/input/engine/text_replacement.h"
 #include "app/input/states/text_replacement_session.h"
@@ -32,7 +32,7 @@ public:
         QCoro::waitFor(std::move(task));
     }
 
-    ThemeService theme;
+    Preferences theme;
 };
 
 // Types `typed` at the caret of `text` (the caret is the "|"; a selection is
@@ -194,7 +194,7 @@ private slots:
         Preferences preferences({{"teh", "the"}}, false);
         QCOMPARE(typeInto(TextReplacementFormatter(preferences.theme), "teh|", " "), QStringLiteral("teh |"));
         QVERIFY(!TextReplacementSession::replacementFor(preferences.theme, QStringLiteral("teh")));
-        QSignalSpy changed(&preferences.theme, &ThemeService::textReplacementsChanged);
+        QSignalSpy changed(&preferences.theme, &Preferences::textReplacementsChanged);
         TextReplacementSession::record(preferences.theme, QStringLiteral("wrod"), QStringLiteral("word"));
         QCoreApplication::processEvents();
         QCOMPARE(changed.count(), 0);

@@ -3,7 +3,7 @@
 #include "app/utils/launcher_types.h"
 #include "app/attachments/engine/open_attachment.h"
 #include "app/attachments/engine/open_file_error.h"
-#include "app/utils/permission_stubs.h"
+#include "app/permissions/engine/permission_stubs.h"
 #include "app/utils/private_staging_folder.h"
 #include "app/attachments/engine/refused_attachment_type_error.h"
 

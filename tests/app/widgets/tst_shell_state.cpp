@@ -1,5 +1,5 @@
 #include "app/routing/app_router.h"
-#include "app/ui/responsive_shell_state.h"
+#include "app/shell/responsive_shell_state.h"
 #include "app/widgets/dashboard_selection.h"
 #include "tests/support/shell_events.h"
 #include "tests/support/test_uids.h"

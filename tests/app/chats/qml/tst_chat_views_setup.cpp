@@ -16,12 +16,12 @@
 #include "app/core/manual_clock.h"
 #include "app/platform/fake_window_manager.h"
 #include "app/platform/runtime_folder.h"
-#include "app/ui/engine_context.h"
+#include "app/shell/engine_context.h"
 #include "app/routing/app_navigator.h"
 #include "app/routing/app_router.h"
 #include "app/routing/media_viewer_extra.h"
 #include "app/routing/route_page.h"
-#include "app/ui/my_app_state.h"
+#include "app/shell/root_view_state.h"
 #include "tests/support/fake_camera.h"
 #include "tests/support/local_accounts.h"
 #include "tests/support/local_core.h"
@@ -297,7 +297,7 @@ public slots:
             const std::optional<Uid> uid = Uid::parse(text);
             return uid ? std::optional<QString>(uid->toString()) : std::nullopt;
         };
-        context->setAppState(new MyAppState(*context, context));
+        context->setAppState(new RootViewState(*context, context));
         engine->rootContext()->setContextProperty(QStringLiteral("chatHost"),
                                                   new ChatViewsHost(*m_ben, m_annUid, m_benUid, context, engine));
     }

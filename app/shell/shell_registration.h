@@ -1,0 +1,58 @@
+#pragma once
+
+#include "app/core/calling_service.h"
+#include "app/core/core_service.h"
+#include "app/core/preferences.h"
+#include "app/theme/app_themes.h"
+#include "app/shell/engine_context.h"
+
+#include <QJSEngine>
+#include <QQmlEngine>
+#include <QtQml/qqml.h>
+
+namespace mervanta {
+
+// QML's singleton "AppThemes": the engine's themes, which its EngineContext
+// owns and keeps current with the root view's state. An engine without a
+// context (a test of the views alone) gets themes of its own, the light one
+// current.
+struct AppThemesRegistration {
+    Q_GADGET
+    QML_FOREIGN(mervanta::AppThemes)
+    QML_NAMED_ELEMENT(AppThemes)
+    QML_SINGLETON
+
+public:
+    static AppThemes* create(QQmlEngine* engine, QJSEngine*)
+    {
+        if (EngineContext* context = EngineContext::of(engine)) {
+            AppThemes* themes = &context->themes();
+            QJSEngine::setObjectOwnership(themes, QJSEngine::CppOwnership);
+            return themes;
+        }
+        return new AppThemes(CoreService::instance().preferences().textScale(), engine);
+    }
+};
+
+// The services EngineContext gives the views (`core`, `theme`, `calling`),
+// known to QML by their types so that a view's use of their members is
+// checked. They are reached only through EngineContext, never made in QML.
+struct CoreServiceRegistration {
+    Q_GADGET
+    QML_FOREIGN(mervanta::CoreService)
+    QML_ANONYMOUS
+};
+
+struct PreferencesRegistration {
+    Q_GADGET
+    QML_FOREIGN(mervanta::Preferences)
+    QML_ANONYMOUS
+};
+
+struct CallingServiceRegistration {
+    Q_GADGET
+    QML_FOREIGN(mervanta::CallingService)
+    QML_ANONYMOUS
+};
+
+} // namespace mervanta
