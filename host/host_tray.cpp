@@ -1,8 +1,8 @@
 #include "host/host_tray.h"
 
 #include "api/async/detached_task.h"
-#include "app/platform/quick_window_manager.h"
 #include "app/platform/notification_service.h"
+#include "app/platform/quick_window_manager.h"
 
 #include <QGuiApplication>
 #include <QMenu>

@@ -7,11 +7,10 @@
 #include "api/messaging/online_state.h"
 #include "api/startup/app_configuration.h"
 #include "api/startup/providers_registry.h"
-#include "app/core/calling_service.h"
 #include "app/core/device_information.h"
 #include "app/core/messaging_session.h"
-#include "app/core/session_calls.h"
 #include "app/core/preferences.h"
+#include "app/core/session_calls.h"
 #include "app/core/thumbnail_notifier.h"
 
 #include <QDateTime>
@@ -23,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace mervanta {
 
@@ -49,8 +49,10 @@ AppConfiguration buildAppConfiguration(const QString& version, const QString& pi
 // application layer. When the core library reports an open account it opens
 // a MessagingSession, loads the preferences, keeps launch at login in step,
 // opens the session's standing subscriptions (attachment transfers logged,
-// online state, unread total on the taskbar badge) and starts the calling
-// service; teardownMessagingServices() undoes all of it. It also holds the
+// online state, unread total on the taskbar badge) and awaits the hooks of
+// what follows the session from above (the calling service, the mail
+// formatting marks); teardownMessagingServices() undoes all of it and
+// announces it, so that those followers forget their part. It also holds the
 // observable values that the shell and the screens share and the counted
 // cache of contact thumbnails.
 class CoreService : public QObject {
@@ -122,7 +124,6 @@ public:
     AppState appState() const;
 
     Preferences& preferences() { return m_preferences; }
-    CallingService& callingService() { return m_calling; }
     AudioPlaybackController& audioPlaybackController();
     QObject* audioPlaybackObject();
 
@@ -135,9 +136,6 @@ public:
     const ContactList& getContactList() const;
     const AttachmentList& getAttachmentList() const;
     const GroupManager& getGroupManager() const;
-    // A new phone-state stream of App.messaging(), each state mapped to its
-    // audio devices.
-    Stream<QList<AudioDevice>> getAudioDevices() const;
     // The own contact of App.messaging().
     Stream<UserContact> getUserProfile() const;
     // Pauses the voice note that plays (the chat input starts recording).
@@ -199,6 +197,14 @@ public:
     // Back to the state of a new process (tests only).
     void resetForTest();
 
+    // Runs after the session opened, the preferences loaded and the
+    // standing subscriptions began. Core knows nothing above it: what
+    // follows the session (the calling service, the mail formatting marks)
+    // adds a hook here when it is made. The hooks are awaited one after
+    // the other in the order added; a failure reaches the opening's caller.
+    using SessionOpenedHook = std::function<QCoro::Task<void>()>;
+    void addSessionOpenedHook(SessionOpenedHook hook) { m_sessionOpenedHooks.push_back(std::move(hook)); }
+
 signals:
     void servicesReadyChanged();
     void inBackgroundChanged();
@@ -214,6 +220,16 @@ signals:
     void mailUnreadCountChanged();
     void authErrorDialogRequested();
     void authErrorDialogClosed();
+    // teardownMessagingServices() began, with or without a session open:
+    // what lives only as long as the account's session (the chat drafts)
+    // is forgotten.
+    void messagingServicesEnding();
+    // The open session is about to be torn down (before the preferences
+    // and the session itself): its followers stop (the calling service).
+    void sessionClosing();
+    // resetForTest() put the service back to the state of a new process;
+    // its followers go back to theirs.
+    void resetForTestDone();
 
 private:
     CoreService();
@@ -224,7 +240,6 @@ private:
     void forceSignOutForAuthError();
     QCoro::Task<void> showAuthErrorThenSignIn();
     void updateBadge();
-    void saveFormattingMarks();
     void abandonOpening();
     Messaging requireMessaging() const;
     MessagingSession& requireSession() const;
@@ -244,7 +259,7 @@ private:
     bool m_locked = false;
     bool m_obscured = false;
     Preferences m_preferences;
-    CallingService m_calling;
+    std::vector<SessionOpenedHook> m_sessionOpenedHooks;
     OnlineState m_onlineState = OnlineState::connecting;
     bool m_recordingVoiceNote = false;
     int m_mailUnreadCount = 0;

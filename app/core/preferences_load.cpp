@@ -3,8 +3,8 @@
 #include "api/async/detached_task.h"
 #include "api/errors/state_error.h"
 #include "api/settings/settings_storage_calls.h"
-#include "app/core/secret_hash.h"
 #include "app/core/preferences_rows.h"
+#include "app/core/secret_hash.h"
 
 #include <QPointer>
 

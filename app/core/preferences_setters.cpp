@@ -1,7 +1,7 @@
 #include "app/core/preferences.h"
 
-#include "app/core/secret_hash.h"
 #include "app/core/preferences_rows.h"
+#include "app/core/secret_hash.h"
 #include "app/input/engine/secure_keyboard_layout.h"
 
 #include <QPointer>

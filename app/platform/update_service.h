@@ -2,8 +2,8 @@
 
 #include "app/platform/update_check_result.h"
 #include "app/platform/updater_launcher.h"
-#include "app/platform/version_document_fetcher.h"
 #include "app/platform/updater_run_entry.h"
+#include "app/platform/version_document_fetcher.h"
 
 #include <QString>
 

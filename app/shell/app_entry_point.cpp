@@ -2,9 +2,9 @@
 
 #include "api/async/detached_task.h"
 #include "api/errors/mervanta_error.h"
-#include "app/platform/window_manager.h"
 #include "app/core/log_service.h"
 #include "app/core/startup_timeline.h"
+#include "app/platform/window_manager.h"
 #include "app/shell/startup_steps.h"
 
 namespace mervanta {

@@ -1,27 +1,29 @@
 #include "app/shell/default_startup_steps.h"
 
 #include "api/startup/messaging_app_init.h"
+#include "app/attachments/engine/export_journal.h"
+#include "app/calls/engine/calling_service.h"
 #include "app/core/core_service.h"
-#include "app/platform/crash_reporting.h"
-#include "app/platform/video_playback.h"
-#include "app/platform/window_manager.h"
-#include "app/routing/app_router.h"
-#include "app/mail/states/mail_compose_window.h"
 #include "app/core/log_service.h"
 #include "app/core/signal_within.h"
 #include "app/core/startup_timeline.h"
+#include "app/input/engine/spell_check_word_list.h"
+#include "app/input/states/secure_keyboard_binding.h"
+#include "app/mail/engine/mail_formatting_marks.h"
+#include "app/mail/states/mail_compose_window.h"
+#include "app/platform/crash_reporting.h"
 #include "app/platform/launch_at_login_wrapper.h"
 #include "app/platform/registry_store.h"
-#include "app/platform/updater_launcher.h"
-#include "app/platform/version_document_fetcher.h"
-#include "app/platform/updater_run_entry.h"
-#include "app/shell/engine_context.h"
-#include "app/shell/root_view_state.h"
-#include "app/attachments/engine/export_journal.h"
-#include "app/input/states/secure_keyboard_binding.h"
-#include "app/input/engine/spell_check_word_list.h"
 #include "app/platform/theme_integrations.h"
 #include "app/platform/unread_badge.h"
+#include "app/platform/updater_launcher.h"
+#include "app/platform/updater_run_entry.h"
+#include "app/platform/version_document_fetcher.h"
+#include "app/platform/video_playback.h"
+#include "app/platform/window_manager.h"
+#include "app/routing/app_router.h"
+#include "app/shell/engine_context.h"
+#include "app/shell/root_view_state.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -90,6 +92,10 @@ void DefaultStartupSteps::connectSessionToViews()
     Preferences& preferences = core.preferences();
     preferences.setIntegrations(platformThemeIntegrations(preferences));
     m_badge = std::make_unique<UnreadBadge>(core, m_context.messenger());
+    // What follows the session from above core listens before it opens:
+    // the calling service and the mail composer's formatting marks.
+    CallingService::instance();
+    MailFormattingMarks::instance();
     core.setNavigation({[this] { return m_context.router()->isOnOnboardingRoute(); },
                         [this] { return m_context.appState() != nullptr && m_context.contentParent() != nullptr; },
                         [this](const QString& path) { m_context.router()->go(path); },

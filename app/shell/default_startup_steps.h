@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/shell/startup_steps.h"
 #include "app/platform/update_service.h"
+#include "app/shell/startup_steps.h"
 
 #include <memory>
 

@@ -1,25 +1,26 @@
 #include "app/shell/engine_context.h"
 
 #include "api/errors/state_error.h"
-#include "app/calls/states/call_screen_state.h"
-#include "app/contacts/engine/contacts_media.h"
-#include "app/core/core_service.h"
-#include "app/platform/crash_reporting.h"
-#include "app/routing/app_router.h"
-#include "app/theme/app_themes.h"
-#include "app/services/attachment_actions.h"
-#include "app/platform/notification_service.h"
-#include "app/shell/root_view_state.h"
-#include "app/shell/session_export_source.h"
-#include "app/shell/theme_export_preferences.h"
 #include "app/attachments/engine/attachment_exporter.h"
 #include "app/attachments/engine/export_journal.h"
 #include "app/attachments/states/export_sheet_controller.h"
+#include "app/attachments/states/view_export_prompts.h"
+#include "app/calls/engine/calling_service.h"
+#include "app/calls/states/call_screen_state.h"
+#include "app/contacts/engine/contacts_media.h"
+#include "app/core/core_service.h"
+#include "app/l10n/locale_resolution.h"
+#include "app/l10n/localization_scope.h"
+#include "app/platform/crash_reporting.h"
+#include "app/platform/notification_service.h"
+#include "app/routing/app_router.h"
+#include "app/services/attachment_actions.h"
+#include "app/shell/root_view_state.h"
+#include "app/shell/session_export_source.h"
+#include "app/shell/theme_export_preferences.h"
+#include "app/theme/app_themes.h"
 #include "app/utils/rgba_image_source.h"
 #include "app/widgets/software_video_preview.h"
-#include "app/attachments/states/view_export_prompts.h"
-#include "app/l10n/localization_scope.h"
-#include "app/l10n/locale_resolution.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -233,7 +234,7 @@ Preferences* EngineContext::theme() const
 
 CallingService* EngineContext::calling() const
 {
-    return &CoreService::instance().callingService();
+    return &CallingService::instance();
 }
 
 } // namespace mervanta

@@ -4,14 +4,15 @@
 #include "api/async/uncaught_error_hook.h"
 #include "api/errors/mervanta_error.h"
 #include "api/errors/state_error.h"
+#include "app/calls/engine/calling_service.h"
 #include "app/core/core_service.h"
+#include "app/core/log_service.h"
+#include "app/core/startup_timeline.h"
 #include "app/mail/states/mail_compose_session.h"
 #include "app/platform/crash_reporting.h"
 #include "app/platform/window_manager.h"
 #include "app/routing/app_route_observer.h"
 #include "app/routing/app_router.h"
-#include "app/core/log_service.h"
-#include "app/core/startup_timeline.h"
 #include "app/shell/engine_context.h"
 #include "app_localizations.h"
 #include "app/l10n/locale_resolution.h"
@@ -107,8 +108,8 @@ void RootViewState::start()
         DetachedTask::start(m_context.windowManager().setPreventClose(theme().minimizeToTray()));
     });
     // 11. A starting call.
-    connect(&core.callingService(), &CallingService::isInCallChanged, this, [this] {
-        if (CoreService::instance().callingService().isInCall())
+    connect(&CallingService::instance(), &CallingService::isInCallChanged, this, [this] {
+        if (CallingService::instance().isInCall())
             inCallStep();
     });
     // 12. A pop-out compose window taking or losing the focus.
@@ -132,7 +133,7 @@ void RootViewState::afterFirstFrame()
     StartupTimeline::instance().flush();
     m_firstFrameSeen = true;
     emit firstFrameShown();
-    if (CoreService::instance().callingService().isInCall())
+    if (CallingService::instance().isInCall())
         inCallStep();
 }
 

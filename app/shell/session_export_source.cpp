@@ -1,7 +1,7 @@
 #include "app/shell/session_export_source.h"
 
-#include "app/core/core_service.h"
 #include "app/attachments/engine/attachment_list_export_source.h"
+#include "app/core/core_service.h"
 
 namespace mervanta {
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/core/calling_service.h"
+#include "app/calls/engine/calling_service.h"
 #include "app/core/core_service.h"
 #include "app/core/preferences.h"
-#include "app/theme/app_themes.h"
 #include "app/shell/engine_context.h"
+#include "app/theme/app_themes.h"
 
 #include <QJSEngine>
 #include <QQmlEngine>

@@ -1,6 +1,7 @@
 #include "app/shell/splash_screen_state.h"
 
 #include "api/async/detached_task.h"
+#include "app/calls/engine/calling_service.h"
 #include "app/core/clock.h"
 #include "app/core/core_service.h"
 #include "app/routing/app_navigator.h"
@@ -56,7 +57,7 @@ void SplashScreenState::navigate()
     m_navigated = true;
     AppRouter* router = m_page->router();
     CoreService& core = CoreService::instance();
-    const bool inCall = core.callingService().isInCall();
+    const bool inCall = CallingService::instance().isInCall();
     const bool pinSet = core.preferences().pinSet();
 
     // Lock and call pages that the root view put over the splash meanwhile
@@ -82,7 +83,7 @@ void SplashScreenState::navigate()
         if (!guard)
             return;
         guard->goKeepingOverlays(QStringLiteral("/conversations"));
-        if (CoreService::instance().callingService().isInCall() && !guard->isOnCallRoute())
+        if (CallingService::instance().isInCall() && !guard->isOnCallRoute())
             guard->push(QStringLiteral("/call"));
     }));
 }

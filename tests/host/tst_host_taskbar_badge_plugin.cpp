@@ -10,8 +10,8 @@
 #include "app/platform/taskbar_badge.h"
 #include "host/fake_taskbar_overlay.h"
 #include "host/linux_taskbar_overlay.h"
-#include "tests/support/await_task.h"
 #include "host/taskbar_badge_plugin.h"
+#include "tests/support/await_task.h"
 
 #include <QDBusConnection>
 #include <QtTest>

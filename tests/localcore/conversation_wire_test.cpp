@@ -7,8 +7,8 @@
 #include "localcore/src/item_payload.h"
 
 #include "api/conversations/conversation_item.h"
-#include "tests/support/wire_codec.h"
 #include "tests/support/test_registry.h"
+#include "tests/support/wire_codec.h"
 
 #include <QtTest>
 

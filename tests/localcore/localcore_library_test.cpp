@@ -2,8 +2,8 @@
 // application's side: the start-up handshake, calls of every kind, streams,
 // faults, handles, the core log and the test-control channel.
 
-#include "tests/localcore/core_harness.h"
 #include "localcore/src/function_entry.h"
+#include "tests/localcore/core_harness.h"
 #include "tests/support/test_registry.h"
 
 #include <QtTest>

@@ -12,8 +12,8 @@
 #include "localcore/src/handle_registry.h"
 #include "localcore/src/json_value.h"
 #include "localcore/src/serial_queue.h"
-#include "tests/support/test_registry.h"
 #include "localcore/src/worker_pool.h"
+#include "tests/support/test_registry.h"
 
 #include <QtTest>
 

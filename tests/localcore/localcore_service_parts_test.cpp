@@ -8,9 +8,9 @@
 #include "localcore/src/service.h"
 #include "localcore/src/setting_catalog.h"
 #include "localcore/src/setting_data.h"
-#include "tests/support/test_registry.h"
 #include "localcore/src/thumbnail.h"
 #include "localcore/src/uuid.h"
+#include "tests/support/test_registry.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

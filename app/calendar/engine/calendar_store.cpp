@@ -1,9 +1,9 @@
 #include "app/calendar/engine/calendar_store.h"
 
 #include "api/errors/mervanta_error.h"
-#include "app/core/first_within.h"
 #include "app/calendar/engine/calendar_notes_html.h"
 #include "app/core/core_service.h"
+#include "app/core/first_within.h"
 
 #include <QPointer>
 #include <QTimer>

@@ -3,12 +3,12 @@
 #include "api/async/detached_task.h"
 #include "app/core/core_service.h"
 #include "app/core/preferences.h"
+#include "app/input/engine/secure_keyboard_layout.h"
+#include "app/input/engine/text_replacement.h"
 #include "app/input/states/secure_keyboard_controller.h"
 #include "app/input/states/secure_keyboard_languages.h"
-#include "app/input/engine/secure_keyboard_layout.h"
 #include "app/input/states/secure_keyboard_suggestions.h"
 #include "app/input/states/secure_keyboard_swipe.h"
-#include "app/input/engine/text_replacement.h"
 #include "app/input/states/text_replacement_session.h"
 
 namespace mervanta {

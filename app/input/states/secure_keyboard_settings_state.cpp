@@ -4,10 +4,10 @@
 #include "app/core/core_service.h"
 #include "app/core/log_service.h"
 #include "app/core/preferences.h"
-#include "app/l10n/localization_scope.h"
+#include "app/input/engine/secure_keyboard_layout.h"
 #include "app/input/states/secure_keyboard_controller.h"
 #include "app/input/states/secure_keyboard_languages.h"
-#include "app/input/engine/secure_keyboard_layout.h"
+#include "app/l10n/localization_scope.h"
 
 #include <exception>
 

@@ -6,11 +6,11 @@
 #include "api/mail/email_file_calls.h"
 #include "app/core/clock.h"
 #include "app/core/core_service.h"
-#include "app/services/attachment_staging.h"
 #include "app/mail/engine/mail_body_html.h"
 #include "app/mail/engine/mail_first_within.h"
 #include "app/mail/engine/mail_html_reader.h"
 #include "app/mail/engine/mail_typography.h"
+#include "app/services/attachment_staging.h"
 
 #include <QTimer>
 

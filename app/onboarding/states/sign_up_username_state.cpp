@@ -4,8 +4,8 @@
 #include "api/errors/mervanta_error.h"
 #include "api/messaging/messaging_calls.h"
 #include "api/messaging/user_aliases_calls.h"
-#include "app/widgets/validator.h"
 #include "app/routing/route_page.h"
+#include "app/widgets/validator.h"
 #include "app_localizations.h"
 
 namespace mervanta {

@@ -3,10 +3,10 @@
 #include "api/async/detached_task.h"
 #include "app/core/clock.h"
 #include "app/permissions/engine/device_permissions.h"
+#include "app/permissions/engine/permission_stubs.h"
 #include "app/routing/app_navigator.h"
 #include "app/routing/app_router.h"
 #include "app/routing/modal_route_observer.h"
-#include "app/permissions/engine/permission_stubs.h"
 
 #include <QGuiApplication>
 #include <QTimer>

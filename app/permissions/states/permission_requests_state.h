@@ -1,9 +1,9 @@
 #pragma once
 
 #include "api/async/completer.h"
-#include "app/widgets/onboarding_page_state.h"
 #include "app/permissions/engine/device_permission.h"
 #include "app/permissions/engine/permission_pages.h"
+#include "app/widgets/onboarding_page_state.h"
 
 #include <QStringList>
 #include <QVariant>

@@ -1,11 +1,11 @@
 #include "app/pinlock/engine/service_pin_lock_backend.h"
 
 #include "api/app/app.h"
+#include "api/async/stream_first.h"
 #include "api/settings/setting_key.h"
 #include "app/core/core_service.h"
-#include "app/core/setting_kind.h"
 #include "app/core/preferences.h"
-#include "api/async/stream_first.h"
+#include "app/core/setting_kind.h"
 
 #include <exception>
 

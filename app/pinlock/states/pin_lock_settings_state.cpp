@@ -3,8 +3,8 @@
 #include "api/async/detached_task.h"
 #include "app/core/log_service.h"
 #include "app/pinlock/engine/pin_lock_backend.h"
-#include "app/pinlock/states/pin_lock_setup_extra.h"
 #include "app/pinlock/engine/service_pin_lock_backend.h"
+#include "app/pinlock/states/pin_lock_setup_extra.h"
 #include "app/routing/app_router.h"
 
 #include <QPointer>

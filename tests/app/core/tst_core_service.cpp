@@ -12,11 +12,12 @@
 #include "api/settings/setting_key.h"
 #include "api/settings/settings_storage_calls.h"
 #include "api/transport/core_calls.h"
+#include "app/calls/engine/calling_service.h"
+#include "app/chats/chat/chat_drafts.h"
 #include "app/core/channel_messenger.h"
-#include "app/core/chat_drafts.h"
 #include "app/core/core_service.h"
-#include "app/core/mail_formatting_marks.h"
 #include "app/core/messaging_session.h"
+#include "app/mail/engine/mail_formatting_marks.h"
 #include "app/platform/fake_launch_at_login.h"
 #include "app/platform/launch_at_login_wrapper.h"
 #include "app/platform/taskbar_badge.h"
@@ -210,6 +211,10 @@ private slots:
     {
         QVERIFY(accounts.isValid());
         accounts.start();
+        // The session's followers listen before any session opens, as the
+        // shell's start-up makes them.
+        CallingService::instance();
+        MailFormattingMarks::instance();
         LaunchAtLoginWrapper::instance().setPlatform(std::make_shared<FakeLaunchAtLogin>());
         messenger.setHandler(QString::fromLatin1(TaskbarBadge::channelName), ChannelMessenger::Side::Host,
                              [this](const QString& method, const QVariant& arguments) -> QCoro::Task<QVariant> {
@@ -296,7 +301,7 @@ private slots:
         QCOMPARE(service().session()->subscriptionCount(), std::size_t(4));
         QVERIFY(MessagingSession::downloadWorker().has_value());
         QVERIFY(service().preferences().hasStore());
-        QVERIFY(service().callingService().isFollowingPhone());
+        QVERIFY(CallingService::instance().isFollowingPhone());
         QVERIFY(spinUntil([this] { return service().onlineState() == OnlineState::online; }));
 
         // A second opening while one is open does nothing.
@@ -388,7 +393,7 @@ private slots:
         QCOMPARE(service().session(), nullptr);
         QVERIFY(!MessagingSession::downloadWorker().has_value());
         QVERIFY(!service().preferences().hasStore());
-        QVERIFY(!service().callingService().isFollowingPhone());
+        QVERIFY(!CallingService::instance().isFollowingPhone());
         QCOMPARE(service().onlineState(), OnlineState::connecting);
         // The core library still has the account open: nothing signed out.
         QCOMPARE(App::state(), AppState::open);

@@ -9,9 +9,9 @@
 #include "app/core/launch_at_startup_option.h"
 #include "app/core/pin_lock_type.h"
 #include "app/core/preference_labels.h"
+#include "app/core/preferences.h"
 #include "app/core/secret_hash.h"
 #include "app/core/setting_kind.h"
-#include "app/core/preferences.h"
 #include "app/core/timeout_options.h"
 
 #include "app/l10n/app_locale.h"

@@ -17,8 +17,8 @@
 #include "app_localizations_zh_cn.h"
 #include "app_localizations_zh_tw.h"
 #include "app/l10n/locale_resolution.h"
-#include "tests/support/test_registry.h"
 #include "app/l10n/unsupported_locale_error.h"
+#include "tests/support/test_registry.h"
 
 using namespace mervanta;
 

@@ -11,8 +11,8 @@
 #include "app_localizations.h"
 #include "app/l10n/localization_scope.h"
 #include "qml_app_localizations.h"
-#include "tests/support/test_registry.h"
 #include "app/l10n/unsupported_locale_error.h"
+#include "tests/support/test_registry.h"
 
 using namespace mervanta;
 

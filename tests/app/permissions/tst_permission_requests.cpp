@@ -9,8 +9,8 @@
 #include "app/routing/route_page.h"
 
 #include "tests/support/await_task.h"
-#include "tests/support/test_uids.h"
 #include "tests/support/test_registry.h"
+#include "tests/support/test_uids.h"
 
 #include <QGuiApplication>
 #include <QSignalSpy>

@@ -6,6 +6,7 @@
 // start, and last the settings page's sign-out with clearing of data.
 
 #include "api/settings/settings_storage_calls.h"
+#include "app/core/core_service.h"
 #include "app/core/preferences.h"
 #include "app/platform/fake_updater_launcher.h"
 #include "app/platform/fake_version_document_fetcher.h"
@@ -13,11 +14,10 @@
 #include "app/platform/theme_integrations.h"
 #include "app/platform/unavailable_updater_launcher.h"
 #include "app/platform/updater_run_entry.h"
-#include "app/core/core_service.h"
 #include "app/routing/app_router.h"
 #include "app/settings/states/auto_media_download_state.h"
-#include "app/settings/states/settings_page_state.h"
 #include "app/settings/states/preferences_state.h"
+#include "app/settings/states/settings_page_state.h"
 #include "app/settings/states/small_settings_pages_state.h"
 #include "app/settings/states/update_page_state.h"
 #include "tests/support/await_task.h"

@@ -2,12 +2,12 @@
 // engine gets them.
 
 #include "api/errors/state_error.h"
+#include "app/attachments/engine/attachment_exporter.h"
+#include "app/attachments/states/export_sheet_controller.h"
 #include "app/core/core_service.h"
 #include "app/platform/fake_window_manager.h"
 #include "app/shell/engine_context.h"
 #include "app/shell/session_export_source.h"
-#include "app/attachments/engine/attachment_exporter.h"
-#include "app/attachments/states/export_sheet_controller.h"
 #include "tests/support/await_task.h"
 #include "tests/support/test_registry.h"
 

@@ -1,23 +1,24 @@
 #include "api/async/uncaught_error_hook.h"
 #include "api/errors/state_error.h"
+#include "app/calls/engine/calling_service.h"
 #include "app/core/core_service.h"
-#include "app/mail/states/mail_compose_session.h"
 #include "app/core/manual_clock.h"
 #include "app/core/method_channel.h"
+#include "app/mail/states/mail_compose_session.h"
 #include "app/platform/fake_window_manager.h"
+#include "app/platform/notification_service.h"
 #include "app/routing/app_navigator.h"
 #include "app/routing/app_route_observer.h"
 #include "app/routing/app_router.h"
 #include "app/routing/route_page.h"
-#include "app/theme/app_themes.h"
 #include "app/shell/engine_context.h"
 #include "app/shell/root_view_state.h"
-#include "app/platform/notification_service.h"
+#include "app/theme/app_themes.h"
 #include "app_localizations.h"
 #include "app/l10n/localization_scope.h"
 #include "tests/support/shell_events.h"
-#include "tests/support/test_uids.h"
 #include "tests/support/test_registry.h"
+#include "tests/support/test_uids.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -280,7 +281,7 @@ private slots:
     void callStartsWithoutLockWhenNotRequired()
     {
         theme().setPinValue(QStringLiteral("hash"));
-        CoreService::instance().callingService().setInCall(true);
+        CallingService::instance().setInCall(true);
         QVERIFY(router().isOnCallRoute());
         QCOMPARE(lockPages(), 0);
     }
@@ -289,7 +290,7 @@ private slots:
     {
         theme().setPinValue(QStringLiteral("hash"));
         theme().setRequiredForCallsValue(true);
-        CoreService::instance().callingService().setInCall(true);
+        CallingService::instance().setInCall(true);
         const QList<RoutePage*> pages = router().rootNavigator()->pages();
         QCOMPARE(pages.size(), 3);
         QVERIFY(pages[1]->isLockPage());

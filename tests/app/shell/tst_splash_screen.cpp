@@ -1,3 +1,4 @@
+#include "app/calls/engine/calling_service.h"
 #include "app/core/core_service.h"
 #include "app/core/manual_clock.h"
 #include "app/routing/app_navigator.h"
@@ -5,8 +6,8 @@
 #include "app/routing/route_page.h"
 #include "app/shell/splash_screen_state.h"
 #include "tests/support/await_task.h"
-#include "tests/support/test_uids.h"
 #include "tests/support/test_registry.h"
+#include "tests/support/test_uids.h"
 
 #include <QtTest>
 
@@ -115,7 +116,7 @@ private slots:
     {
         core().setServicesReady(true);
         core().preferences().setPinValue(QStringLiteral("hash"));
-        core().callingService().setInCall(true);
+        CallingService::instance().setInCall(true);
         startSplash();
         clock->advance(1s);
         QCOMPARE(rootPages(*router), (QStringList{"<shell>", "/pin-lock", "/call"}));
@@ -126,7 +127,7 @@ private slots:
         // The root view's first frame pushed the call screen during a call.
         core().setServicesReady(true);
         core().preferences().setPinValue(QStringLiteral("hash"));
-        core().callingService().setInCall(true);
+        CallingService::instance().setInCall(true);
         startSplash();
         router->push(QStringLiteral("/call"));
         RoutePage* call = router->rootNavigator()->topPage();
@@ -138,7 +139,7 @@ private slots:
         init();
         core().setServicesReady(true);
         core().preferences().setPinValue(QStringLiteral("hash"));
-        core().callingService().setInCall(true);
+        CallingService::instance().setInCall(true);
         startSplash();
         router->push(QStringLiteral("/pin-lock"));
         router->push(QStringLiteral("/call"));
@@ -149,7 +150,7 @@ private slots:
     void callWithoutPin()
     {
         core().setServicesReady(true);
-        core().callingService().setInCall(true);
+        CallingService::instance().setInCall(true);
         startSplash();
         clock->advance(1s);
         QCOMPARE(rootPages(*router), (QStringList{"<shell>", "/call"}));

@@ -1,7 +1,7 @@
 #include "app/core/core_service.h"
 #include "app/core/preferences.h"
-#include "app/input/states/secure_keyboard_suggestions.h"
 #include "app/input/engine/spell_check_word_list.h"
+#include "app/input/states/secure_keyboard_suggestions.h"
 #include "tests/support/test_registry.h"
 
 #include <QtTest>

@@ -2,8 +2,8 @@
 #include "app/shell/responsive_shell_state.h"
 #include "app/widgets/dashboard_selection.h"
 #include "tests/support/shell_events.h"
-#include "tests/support/test_uids.h"
 #include "tests/support/test_registry.h"
+#include "tests/support/test_uids.h"
 
 #include <QSignalSpy>
 #include <QtTest>

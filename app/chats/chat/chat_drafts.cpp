@@ -1,10 +1,18 @@
-#include "app/core/chat_drafts.h"
+#include "app/chats/chat/chat_drafts.h"
+
+#include "app/core/core_service.h"
 
 namespace mervanta {
 
 ChatDrafts& ChatDrafts::instance()
 {
     static ChatDrafts drafts;
+    static const bool following = [] {
+        CoreService& core = CoreService::instance();
+        QObject::connect(&core, &CoreService::messagingServicesEnding, &core, [] { drafts.clearAll(); });
+        return true;
+    }();
+    Q_UNUSED(following);
     return drafts;
 }
 

@@ -1,4 +1,4 @@
-#include "app/core/call_session.h"
+#include "app/calls/engine/call_session.h"
 
 namespace mervanta {
 

@@ -11,7 +11,8 @@ namespace mervanta {
 
 // The unsent texts and reply targets of the chats, per conversation (keyed
 // by the conversation's uid text), in memory for the life of the process.
-// The session teardown forgets them all, so none survives a sign-out.
+// The session teardown forgets them all (CoreService announces it), so
+// none survives a sign-out.
 class ChatDrafts {
 public:
     static ChatDrafts& instance();

@@ -1,4 +1,4 @@
-#include "app/core/call_audio_route.h"
+#include "app/calls/engine/call_audio_route.h"
 
 namespace mervanta {
 

@@ -2,11 +2,14 @@
 
 #include <QObject>
 
+#include <qcoro/qcorotask.h>
+
 namespace mervanta {
 
 // Whether the mail composer shows formatting marks: one value for the
 // process, false at first; the mail screens read and set it, and its
-// listeners hear of every change.
+// listeners hear of every change. Once a session opened it takes the
+// stored preference and from then on stores every change.
 class MailFormattingMarks : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool value READ value WRITE setValue NOTIFY valueChanged)
@@ -22,8 +25,11 @@ signals:
 
 private:
     MailFormattingMarks() = default;
+    void followCore();
+    QCoro::Task<void> takeStoredValue();
 
     bool m_value = false;
+    bool m_storing = false;
 };
 
 } // namespace mervanta

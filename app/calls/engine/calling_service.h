@@ -5,8 +5,8 @@
 #include "api/calls/call_secure_state.h"
 #include "api/calls/call_state.h"
 #include "api/handles/handle_types.h"
-#include "app/core/call_audio_route.h"
-#include "app/core/call_session.h"
+#include "app/calls/engine/call_audio_route.h"
+#include "app/calls/engine/call_session.h"
 #include "app/core/clock.h"
 
 #include <QList>
@@ -55,6 +55,12 @@ public:
     static constexpr std::chrono::milliseconds kPhoneRetryMax{30000};
 
     explicit CallingService(QObject* parent = nullptr);
+
+    // The application's calling service, made at first use; it follows
+    // CoreService's session: it starts once the session opened (at once
+    // when one is open already) and stops when the session closes. The
+    // shell makes it before the session opens.
+    static CallingService& instance();
 
     // The session's audio devices come from this source (by default a phone
     // stream of the session mapped to each snapshot's list).
@@ -107,6 +113,7 @@ signals:
     void currentVideoDeviceIdChanged();
 
 private:
+    void followCore();
     void setVideoMuted(bool muted);
     void setAudioDevices(QList<AudioDevice> devices);
     void setCurrentVideoDeviceId(std::optional<int64_t> id);

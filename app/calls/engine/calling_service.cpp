@@ -1,4 +1,4 @@
-#include "app/core/calling_service.h"
+#include "app/calls/engine/calling_service.h"
 
 #include "api/app/app.h"
 #include "api/async/completer.h"
@@ -13,6 +13,7 @@
 #include "api/errors/mervanta_error.h"
 #include "api/errors/state_error.h"
 #include "api/messaging/messaging_calls.h"
+#include "app/core/core_service.h"
 #include "app/core/log_service.h"
 
 #include <QDebug>
@@ -87,6 +88,27 @@ void printCall(const QString& label, const CallSecureState* secureState)
 }
 
 CallingService::CallingService(QObject* parent) : QObject(parent), m_audioDeviceSource(&sessionAudioDevices) {}
+
+CallingService& CallingService::instance()
+{
+    // Lives as long as the process, like the core service it follows.
+    static CallingService* const service = [] {
+        auto* made = new CallingService;
+        made->followCore();
+        return made;
+    }();
+    return *service;
+}
+
+void CallingService::followCore()
+{
+    CoreService& core = CoreService::instance();
+    core.addSessionOpenedHook([this] { return initCallingService(); });
+    connect(&core, &CoreService::sessionClosing, this, &CallingService::teardown);
+    connect(&core, &CoreService::resetForTestDone, this, [this] { setInCall(false); });
+    if (core.session())
+        DetachedTask::start(initCallingService());
+}
 
 void CallingService::setInCall(bool inCall)
 {
