@@ -70,7 +70,6 @@ RootViewState::~RootViewState()
 void RootViewState::start()
 {
     AppRouter* router = m_context.router();
-    CoreService& core = CoreService::instance();
 
     // 1. The notifications channel.
     m_notifications.setMethodCallHandler(
