@@ -1,7 +1,7 @@
-#include "app_activation_plugin.h"
+#include "host/app_activation_plugin.h"
 
 #include "api/async/detached_task.h"
-#include "app/ui/my_app_state.h"
+#include "app/shell/root_view_state.h"
 
 #include <QGuiApplication>
 
@@ -23,7 +23,7 @@ QCoro::Task<void> sendActive(mervanta::MethodChannel channel, bool active)
 } // namespace
 
 AppActivationPlugin::AppActivationPlugin(mervanta::ChannelMessenger& messenger)
-    : m_channel(QString::fromLatin1(mervanta::MyAppState::activationChannel), messenger,
+    : m_channel(QString::fromLatin1(mervanta::RootViewState::activationChannel), messenger,
                 mervanta::ChannelMessenger::Side::Host)
 {
     if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {

@@ -1,4 +1,4 @@
-#include "fake_taskbar_overlay.h"
+#include "host/fake_taskbar_overlay.h"
 
 QImage FakeTaskbarOverlay::makeIcon(const QByteArray& rgba, int width, int height) const
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "taskbar_overlay.h"
+#include "host/taskbar_overlay.h"
 
 #include <QList>
 

@@ -1,15 +1,15 @@
-#include "host_plugin_registration.h"
+#include "host/host_plugin_registration.h"
 
-#include "app_activation_plugin.h"
-#include "host_print_dialog.h"
-#include "host_tray.h"
-#include "linux_taskbar_overlay.h"
-#include "taskbar_badge_plugin.h"
+#include "host/app_activation_plugin.h"
+#include "host/host_print_dialog.h"
+#include "host/host_tray.h"
+#include "host/linux_taskbar_overlay.h"
+#include "host/taskbar_badge_plugin.h"
 
 #include "api/windows/lynthorn.h"
 #include "app/platform/engine_plugin_registrars.h"
 #include "app/platform/quick_window_manager.h"
-#include "app/ui/engine_context.h"
+#include "app/shell/engine_context.h"
 
 #include <QGuiApplication>
 

@@ -1,4 +1,4 @@
-#include "host_print_dialog.h"
+#include "host/host_print_dialog.h"
 
 #include <QPageLayout>
 #include <QPageSize>

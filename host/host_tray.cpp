@@ -1,8 +1,8 @@
-#include "host_tray.h"
+#include "host/host_tray.h"
 
 #include "api/async/detached_task.h"
+#include "app/platform/notification_service.h"
 #include "app/platform/quick_window_manager.h"
-#include "app/platform/windows_notifications.h"
 
 #include <QGuiApplication>
 #include <QMenu>
@@ -10,7 +10,7 @@
 
 HostTray::HostTray(mervanta::ChannelMessenger& messenger, mervanta::QuickWindowManager& window, QObject* parent)
     : QObject(parent)
-    , m_channel(QString::fromLatin1(mervanta::WindowsNotifications::channelName), messenger,
+    , m_channel(QString::fromLatin1(mervanta::NotificationService::channelName), messenger,
                 mervanta::ChannelMessenger::Side::Host)
     , m_window(window)
 {

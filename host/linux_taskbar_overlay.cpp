@@ -1,4 +1,4 @@
-#include "linux_taskbar_overlay.h"
+#include "host/linux_taskbar_overlay.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

@@ -1,4 +1,4 @@
-#include "map_number.h"
+#include "host/map_number.h"
 
 double mapNumber(const QVariantMap& map, const QString& key)
 {

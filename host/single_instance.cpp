@@ -1,4 +1,4 @@
-#include "single_instance.h"
+#include "host/single_instance.h"
 
 #include "app/platform/runtime_folder.h"
 

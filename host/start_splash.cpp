@@ -1,4 +1,4 @@
-#include "start_splash.h"
+#include "host/start_splash.h"
 
 #include <QEventLoop>
 #include <QImageReader>

@@ -1,7 +1,7 @@
-#include "taskbar_badge_plugin.h"
+#include "host/taskbar_badge_plugin.h"
 
-#include "map_number.h"
-#include "taskbar_overlay.h"
+#include "host/map_number.h"
+#include "host/taskbar_overlay.h"
 
 #include "app/core/channel_call_error.h"
 #include "app/core/missing_plugin_error.h"

@@ -1,4 +1,4 @@
-#include "taskbar_overlay.h"
+#include "host/taskbar_overlay.h"
 
 #include <cstring>
 

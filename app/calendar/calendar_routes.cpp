@@ -6,7 +6,7 @@ namespace mervanta {
 
 void addCalendarRoutes(RouteTableBuilder& routes)
 {
-    routes.add({.path = "/calendar", .branch = 4, .page = "Calendar/qml/CalendarPage.qml"});
+    routes.add({.path = "/calendar", .branch = Branch::calendar, .page = "Calendar/qml/CalendarPage.qml"});
 }
 
 } // namespace mervanta

@@ -23,13 +23,13 @@ void addChatRoutes(RouteTableBuilder& routes)
               .page = confirmVideo, .closeOnInvalidIdentifier = true})
         // Declared, but nothing in the system opens it or has a screen for it.
         .add({.path = "/sharing", .extra = Extra::requiredValue, .extraType = "SharingExtra", .hasScreen = false})
-        .add({.path = "/conversations", .branch = 0, .page = "Chats/dashboard/qml/ConversationsDashboard.qml"})
-        .add({.path = ":uid", .branch = 0, .parent = "/conversations", .page = "Chats/chat/qml/ChatScreen.qml"});
-    routes.add({.path = "media/image", .branch = 0, .parent = "/conversations/:uid", .extra = Extra::requiredValue,
+        .add({.path = "/conversations", .branch = Branch::conversations, .page = "Chats/dashboard/qml/ConversationsDashboard.qml"})
+        .add({.path = ":uid", .branch = Branch::conversations, .parent = "/conversations", .page = "Chats/chat/qml/ChatScreen.qml"});
+    routes.add({.path = "media/image", .branch = Branch::conversations, .parent = "/conversations/:uid", .extra = Extra::requiredValue,
                 .extraType = "MediaViewerExtra", .page = "Chats/media/qml/ImageViewer.qml"});
-    routes.add({.path = "media/pdf", .branch = 0, .parent = "/conversations/:uid", .extra = Extra::requiredValue,
+    routes.add({.path = "media/pdf", .branch = Branch::conversations, .parent = "/conversations/:uid", .extra = Extra::requiredValue,
                 .extraType = "MediaViewerExtra", .page = "Chats/media/qml/PdfViewer.qml"});
-    routes.add({.path = "media/video", .branch = 0, .parent = "/conversations/:uid", .extra = Extra::requiredValue,
+    routes.add({.path = "media/video", .branch = Branch::conversations, .parent = "/conversations/:uid", .extra = Extra::requiredValue,
                 .extraType = "MediaViewerExtra", .page = "Chats/media/qml/VideoViewer.qml"});
 }
 

@@ -3,14 +3,11 @@
 #include "api/app/app.h"
 #include "api/async/detached_task.h"
 #include "api/async/stream_state.h"
-#include "api/calls/phone_state_calls.h"
 #include "api/errors/mervanta_error.h"
 #include "api/errors/state_error.h"
 #include "api/messaging/messaging_calls.h"
 #include "app/core/audio_playback_controller.h"
-#include "app/core/chat_drafts.h"
 #include "app/core/log_service.h"
-#include "app/core/mail_formatting_marks.h"
 #include "app/core/method_channel.h"
 #include "app/core/package_info.h"
 #include "core/build_settings.h"
@@ -81,7 +78,6 @@ CoreService::CoreService()
     , m_sessionCalls(SessionCalls::bindings())
     , m_backgroundSince(QDateTime::fromMSecsSinceEpoch(0))
 {
-    m_calling.setAudioDeviceSource([this] { return getAudioDevices(); });
 }
 
 CoreService::~CoreService() = default;
@@ -132,25 +128,24 @@ QCoro::Task<void> CoreService::initializeMessagingServices()
         std::unique_ptr<MessagingSession> opened = co_await opening;
         m_session = std::move(opened);
         const SettingsStorage storage = m_session->settingsStorage();
-        const QCoro::Task<void> loading = m_theme.loadThemeFromSecureStorage(storage);
+        const QCoro::Task<void> loading = m_preferences.loadThemeFromSecureStorage(storage);
         co_await loading;
     } catch (...) {
         abandonOpening();
         throw;
     }
 
-    if (const auto& sync = m_theme.integrations().syncLaunchAtStartup)
-        DetachedTask::start(sync(m_theme.getLaunchAtStartup()));
-
-    MailFormattingMarks& marks = MailFormattingMarks::instance();
-    marks.setValue(m_theme.emailShowFormatting());
-    disconnect(&marks, &MailFormattingMarks::valueChanged, this, &CoreService::saveFormattingMarks);
-    connect(&marks, &MailFormattingMarks::valueChanged, this, &CoreService::saveFormattingMarks);
+    if (const auto& sync = m_preferences.integrations().syncLaunchAtStartup)
+        DetachedTask::start(sync(m_preferences.getLaunchAtStartup()));
 
     openSubscriptions();
 
-    const QCoro::Task<void> calling = m_calling.initCallingService();
-    co_await calling;
+    // A hook added while an earlier one runs waits for the next session.
+    const std::vector<SessionOpenedHook> hooks = m_sessionOpenedHooks;
+    for (const SessionOpenedHook& hook : hooks) {
+        const QCoro::Task<void> following = hook();
+        co_await following;
+    }
 }
 
 void CoreService::abandonOpening()
@@ -158,7 +153,7 @@ void CoreService::abandonOpening()
     if (m_session) {
         // The preferences' load had begun: its call-routing subscriptions
         // are open and it holds the session's store.
-        m_theme.teardown();
+        m_preferences.teardown();
         m_session->dispose();
         m_session.reset();
     }
@@ -230,21 +225,16 @@ void CoreService::updateBadge()
     emit unreadTotalChanged(m_chatUnreadCount + m_mailUnreadCount);
 }
 
-void CoreService::saveFormattingMarks()
-{
-    DetachedTask::start(m_theme.setEmailShowFormatting(MailFormattingMarks::instance().value()));
-}
-
 void CoreService::teardownMessagingServices()
 {
-    ChatDrafts::instance().clearAll();
+    emit messagingServicesEnding();
     // The signed-out account's voice note does not play on.
     if (m_audioPlaybackController && !m_audioPlaybackController->activeIdText().isEmpty())
         m_audioPlaybackController->stop();
     if (!m_session)
         return;
-    m_calling.teardown();
-    m_theme.teardown();
+    emit sessionClosing();
+    m_preferences.teardown();
     m_session->dispose();
     m_session.reset();
     setChatUnreadCount(0);
@@ -312,11 +302,6 @@ const AttachmentList& CoreService::getAttachmentList() const
 const GroupManager& CoreService::getGroupManager() const
 {
     return requireSession().groupManager();
-}
-
-Stream<QList<AudioDevice>> CoreService::getAudioDevices() const
-{
-    return phoneAudioDevices(requireMessaging());
 }
 
 Stream<UserContact> CoreService::getUserProfile() const
@@ -476,8 +461,8 @@ void CoreService::resetForTest()
     setMailUnreadCount(0);
     m_backgroundSince = QDateTime::fromMSecsSinceEpoch(0);
     m_backgroundSinceBoot.reset();
-    m_calling.setInCall(false);
-    m_theme.resetForTest();
+    emit resetForTestDone();
+    m_preferences.resetForTest();
 }
 
 } // namespace mervanta

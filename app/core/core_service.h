@@ -7,11 +7,10 @@
 #include "api/messaging/online_state.h"
 #include "api/startup/app_configuration.h"
 #include "api/startup/providers_registry.h"
-#include "app/core/calling_service.h"
 #include "app/core/device_information.h"
 #include "app/core/messaging_session.h"
+#include "app/core/preferences.h"
 #include "app/core/session_calls.h"
-#include "app/core/theme_service.h"
 #include "app/core/thumbnail_notifier.h"
 
 #include <QDateTime>
@@ -23,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace mervanta {
 
@@ -49,18 +49,18 @@ AppConfiguration buildAppConfiguration(const QString& version, const QString& pi
 // application layer. When the core library reports an open account it opens
 // a MessagingSession, loads the preferences, keeps launch at login in step,
 // opens the session's standing subscriptions (attachment transfers logged,
-// online state, unread total on the taskbar badge) and starts the calling
-// service; teardownMessagingServices() undoes all of it. It also holds the
+// online state, unread total on the taskbar badge) and awaits the hooks of
+// what follows the session from above (the calling service, the mail
+// formatting marks); teardownMessagingServices() undoes all of it and
+// announces it, so that those followers forget their part. It also holds the
 // observable values that the shell and the screens share and the counted
 // cache of contact thumbnails.
 class CoreService : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool servicesReady READ servicesReady NOTIFY servicesReadyChanged)
     Q_PROPERTY(bool inBackground READ inBackground WRITE setInBackground NOTIFY inBackgroundChanged)
-    // The PIN lock shown on resume and not yet passed. Other parts call it
-    // `locked`; `pinLockShown` is the same member under its other name.
+    // The PIN lock shown on resume and not yet passed.
     Q_PROPERTY(bool locked READ locked WRITE setLocked NOTIFY lockedChanged)
-    Q_PROPERTY(bool pinLockShown READ locked WRITE setLocked NOTIFY lockedChanged)
     Q_PROPERTY(bool obscured READ obscured WRITE setObscured NOTIFY obscuredChanged)
     // The OnlineState's index: 0 offline mode, 1 connecting, 2 online,
     // 3 authentication failure.
@@ -123,8 +123,7 @@ public:
     // The core library's account state (App.state).
     AppState appState() const;
 
-    ThemeService& themeService() { return m_theme; }
-    CallingService& callingService() { return m_calling; }
+    Preferences& preferences() { return m_preferences; }
     AudioPlaybackController& audioPlaybackController();
     QObject* audioPlaybackObject();
 
@@ -137,9 +136,6 @@ public:
     const ContactList& getContactList() const;
     const AttachmentList& getAttachmentList() const;
     const GroupManager& getGroupManager() const;
-    // A new phone-state stream of App.messaging(), each state mapped to its
-    // audio devices.
-    Stream<QList<AudioDevice>> getAudioDevices() const;
     // The own contact of App.messaging().
     Stream<UserContact> getUserProfile() const;
     // Pauses the voice note that plays (the chat input starts recording).
@@ -155,15 +151,11 @@ public:
     void releaseThumbnail(const Uid& uid);
 
     bool servicesReady() const { return m_servicesReady; }
-    // The same value under the name the shell and the splash use.
-    bool isDBInitialized() const { return m_servicesReady; }
     void setServicesReady(bool ready);
     bool inBackground() const { return m_inBackground; }
     void setInBackground(bool on);
     bool locked() const { return m_locked; }
     void setLocked(bool on);
-    bool pinLockShown() const { return m_locked; }
-    void setPinLockShown(bool on) { setLocked(on); }
     bool obscured() const { return m_obscured; }
     void setObscured(bool on);
     OnlineState onlineState() const { return m_onlineState; }
@@ -186,7 +178,6 @@ public:
 
     // The version that init read from the package information.
     const QString& appVersionBuild() const { return m_appVersion; }
-    const QString& appVersion() const { return m_appVersion; }
     // The computer's facts that init gathered.
     const DeviceInformation& deviceInformation() const { return m_deviceInformation; }
 
@@ -205,6 +196,14 @@ public:
     void setSessionCalls(SessionCalls calls) { m_sessionCalls = std::move(calls); }
     // Back to the state of a new process (tests only).
     void resetForTest();
+
+    // Runs after the session opened, the preferences loaded and the
+    // standing subscriptions began. Core knows nothing above it: what
+    // follows the session (the calling service, the mail formatting marks)
+    // adds a hook here when it is made. The hooks are awaited one after
+    // the other in the order added; a failure reaches the opening's caller.
+    using SessionOpenedHook = std::function<QCoro::Task<void>()>;
+    void addSessionOpenedHook(SessionOpenedHook hook) { m_sessionOpenedHooks.push_back(std::move(hook)); }
 
 signals:
     void servicesReadyChanged();
@@ -225,6 +224,16 @@ signals:
     // device taking the account): what the session left on disk outside the
     // core library can go.
     void messagingServicesTornDown();
+    // teardownMessagingServices() began, with or without a session open:
+    // what lives only as long as the account's session (the chat drafts)
+    // is forgotten.
+    void messagingServicesEnding();
+    // The open session is about to be torn down (before the preferences
+    // and the session itself): its followers stop (the calling service).
+    void sessionClosing();
+    // resetForTest() put the service back to the state of a new process;
+    // its followers go back to theirs.
+    void resetForTestDone();
 
 private:
     CoreService();
@@ -235,7 +244,6 @@ private:
     void forceSignOutForAuthError();
     QCoro::Task<void> showAuthErrorThenSignIn();
     void updateBadge();
-    void saveFormattingMarks();
     void abandonOpening();
     Messaging requireMessaging() const;
     MessagingSession& requireSession() const;
@@ -254,8 +262,8 @@ private:
     bool m_inBackground = false;
     bool m_locked = false;
     bool m_obscured = false;
-    ThemeService m_theme;
-    CallingService m_calling;
+    Preferences m_preferences;
+    std::vector<SessionOpenedHook> m_sessionOpenedHooks;
     OnlineState m_onlineState = OnlineState::connecting;
     bool m_recordingVoiceNote = false;
     int m_mailUnreadCount = 0;

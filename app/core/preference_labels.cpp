@@ -1,6 +1,6 @@
 #include "app/core/preference_labels.h"
 
-#include "app_locale.h"
+#include "app/l10n/app_locale.h"
 #include "app_localizations.h"
 
 #include <array>

@@ -8,7 +8,7 @@ using Extra = RouteDefinition::Extra;
 
 void addInputRoutes(RouteTableBuilder& routes)
 {
-    routes.add({.path = "secure-keyboard", .branch = 2, .parent = "/settings",
+    routes.add({.path = "secure-keyboard", .branch = Branch::settings, .parent = "/settings",
                 .page = "Input/qml/SecureKeyboardSettings.qml"});
 }
 

@@ -1,4 +1,4 @@
-#include "app_locale.h"
+#include "app/l10n/app_locale.h"
 
 #include <QLocale>
 

@@ -1,4 +1,4 @@
-#include "app_localizations_delegate.h"
+#include "app/l10n/app_localizations_delegate.h"
 
 #include <QStringList>
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "app_locale.h"
+#include "app/l10n/app_locale.h"
 
 namespace mervanta {
 

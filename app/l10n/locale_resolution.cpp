@@ -1,7 +1,7 @@
-#include "locale_resolution.h"
+#include "app/l10n/locale_resolution.h"
 
 #include "app_localizations.h"
-#include "app_localizations_delegate.h"
+#include "app/l10n/app_localizations_delegate.h"
 
 namespace mervanta {
 

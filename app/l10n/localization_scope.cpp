@@ -1,4 +1,4 @@
-#include "localization_scope.h"
+#include "app/l10n/localization_scope.h"
 
 #include "app_localizations.h"
 #include "qml_app_localizations.h"

@@ -1,4 +1,4 @@
-#include "number_text.h"
+#include "app/l10n/number_text.h"
 
 namespace mervanta {
 

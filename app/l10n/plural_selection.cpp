@@ -1,4 +1,4 @@
-#include "plural_selection.h"
+#include "app/l10n/plural_selection.h"
 
 #include <unicode/locid.h>
 #include <unicode/plurrule.h>

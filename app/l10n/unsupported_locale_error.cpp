@@ -1,4 +1,4 @@
-#include "unsupported_locale_error.h"
+#include "app/l10n/unsupported_locale_error.h"
 
 namespace mervanta {
 

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "app_locale.h"
+#include "app/l10n/app_locale.h"
 
 namespace mervanta {
 

@@ -9,10 +9,10 @@ using Extra = RouteDefinition::Extra;
 void addPinLockRoutes(RouteTableBuilder& routes)
 {
     routes.add({.path = "/pin-lock", .extra = Extra::operation, .page = "PinLock/qml/PinLockScreen.qml"})
-        .add({.path = "pin-lock", .branch = 2, .parent = "/settings", .page = "PinLock/qml/PinLockSettings.qml"})
-        .add({.path = "setup", .branch = 2, .parent = "/settings/pin-lock", .extra = Extra::requiredValue,
+        .add({.path = "pin-lock", .branch = Branch::settings, .parent = "/settings", .page = "PinLock/qml/PinLockSettings.qml"})
+        .add({.path = "setup", .branch = Branch::settings, .parent = "/settings/pin-lock", .extra = Extra::requiredValue,
               .extraType = "PinLockSetupExtra", .page = "PinLock/qml/PinLockSetup.qml"})
-        .add({.path = "lockout", .branch = 2, .parent = "/settings/pin-lock", .page = "PinLock/qml/LockoutDialog.qml"});
+        .add({.path = "lockout", .branch = Branch::settings, .parent = "/settings/pin-lock", .page = "PinLock/qml/LockoutDialog.qml"});
 }
 
 } // namespace mervanta

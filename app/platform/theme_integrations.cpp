@@ -1,7 +1,7 @@
 #include "app/platform/theme_integrations.h"
 
 #include "app/platform/launch_at_login_wrapper.h"
-#include "app/platform/windows_updater.h"
+#include "app/platform/update_service.h"
 #include "app/utils/directory_helpers.h"
 
 #include <QCoreApplication>
@@ -28,14 +28,14 @@ QCoro::Task<void> syncLaunchAtLogin(LaunchAtStartupOption option)
 
 } // namespace
 
-ThemeService::Integrations platformThemeIntegrations(const ThemeService& preferences)
+Preferences::Integrations platformThemeIntegrations(const Preferences& preferences)
 {
-    const ThemeService* source = &preferences;
-    ThemeService::Integrations integrations;
+    const Preferences* source = &preferences;
+    Preferences::Integrations integrations;
     integrations.applyLaunchAtStartup = &applyLaunchAtLogin;
     integrations.syncLaunchAtStartup = &syncLaunchAtLogin;
     integrations.updateUpdaterRegistry = [source] {
-        WindowsUpdater updater(WindowsUpdater::platformEnvironment(
+        UpdateService updater(UpdateService::platformEnvironment(
             QCoreApplication::applicationVersion(), [source] { return source->autoUpdateAutoCheckOnBoot(); }));
         updater.updateRegistry();
     };

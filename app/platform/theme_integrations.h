@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/theme_service.h"
+#include "app/core/preferences.h"
 
 namespace mervanta {
 
@@ -8,6 +8,6 @@ namespace mervanta {
 // launch at login through the login registration, the updater's start entry
 // (which reads `preferences`' "check at every start" when it is written) and
 // the export folder created when missing. The start-up puts them in place.
-ThemeService::Integrations platformThemeIntegrations(const ThemeService& preferences);
+Preferences::Integrations platformThemeIntegrations(const Preferences& preferences);
 
 } // namespace mervanta

@@ -33,7 +33,7 @@ QList<RouteDefinition> RouteTableBuilder::build(QStringList* errors) const
         d.name = row.path;
         d.pattern = pattern;
         d.parent = parent;
-        d.branch = row.branch;
+        d.branch = int(row.branch);
         d.onRootNavigator = row.onRootNavigator;
         d.extra = row.extra;
         d.requiredKeys = row.requiredKeys;
@@ -46,18 +46,18 @@ QList<RouteDefinition> RouteTableBuilder::build(QStringList* errors) const
     };
 
     for (const RouteRow& row : m_rows) {
-        if (row.branch < 0)
+        if (row.branch == Branch::topLevel)
             place(row, row.path, -1);
     }
     int maxBranch = -1;
     for (const RouteRow& row : m_rows)
-        maxBranch = std::max(maxBranch, row.branch);
+        maxBranch = std::max(maxBranch, int(row.branch));
     for (int branch = 0; branch <= maxBranch; ++branch) {
         // Rows whose parent is not placed yet wait for it; each pass places
         // at least one row or none can ever be placed.
         QList<const RouteRow*> waiting;
         for (const RouteRow& row : m_rows) {
-            if (row.branch == branch)
+            if (int(row.branch) == branch)
                 waiting.append(&row);
         }
         bool placed = true;

@@ -8,6 +8,10 @@
 
 namespace mervanta {
 
+// The shell's branches (its tabs), in the order of its navigation bar; a
+// route outside them is a top-level route of the root navigator.
+enum class Branch { topLevel = -1, conversations, contacts, settings, mail, calendar };
+
 // One route a feature adds, by name: a top-level route of the root navigator
 // (no branch), a branch root (a branch, no parent) or a page under another
 // route of its branch (`parent` is that route's whole path pattern).
@@ -15,8 +19,7 @@ struct RouteRow {
     // A top-level route's or branch root's whole path ("/sign-in"), or a
     // branch page's own part of it ("profile", ":uid", "media/image").
     QString path{};
-    // Shell branch 0..4, or -1 for a top-level route.
-    int branch = -1;
+    Branch branch = Branch::topLevel;
     // The whole path pattern of the parent route (branch pages only).
     QString parent{};
     RouteDefinition::Extra extra = RouteDefinition::Extra::none;

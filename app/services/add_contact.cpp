@@ -1,4 +1,4 @@
-#include "add_contact.h"
+#include "app/services/add_contact.h"
 
 #include "api/errors/mervanta_error.h"
 

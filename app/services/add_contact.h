@@ -1,6 +1,6 @@
 #pragma once
 
-#include "add_contact_view.h"
+#include "app/services/add_contact_view.h"
 
 #include "app/services/add_contact_result.h"
 

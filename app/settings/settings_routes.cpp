@@ -13,7 +13,7 @@ void addSettingsRoutes(RouteTableBuilder& routes)
         .add({.path = "/crypto-level/encryption", .page = "Settings/qml/CryptoLevelExplanationEncryption.qml"})
         .add({.path = "/crypto-level/pq", .page = "Settings/qml/CryptoLevelExplanationPQ.qml"})
         .add({.path = "/key-exchange", .page = "Settings/qml/KeyExchangeInfo.qml"});
-    const int settings = 2;
+    const Branch settings = Branch::settings;
     auto page = [&](const char* parent, const char* path, const char* qml = "") {
         routes.add({.path = path, .branch = settings, .parent = parent, .page = qml});
     };

@@ -1,4 +1,4 @@
-#include "contact_aliases.h"
+#include "app/utils/contact_aliases.h"
 
 #include "api/contacts/contact_calls.h"
 

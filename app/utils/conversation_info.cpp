@@ -1,7 +1,7 @@
-#include "conversation_info.h"
+#include "app/utils/conversation_info.h"
 
-#include "bounded_text.h"
-#include "formatters.h"
+#include "app/utils/bounded_text.h"
+#include "app/utils/formatters.h"
 
 #include "app_localizations.h"
 

@@ -1,6 +1,6 @@
-#include "desktop_files.h"
+#include "app/utils/desktop_files.h"
 
-#include "xdg_desktop_files.h"
+#include "app/utils/xdg_desktop_files.h"
 
 namespace mervanta {
 

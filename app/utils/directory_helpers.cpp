@@ -1,6 +1,6 @@
-#include "directory_helpers.h"
+#include "app/utils/directory_helpers.h"
 
-#include "utils_event_log.h"
+#include "app/utils/utils_event_log.h"
 
 #include <QDebug>
 #include <QDir>

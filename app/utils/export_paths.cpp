@@ -1,6 +1,6 @@
-#include "export_paths.h"
+#include "app/utils/export_paths.h"
 
-#include "file_system_error.h"
+#include "app/utils/file_system_error.h"
 
 #include <QFile>
 #include <QSet>

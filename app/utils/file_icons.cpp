@@ -1,4 +1,4 @@
-#include "file_icons.h"
+#include "app/utils/file_icons.h"
 
 #include <QHash>
 #include <QStringList>

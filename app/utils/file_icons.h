@@ -1,6 +1,6 @@
 #pragma once
 
-#include "svg_icons.h"
+#include "app/utils/svg_icons.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
-#include "formatters.h"
+#include "app/utils/formatters.h"
 
 #include "app_localizations.h"
-#include "icu_date_format.h"
+#include "app/utils/icu_date_format.h"
 
 #include <QLocale>
 

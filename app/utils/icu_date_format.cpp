@@ -1,4 +1,4 @@
-#include "icu_date_format.h"
+#include "app/utils/icu_date_format.h"
 
 #include "app/core/clock.h"
 

@@ -1,6 +1,6 @@
-#include "launcher_types.h"
+#include "app/utils/launcher_types.h"
 
-#include "export_paths.h"
+#include "app/utils/export_paths.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
-#include "private_staging_folder.h"
+#include "app/utils/private_staging_folder.h"
 
-#include "export_paths.h"
-#include "file_system_error.h"
-#include "utils_event_log.h"
+#include "app/utils/export_paths.h"
+#include "app/utils/file_system_error.h"
+#include "app/utils/utils_event_log.h"
 
 #include <QCoreApplication>
 #include <QDir>

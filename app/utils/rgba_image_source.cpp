@@ -1,4 +1,4 @@
-#include "rgba_image_source.h"
+#include "app/utils/rgba_image_source.h"
 
 #include "app/core/rgba_image_provider.h"
 

@@ -1,4 +1,4 @@
-#include "static_images.h"
+#include "app/utils/static_images.h"
 
 #include <QHash>
 

@@ -1,4 +1,4 @@
-#include "svg_icons.h"
+#include "app/utils/svg_icons.h"
 
 #include <QHash>
 

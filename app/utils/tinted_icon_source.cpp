@@ -1,4 +1,4 @@
-#include "tinted_icon_source.h"
+#include "app/utils/tinted_icon_source.h"
 
 #include <QImageReader>
 #include <QQmlEngine>

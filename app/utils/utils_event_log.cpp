@@ -1,4 +1,4 @@
-#include "utils_event_log.h"
+#include "app/utils/utils_event_log.h"
 
 #include "app/core/log_service.h"
 

@@ -1,4 +1,4 @@
-#include "xdg_desktop_files.h"
+#include "app/utils/xdg_desktop_files.h"
 
 #include "api/async/completer.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "desktop_files.h"
+#include "app/utils/desktop_files.h"
 
 namespace mervanta {
 

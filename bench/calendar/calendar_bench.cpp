@@ -2,9 +2,9 @@
 // holding 5,000 events with the month view's cells, and the week grid's
 // layout of 700 timed events (alone and with the grid's whole rebuild).
 #include "api/async/stream_state.h"
-#include "app/calendar/calendar_store.h"
 #include "app/calendar/engine/calendar_dates.h"
 #include "app/calendar/engine/calendar_layout.h"
+#include "app/calendar/engine/calendar_store.h"
 #include "app/calendar/states/calendar_grid_model.h"
 #include "app/calendar/states/calendar_month_model.h"
 

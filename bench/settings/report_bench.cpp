@@ -15,7 +15,7 @@
 #include "tests/support/await_task.h"
 #include "tests/support/test_configuration.h"
 
-#include "app_locale.h"
+#include "app/l10n/app_locale.h"
 #include "app_localizations.h"
 
 #include <QCoreApplication>

@@ -5,10 +5,10 @@
 // bounds; a decoded picture fills its size exactly, and a reduced name is a
 // single harmless component.
 
-#include "media_facts.h"
-#include "media_type.h"
-#include "picture_codec.h"
-#include "safe_file_name.h"
+#include "localcore/src/media_facts.h"
+#include "localcore/src/media_type.h"
+#include "localcore/src/picture_codec.h"
+#include "localcore/src/safe_file_name.h"
 
 #include <algorithm>
 #include <array>

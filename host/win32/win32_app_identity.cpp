@@ -1,6 +1,6 @@
 #ifdef _WIN32
 
-#include "win32_app_identity.h"
+#include "host/win32/win32_app_identity.h"
 
 #include <windows.h>
 #include <knownfolders.h>

@@ -1,6 +1,6 @@
 #ifdef _WIN32
 
-#include "win32_single_instance.h"
+#include "host/win32/win32_single_instance.h"
 
 #include <cwchar>
 

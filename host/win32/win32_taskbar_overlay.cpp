@@ -1,6 +1,6 @@
 #ifdef _WIN32
 
-#include "win32_taskbar_overlay.h"
+#include "host/win32/win32_taskbar_overlay.h"
 
 #include <cstring>
 #include <vector>

@@ -1,6 +1,6 @@
 #ifdef _WIN32
 
-#include "win32_text.h"
+#include "host/win32/win32_text.h"
 
 #include <windows.h>
 #include <shellapi.h>

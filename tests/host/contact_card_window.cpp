@@ -5,8 +5,8 @@
 #include "app/core/core_service.h"
 #include "app/platform/fake_window_manager.h"
 #include "app/platform/runtime_folder.h"
-#include "app/ui/engine_context.h"
-#include "app/ui/my_app_state.h"
+#include "app/shell/engine_context.h"
+#include "app/shell/root_view_state.h"
 #include "tests/support/local_accounts.h"
 
 #include <QGuiApplication>
@@ -38,7 +38,7 @@ int main(int argc, char* argv[])
     engine.addImportPath(QStringLiteral("qrc:/"));
     CoreService::instance().resetForTest();
     auto* context = new EngineContext(&engine, new FakeWindowManager(&engine), &engine);
-    context->setAppState(new MyAppState(*context, context));
+    context->setAppState(new RootViewState(*context, context));
     QQmlComponent component(&engine);
     component.setData(R"(
 import QtQuick

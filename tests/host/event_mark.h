@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host_process.h"
+#include "tests/host/host_process.h"
 
 #include <QElapsedTimer>
 #include <QStringList>

@@ -16,9 +16,9 @@
 #include "app/core/profile_folder.h"
 #include "app/platform/quick_window_manager.h"
 #include "app/platform/runtime_folder.h"
-#include "app/ui/app_entry_point.h"
-#include "app/ui/default_startup_steps.h"
-#include "app/ui/engine_context.h"
+#include "app/shell/app_entry_point.h"
+#include "app/shell/default_startup_steps.h"
+#include "app/shell/engine_context.h"
 
 #include <QApplication>
 #include <QJsonArray>

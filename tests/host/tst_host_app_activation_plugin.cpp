@@ -5,8 +5,8 @@
 #include "api/async/uncaught_error_hook.h"
 #include "app/core/channel_messenger.h"
 #include "app/core/method_channel.h"
-#include "app/ui/my_app_state.h"
-#include "app_activation_plugin.h"
+#include "app/shell/root_view_state.h"
+#include "host/app_activation_plugin.h"
 
 #include <QGuiApplication>
 #include <QtTest>
@@ -18,7 +18,7 @@ class TestAppActivationPlugin : public QObject {
 
     ChannelMessenger m_messenger;
     QList<QVariant> m_received;
-    MethodChannel m_listener{QString::fromLatin1(MyAppState::activationChannel), m_messenger};
+    MethodChannel m_listener{QString::fromLatin1(RootViewState::activationChannel), m_messenger};
 
 private slots:
     void init()

@@ -1,6 +1,6 @@
-#include "event_mark.h"
-#include "host_process.h"
-#include "x_display.h"
+#include "tests/host/event_mark.h"
+#include "tests/host/host_process.h"
+#include "tests/host/x_display.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
-#include "host_process.h"
-#include "two_user_windows.h"
-#include "x_display.h"
+#include "tests/host/host_process.h"
+#include "tests/host/two_user_windows.h"
+#include "tests/host/x_display.h"
 
 #include <QElapsedTimer>
 #include <QImage>

@@ -1,6 +1,6 @@
-#include "host_process.h"
-#include "screen_colours.h"
-#include "x_display.h"
+#include "tests/host/host_process.h"
+#include "tests/host/screen_colours.h"
+#include "tests/host/x_display.h"
 
 #include <QImage>
 

@@ -1,8 +1,8 @@
-#include "host_process.h"
-#include "screen_colours.h"
-#include "screen_words.h"
-#include "two_user_windows.h"
-#include "x_display.h"
+#include "tests/host/host_process.h"
+#include "tests/host/screen_colours.h"
+#include "tests/host/screen_words.h"
+#include "tests/host/two_user_windows.h"
+#include "tests/host/x_display.h"
 
 #include <QElapsedTimer>
 #include <QImage>

@@ -7,9 +7,9 @@
 #include "app/platform/engine_plugin_registrars.h"
 #include "app/platform/fake_window_manager.h"
 #include "app/platform/taskbar_badge.h"
-#include "app/ui/engine_context.h"
-#include "app/ui/my_app_state.h"
-#include "host_plugin_registration.h"
+#include "app/shell/engine_context.h"
+#include "app/shell/root_view_state.h"
+#include "host/host_plugin_registration.h"
 #include "tests/support/await_task.h"
 
 #include <QGuiApplication>
@@ -85,7 +85,7 @@ private slots:
             awaitTask(badge.invokeMethod(QStringLiteral("clear")));
 
             QList<QVariant> received;
-            MethodChannel activation(QString::fromLatin1(MyAppState::activationChannel), context->messenger());
+            MethodChannel activation(QString::fromLatin1(RootViewState::activationChannel), context->messenger());
             activation.setMethodCallHandler(
                 [&received](const QString& method, const QVariant& arguments) -> QCoro::Task<QVariant> {
                     received << method << arguments;

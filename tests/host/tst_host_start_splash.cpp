@@ -2,7 +2,7 @@
 // shows), that it is on screen before showDrawn() returns, and that it
 // closes only once the main window shows its first frame.
 
-#include "start_splash.h"
+#include "host/start_splash.h"
 
 #include <QImageReader>
 #include <QPointer>

@@ -8,10 +8,10 @@
 #include "app/core/missing_plugin_error.h"
 #include "app/platform/badge_image.h"
 #include "app/platform/taskbar_badge.h"
-#include "fake_taskbar_overlay.h"
-#include "linux_taskbar_overlay.h"
+#include "host/fake_taskbar_overlay.h"
+#include "host/linux_taskbar_overlay.h"
+#include "host/taskbar_badge_plugin.h"
 #include "tests/support/await_task.h"
-#include "taskbar_badge_plugin.h"
 
 #include <QDBusConnection>
 #include <QtTest>

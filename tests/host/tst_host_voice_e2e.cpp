@@ -1,7 +1,7 @@
-#include "host_process.h"
-#include "screen_colours.h"
-#include "two_user_windows.h"
-#include "x_display.h"
+#include "tests/host/host_process.h"
+#include "tests/host/screen_colours.h"
+#include "tests/host/two_user_windows.h"
+#include "tests/host/x_display.h"
 
 #include <QColorSpace>
 #include <QDateTime>

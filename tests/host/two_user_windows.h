@@ -1,8 +1,8 @@
 #pragma once
 
-#include "event_mark.h"
-#include "host_process.h"
-#include "x_display.h"
+#include "tests/host/event_mark.h"
+#include "tests/host/host_process.h"
+#include "tests/host/x_display.h"
 
 #include <QObject>
 #include <QProcess>

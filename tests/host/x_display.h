@@ -3,7 +3,7 @@
 // A private X server for end-to-end tests, and one program's window on it
 // driven with xdotool and grabbed with ImageMagick's import.
 
-#include "host_process.h"
+#include "tests/host/host_process.h"
 
 #include <QElapsedTimer>
 #include <QFile>

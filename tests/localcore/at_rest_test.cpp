@@ -6,17 +6,17 @@
 // and the recipient still reads every marker. A profile database of an
 // earlier build, with its contents in the clear, opens and is sealed.
 
-#include "attachment_cipher.h"
-#include "attachment_store.h"
-#include "attachment_transfers.h"
-#include "calendar_book.h"
-#include "conversation_store.h"
-#include "local_profile.h"
-#include "mail_database.h"
-#include "server_address.h"
-#include "service_attachments.h"
-#include "service_hub.h"
-#include "sqlite_database.h"
+#include "localcore/src/attachment_cipher.h"
+#include "localcore/src/attachment_store.h"
+#include "localcore/src/attachment_transfers.h"
+#include "localcore/src/calendar_book.h"
+#include "localcore/src/conversation_store.h"
+#include "localcore/src/local_profile.h"
+#include "localcore/src/mail_database.h"
+#include "localcore/src/server_address.h"
+#include "localcore/src/service_attachments.h"
+#include "localcore/src/service_hub.h"
+#include "localcore/src/sqlite_database.h"
 #include "tests/support/test_registry.h"
 
 #include <QDirIterator>

@@ -3,13 +3,13 @@
 // the list rows, and deliveries that must not change anything (forged
 // senders, malformed bodies). Three profiles of one service in one process.
 
-#include "call_error.h"
-#include "contact_book.h"
-#include "conversation_store.h"
-#include "delivery_queue.h"
-#include "local_profile.h"
-#include "server_address.h"
-#include "service_hub.h"
+#include "localcore/src/call_error.h"
+#include "localcore/src/contact_book.h"
+#include "localcore/src/conversation_store.h"
+#include "localcore/src/delivery_queue.h"
+#include "localcore/src/local_profile.h"
+#include "localcore/src/server_address.h"
+#include "localcore/src/service_hub.h"
 #include "tests/support/test_registry.h"
 
 #include <QTemporaryDir>

@@ -3,12 +3,12 @@
 // stands for, and an item the bindings write (as the application hands items
 // back) reads in the core and writes the same bytes again.
 
-#include "conversation_item_data.h"
-#include "item_payload.h"
+#include "localcore/src/conversation_item_data.h"
+#include "localcore/src/item_payload.h"
 
 #include "api/conversations/conversation_item.h"
-#include "tests/support/wire_codec.h"
 #include "tests/support/test_registry.h"
+#include "tests/support/wire_codec.h"
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "core_harness.h"
+#include "tests/localcore/core_harness.h"
 
 #include <QHash>
 

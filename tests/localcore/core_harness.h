@@ -1,6 +1,6 @@
 #pragma once
 
-#include "messaging_abi.h"
+#include "api/include/messaging_abi.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -2,11 +2,11 @@
 // types from content, media facts from headers, pictures between PNG and
 // RGBA, and names from elsewhere reduced to a safe last component.
 
-#include "attachment_cipher.h"
-#include "media_facts.h"
-#include "media_type.h"
-#include "picture_codec.h"
-#include "safe_file_name.h"
+#include "localcore/src/attachment_cipher.h"
+#include "localcore/src/media_facts.h"
+#include "localcore/src/media_type.h"
+#include "localcore/src/picture_codec.h"
+#include "localcore/src/safe_file_name.h"
 #include "tests/support/test_registry.h"
 
 #include <QBuffer>

@@ -2,8 +2,8 @@
 // "slow" — the application takes 1 ms per item; "blocked" — a post never
 // returns. Either way the process must end promptly and without a crash.
 
-#include "function_entry.h"
-#include "messaging_abi.h"
+#include "api/include/messaging_abi.h"
+#include "localcore/src/function_entry.h"
 
 #include <atomic>
 #include <chrono>

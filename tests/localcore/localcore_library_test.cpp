@@ -2,8 +2,8 @@
 // application's side: the start-up handshake, calls of every kind, streams,
 // faults, handles, the core log and the test-control channel.
 
-#include "core_harness.h"
-#include "function_entry.h"
+#include "localcore/src/function_entry.h"
+#include "tests/localcore/core_harness.h"
 #include "tests/support/test_registry.h"
 
 #include <QtTest>

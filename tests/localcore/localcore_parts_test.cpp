@@ -2,18 +2,18 @@
 // examples and its decoding rules, the JSON of the control channel, handle
 // bookkeeping, the worker pool and per-stream ordering.
 
-#include "byte_reader.h"
-#include "byte_writer.h"
-#include "core.h"
-#include "core_ref.h"
-#include "decode_error.h"
-#include "fault_switches.h"
-#include "function_table.h"
-#include "handle_registry.h"
-#include "json_value.h"
-#include "serial_queue.h"
+#include "localcore/src/byte_reader.h"
+#include "localcore/src/byte_writer.h"
+#include "localcore/src/core.h"
+#include "localcore/src/core_ref.h"
+#include "localcore/src/decode_error.h"
+#include "localcore/src/fault_switches.h"
+#include "localcore/src/function_table.h"
+#include "localcore/src/handle_registry.h"
+#include "localcore/src/json_value.h"
+#include "localcore/src/serial_queue.h"
+#include "localcore/src/worker_pool.h"
 #include "tests/support/test_registry.h"
-#include "worker_pool.h"
 
 #include <QtTest>
 

@@ -2,15 +2,15 @@
 // no-service rule, alias rules, identifiers, setting values and keys,
 // thumbnails, the service's accounts and pictures, and log extraction.
 
-#include "alias_rules.h"
-#include "log_extractor.h"
-#include "server_address.h"
-#include "service.h"
-#include "setting_catalog.h"
-#include "setting_data.h"
+#include "localcore/src/alias_rules.h"
+#include "localcore/src/log_extractor.h"
+#include "localcore/src/server_address.h"
+#include "localcore/src/service.h"
+#include "localcore/src/setting_catalog.h"
+#include "localcore/src/setting_data.h"
+#include "localcore/src/thumbnail.h"
+#include "localcore/src/uuid.h"
 #include "tests/support/test_registry.h"
-#include "thumbnail.h"
-#include "uuid.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

@@ -6,7 +6,7 @@
 
 #include "api/async/stream_state.h"
 #include "api/errors/mervanta_error.h"
-#include "app/calendar/calendar_core_access.h"
+#include "app/calendar/engine/calendar_core_access.h"
 
 #include <QByteArray>
 #include <QHash>

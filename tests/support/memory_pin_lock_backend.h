@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/pinlock/pin_lock_backend.h"
+#include "app/pinlock/engine/pin_lock_backend.h"
 
 #include <QStringList>
 

@@ -3,7 +3,6 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Mervanta
-import Mervanta.Mail
 import Mervanta.Calendar
 
 // The days of one month from the focused date, each with its events; while
@@ -32,7 +31,7 @@ Item {
         localeName: view.localeName
     }
 
-    MailEmptyState {
+    PaneEmptyState {
         objectName: "agendaEmpty"
         anchors.fill: parent
         visible: agenda.count === 0

@@ -5,7 +5,6 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Mervanta
 import Mervanta.Input
-import Mervanta.Mail
 import Mervanta.Calendar
 
 // The event dialog: title, all day, start and end (dates, and times unless
@@ -17,9 +16,9 @@ Dialog {
 
     property string localeName: "en_US"
     readonly property alias eventState: eventState
-    readonly property color fieldSurface: MailStyle.toolSurface(AppThemes.current)
-    readonly property color secondaryColor: MailStyle.secondaryText(AppThemes.current)
-    readonly property color borderColor: MailStyle.border(AppThemes.current)
+    readonly property color fieldSurface: PaneStyle.toolSurface(AppThemes.current)
+    readonly property color secondaryColor: PaneStyle.secondaryText(AppThemes.current)
+    readonly property color borderColor: PaneStyle.border(AppThemes.current)
 
     // A new event from `start` (a Date).
     function openNew(start) {

@@ -3,7 +3,6 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Mervanta
-import Mervanta.Mail
 import Mervanta.Calendar
 
 // The calendar workspace: a header with navigation through time, the search
@@ -23,10 +22,10 @@ Item {
     readonly property bool narrow: ws.isNarrow(width)
     readonly property bool mobile: ws.isMobile(windowWidth)
     readonly property bool inlineSidebar: !narrow && ws.sidebarShown
-    readonly property color borderColor: MailStyle.border(AppThemes.current)
-    readonly property color secondaryColor: MailStyle.secondaryText(AppThemes.current)
-    readonly property color toolSurface: MailStyle.toolSurface(AppThemes.current)
-    readonly property color folderSurface: MailStyle.folderPaneSurface(AppThemes.current)
+    readonly property color borderColor: PaneStyle.border(AppThemes.current)
+    readonly property color secondaryColor: PaneStyle.secondaryText(AppThemes.current)
+    readonly property color toolSurface: PaneStyle.toolSurface(AppThemes.current)
+    readonly property color folderSurface: PaneStyle.folderPaneSurface(AppThemes.current)
     readonly property list<string> modeLabels: [Tr.calendarViewMonth, Tr.calendarViewWeek, Tr.calendarViewDay,
                                        Tr.calendarViewAgenda]
     readonly property list<string> modeIcons: ["view_month", "view_week", "view_day", "view_agenda"]
@@ -145,12 +144,12 @@ Item {
         }
     }
 
-    MailBackdrop {
+    PaneBackdrop {
         anchors.fill: parent
 
         Rectangle {
             anchors.fill: parent
-            color: MailStyle.paneSurface(AppThemes.current)
+            color: PaneStyle.paneSurface(AppThemes.current)
         }
 
         // The top bar's leading control is the sidebar button, drawn beside

@@ -1,8 +1,8 @@
 #include "app/calendar/states/calendar_event_dialog_state.h"
 
 #include "api/async/detached_task.h"
-#include "app/calendar/calendar_store.h"
 #include "app/calendar/engine/calendar_dates.h"
+#include "app/calendar/engine/calendar_store.h"
 #include "app/calendar/engine/calendar_text.h"
 #include "app/core/clock.h"
 

@@ -1,7 +1,7 @@
 #include "app/calendar/states/calendar_grid_model.h"
 
-#include "app/calendar/calendar_store.h"
 #include "app/calendar/engine/calendar_dates.h"
+#include "app/calendar/engine/calendar_store.h"
 #include "app/calendar/engine/calendar_text.h"
 #include "app/core/clock.h"
 

@@ -1,8 +1,8 @@
 #include "app/calendar/states/calendar_month_model.h"
 
-#include "app/calendar/calendar_store.h"
 #include "app/calendar/engine/calendar_dates.h"
 #include "app/calendar/engine/calendar_layout.h"
+#include "app/calendar/engine/calendar_store.h"
 #include "app/calendar/engine/calendar_text.h"
 #include "app/core/clock.h"
 

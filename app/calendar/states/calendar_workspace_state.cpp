@@ -1,8 +1,9 @@
 #include "app/calendar/states/calendar_workspace_state.h"
 
-#include "app/calendar/calendar_store.h"
 #include "app/calendar/engine/calendar_dates.h"
+#include "app/calendar/engine/calendar_store.h"
 #include "app/calendar/engine/calendar_text.h"
+#include "app/calls/engine/calling_service.h"
 #include "app/core/clock.h"
 #include "app/core/core_service.h"
 
@@ -23,7 +24,7 @@ CalendarWorkspaceState::CalendarWorkspaceState(QObject* parent) : QObject(parent
     m_focused = calendarMidnight(Clock::instance().now());
     m_visibleMonth = firstOfMonth(m_focused);
     connect(&CalendarStore::instance(), &CalendarStore::changed, this, &CalendarWorkspaceState::refreshToday);
-    connect(&CoreService::instance().callingService(), &CallingService::isInCallChanged, this,
+    connect(&CallingService::instance(), &CallingService::isInCallChanged, this,
             &CalendarWorkspaceState::inCallChanged);
     // The today list's range is watched once the workspace is built.
     QMetaObject::invokeMethod(this, &CalendarWorkspaceState::refreshToday, Qt::QueuedConnection);
@@ -125,7 +126,7 @@ QDateTime CalendarWorkspaceState::jumpLast() const
 
 bool CalendarWorkspaceState::inCall() const
 {
-    return CoreService::instance().callingService().isInCall();
+    return CallingService::instance().isInCall();
 }
 
 void CalendarWorkspaceState::focus(const QDateTime& date)

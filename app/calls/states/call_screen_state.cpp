@@ -10,14 +10,14 @@
 #include "api/devices/render_widget_calls.h"
 #include "api/errors/state_error.h"
 #include "api/messaging/messaging_calls.h"
-#include "app/core/calling_service.h"
+#include "app/calls/engine/calling_service.h"
 #include "app/core/core_service.h"
 #include "app/core/log_service.h"
 #include "app/core/messaging_session.h"
+#include "app/l10n/localization_scope.h"
 #include "app/platform/display_wake_lock.h"
 #include "app/utils/contact_aliases.h"
 #include "app/utils/video_fit.h"
-#include "app/l10n/localization_scope.h"
 
 #include <QQmlEngine>
 
@@ -58,7 +58,7 @@ CallScreenState::Source callScreenSessionSource()
         },
         [contacts](const Uid& uid) { return ContactListCalls::getByUid(contacts, uid); },
         session->userUid(),
-        &core.callingService(),
+        &CallingService::instance(),
         [](bool own) {
             const std::optional<Messaging> messaging = App::messaging();
             if (!messaging)
@@ -176,7 +176,7 @@ void CallScreenState::componentComplete()
 
 CallingService& CallScreenState::calling() const
 {
-    return m_source && m_source->calling ? *m_source->calling : CoreService::instance().callingService();
+    return m_source && m_source->calling ? *m_source->calling : CallingService::instance();
 }
 
 MethodChannel CallScreenState::channel()

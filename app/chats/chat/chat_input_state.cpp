@@ -1,10 +1,10 @@
 #include "app/chats/chat/chat_input_state.h"
 
 #include "api/async/detached_task.h"
-#include "app/core/chat_drafts.h"
+#include "app/chats/chat/chat_drafts.h"
 #include "app/core/core_service.h"
-#include "app/core/theme_service.h"
 #include "app/core/log_service.h"
+#include "app/core/preferences.h"
 #include "app/services/attachment_staging.h"
 
 #include <QBuffer>
@@ -170,7 +170,7 @@ void ChatInputState::toggleEmojiPanel()
 
 void ChatInputState::toggleExpanded()
 {
-    DetachedTask::start(CoreService::instance().themeService().setIsMessagingTextBoxExpanded(!m_expanded));
+    DetachedTask::start(CoreService::instance().preferences().setIsMessagingTextBoxExpanded(!m_expanded));
 }
 
 void ChatInputState::pickAttachments()

@@ -1,12 +1,13 @@
 #include "app/chats/chat/chat_screen_state.h"
 
+#include "api/async/detached_task.h"
 #include "api/contacts/contact_calls.h"
 #include "api/contacts/contact_list_calls.h"
 #include "api/conversations/conversation_calls.h"
 #include "api/conversations/conversation_list_calls.h"
-#include "api/async/detached_task.h"
 #include "api/errors/mervanta_error.h"
-#include "app/core/chat_drafts.h"
+#include "app/calls/engine/calling_service.h"
+#include "app/chats/chat/chat_drafts.h"
 #include "app/core/core_service.h"
 #include "app/core/log_service.h"
 #include "app/core/messaging_session.h"
@@ -63,7 +64,7 @@ ChatScreenState::ChatScreenState(QObject* parent)
              if (self)
                  self->stageFiles(paths, false);
          },
-         [] { return CoreService::instance().themeService().dragDropConfirmation(); },
+         [] { return CoreService::instance().preferences().dragDropConfirmation(); },
          [self]() -> QCoro::Task<void> {
              if (self)
                  co_await self->sendStagedFiles();
@@ -228,7 +229,7 @@ void ChatScreenState::onContact(const Contact& contact)
 void ChatScreenState::call()
 {
     if (m_contact)
-        DetachedTask::start(CoreService::instance().callingService().callPeer(*m_contact));
+        DetachedTask::start(CallingService::instance().callPeer(*m_contact));
 }
 
 void ChatScreenState::onConversationError(std::exception_ptr failure)

@@ -5,12 +5,12 @@
 #include "api/contacts/contact_list_calls.h"
 #include "api/contacts/contact_type.h"
 #include "api/contacts/uid.h"
-#include "api/errors/mervanta_error.h"
-#include "api/errors/state_error.h"
 #include "api/conversations/conversation_calls.h"
 #include "api/conversations/conversation_list_calls.h"
+#include "api/errors/mervanta_error.h"
+#include "api/errors/state_error.h"
+#include "app/calls/engine/calling_service.h"
 #include "app/contacts/states/contact_profile_state.h"
-#include "app/widgets/picker_share_view.h"
 #include "app/contacts/states/profile_info_state.h"
 #include "app/core/core_service.h"
 #include "app/core/log_service.h"
@@ -18,6 +18,7 @@
 #include "app/services/binding_service_core.h"
 #include "app/services/contact_service.h"
 #include "app/services/group_service.h"
+#include "app/widgets/picker_share_view.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -165,7 +166,7 @@ namespace mervanta {
 void ProfilePageState::call() const
 {
     if (m_contact)
-        DetachedTask::start(CoreService::instance().callingService().callPeer(*m_contact));
+        DetachedTask::start(CallingService::instance().callPeer(*m_contact));
 }
 
 void ProfilePageState::share(AppRouter* router)

@@ -1,7 +1,7 @@
 #include "app/input/states/secure_keyboard_controller.h"
 
 #include "app/core/core_service.h"
-#include "app/core/theme_service.h"
+#include "app/core/preferences.h"
 
 #include "app/core/clock.h"
 #include "app/input/engine/secure_keyboard_hangul.h"
@@ -104,7 +104,7 @@ SecureKeyboardController& SecureKeyboardController::instance()
     // then whatever the preferences announce.
     static auto* controller = [] {
         auto* created = new SecureKeyboardController;
-        ThemeService& preferences = CoreService::instance().themeService();
+        Preferences& preferences = CoreService::instance().preferences();
         if (preferences.hasStore())
             created->setLanguages(preferences.secureKeyboardSelectedLanguage(),
                                   preferences.secureKeyboardAllowedLanguages());
@@ -552,9 +552,9 @@ void SecureKeyboardController::setLanguages(std::optional<QString> selected, QSt
     notify();
 }
 
-void SecureKeyboardController::follow(ThemeService& preferences)
+void SecureKeyboardController::follow(Preferences& preferences)
 {
-    connect(&preferences, &ThemeService::secureKeyboardLanguagesChanged, this, &SecureKeyboardController::setLanguages,
+    connect(&preferences, &Preferences::secureKeyboardLanguagesChanged, this, &SecureKeyboardController::setLanguages,
             Qt::UniqueConnection);
 }
 

@@ -15,7 +15,7 @@
 
 namespace mervanta {
 
-class ThemeService;
+class Preferences;
 
 // The secure keyboard's editing engine, one for the whole application. It
 // has the shape of a text-input control: a text-input system attaches the
@@ -100,8 +100,8 @@ public:
     // codes, then notifies.
     void setLanguages(std::optional<QString> selected, QStringList allowed);
     // Takes the keyboard languages from `preferences` whenever they announce
-    // them (ThemeService::secureKeyboardLanguagesChanged); once per object.
-    void follow(ThemeService& preferences);
+    // them (Preferences::secureKeyboardLanguagesChanged); once per object.
+    void follow(Preferences& preferences);
     // Clears the languages at the end of a signed-in session.
     void resetForOnboarding();
     // The layout in use: the selected code, else `appLanguage`, resolved to

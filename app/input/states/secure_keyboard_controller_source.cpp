@@ -2,13 +2,13 @@
 
 #include "api/async/detached_task.h"
 #include "app/core/core_service.h"
-#include "app/core/theme_service.h"
+#include "app/core/preferences.h"
+#include "app/input/engine/secure_keyboard_layout.h"
+#include "app/input/engine/text_replacement.h"
 #include "app/input/states/secure_keyboard_controller.h"
 #include "app/input/states/secure_keyboard_languages.h"
-#include "app/input/engine/secure_keyboard_layout.h"
 #include "app/input/states/secure_keyboard_suggestions.h"
 #include "app/input/states/secure_keyboard_swipe.h"
-#include "app/input/engine/text_replacement.h"
 #include "app/input/states/text_replacement_session.h"
 
 namespace mervanta {
@@ -91,7 +91,7 @@ QString SecureKeyboardControllerSource::languageName(const QString& code, const 
 
 void SecureKeyboardControllerSource::selectLanguage(const QString& code, const QString& appLanguage)
 {
-    DetachedTask::start(CoreService::instance().themeService().setSecureKeyboardSelectedLanguage(code, appLanguage));
+    DetachedTask::start(CoreService::instance().preferences().setSecureKeyboardSelectedLanguage(code, appLanguage));
 }
 
 SecureKeyboardFieldFacts SecureKeyboardControllerSource::field() const

@@ -3,11 +3,11 @@
 #include "api/async/detached_task.h"
 #include "app/core/core_service.h"
 #include "app/core/log_service.h"
-#include "app/core/theme_service.h"
-#include "app/l10n/localization_scope.h"
+#include "app/core/preferences.h"
+#include "app/input/engine/secure_keyboard_layout.h"
 #include "app/input/states/secure_keyboard_controller.h"
 #include "app/input/states/secure_keyboard_languages.h"
-#include "app/input/engine/secure_keyboard_layout.h"
+#include "app/l10n/localization_scope.h"
 
 #include <exception>
 
@@ -17,9 +17,9 @@ namespace {
 
 constexpr const char* kPageScreen = "secure_keyboard";
 
-ThemeService& preferences()
+Preferences& preferences()
 {
-    return CoreService::instance().themeService();
+    return CoreService::instance().preferences();
 }
 
 QVariantMap entry(std::initializer_list<std::pair<const char*, QVariant>> fields)

@@ -1,7 +1,7 @@
 #include "app/input/states/secure_keyboard_suggestions.h"
 
 #include "app/core/core_service.h"
-#include "app/core/theme_service.h"
+#include "app/core/preferences.h"
 #include "app/input/engine/secure_keyboard_word_tiers.h"
 #include "app/input/engine/spelling_suggestions.h"
 
@@ -156,7 +156,7 @@ const SpellCheckDictionary* SecureKeyboardSuggestions::dictionary()
 
 bool SecureKeyboardSuggestions::enabled()
 {
-    return CoreService::instance().themeService().getSpellCheck();
+    return CoreService::instance().preferences().getSpellCheck();
 }
 
 } // namespace mervanta

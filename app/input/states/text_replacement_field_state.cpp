@@ -7,7 +7,7 @@ namespace mervanta {
 
 TextReplacementFieldState::TextReplacementFieldState(QObject* parent) : QObject(parent) {}
 
-TextReplacementFieldState::TextReplacementFieldState(const ThemeService& preferences, QObject* parent)
+TextReplacementFieldState::TextReplacementFieldState(const Preferences& preferences, QObject* parent)
     : QObject(parent), m_formatter(preferences)
 {
 }

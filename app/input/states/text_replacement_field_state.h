@@ -9,7 +9,7 @@
 
 namespace mervanta {
 
-class ThemeService;
+class Preferences;
 
 // The user's replacement table for one plain text field that keeps its own
 // text (a TextField or TextArea without a controller): it remembers the
@@ -31,7 +31,7 @@ public:
     // With the session's preferences.
     explicit TextReplacementFieldState(QObject* parent = nullptr);
     // With `preferences` (tests).
-    explicit TextReplacementFieldState(const ThemeService& preferences, QObject* parent = nullptr);
+    explicit TextReplacementFieldState(const Preferences& preferences, QObject* parent = nullptr);
 
     // The field's value after a move of the caret or the selection, or after
     // its text was set from elsewhere.

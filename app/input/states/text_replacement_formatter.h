@@ -4,7 +4,7 @@
 
 namespace mervanta {
 
-class ThemeService;
+class Preferences;
 
 // Applies the user's replacement table while typing: when one boundary
 // character (white space or . , ! ? ; : ) ] } ") is typed, replacing any
@@ -16,7 +16,7 @@ class TextReplacementFormatter : public TextInputFormatter {
 public:
     // With the session's preferences, or with `preferences`.
     TextReplacementFormatter() = default;
-    explicit TextReplacementFormatter(const ThemeService& preferences)
+    explicit TextReplacementFormatter(const Preferences& preferences)
         : m_preferences(&preferences)
     {
     }
@@ -25,7 +25,7 @@ public:
                                       const TextEditingValue& newValue) const override;
 
 private:
-    const ThemeService* m_preferences = nullptr;
+    const Preferences* m_preferences = nullptr;
 };
 
 } // namespace mervanta

@@ -2,16 +2,16 @@
 
 #include "api/async/detached_task.h"
 #include "app/core/core_service.h"
-#include "app/core/theme_service.h"
+#include "app/core/preferences.h"
 #include "app/input/engine/text_replacement.h"
 
 namespace mervanta {
 
 namespace {
 
-ThemeService& sessionPreferences()
+Preferences& sessionPreferences()
 {
-    return CoreService::instance().themeService();
+    return CoreService::instance().preferences();
 }
 
 } // namespace
@@ -21,7 +21,7 @@ void TextReplacementSession::record(const QString& typed, const QString& chosen)
     record(sessionPreferences(), typed, chosen);
 }
 
-void TextReplacementSession::record(ThemeService& preferences, const QString& typed, const QString& chosen)
+void TextReplacementSession::record(Preferences& preferences, const QString& typed, const QString& chosen)
 {
     DetachedTask::start(preferences.addTextReplacement(typed, chosen, false));
 }
@@ -31,7 +31,7 @@ std::optional<QString> TextReplacementSession::replacementFor(const QString& wor
     return replacementFor(sessionPreferences(), word);
 }
 
-std::optional<QString> TextReplacementSession::replacementFor(const ThemeService& preferences, const QString& word)
+std::optional<QString> TextReplacementSession::replacementFor(const Preferences& preferences, const QString& word)
 {
     if (!preferences.getSpellCheck())
         return std::nullopt;

@@ -6,11 +6,11 @@
 
 namespace mervanta {
 
-class ThemeService;
+class Preferences;
 
 // The replacement table of the user's preferences while typing: recording a
 // correction the user chose and looking up a typed word. The preferences
-// (`ThemeService`) are those of the application's session service unless an
+// (`Preferences`) are those of the application's session service unless an
 // operation is given other preferences.
 class TextReplacementSession {
 public:
@@ -20,11 +20,11 @@ public:
     // table holds the same value already; otherwise the entry moves to the
     // end and the table is saved (in the background).
     static void record(const QString& typed, const QString& chosen);
-    static void record(ThemeService& preferences, const QString& typed, const QString& chosen);
+    static void record(Preferences& preferences, const QString& typed, const QString& chosen);
     // The replacement of a typed word from the preferences' table (see
     // TextReplacement::replacementIn); none while spell checking is off.
     static std::optional<QString> replacementFor(const QString& word);
-    static std::optional<QString> replacementFor(const ThemeService& preferences, const QString& word);
+    static std::optional<QString> replacementFor(const Preferences& preferences, const QString& word);
 };
 
 } // namespace mervanta

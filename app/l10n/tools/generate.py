@@ -176,7 +176,7 @@ def write_if_changed(path, content):
 def gen_interface(c):
     h = [HEADER_NOTE, "#pragma once\n",
          "#include <QList>", "#include <QString>", "", "#include <memory>", "",
-         '#include "app_locale.h"', "", f"namespace {NAMESPACE} {{", "",
+         '#include "app/l10n/app_locale.h"', "", f"namespace {NAMESPACE} {{", "",
          "class AppLocalizationsDelegate;", "",
          "// The message catalogue of the user interface. Every language class derives",
          "// from it and answers every entry; an instance holds nothing but its locale",
@@ -216,10 +216,10 @@ def gen_interface(c):
           f"}} // namespace {NAMESPACE}", ""]
 
     s = [HEADER_NOTE, '#include "app_localizations.h"', "",
-         '#include "app_localizations_delegate.h"']
+         '#include "app/l10n/app_localizations_delegate.h"']
     for loc, suffix in cat.LANGUAGE_CLASSES:
         s.append(f'#include "app_localizations_{snake(suffix)}.h"')
-    s += ['#include "unsupported_locale_error.h"', "", f"namespace {NAMESPACE} {{", "",
+    s += ['#include "app/l10n/unsupported_locale_error.h"', "", f"namespace {NAMESPACE} {{", "",
           "AppLocalizations::AppLocalizations(QString localeName)",
           "    : m_localeName(std::move(localeName))", "{", "}", "",
           "AppLocalizations::~AppLocalizations() = default;", "",
@@ -270,7 +270,8 @@ def gen_language(c, loc, suffix, texts, own_keys):
     h += ["};", "", f"}} // namespace {NAMESPACE}", ""]
 
     s = [HEADER_NOTE, f'#include "app_localizations_{snake(suffix)}.h"', "",
-         '#include "constant_text.h"', '#include "number_text.h"', '#include "plural_selection.h"', "",
+         '#include "app/l10n/constant_text.h"', '#include "app/l10n/number_text.h"',
+         '#include "app/l10n/plural_selection.h"', "",
          f"namespace {NAMESPACE} {{", "",
          f"{class_name}::{class_name}(QString localeName)",
          f"    : {base}(std::move(localeName))", "{", "}", ""]

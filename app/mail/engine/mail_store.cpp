@@ -6,11 +6,11 @@
 #include "api/mail/email_file_calls.h"
 #include "app/core/clock.h"
 #include "app/core/core_service.h"
-#include "app/services/attachment_staging.h"
 #include "app/mail/engine/mail_body_html.h"
 #include "app/mail/engine/mail_first_within.h"
 #include "app/mail/engine/mail_html_reader.h"
 #include "app/mail/engine/mail_typography.h"
+#include "app/services/attachment_staging.h"
 
 #include <QTimer>
 
@@ -156,11 +156,11 @@ void MailStore::start()
 {
     if (m_startCount++ > 0)
         return;
-    ThemeService& theme = CoreService::instance().themeService();
+    Preferences& theme = CoreService::instance().preferences();
     m_foldersVisible = theme.emailShowFolderList();
     m_groupByThread = theme.getEmailGroupByThread();
-    m_groupingListener = connect(&theme, &ThemeService::emailGroupByThreadChanged, this,
-                                 [this] { setGroupByThread(CoreService::instance().themeService().getEmailGroupByThread()); });
+    m_groupingListener = connect(&theme, &Preferences::emailGroupByThreadChanged, this,
+                                 [this] { setGroupByThread(CoreService::instance().preferences().getEmailGroupByThread()); });
     if (m_ready) {
         m_ready = false;
         emit readyChanged();
@@ -354,7 +354,7 @@ QCoro::Task<bool> MailStore::renameFolder(QString oldName, QString newName)
 void MailStore::setFoldersVisible(bool visible)
 {
     m_foldersVisible = visible;
-    DetachedTask::start(CoreService::instance().themeService().setEmailShowFolderList(visible));
+    DetachedTask::start(CoreService::instance().preferences().setEmailShowFolderList(visible));
     notify();
 }
 

@@ -3,7 +3,7 @@
 #include "api/async/detached_task.h"
 #include "app/core/core_service.h"
 #include "app/core/log_service.h"
-#include "app/core/theme_service.h"
+#include "app/core/preferences.h"
 
 #include <QVariantMap>
 
@@ -13,11 +13,11 @@
 namespace mervanta {
 
 AutoCorrectState::AutoCorrectState(QObject* parent)
-    : AutoCorrectState(CoreService::instance().themeService(), parent)
+    : AutoCorrectState(CoreService::instance().preferences(), parent)
 {
 }
 
-AutoCorrectState::AutoCorrectState(ThemeService& preferences, QObject* parent)
+AutoCorrectState::AutoCorrectState(Preferences& preferences, QObject* parent)
     : QObject(parent)
     , m_preferences(&preferences)
     , m_log([](const QString& event) {
@@ -28,7 +28,7 @@ AutoCorrectState::AutoCorrectState(ThemeService& preferences, QObject* parent)
         }
     })
 {
-    connect(&preferences, &ThemeService::textReplacementsChanged, this, &AutoCorrectState::entriesChanged);
+    connect(&preferences, &Preferences::textReplacementsChanged, this, &AutoCorrectState::entriesChanged);
 }
 
 TextReplacementTable AutoCorrectState::filtered(const TextReplacementTable& table, const QString& query)

@@ -12,7 +12,7 @@
 
 namespace mervanta {
 
-class ThemeService;
+class Preferences;
 
 // The auto-correct page: the user's replacement table filtered by the search
 // text, and the page's changes to it, which go through the preferences
@@ -33,7 +33,7 @@ public:
 
     // Over the preferences of the session service.
     explicit AutoCorrectState(QObject* parent = nullptr);
-    explicit AutoCorrectState(ThemeService& preferences, QObject* parent = nullptr);
+    explicit AutoCorrectState(Preferences& preferences, QObject* parent = nullptr);
 
     // The entries of `table` whose key contains the trimmed, lower-cased
     // query, or whose lower-cased replacement does; all for an empty query.
@@ -69,7 +69,7 @@ signals:
 private:
     void log(const char* event);
 
-    QPointer<ThemeService> m_preferences;
+    QPointer<Preferences> m_preferences;
     QString m_query;
     Logger m_log;
 };

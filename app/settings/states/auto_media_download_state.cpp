@@ -8,11 +8,11 @@
 namespace mervanta {
 
 AutoMediaDownloadState::AutoMediaDownloadState(QObject* parent)
-    : AutoMediaDownloadState(CoreService::instance().themeService(), parent)
+    : AutoMediaDownloadState(CoreService::instance().preferences(), parent)
 {
 }
 
-AutoMediaDownloadState::AutoMediaDownloadState(ThemeService& preferences, QObject* parent)
+AutoMediaDownloadState::AutoMediaDownloadState(Preferences& preferences, QObject* parent)
     : QObject(parent), m_preferences(&preferences)
 {
 }
@@ -47,7 +47,7 @@ void AutoMediaDownloadState::change(int row, int value)
         || value > int(AutoDownloadSettings::never))
         return;
     const auto chosen = AutoDownloadSettings(value);
-    ThemeService& preferences = *m_preferences;
+    Preferences& preferences = *m_preferences;
     QCoro::Task<void> setter = [&]() {
         switch (row) {
         case 0: return preferences.setAutoDownloadVoiceNotes(chosen);

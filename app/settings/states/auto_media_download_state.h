@@ -8,7 +8,7 @@
 
 namespace mervanta {
 
-class ThemeService;
+class Preferences;
 
 // The automatic media download page: five rows (voice notes, images,
 // videos, audio, documents), each showing its stored choice (0 always,
@@ -26,7 +26,7 @@ public:
     static constexpr const char* mediaTypes[5] = {"voice_notes", "images", "videos", "audio", "documents"};
 
     explicit AutoMediaDownloadState(QObject* parent = nullptr);
-    explicit AutoMediaDownloadState(ThemeService& preferences, QObject* parent = nullptr);
+    explicit AutoMediaDownloadState(Preferences& preferences, QObject* parent = nullptr);
 
     QVariantList rows() const;
     // The stored choice of a row (index into mediaTypes); -1 for none.
@@ -39,7 +39,7 @@ signals:
     void rowsChanged();
 
 private:
-    QPointer<ThemeService> m_preferences;
+    QPointer<Preferences> m_preferences;
 };
 
 } // namespace mervanta

@@ -2,7 +2,7 @@
 
 #include "api/async/detached_task.h"
 #include "app/core/core_service.h"
-#include "app/core/theme_service.h"
+#include "app/core/preferences.h"
 #include "app/settings/states/settings_event_log.h"
 #include "app/widgets/onboarding_catalogue.h"
 #include "app/widgets/validator.h"
@@ -28,7 +28,7 @@ QCoro::Task<void> callSettingsStoreQuietly(QCoro::Task<void> write)
     }
 }
 
-void callSettingsStore(ThemeService& preferences, const char* key, const QVariant& value, SettingKind kind)
+void callSettingsStore(Preferences& preferences, const char* key, const QVariant& value, SettingKind kind)
 {
     DetachedTask::start(
         callSettingsStoreQuietly(preferences.saveToSecureStorage(QString::fromLatin1(key), value, kind)));
@@ -44,16 +44,16 @@ void logCallSettingsEvent(const char* event, const char* screen, const OrderedJs
 // ---- AdvancedSettingsState ---------------------------------------------------
 
 AdvancedSettingsState::AdvancedSettingsState(QObject* parent)
-    : AdvancedSettingsState(CoreService::instance().themeService(), parent)
+    : AdvancedSettingsState(CoreService::instance().preferences(), parent)
 {
 }
 
-AdvancedSettingsState::AdvancedSettingsState(ThemeService& preferences, QObject* parent)
+AdvancedSettingsState::AdvancedSettingsState(Preferences& preferences, QObject* parent)
     : QObject(parent), m_preferences(&preferences)
 {
-    connect(&preferences, &ThemeService::callTimeoutChanged, this, &AdvancedSettingsState::callTimeoutChanged);
-    connect(&preferences, &ThemeService::srtpPortMinChanged, this, &AdvancedSettingsState::srtpRangeChanged);
-    connect(&preferences, &ThemeService::srtpPortMaxChanged, this, &AdvancedSettingsState::srtpRangeChanged);
+    connect(&preferences, &Preferences::callTimeoutChanged, this, &AdvancedSettingsState::callTimeoutChanged);
+    connect(&preferences, &Preferences::srtpPortMinChanged, this, &AdvancedSettingsState::srtpRangeChanged);
+    connect(&preferences, &Preferences::srtpPortMaxChanged, this, &AdvancedSettingsState::srtpRangeChanged);
 }
 
 QString AdvancedSettingsState::timeoutText(int milliseconds)
@@ -133,15 +133,15 @@ void AdvancedSettingsState::saveSrtpRange(int lowest, int highest)
 // ---- CallRoutingState ---------------------------------------------------------
 
 CallRoutingState::CallRoutingState(QObject* parent)
-    : CallRoutingState(CoreService::instance().themeService(), parent)
+    : CallRoutingState(CoreService::instance().preferences(), parent)
 {
 }
 
-CallRoutingState::CallRoutingState(ThemeService& preferences, QObject* parent)
+CallRoutingState::CallRoutingState(Preferences& preferences, QObject* parent)
     : QObject(parent), m_preferences(&preferences)
 {
-    connect(&preferences, &ThemeService::stunListChanged, this, &CallRoutingState::changed);
-    connect(&preferences, &ThemeService::turnListChanged, this, &CallRoutingState::changed);
+    connect(&preferences, &Preferences::stunListChanged, this, &CallRoutingState::changed);
+    connect(&preferences, &Preferences::turnListChanged, this, &CallRoutingState::changed);
 }
 
 bool CallRoutingState::mediaRelay() const

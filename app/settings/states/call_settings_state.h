@@ -12,7 +12,7 @@
 
 namespace mervanta {
 
-class ThemeService;
+class Preferences;
 class Validator;
 
 // The advanced settings page: the call time-out in whole seconds and the
@@ -30,7 +30,7 @@ class AdvancedSettingsState : public QObject {
 
 public:
     explicit AdvancedSettingsState(QObject* parent = nullptr);
-    explicit AdvancedSettingsState(ThemeService& preferences, QObject* parent = nullptr);
+    explicit AdvancedSettingsState(Preferences& preferences, QObject* parent = nullptr);
 
     // Milliseconds as whole seconds (rounded down) and " s": 45999 is "45 s".
     static QString timeoutText(int milliseconds);
@@ -56,7 +56,7 @@ signals:
     void srtpRangeChanged();
 
 private:
-    QPointer<ThemeService> m_preferences;
+    QPointer<Preferences> m_preferences;
     QPointer<AppRouter> m_router;
 };
 
@@ -79,7 +79,7 @@ class CallRoutingState : public QObject {
 
 public:
     explicit CallRoutingState(QObject* parent = nullptr);
-    explicit CallRoutingState(ThemeService& preferences, QObject* parent = nullptr);
+    explicit CallRoutingState(Preferences& preferences, QObject* parent = nullptr);
 
     bool mediaRelay() const;
     bool peerToPeer() const;
@@ -109,7 +109,7 @@ signals:
 private:
     void saveTurn(const QString& username, const QString& password, const QString& address);
 
-    QPointer<ThemeService> m_preferences;
+    QPointer<Preferences> m_preferences;
 };
 
 // The value dialog of the advanced settings: one text checked on

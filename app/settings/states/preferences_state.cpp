@@ -22,16 +22,16 @@ constexpr const char* kOptionNames[] = {"disabled", "systemTray", "enabled"};
 } // namespace
 
 PreferencesState::PreferencesState(QObject* parent)
-    : PreferencesState(CoreService::instance().themeService(), parent)
+    : PreferencesState(CoreService::instance().preferences(), parent)
 {
 }
 
-PreferencesState::PreferencesState(ThemeService& preferences, QObject* parent)
+PreferencesState::PreferencesState(Preferences& preferences, QObject* parent)
     : QObject(parent), m_preferences(&preferences)
 {
-    for (auto signal : {&ThemeService::textScaleChanged, &ThemeService::minimizeToTrayChanged,
-                        &ThemeService::launchAtStartupChanged, &ThemeService::spellCheckChanged,
-                        &ThemeService::autoCapitalizeChanged, &ThemeService::crashReportingChanged})
+    for (auto signal : {&Preferences::textScaleChanged, &Preferences::minimizeToTrayChanged,
+                        &Preferences::launchAtStartupChanged, &Preferences::spellCheckChanged,
+                        &Preferences::autoCapitalizeChanged, &Preferences::crashReportingChanged})
         connect(&preferences, signal, this, &PreferencesState::changed);
 }
 
@@ -192,7 +192,7 @@ void PreferencesState::exportFolderChosen(const QString& path)
     if (!m_preferences)
         return;
     const QString oldFolder = exportLocation();
-    DetachedTask::start([](QPointer<PreferencesState> self, QPointer<ThemeService> preferences, QString oldFolder,
+    DetachedTask::start([](QPointer<PreferencesState> self, QPointer<Preferences> preferences, QString oldFolder,
                            QString path) -> QCoro::Task<void> {
         QCoro::Task<void> storing = preferences->setExportLocation(path);
         co_await storing;
@@ -206,14 +206,14 @@ void PreferencesState::exportFolderChosen(const QString& path)
 // ---- FontSizeDialogState ---------------------------------------------------
 
 FontSizeDialogState::FontSizeDialogState(QObject* parent)
-    : FontSizeDialogState(CoreService::instance().themeService(), parent)
+    : FontSizeDialogState(CoreService::instance().preferences(), parent)
 {
 }
 
-FontSizeDialogState::FontSizeDialogState(ThemeService& preferences, QObject* parent)
+FontSizeDialogState::FontSizeDialogState(Preferences& preferences, QObject* parent)
     : QObject(parent), m_preferences(&preferences)
 {
-    connect(&preferences, &ThemeService::textScaleChanged, this, &FontSizeDialogState::selectedIndexChanged);
+    connect(&preferences, &Preferences::textScaleChanged, this, &FontSizeDialogState::selectedIndexChanged);
 }
 
 int FontSizeDialogState::selectedIndex() const
@@ -250,11 +250,11 @@ void FontSizeDialogState::choose(int index)
 // ---- LaunchAtStartupDialogState --------------------------------------------
 
 LaunchAtStartupDialogState::LaunchAtStartupDialogState(QObject* parent)
-    : LaunchAtStartupDialogState(CoreService::instance().themeService(), parent)
+    : LaunchAtStartupDialogState(CoreService::instance().preferences(), parent)
 {
 }
 
-LaunchAtStartupDialogState::LaunchAtStartupDialogState(ThemeService& preferences, QObject* parent)
+LaunchAtStartupDialogState::LaunchAtStartupDialogState(Preferences& preferences, QObject* parent)
     : QObject(parent), m_preferences(&preferences)
 {
 }

@@ -15,7 +15,7 @@
 
 namespace mervanta {
 
-class ThemeService;
+class Preferences;
 
 // The preferences page: each row's value from the preferences and what a
 // change does. Switches whose setter is awaited announce the value once it
@@ -42,7 +42,7 @@ public:
     static constexpr const char* screenName = "preferences";
 
     explicit PreferencesState(QObject* parent = nullptr);
-    explicit PreferencesState(ThemeService& preferences, QObject* parent = nullptr);
+    explicit PreferencesState(Preferences& preferences, QObject* parent = nullptr);
 
     AppRouter* router() const { return m_router; }
     void setRouter(AppRouter* router);
@@ -88,7 +88,7 @@ private:
     void awaitSetter(QCoro::Task<void> setter);
     void storeDetached(const char* key, bool value);
 
-    QPointer<ThemeService> m_preferences;
+    QPointer<Preferences> m_preferences;
     QPointer<AppRouter> m_router;
 };
 
@@ -103,7 +103,7 @@ public:
     static constexpr double scales[3] = {0.8, 1.0, 1.2};
 
     explicit FontSizeDialogState(QObject* parent = nullptr);
-    explicit FontSizeDialogState(ThemeService& preferences, QObject* parent = nullptr);
+    explicit FontSizeDialogState(Preferences& preferences, QObject* parent = nullptr);
 
     // The index of the held scale among `scales`, -1 when it is none of them.
     int selectedIndex() const;
@@ -115,7 +115,7 @@ signals:
     void selectedIndexChanged();
 
 private:
-    QPointer<ThemeService> m_preferences;
+    QPointer<Preferences> m_preferences;
 };
 
 // The launch-at-startup dialog: the option loaded when it is shown, the
@@ -129,7 +129,7 @@ class LaunchAtStartupDialogState : public QObject {
 
 public:
     explicit LaunchAtStartupDialogState(QObject* parent = nullptr);
-    explicit LaunchAtStartupDialogState(ThemeService& preferences, QObject* parent = nullptr);
+    explicit LaunchAtStartupDialogState(Preferences& preferences, QObject* parent = nullptr);
 
     int selected() const { return m_selected ? int(*m_selected) : -1; }
     // [{"value", "label"}] for disabled, system tray and enabled (value: the option).
@@ -143,7 +143,7 @@ signals:
     void selectedChanged();
 
 private:
-    QPointer<ThemeService> m_preferences;
+    QPointer<Preferences> m_preferences;
     std::optional<LaunchAtStartupOption> m_selected;
 };
 

@@ -31,15 +31,15 @@ QList<LanguageChoice> languageChoices(const AppLocalizations& texts)
 }
 
 SettingsChoicesState::SettingsChoicesState(QObject* parent)
-    : SettingsChoicesState(CoreService::instance().themeService(), parent)
+    : SettingsChoicesState(CoreService::instance().preferences(), parent)
 {
 }
 
-SettingsChoicesState::SettingsChoicesState(ThemeService& preferences, QObject* parent)
+SettingsChoicesState::SettingsChoicesState(Preferences& preferences, QObject* parent)
     : QObject(parent), m_preferences(&preferences)
 {
-    connect(&preferences, &ThemeService::themeModeChanged, this, &SettingsChoicesState::themeModeChanged);
-    connect(&preferences, &ThemeService::languageChanged, this, &SettingsChoicesState::languageChanged);
+    connect(&preferences, &Preferences::themeModeChanged, this, &SettingsChoicesState::themeModeChanged);
+    connect(&preferences, &Preferences::languageChanged, this, &SettingsChoicesState::languageChanged);
 }
 
 int SettingsChoicesState::themeMode() const

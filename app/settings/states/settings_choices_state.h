@@ -15,7 +15,7 @@ class QQmlEngine;
 namespace mervanta {
 
 class AppLocalizations;
-class ThemeService;
+class Preferences;
 
 // One choice of the language dialog.
 struct LanguageChoice {
@@ -39,7 +39,7 @@ class SettingsChoicesState : public QObject {
 
 public:
     explicit SettingsChoicesState(QObject* parent = nullptr);
-    explicit SettingsChoicesState(ThemeService& preferences, QObject* parent = nullptr);
+    explicit SettingsChoicesState(Preferences& preferences, QObject* parent = nullptr);
 
     int themeMode() const;
     int language() const;
@@ -62,7 +62,7 @@ signals:
     void languageChanged();
 
 private:
-    QPointer<ThemeService> m_preferences;
+    QPointer<Preferences> m_preferences;
 };
 
 // The application-wide scroll-reset counter of the settings pages: the

@@ -36,11 +36,11 @@ QString screen()
 } // namespace
 
 SettingsPageState::SettingsPageState(QObject* parent)
-    : SettingsPageState(CoreService::instance().themeService(), platformSignOutSteps(), parent)
+    : SettingsPageState(CoreService::instance().preferences(), platformSignOutSteps(), parent)
 {
 }
 
-SettingsPageState::SettingsPageState(ThemeService& preferences, SignOutSteps steps, QObject* parent)
+SettingsPageState::SettingsPageState(Preferences& preferences, SignOutSteps steps, QObject* parent)
     : QObject(parent), m_preferences(&preferences), m_steps(std::move(steps))
 {
 }
@@ -97,10 +97,10 @@ void SettingsPageState::setOnline(bool online)
     if (!m_preferences)
         return;
     QPointer<SettingsPageState> self(this);
-    QPointer<ThemeService> preferences = m_preferences;
+    QPointer<Preferences> preferences = m_preferences;
     // A failing write reaches the global error hooks; the switch then
     // shows the value held, which did not change.
-    DetachedTask::start([](QPointer<SettingsPageState> self, QPointer<ThemeService> preferences,
+    DetachedTask::start([](QPointer<SettingsPageState> self, QPointer<Preferences> preferences,
                            bool online) -> QCoro::Task<void> {
         QCoro::Task<void> storing = preferences->setConnectionOnline(online);
         std::exception_ptr failure;

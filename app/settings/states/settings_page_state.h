@@ -15,7 +15,7 @@
 namespace mervanta {
 
 class AppLocalizations;
-class ThemeService;
+class Preferences;
 
 // The settings page: the connection switch, the PIN lock entry, the theme
 // and language rows, the links to the sub-pages with their log events, and
@@ -49,7 +49,7 @@ public:
     static constexpr const char* screenName = "settings";
 
     explicit SettingsPageState(QObject* parent = nullptr);
-    SettingsPageState(ThemeService& preferences, SignOutSteps steps, QObject* parent = nullptr);
+    SettingsPageState(Preferences& preferences, SignOutSteps steps, QObject* parent = nullptr);
 
     // The steps of the running program: CoreService, App.signout and the
     // result sheets.
@@ -90,7 +90,7 @@ private:
                                         std::shared_ptr<const AppLocalizations> texts, bool clearData);
     void setBusy(bool busy);
 
-    QPointer<ThemeService> m_preferences;
+    QPointer<Preferences> m_preferences;
     SignOutSteps m_steps;
     QPointer<AppRouter> m_router;
     bool m_busy = false;

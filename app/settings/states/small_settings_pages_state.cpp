@@ -10,11 +10,11 @@
 namespace mervanta {
 
 NotificationsState::NotificationsState(QObject* parent)
-    : NotificationsState(CoreService::instance().themeService(), parent)
+    : NotificationsState(CoreService::instance().preferences(), parent)
 {
 }
 
-NotificationsState::NotificationsState(ThemeService& preferences, QObject* parent)
+NotificationsState::NotificationsState(Preferences& preferences, QObject* parent)
     : QObject(parent), m_preferences(&preferences)
 {
 }

@@ -6,7 +6,7 @@
 
 namespace mervanta {
 
-class ThemeService;
+class Preferences;
 
 // The notifications page: the message notifications switch, announced once
 // the preference is stored (a failed write keeps the value held).
@@ -17,7 +17,7 @@ class NotificationsState : public QObject {
 
 public:
     explicit NotificationsState(QObject* parent = nullptr);
-    explicit NotificationsState(ThemeService& preferences, QObject* parent = nullptr);
+    explicit NotificationsState(Preferences& preferences, QObject* parent = nullptr);
 
     bool messageNotifications() const;
     Q_INVOKABLE void setMessageNotifications(bool on);
@@ -26,7 +26,7 @@ signals:
     void messageNotificationsChanged();
 
 private:
-    QPointer<ThemeService> m_preferences;
+    QPointer<Preferences> m_preferences;
 };
 
 // The backup page: its two entries only log the tap.

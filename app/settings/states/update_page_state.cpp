@@ -16,31 +16,31 @@ namespace mervanta {
 
 namespace {
 
-std::shared_ptr<WindowsUpdater>& updatePageTestUpdater()
+std::shared_ptr<UpdateService>& updatePageTestUpdater()
 {
-    static std::shared_ptr<WindowsUpdater> updater;
+    static std::shared_ptr<UpdateService> updater;
     return updater;
 }
 
-std::shared_ptr<WindowsUpdater> platformUpdater(ThemeService& preferences)
+std::shared_ptr<UpdateService> platformUpdater(Preferences& preferences)
 {
     if (updatePageTestUpdater())
         return updatePageTestUpdater();
-    QPointer<ThemeService> held(&preferences);
-    return std::make_shared<WindowsUpdater>(WindowsUpdater::platformEnvironment(
+    QPointer<Preferences> held(&preferences);
+    return std::make_shared<UpdateService>(UpdateService::platformEnvironment(
         CoreService::instance().appVersionBuild(), [held] { return held && held->autoUpdateAutoCheckOnBoot(); }));
 }
 
 } // namespace
 
 UpdatePageState::UpdatePageState(QObject* parent)
-    : UpdatePageState(CoreService::instance().themeService(),
-                      platformUpdater(CoreService::instance().themeService()),
+    : UpdatePageState(CoreService::instance().preferences(),
+                      platformUpdater(CoreService::instance().preferences()),
                       CoreService::instance().appVersionBuild(), parent)
 {
 }
 
-UpdatePageState::UpdatePageState(ThemeService& preferences, std::shared_ptr<WindowsUpdater> updater, QString version,
+UpdatePageState::UpdatePageState(Preferences& preferences, std::shared_ptr<UpdateService> updater, QString version,
                                  QObject* parent)
     : QObject(parent)
     , m_preferences(&preferences)
@@ -48,12 +48,12 @@ UpdatePageState::UpdatePageState(ThemeService& preferences, std::shared_ptr<Wind
     , m_version(std::move(version))
     , m_showFailure([](const QString& text) { showActionResults(text, ActionResultState::failure); })
 {
-    connect(&preferences, &ThemeService::autoUpdateAutoCheckChanged, this, &UpdatePageState::autoCheckChanged);
-    connect(&preferences, &ThemeService::autoUpdateAutoCheckOnBootChanged, this,
+    connect(&preferences, &Preferences::autoUpdateAutoCheckChanged, this, &UpdatePageState::autoCheckChanged);
+    connect(&preferences, &Preferences::autoUpdateAutoCheckOnBootChanged, this,
             &UpdatePageState::autoCheckOnBootChanged);
 }
 
-void UpdatePageState::setUpdaterForTest(std::shared_ptr<WindowsUpdater> updater)
+void UpdatePageState::setUpdaterForTest(std::shared_ptr<UpdateService> updater)
 {
     updatePageTestUpdater() = std::move(updater);
 }
@@ -73,7 +73,7 @@ void UpdatePageState::check()
     m_checking = true;
     m_result = -1;
     emit resultChanged();
-    DetachedTask::start([](std::shared_ptr<WindowsUpdater> updater,
+    DetachedTask::start([](std::shared_ptr<UpdateService> updater,
                            QPointer<UpdatePageState> self) -> QCoro::Task<void> {
         // The check reports its failures as an error result; should it throw
         // all the same, the page shows that result rather than checking

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/platform/windows_updater.h"
+#include "app/platform/update_service.h"
 
 #include <QObject>
 #include <QPointer>
@@ -13,7 +13,7 @@
 namespace mervanta {
 
 class AppLocalizations;
-class ThemeService;
+class Preferences;
 
 // The update page: one check for a newer version each time the page opens,
 // the installed version, the two automatic-update preferences, and the
@@ -34,12 +34,12 @@ public:
     static constexpr const char* screenName = "update_page";
 
     explicit UpdatePageState(QObject* parent = nullptr);
-    UpdatePageState(ThemeService& preferences, std::shared_ptr<WindowsUpdater> updater, QString version,
+    UpdatePageState(Preferences& preferences, std::shared_ptr<UpdateService> updater, QString version,
                     QObject* parent = nullptr);
 
     // The updater that pages made from QML use instead of this platform's
     // (a test's fake); nullptr goes back to the platform's.
-    static void setUpdaterForTest(std::shared_ptr<WindowsUpdater> updater);
+    static void setUpdaterForTest(std::shared_ptr<UpdateService> updater);
 
     // Shows the failure sheet with its text (the result sheets unless set).
     void setFailureSheet(std::function<void(const QString&)> show) { m_showFailure = std::move(show); }
@@ -66,8 +66,8 @@ signals:
     void autoCheckOnBootChanged();
 
 private:
-    QPointer<ThemeService> m_preferences;
-    std::shared_ptr<WindowsUpdater> m_updater;
+    QPointer<Preferences> m_preferences;
+    std::shared_ptr<UpdateService> m_updater;
     QString m_version;
     std::function<void(const QString&)> m_showFailure;
     bool m_checking = true;

@@ -5,7 +5,7 @@
 // check, which notes are written, and a failed notes write retried as an
 // edit of the entry already added.
 
-#include "app/calendar/calendar_store.h"
+#include "app/calendar/engine/calendar_store.h"
 #include "app/calendar/states/calendar_agenda_model.h"
 #include "app/calendar/states/calendar_event_dialog_state.h"
 #include "app/calendar/states/calendar_month_model.h"

@@ -4,7 +4,7 @@
 // events, the display order and search, the ten-second wait on the
 // application clock, and the ranges dropped when the session ends.
 
-#include "app/calendar/calendar_store.h"
+#include "app/calendar/engine/calendar_store.h"
 #include "app/core/core_service.h"
 #include "app/core/manual_clock.h"
 #include "tests/support/await_task.h"

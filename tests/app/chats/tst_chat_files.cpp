@@ -233,7 +233,7 @@ private:
     static void confirmDrops(bool on)
     {
         try {
-            test::awaitTask(CoreService::instance().themeService().setDragDropConfirmation(on));
+            test::awaitTask(CoreService::instance().preferences().setDragDropConfirmation(on));
         } catch (const std::exception&) {
         }
     }

@@ -2,20 +2,20 @@
 // rows of the lazy list, ticking in the caller's list, the picker's
 // "changed" answer and the browsing multi-selection.
 
+#include "api/async/detached_task.h"
 #include "app/contacts/models/contact_list_model.h"
 #include "app/contacts/states/contact_dashboard_state.h"
 #include "app/contacts/states/contact_row_state.h"
-#include "app/widgets/picker_share_view.h"
-#include "app/widgets/select_participants_extra.h"
 #include "app/contacts/states/select_participants_state.h"
 #include "app/routing/app_navigator.h"
 #include "app/routing/app_router.h"
 #include "app/routing/route_page.h"
-#include "api/async/detached_task.h"
-#include "tests/support/test_uids.h"
-#include "fake_contact_rows.h"
+#include "app/widgets/picker_share_view.h"
+#include "app/widgets/select_participants_extra.h"
+#include "tests/app/contacts/fake_contact_rows.h"
 #include "tests/support/core_event_log.h"
 #include "tests/support/test_registry.h"
+#include "tests/support/test_uids.h"
 
 #include <QSignalSpy>
 #include <QTest>

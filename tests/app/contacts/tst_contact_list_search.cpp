@@ -8,9 +8,9 @@
 #include "app/contacts/states/contact_row_state.h"
 #include "app/platform/fake_window_manager.h"
 #include "app/platform/runtime_folder.h"
-#include "app/ui/engine_context.h"
-#include "app/ui/my_app_state.h"
-#include "fake_contact_rows.h"
+#include "app/shell/engine_context.h"
+#include "app/shell/root_view_state.h"
+#include "tests/app/contacts/fake_contact_rows.h"
 #include "tests/support/test_registry.h"
 
 #include <QQmlComponent>
@@ -130,7 +130,7 @@ private slots:
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/"));
         auto* context = new EngineContext(&engine, new FakeWindowManager(&engine), &engine);
-        context->setAppState(new MyAppState(*context, context));
+        context->setAppState(new RootViewState(*context, context));
         QQuickWindow window;
         window.resize(400, 800);
         QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Mervanta/Contacts/qml/ContactDashboard.qml")));

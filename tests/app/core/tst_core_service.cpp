@@ -12,11 +12,12 @@
 #include "api/settings/setting_key.h"
 #include "api/settings/settings_storage_calls.h"
 #include "api/transport/core_calls.h"
+#include "app/calls/engine/calling_service.h"
+#include "app/chats/chat/chat_drafts.h"
 #include "app/core/channel_messenger.h"
-#include "app/core/chat_drafts.h"
 #include "app/core/core_service.h"
-#include "app/core/mail_formatting_marks.h"
 #include "app/core/messaging_session.h"
+#include "app/mail/engine/mail_formatting_marks.h"
 #include "app/platform/fake_launch_at_login.h"
 #include "app/platform/launch_at_login_wrapper.h"
 #include "app/platform/taskbar_badge.h"
@@ -210,6 +211,10 @@ private slots:
     {
         QVERIFY(accounts.isValid());
         accounts.start();
+        // The session's followers listen before any session opens, as the
+        // shell's start-up makes them.
+        CallingService::instance();
+        MailFormattingMarks::instance();
         LaunchAtLoginWrapper::instance().setPlatform(std::make_shared<FakeLaunchAtLogin>());
         messenger.setHandler(QString::fromLatin1(TaskbarBadge::channelName), ChannelMessenger::Side::Host,
                              [this](const QString& method, const QVariant& arguments) -> QCoro::Task<QVariant> {
@@ -223,11 +228,11 @@ private slots:
     void init()
     {
         service().resetForTest();
-        service().themeService().setLanguageFileFolder(languageFolder.path());
+        service().preferences().setLanguageFileFolder(languageFolder.path());
         core = std::make_shared<PlayedCore>();
         service().setSessionCalls(core->sessionCalls(core));
         badge = std::make_unique<UnreadBadge>(service(), messenger);
-        service().themeService().setIntegrations(platformThemeIntegrations(service().themeService()));
+        service().preferences().setIntegrations(platformThemeIntegrations(service().preferences()));
         dialogs = 0;
         routes.clear();
         onboarding = false;
@@ -295,8 +300,8 @@ private slots:
                               "open conversationList"}));
         QCOMPARE(service().session()->subscriptionCount(), std::size_t(4));
         QVERIFY(MessagingSession::downloadWorker().has_value());
-        QVERIFY(service().themeService().hasStore());
-        QVERIFY(service().callingService().isFollowingPhone());
+        QVERIFY(service().preferences().hasStore());
+        QVERIFY(CallingService::instance().isFollowingPhone());
         QVERIFY(spinUntil([this] { return service().onlineState() == OnlineState::online; }));
 
         // A second opening while one is open does nothing.
@@ -393,8 +398,8 @@ private slots:
         QVERIFY(ChatDrafts::instance().isEmpty());
         QCOMPARE(service().session(), nullptr);
         QVERIFY(!MessagingSession::downloadWorker().has_value());
-        QVERIFY(!service().themeService().hasStore());
-        QVERIFY(!service().callingService().isFollowingPhone());
+        QVERIFY(!service().preferences().hasStore());
+        QVERIFY(!CallingService::instance().isFollowingPhone());
         QCOMPARE(service().onlineState(), OnlineState::connecting);
         // The core library still has the account open: nothing signed out.
         QCOMPARE(App::state(), AppState::open);
@@ -532,9 +537,9 @@ private slots:
     {
         openAccount();
         initSession();
-        QCOMPARE(MailFormattingMarks::instance().value(), service().themeService().emailShowFormatting());
+        QCOMPARE(MailFormattingMarks::instance().value(), service().preferences().emailShowFormatting());
         MailFormattingMarks::instance().setValue(true);
-        QVERIFY(spinUntil([this] { return service().themeService().emailShowFormatting(); }));
+        QVERIFY(spinUntil([this] { return service().preferences().emailShowFormatting(); }));
         MailFormattingMarks::instance().setValue(false);
     }
 
@@ -564,18 +569,18 @@ private slots:
         QVERIFY(failed);
         QVERIFY(!service().servicesReady());
         QCOMPARE(service().session(), nullptr);
-        QVERIFY(!service().themeService().hasStore());
+        QVERIFY(!service().preferences().hasStore());
         QCOMPARE(App::state(), AppState::open);
         QVERIFY(App::messaging().has_value());
 
         if (missingStoreDefault) {
             // The call-routing subscriptions were cancelled: a later change
             // of the STUN list reaches the preferences no more.
-            const std::optional<QStringList> before = service().themeService().stunList();
+            const std::optional<QStringList> before = service().preferences().stunList();
             writeSetting("settings.advanced_settings.call_routing.stun_servers",
                          SettingValue::stringList({"stun:elsewhere.example:3478"}));
             QTest::qWait(100);
-            QCOMPARE(service().themeService().stunList(), before);
+            QCOMPARE(service().preferences().stunList(), before);
             // Mended, the next attempt opens the session.
             writeSetting("settings.email.show_folder_list", SettingValue::reset());
             initSession();

@@ -9,12 +9,12 @@
 #include "app/core/launch_at_startup_option.h"
 #include "app/core/pin_lock_type.h"
 #include "app/core/preference_labels.h"
+#include "app/core/preferences.h"
 #include "app/core/secret_hash.h"
 #include "app/core/setting_kind.h"
-#include "app/core/theme_service.h"
 #include "app/core/timeout_options.h"
 
-#include "app_locale.h"
+#include "app/l10n/app_locale.h"
 #include "app_localizations.h"
 #include "tests/support/test_registry.h"
 
@@ -239,7 +239,7 @@ private slots:
     }
     void themeServiceVerifiesPinAndKillCode()
     {
-        ThemeService theme;
+        Preferences theme;
         QVERIFY(!runTask(theme.verifyPin(QString())));
         theme.setPinValue(runTask(SecretHash::hash(QStringLiteral("1357"))));
         theme.setKillCodeValue(runTask(SecretHash::hash(QStringLiteral("9999"))));

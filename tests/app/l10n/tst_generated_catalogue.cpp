@@ -13,7 +13,7 @@
 #include <QMetaMethod>
 
 #include "app_localizations.h"
-#include "plural_selection.h"
+#include "app/l10n/plural_selection.h"
 #include "qml_app_localizations.h"
 #include "tests/support/test_registry.h"
 

@@ -5,9 +5,9 @@
 
 #include <typeinfo>
 
-#include "app_locale.h"
+#include "app/l10n/app_locale.h"
 #include "app_localizations.h"
-#include "app_localizations_delegate.h"
+#include "app/l10n/app_localizations_delegate.h"
 #include "app_localizations_en.h"
 #include "app_localizations_id.h"
 #include "app_localizations_no.h"
@@ -16,9 +16,9 @@
 #include "app_localizations_zh.h"
 #include "app_localizations_zh_cn.h"
 #include "app_localizations_zh_tw.h"
-#include "locale_resolution.h"
+#include "app/l10n/locale_resolution.h"
+#include "app/l10n/unsupported_locale_error.h"
 #include "tests/support/test_registry.h"
-#include "unsupported_locale_error.h"
 
 using namespace mervanta;
 

@@ -9,10 +9,10 @@
 #include <QQmlEngine>
 
 #include "app_localizations.h"
-#include "localization_scope.h"
+#include "app/l10n/localization_scope.h"
 #include "qml_app_localizations.h"
+#include "app/l10n/unsupported_locale_error.h"
 #include "tests/support/test_registry.h"
-#include "unsupported_locale_error.h"
 
 using namespace mervanta;
 

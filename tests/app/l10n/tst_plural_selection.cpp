@@ -3,7 +3,7 @@
 
 #include <QtTest>
 
-#include "plural_selection.h"
+#include "app/l10n/plural_selection.h"
 #include "tests/support/test_registry.h"
 
 using namespace mervanta;

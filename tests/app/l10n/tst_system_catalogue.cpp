@@ -5,7 +5,7 @@
 #include <QtTest>
 
 #include "app_localizations.h"
-#include "locale_resolution.h"
+#include "app/l10n/locale_resolution.h"
 #include "tests/support/test_registry.h"
 
 using namespace mervanta;

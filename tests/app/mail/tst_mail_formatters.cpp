@@ -1,4 +1,4 @@
-#include "app/mail/mail_formatters.h"
+#include "app/mail/engine/mail_formatters.h"
 
 #include "app_localizations_ar.h"
 #include "app_localizations_de.h"

@@ -1,4 +1,4 @@
-#include "app/onboarding/username_input_formatter.h"
+#include "app/onboarding/engine/username_input_formatter.h"
 #include "tests/support/test_registry.h"
 
 #include <QtTest>

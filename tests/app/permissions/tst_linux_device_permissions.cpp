@@ -1,4 +1,4 @@
-#include "app/permissions/linux_device_permissions.h"
+#include "app/permissions/engine/linux_device_permissions.h"
 
 #include "tests/support/await_task.h"
 #include "tests/support/test_registry.h"

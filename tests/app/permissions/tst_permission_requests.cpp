@@ -1,16 +1,16 @@
 #include "app/core/clock.h"
 #include "app/core/core_service.h"
 #include "app/core/manual_clock.h"
-#include "app/permissions/fake_device_permissions.h"
-#include "app/permissions/permission_request_warning_state.h"
-#include "app/permissions/permission_requests_state.h"
+#include "app/permissions/engine/fake_device_permissions.h"
+#include "app/permissions/states/permission_request_warning_state.h"
+#include "app/permissions/states/permission_requests_state.h"
 #include "app/routing/app_navigator.h"
 #include "app/routing/app_router.h"
 #include "app/routing/route_page.h"
 
 #include "tests/support/await_task.h"
-#include "tests/support/test_uids.h"
 #include "tests/support/test_registry.h"
+#include "tests/support/test_uids.h"
 
 #include <QGuiApplication>
 #include <QSignalSpy>

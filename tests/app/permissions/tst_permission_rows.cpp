@@ -1,6 +1,6 @@
-#include "app/permissions/fake_device_permissions.h"
-#include "app/permissions/permission_request_item_state.h"
-#include "app/permissions/permission_request_list_state.h"
+#include "app/permissions/engine/fake_device_permissions.h"
+#include "app/permissions/states/permission_request_item_state.h"
+#include "app/permissions/states/permission_request_list_state.h"
 
 #include "tests/support/await_task.h"
 #include "tests/support/test_registry.h"

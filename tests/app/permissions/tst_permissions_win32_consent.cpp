@@ -1,7 +1,7 @@
 // The privacy switches of Windows as the permission service reads them,
 // under Wine: the consent store's values for all programs and for desktop
 // programs.
-#include "app/permissions/win32_device_permissions.h"
+#include "app/permissions/engine/win32_device_permissions.h"
 #include "tests/support/win32_check.h"
 
 #include <windows.h>

@@ -1,7 +1,7 @@
-#include "app/pinlock/lockout_dialog_state.h"
-#include "app/pinlock/pin_lock_screen_state.h"
-#include "app/pinlock/pin_lock_settings_state.h"
-#include "app/pinlock/pin_lock_setup_state.h"
+#include "app/pinlock/states/lockout_dialog_state.h"
+#include "app/pinlock/states/pin_lock_screen_state.h"
+#include "app/pinlock/states/pin_lock_settings_state.h"
+#include "app/pinlock/states/pin_lock_setup_state.h"
 #include "tests/support/memory_pin_lock_backend.h"
 #include "tests/support/test_registry.h"
 

@@ -5,9 +5,9 @@
 #include "api/app/app.h"
 #include "api/messaging/messaging_calls.h"
 #include "api/settings/settings_storage_calls.h"
-#include "app/core/theme_service.h"
-#include "app/pinlock/pin_lock_screen_state.h"
-#include "app/pinlock/service_pin_lock_backend.h"
+#include "app/core/preferences.h"
+#include "app/pinlock/engine/service_pin_lock_backend.h"
+#include "app/pinlock/states/pin_lock_screen_state.h"
 #include "tests/support/await_task.h"
 #include "tests/support/local_accounts.h"
 #include "tests/support/local_core.h"
@@ -59,7 +59,7 @@ struct Restart {
         awaitTask(theme.loadThemeFromSecureStorage(sessionStore()));
     }
 
-    ThemeService theme;
+    Preferences theme;
     ServicePinLockBackend backend{theme};
 };
 

@@ -1,32 +1,32 @@
 #include "api/app/app.h"
 #include "api/settings/settings_storage_calls.h"
+#include "app/chats/capture/capture_extras.h"
 #include "app/core/core_service.h"
 #include "app/core/method_channel.h"
-#include "app/permissions/fake_device_permissions.h"
-#include "app/platform/fake_window_manager.h"
-#include "app/pinlock/service_pin_lock_backend.h"
+#include "app/input/engine/spell_check_word_list.h"
+#include "app/input/states/secure_keyboard_state.h"
+#include "app/permissions/engine/fake_device_permissions.h"
+#include "app/pinlock/engine/service_pin_lock_backend.h"
+#include "app/pinlock/states/pin_lock_setup_extra.h"
 #include "app/platform/fake_updater_launcher.h"
 #include "app/platform/fake_version_document_fetcher.h"
+#include "app/platform/fake_window_manager.h"
 #include "app/platform/runtime_folder.h"
-#include "app/platform/windows_updater.h"
-#include "app/settings/states/update_page_state.h"
-#include "app/widgets/participant_list.h"
-#include "app/widgets/select_participants_extra.h"
-#include "app/pinlock/pin_lock_setup_extra.h"
+#include "app/platform/update_service.h"
 #include "app/routing/app_navigator.h"
 #include "app/routing/app_router.h"
 #include "app/routing/app_routes.h"
 #include "app/routing/media_viewer_extra.h"
-#include "app/chats/capture/capture_extras.h"
 #include "app/routing/route_page.h"
-#include "app/ui/engine_context.h"
-#include "app/ui/my_app_state.h"
-#include "app/input/engine/spell_check_word_list.h"
-#include "app/input/states/secure_keyboard_state.h"
+#include "app/settings/states/update_page_state.h"
+#include "app/shell/engine_context.h"
+#include "app/shell/root_view_state.h"
+#include "app/widgets/participant_list.h"
+#include "app/widgets/select_participants_extra.h"
 #include "qml/accessible_names.h"
-#include "tests/support/memory_pin_lock_backend.h"
 #include "tests/support/fake_panel_source.h"
 #include "tests/support/local_accounts.h"
+#include "tests/support/memory_pin_lock_backend.h"
 #include "tests/support/session_settings.h"
 #include "tests/support/test_uids.h"
 #include "tests/support/view_test_registry.h"
@@ -89,22 +89,22 @@ public:
     {
     }
 
-    Q_INVOKABLE void setPin(const QString& pin) { CoreService::instance().themeService().setPinValue(pin); }
+    Q_INVOKABLE void setPin(const QString& pin) { CoreService::instance().preferences().setPinValue(pin); }
     Q_INVOKABLE void setDark(bool dark)
     {
-        CoreService::instance().themeService().setThemeModeValue(dark ? ThemeMode::dark : ThemeMode::light);
+        CoreService::instance().preferences().setThemeModeValue(dark ? ThemeMode::dark : ThemeMode::light);
     }
-    Q_INVOKABLE void setTextScale(double scale) { CoreService::instance().themeService().setTextScaleValue(scale); }
+    Q_INVOKABLE void setTextScale(double scale) { CoreService::instance().preferences().setTextScaleValue(scale); }
     Q_INVOKABLE void setRightToLeft(bool on)
     {
-        CoreService::instance().themeService().setLanguageValue(on ? AppLanguagePreference::arabic
+        CoreService::instance().preferences().setLanguageValue(on ? AppLanguagePreference::arabic
                                                                : AppLanguagePreference::english);
     }
     // The interface language as the language file gives it at a start
     // (no event logged: the views run without the core library).
     Q_INVOKABLE void setLanguage(int preference)
     {
-        CoreService::instance().themeService().setLanguageValue(AppLanguagePreference(preference));
+        CoreService::instance().preferences().setLanguageValue(AppLanguagePreference(preference));
     }
     // Signs in to a local account and loads the preferences from its
     // store, as the start of a session does: the setters then log into the
@@ -112,7 +112,7 @@ public:
     Q_INVOKABLE void loadAccountPreferences()
     {
         const test::LocalAccounts& accounts = viewAccounts();
-        ThemeService& preferences = CoreService::instance().themeService();
+        Preferences& preferences = CoreService::instance().preferences();
         preferences.setLanguageFileFolder(accounts.profileDir(QStringLiteral("ann")));
         test::awaitTask(preferences.loadThemeFromSecureStorage(test::sessionStore()));
     }
@@ -127,7 +127,7 @@ public:
     // The TURN list the call routing page shows (none for an empty list).
     Q_INVOKABLE void setTurnList(const QStringList& list)
     {
-        CoreService::instance().themeService().setTurnListValue(list.isEmpty() ? std::nullopt
+        CoreService::instance().preferences().setTurnListValue(list.isEmpty() ? std::nullopt
                                                                                : std::optional<QStringList>(list));
     }
     // Writes the bill of materials the licence page reads.
@@ -140,7 +140,7 @@ public:
             file.write(json.toUtf8());
     }
     // Back to the preferences of a start without an account.
-    Q_INVOKABLE void resetPreferences() { CoreService::instance().themeService().resetForTest(); }
+    Q_INVOKABLE void resetPreferences() { CoreService::instance().preferences().resetForTest(); }
     // The update pages made from now on ask a version document that answers
     // with `status` and `document`, and start a fake updater.
     Q_INVOKABLE void answerUpdateCheck(int status, const QString& document)
@@ -151,7 +151,7 @@ public:
             ini.write("URL=https://updates.mervanta.example/version.ini\n");
         auto fetcher = std::make_shared<FakeVersionDocumentFetcher>();
         fetcher->answer(status, document.toUtf8());
-        UpdatePageState::setUpdaterForTest(std::make_shared<WindowsUpdater>(WindowsUpdater::Environment{
+        UpdatePageState::setUpdaterForTest(std::make_shared<UpdateService>(UpdateService::Environment{
             m_updaterFolder->path(), CoreService::instance().appVersionBuild(), [] { return false; }, fetcher,
             std::make_shared<FakeUpdaterLauncher>(), nullptr, false}));
     }
@@ -163,7 +163,7 @@ public:
     }
     Q_INVOKABLE void setHostActive(bool active)
     {
-        const MethodChannel channel(QString::fromLatin1(MyAppState::activationChannel), m_context.messenger(),
+        const MethodChannel channel(QString::fromLatin1(RootViewState::activationChannel), m_context.messenger(),
                                     ChannelMessenger::Side::Host);
         channel.invokeMethod(QStringLiteral("active"), active);
     }
@@ -347,7 +347,7 @@ public slots:
         context->uidText = [](const QString& text) {
             return test::isTestUid(text) ? std::optional<QString>(text) : std::nullopt;
         };
-        auto* state = new MyAppState(*context, context);
+        auto* state = new RootViewState(*context, context);
         context->setAppState(state);
         state->start();
         auto* host = new TestHost(*context);

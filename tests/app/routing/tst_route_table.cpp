@@ -1,6 +1,6 @@
 #include "app/routing/app_routes.h"
 #include "app/routing/route_table_builder.h"
-#include "app/ui/app_route_table.h"
+#include "app/shell/app_route_table.h"
 #include "tests/support/test_registry.h"
 
 #include <QSet>
@@ -34,10 +34,10 @@ private slots:
     {
         RouteTableBuilder b;
         b.setPlaceholderPage(QStringLiteral("Placeholder.qml"));
-        b.add({.path = "setup", .branch = 1, .parent = "/b/lock", .page = "Setup.qml"})
-            .add({.path = "/b", .branch = 1})
-            .add({.path = "/a", .branch = 0})
-            .add({.path = "lock", .branch = 1, .parent = "/b"})
+        b.add({.path = "setup", .branch = Branch::contacts, .parent = "/b/lock", .page = "Setup.qml"})
+            .add({.path = "/b", .branch = Branch::contacts})
+            .add({.path = "/a", .branch = Branch::conversations})
+            .add({.path = "lock", .branch = Branch::contacts, .parent = "/b"})
             .add({.path = "/top", .extra = RouteDefinition::Extra::operation});
         QStringList errors;
         const QList<RouteDefinition> t = b.build(&errors);
@@ -56,11 +56,11 @@ private slots:
     {
         QTest::addColumn<RouteRow>("row");
         QTest::addColumn<QString>("error");
-        QTest::newRow("unknown parent") << RouteRow{.path = "x", .branch = 0, .parent = "/nowhere"}
+        QTest::newRow("unknown parent") << RouteRow{.path = "x", .branch = Branch::conversations, .parent = "/nowhere"}
                                         << "x: no parent /nowhere in branch 0";
-        QTest::newRow("parent of another branch") << RouteRow{.path = "x", .branch = 1, .parent = "/a"}
+        QTest::newRow("parent of another branch") << RouteRow{.path = "x", .branch = Branch::contacts, .parent = "/a"}
                                                   << "x: no parent /a in branch 1";
-        QTest::newRow("twice") << RouteRow{.path = "/a", .branch = 0} << "/a: added twice";
+        QTest::newRow("twice") << RouteRow{.path = "/a", .branch = Branch::conversations} << "/a: added twice";
         QTest::newRow("twice at the top") << RouteRow{.path = "/top"} << "/top: added twice";
     }
     void misplacedRowsAreReported()
@@ -68,7 +68,7 @@ private slots:
         QFETCH(RouteRow, row);
         QFETCH(QString, error);
         RouteTableBuilder b;
-        b.add({.path = "/top"}).add({.path = "/a", .branch = 0}).add(row);
+        b.add({.path = "/top"}).add({.path = "/a", .branch = Branch::conversations}).add(row);
         QStringList errors;
         const QList<RouteDefinition> t = b.build(&errors);
         QCOMPARE(errors, QStringList{error});
@@ -84,7 +84,7 @@ private slots:
         const QList<RouteDefinition> t = rows.build(&errors);
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
         QCOMPARE(patterns(AppRoutes::table()), patterns(t));
-        QCOMPARE(AppRoutes::placeholderPage(), QStringLiteral("ui/RoutePlaceholder.qml"));
+        QCOMPARE(AppRoutes::placeholderPage(), QStringLiteral("shell/qml/RoutePlaceholder.qml"));
         for (int branch = 0; branch < AppRoutes::branchCount; ++branch) {
             const qsizetype root = patterns(t).indexOf(AppRoutes::branchRoot(branch));
             QVERIFY2(root >= 0, qPrintable(AppRoutes::branchRoot(branch)));

@@ -7,10 +7,10 @@
 #include "api/settings/settings_storage_calls.h"
 #include "app/core/core_service.h"
 #include "app/core/json_writer.h"
-#include "app/core/theme_service.h"
-#include "app/l10n/localization_scope.h"
+#include "app/core/preferences.h"
 #include "app/input/states/secure_keyboard_controller.h"
 #include "app/input/states/secure_keyboard_settings_state.h"
+#include "app/l10n/localization_scope.h"
 #include "tests/support/await_task.h"
 #include "tests/support/local_accounts.h"
 #include "tests/support/local_core.h"
@@ -55,7 +55,7 @@ class SecureKeyboardSettingsTest : public QObject {
     std::unique_ptr<LocalizationScope> m_english;
     QStringList m_events;
 
-    ThemeService& theme() { return CoreService::instance().themeService(); }
+    Preferences& theme() { return CoreService::instance().preferences(); }
 
     // Waits until the stores the page started without waiting are done.
     void settle()

@@ -2,7 +2,7 @@
 // adding, editing, deleting and emptying the table with its log events, and
 // the entry dialog's checks.
 
-#include "app/core/theme_service.h"
+#include "app/core/preferences.h"
 #include "app/settings/states/auto_correct_dialog_state.h"
 #include "app/settings/states/auto_correct_state.h"
 #include "tests/support/test_registry.h"
@@ -57,7 +57,7 @@ private slots:
 
     void editingTheTable()
     {
-        ThemeService preferences;
+        Preferences preferences;
         AutoCorrectState state(preferences);
         QStringList events;
         state.setLogger([&events](const QString& event) { events << event; });

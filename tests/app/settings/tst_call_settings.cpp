@@ -4,7 +4,7 @@
 // the routing check boxes' rules and a TURN list shorter than three texts.
 
 #include "api/settings/settings_storage_calls.h"
-#include "app/core/theme_service.h"
+#include "app/core/preferences.h"
 #include "app/settings/states/call_settings_state.h"
 #include "tests/support/await_task.h"
 #include "tests/support/local_accounts.h"
@@ -48,9 +48,9 @@ std::optional<QStringList> storedListOf(const char* name)
     return std::nullopt;
 }
 
-std::unique_ptr<ThemeService> loadedCallPreferences(const QString& folder)
+std::unique_ptr<Preferences> loadedCallPreferences(const QString& folder)
 {
-    auto preferences = std::make_unique<ThemeService>();
+    auto preferences = std::make_unique<Preferences>();
     preferences->setLanguageFileFolder(folder);
     awaitTask(preferences->loadThemeFromSecureStorage(sessionStore()));
     return preferences;
@@ -200,7 +200,7 @@ private slots:
     void turnRowsFromShortAndFullLists()
     {
         // Preferences without a store: only the observable lists change.
-        ThemeService bare;
+        Preferences bare;
         CallRoutingState page(bare);
 
         // The core library's default: the address alone.

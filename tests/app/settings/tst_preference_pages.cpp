@@ -6,18 +6,18 @@
 // start, and last the settings page's sign-out with clearing of data.
 
 #include "api/settings/settings_storage_calls.h"
-#include "app/core/theme_service.h"
+#include "app/core/core_service.h"
+#include "app/core/preferences.h"
 #include "app/platform/fake_updater_launcher.h"
 #include "app/platform/fake_version_document_fetcher.h"
 #include "app/platform/launch_at_login_wrapper.h"
 #include "app/platform/theme_integrations.h"
 #include "app/platform/unavailable_updater_launcher.h"
-#include "app/platform/windows_registry.h"
-#include "app/core/core_service.h"
+#include "app/platform/updater_run_entry.h"
 #include "app/routing/app_router.h"
 #include "app/settings/states/auto_media_download_state.h"
-#include "app/settings/states/settings_page_state.h"
 #include "app/settings/states/preferences_state.h"
+#include "app/settings/states/settings_page_state.h"
 #include "app/settings/states/small_settings_pages_state.h"
 #include "app/settings/states/update_page_state.h"
 #include "tests/support/await_task.h"
@@ -54,9 +54,9 @@ QString storedTextOf(const char* name)
 }
 
 // The preferences as a start of the program reads them.
-std::unique_ptr<ThemeService> loadedPreferences(const QString& languageFolder)
+std::unique_ptr<Preferences> loadedPreferences(const QString& languageFolder)
 {
-    auto preferences = std::make_unique<ThemeService>();
+    auto preferences = std::make_unique<Preferences>();
     preferences->setLanguageFileFolder(languageFolder);
     awaitTask(preferences->loadThemeFromSecureStorage(sessionStore()));
     return preferences;
@@ -260,9 +260,9 @@ private slots:
         fetcher->answer(status, document);
         auto launcher = std::make_shared<FakeUpdaterLauncher>();
         const auto preferences = loadedPreferences(m_folder.path());
-        auto updater = std::make_shared<WindowsUpdater>(WindowsUpdater::Environment{
+        auto updater = std::make_shared<UpdateService>(UpdateService::Environment{
             program.path(), QStringLiteral("5.0.0"), [] { return true; }, fetcher, launcher,
-            std::make_shared<WindowsRegistry>(RegistryStore::platformDefault()), false});
+            std::make_shared<UpdaterRunEntry>(RegistryStore::platformDefault()), false});
         UpdatePageState page(*preferences, updater, QStringLiteral("5.0.0"));
         QStringList sheets;
         page.setFailureSheet([&sheets](const QString& text) { sheets << text; });
@@ -278,10 +278,10 @@ private slots:
     void updaterThatCannotStartShowsTheFailureSheet()
     {
         const auto preferences = loadedPreferences(m_folder.path());
-        auto updater = std::make_shared<WindowsUpdater>(WindowsUpdater::Environment{
+        auto updater = std::make_shared<UpdateService>(UpdateService::Environment{
             m_folder.path(), QStringLiteral("5.0.0"), [] { return true; },
             std::make_shared<FakeVersionDocumentFetcher>(), std::make_shared<UnavailableUpdaterLauncher>(),
-            std::make_shared<WindowsRegistry>(RegistryStore::platformDefault()), false});
+            std::make_shared<UpdaterRunEntry>(RegistryStore::platformDefault()), false});
         UpdatePageState page(*preferences, updater, QStringLiteral("5.0.0"));
         QStringList sheets;
         page.setFailureSheet([&sheets](const QString& text) { sheets << text; });
@@ -300,10 +300,10 @@ private slots:
     void automaticCheckingOffKeepsTheStartUpValue()
     {
         const auto preferences = loadedPreferences(m_folder.path());
-        auto updater = std::make_shared<WindowsUpdater>(WindowsUpdater::Environment{
+        auto updater = std::make_shared<UpdateService>(UpdateService::Environment{
             m_folder.path(), QStringLiteral("5.0.0"), [] { return true; },
             std::make_shared<FakeVersionDocumentFetcher>(), std::make_shared<FakeUpdaterLauncher>(),
-            std::make_shared<WindowsRegistry>(RegistryStore::platformDefault()), false});
+            std::make_shared<UpdaterRunEntry>(RegistryStore::platformDefault()), false});
         UpdatePageState page(*preferences, updater, QStringLiteral("5.0.0"));
         const bool onBoot = page.autoCheckOnBoot();
         QSignalSpy autoCheck(&page, &UpdatePageState::autoCheckChanged);

@@ -17,7 +17,7 @@
 #include "tests/support/test_registry.h"
 
 #include "app_localizations.h"
-#include "app_locale.h"
+#include "app/l10n/app_locale.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -4,7 +4,7 @@
 // sign-out that shows the failure sheet and brings the services back.
 
 #include "api/async/uncaught_error_hook.h"
-#include "app/core/theme_service.h"
+#include "app/core/preferences.h"
 #include "app/l10n/app_locale.h"
 #include "app/routing/app_navigator.h"
 #include "app/routing/app_router.h"
@@ -101,7 +101,7 @@ private slots:
 
     void rowsWriteTheirExactLines()
     {
-        ThemeService preferences;
+        Preferences preferences;
         AppRouter router;
         SettingsPageState page(preferences, {});
         page.setRouter(&router);
@@ -140,7 +140,7 @@ private slots:
 
     void pinLockEntry()
     {
-        ThemeService preferences;
+        Preferences preferences;
         AppRouter router;
         SettingsPageState page(preferences, {});
         page.setRouter(&router);
@@ -167,7 +167,7 @@ private slots:
 
     void cancelledSignOutLogsOnlyTheTap()
     {
-        ThemeService preferences;
+        Preferences preferences;
         SettingsPageState* pointer = nullptr;
         SettingsPageState page(preferences, fakeSteps(pointer));
         pointer = &page;
@@ -188,7 +188,7 @@ private slots:
     void confirmedSignOutRunsItsStepsUnderTheOverlay()
     {
         QFETCH(bool, clearData);
-        ThemeService preferences;
+        Preferences preferences;
         AppRouter router;
         router.go(QStringLiteral("/settings"));
         SettingsPageState* pointer = nullptr;
@@ -211,7 +211,7 @@ private slots:
 
     void leavingThePageMeanwhileNavigatesNowhere()
     {
-        ThemeService preferences;
+        Preferences preferences;
         AppRouter router;
         router.go(QStringLiteral("/settings"));
         SettingsPageState* pointer = nullptr;
@@ -231,7 +231,7 @@ private slots:
     {
         QStringList uncaught;
         setUncaughtErrorHandler([&uncaught](std::exception_ptr) { uncaught << QStringLiteral("reported"); });
-        ThemeService preferences;
+        Preferences preferences;
         AppRouter router;
         router.go(QStringLiteral("/settings"));
         SettingsPageState* pointer = nullptr;
@@ -285,7 +285,7 @@ private slots:
 
     void dialogChoicesSetThePreferences()
     {
-        ThemeService preferences;
+        Preferences preferences;
         SettingsChoicesState choices(preferences);
         QSignalSpy language(&choices, &SettingsChoicesState::languageChanged);
         QTemporaryDir folder;

@@ -4,7 +4,7 @@
 // adding a word to the dictionary, and the marks drawn into the document.
 
 #include "app/core/core_service.h"
-#include "app/core/theme_service.h"
+#include "app/core/preferences.h"
 #include "app/input/states/spell_check_field_state.h"
 #include "tests/support/await_task.h"
 #include "tests/support/test_registry.h"
@@ -58,7 +58,7 @@ class TestSpellCheckField : public QObject {
         return std::make_unique<SpellCheckFieldState>(std::make_unique<SpellChecker>(m_words));
     }
 
-    ThemeService& preferences() { return CoreService::instance().themeService(); }
+    Preferences& preferences() { return CoreService::instance().preferences(); }
 
 private slots:
     void init()

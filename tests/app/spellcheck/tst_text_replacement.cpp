@@ -2,12 +2,12 @@
 // before the caret, the formatter's one-character rule), recording chosen
 // corrections, the stored list form, and automatic capitalisation.
 
-#include "app/core/theme_service.h"
+#include "app/core/preferences.h"
 #include "app/input/engine/auto_capitalize_formatter.h"
 #include "app/input/engine/text_replacement.h"
-#include "app/input/states/text_replacement_session.h"
 #include "app/input/states/text_replacement_field_state.h"
 #include "app/input/states/text_replacement_formatter.h"
+#include "app/input/states/text_replacement_session.h"
 #include "tests/support/test_registry.h"
 
 #include <QSignalSpy>
@@ -18,9 +18,9 @@ using namespace mervanta;
 namespace {
 
 // Preferences without a session: the table and the switches live in memory.
-class Preferences {
+class MemoryPreferences {
 public:
-    explicit Preferences(const TextReplacementTable& table = {}, bool spellCheck = true)
+    explicit MemoryPreferences(const TextReplacementTable& table = {}, bool spellCheck = true)
     {
         theme.setSpellCheckValue(spellCheck);
         settle(theme.setTextReplacements(table));
@@ -32,7 +32,7 @@ public:
         QCoro::waitFor(std::move(task));
     }
 
-    ThemeService theme;
+    mervanta::Preferences theme;
 };
 
 // Types `typed` at the caret of `text` (the caret is the "|"; a selection is
@@ -140,7 +140,7 @@ private slots:
         QFETCH(QString, before);
         QFETCH(QString, typed);
         QFETCH(QString, after);
-        Preferences preferences(table);
+        MemoryPreferences preferences(table);
         QCOMPARE(typeInto(TextReplacementFormatter(preferences.theme), before, typed), after);
     }
 
@@ -168,7 +168,7 @@ private slots:
     {
         QFETCH(QStringList, steps);
         QFETCH(QStringList, answers);
-        Preferences preferences(TextReplacementTable{{"teh", "the"}});
+        MemoryPreferences preferences(TextReplacementTable{{"teh", "the"}});
         TextReplacementFieldState field(preferences.theme);
         QStringList answered;
         for (const QString& step : steps) {
@@ -191,10 +191,10 @@ private slots:
 
     void spellCheckOffReplacesAndRecordsNothing()
     {
-        Preferences preferences({{"teh", "the"}}, false);
+        MemoryPreferences preferences({{"teh", "the"}}, false);
         QCOMPARE(typeInto(TextReplacementFormatter(preferences.theme), "teh|", " "), QStringLiteral("teh |"));
         QVERIFY(!TextReplacementSession::replacementFor(preferences.theme, QStringLiteral("teh")));
-        QSignalSpy changed(&preferences.theme, &ThemeService::textReplacementsChanged);
+        QSignalSpy changed(&preferences.theme, &mervanta::Preferences::textReplacementsChanged);
         TextReplacementSession::record(preferences.theme, QStringLiteral("wrod"), QStringLiteral("word"));
         QCoreApplication::processEvents();
         QCOMPARE(changed.count(), 0);
@@ -202,7 +202,7 @@ private slots:
 
     void recordingCorrections()
     {
-        Preferences preferences({{"teh", "the"}, {"adn", "and"}});
+        MemoryPreferences preferences({{"teh", "the"}, {"adn", "and"}});
         TextReplacementSession::record(preferences.theme, QStringLiteral("Teh"), QStringLiteral("Ten"));
         TextReplacementSession::record(preferences.theme, QStringLiteral("Wrod"), QStringLiteral("Word"));
         // A change of letter case alone is not a correction to remember.

@@ -1,5 +1,5 @@
 #include "app/core/core_service.h"
-#include "app/core/theme_service.h"
+#include "app/core/preferences.h"
 #include "app/theme/app_themes.h"
 #include "app/theme/my_text_styles_extension.h"
 #include "tests/support/test_registry.h"
@@ -18,7 +18,7 @@ private slots:
     // change of it (the singleton reads the preference when it is made).
     void singletonStartsAtThePreferredTextSize()
     {
-        CoreService::instance().themeService().setTextScaleValue(1.2);
+        CoreService::instance().preferences().setTextScaleValue(1.2);
         QQmlEngine engine;
         QQmlComponent component(&engine);
         component.setData("import QtQml\nimport Mervanta\nQtObject {\n"
@@ -26,7 +26,7 @@ private slots:
                           "    readonly property real h5: AppThemes.getStyle(\"h5Regular\").pixelSize\n}\n",
                           QUrl());
         const std::unique_ptr<QObject> object(component.create());
-        CoreService::instance().themeService().setTextScaleValue(1.0);
+        CoreService::instance().preferences().setTextScaleValue(1.0);
         QVERIFY2(object, qPrintable(component.errorString()));
         QCOMPARE(object->property("scale").toDouble(), 1.2);
         QVERIFY(qFuzzyCompare(object->property("h5").toDouble(), 19.2));

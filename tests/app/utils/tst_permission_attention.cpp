@@ -1,8 +1,8 @@
 #include "app/core/core_service.h"
+#include "app/permissions/states/permission_attention_scope_state.h"
 #include "app/routing/app_router.h"
-#include "app/permissions/permission_attention_scope_state.h"
-#include "tests/support/test_uids.h"
 #include "tests/support/test_registry.h"
+#include "tests/support/test_uids.h"
 
 #include <QGuiApplication>
 #include <QSignalSpy>

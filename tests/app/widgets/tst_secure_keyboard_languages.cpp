@@ -1,8 +1,8 @@
-#include "app/input/states/secure_keyboard_languages.h"
 #include "app/input/engine/secure_keyboard_layout.h"
 #include "app/input/engine/secure_keyboard_word_tiers.h"
+#include "app/input/states/secure_keyboard_languages.h"
 
-#include "app_locale.h"
+#include "app/l10n/app_locale.h"
 #include "app_localizations.h"
 #include "tests/support/test_registry.h"
 

@@ -1,7 +1,7 @@
 #include "app/core/core_service.h"
-#include "app/core/theme_service.h"
-#include "app/input/states/secure_keyboard_suggestions.h"
+#include "app/core/preferences.h"
 #include "app/input/engine/spell_check_word_list.h"
+#include "app/input/states/secure_keyboard_suggestions.h"
 #include "tests/support/test_registry.h"
 
 #include <QtTest>
@@ -37,7 +37,7 @@ class TestSecureKeyboardSuggestions : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup() { CoreService::instance().themeService().setSpellCheckValue(true); }
+    void cleanup() { CoreService::instance().preferences().setSpellCheckValue(true); }
 
     void nothingBeforeTheWordListLoads()
     {
@@ -61,7 +61,7 @@ private slots:
         QVERIFY(!findIn(QStringLiteral("say hel"), -1, -1));
         QVERIFY(!findIn(QStringLiteral("say hel"), 7, -1));
 
-        CoreService::instance().themeService().setSpellCheckValue(false);
+        CoreService::instance().preferences().setSpellCheckValue(false);
         QVERIFY(!SecureKeyboardSuggestions::enabled());
         for (const auto& [text, caret] : {std::pair{QStringLiteral("say hel"), 7}, std::pair{QStringLiteral("teh, "), 5},
                                           std::pair{QStringLiteral("helpo"), 2}})

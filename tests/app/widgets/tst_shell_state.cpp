@@ -1,9 +1,9 @@
 #include "app/routing/app_router.h"
-#include "app/ui/responsive_shell_state.h"
+#include "app/shell/responsive_shell_state.h"
 #include "app/widgets/dashboard_selection.h"
 #include "tests/support/shell_events.h"
-#include "tests/support/test_uids.h"
 #include "tests/support/test_registry.h"
+#include "tests/support/test_uids.h"
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -1,10 +1,10 @@
+#include "app/attachments/states/export_sheet_controller.h"
+#include "app/attachments/states/view_export_prompts.h"
 #include "app/core/core_service.h"
 #include "app/platform/fake_window_manager.h"
 #include "app/platform/runtime_folder.h"
-#include "app/ui/engine_context.h"
-#include "app/ui/my_app_state.h"
-#include "app/attachments/states/export_sheet_controller.h"
-#include "app/attachments/states/view_export_prompts.h"
+#include "app/shell/engine_context.h"
+#include "app/shell/root_view_state.h"
 #include "tests/support/event_recorder.h"
 #include "tests/support/fake_desktop_files.h"
 #include "tests/support/view_test_registry.h"
@@ -86,7 +86,7 @@ public slots:
         engine->addImportPath(QStringLiteral("qrc:/"));
         CoreService::instance().resetForTest();
         auto* context = new EngineContext(engine, new FakeWindowManager(engine), engine);
-        context->setAppState(new MyAppState(*context, context));
+        context->setAppState(new RootViewState(*context, context));
         engine->rootContext()->setContextProperty(QStringLiteral("attachmentsHost"), new AttachmentViewsHost(*engine));
     }
 };

@@ -1,13 +1,13 @@
 // The set-up of the calendar's view tests: the store reads a calendar core
 // in memory whose entries the tests set.
 
-#include "app/calendar/calendar_store.h"
+#include "app/calendar/engine/calendar_store.h"
 #include "app/core/core_service.h"
-#include "app/core/theme_service.h"
+#include "app/core/preferences.h"
 #include "app/platform/fake_window_manager.h"
 #include "app/platform/runtime_folder.h"
-#include "app/ui/engine_context.h"
-#include "app/ui/my_app_state.h"
+#include "app/shell/engine_context.h"
+#include "app/shell/root_view_state.h"
 #include "tests/support/fake_calendar_access.h"
 #include "tests/support/view_test_registry.h"
 
@@ -47,7 +47,7 @@ public:
     // checking on (none and off when `word` is empty).
     Q_INVOKABLE void useReplacement(const QString& word, const QString& replacement)
     {
-        ThemeService& preferences = CoreService::instance().themeService();
+        Preferences& preferences = CoreService::instance().preferences();
         preferences.setSpellCheckValue(!word.isEmpty());
         QCoro::waitFor(preferences.setTextReplacements(word.isEmpty() ? TextReplacementTable{}
                                                                       : TextReplacementTable{{word, replacement}}));
@@ -84,7 +84,7 @@ public slots:
         engine->addImportPath(QStringLiteral("qrc:/"));
         CoreService::instance().resetForTest();
         auto* context = new EngineContext(engine, new FakeWindowManager(engine), engine);
-        context->setAppState(new MyAppState(*context, context));
+        context->setAppState(new RootViewState(*context, context));
         engine->rootContext()->setContextProperty(QStringLiteral("calendarHost"), new CalendarViewsHost(engine));
     }
 };

@@ -6,14 +6,14 @@
 #include "api/contacts/user_contact_calls.h"
 #include "api/groups/create_group_calls.h"
 #include "api/messaging/messaging_calls.h"
+#include "app/calls/engine/calling_service.h"
 #include "app/calls/states/call_screen_state.h"
-#include "app/core/calling_service.h"
 #include "app/core/core_service.h"
 #include "app/platform/fake_window_manager.h"
 #include "app/platform/runtime_folder.h"
 #include "app/platform/video_texture_registry.h"
-#include "app/ui/engine_context.h"
-#include "app/ui/my_app_state.h"
+#include "app/shell/engine_context.h"
+#include "app/shell/root_view_state.h"
 #include "tests/support/local_accounts.h"
 #include "tests/support/local_core.h"
 #include "tests/support/view_test_registry.h"
@@ -171,7 +171,7 @@ public slots:
             const std::optional<Uid> uid = Uid::parse(text);
             return uid ? std::optional<QString>(uid->toString()) : std::nullopt;
         };
-        context->setAppState(new MyAppState(*context, context));
+        context->setAppState(new RootViewState(*context, context));
         engine->rootContext()->setContextProperty(QStringLiteral("callHost"),
                                                   new CallViewsHost(m_annUid, m_benUid, &m_calling, engine));
     }

@@ -7,21 +7,21 @@
 #include "api/conversations/conversation_calls.h"
 #include "api/conversations/conversation_list_calls.h"
 #include "api/messaging/messaging_calls.h"
-#include "app/chats/chat/chat_screen_state.h"
 #include "app/attachments/states/export_sheet_controller.h"
 #include "app/attachments/states/view_export_prompts.h"
 #include "app/chats/capture/camera_page_state.h"
+#include "app/chats/chat/chat_screen_state.h"
 #include "app/chats/files/attachment_sources.h"
 #include "app/core/core_service.h"
 #include "app/core/manual_clock.h"
 #include "app/platform/fake_window_manager.h"
 #include "app/platform/runtime_folder.h"
-#include "app/ui/engine_context.h"
 #include "app/routing/app_navigator.h"
 #include "app/routing/app_router.h"
 #include "app/routing/media_viewer_extra.h"
 #include "app/routing/route_page.h"
-#include "app/ui/my_app_state.h"
+#include "app/shell/engine_context.h"
+#include "app/shell/root_view_state.h"
 #include "tests/support/fake_camera.h"
 #include "tests/support/local_accounts.h"
 #include "tests/support/local_core.h"
@@ -312,7 +312,7 @@ public slots:
             const std::optional<Uid> uid = Uid::parse(text);
             return uid ? std::optional<QString>(uid->toString()) : std::nullopt;
         };
-        context->setAppState(new MyAppState(*context, context));
+        context->setAppState(new RootViewState(*context, context));
         engine->rootContext()->setContextProperty(QStringLiteral("chatHost"),
                                                   new ChatViewsHost(*m_ben, m_annUid, m_benUid, context, engine));
     }

@@ -3,8 +3,8 @@
 #include "app/core/core_service.h"
 #include "app/platform/fake_window_manager.h"
 #include "app/platform/runtime_folder.h"
-#include "app/ui/engine_context.h"
-#include "app/ui/my_app_state.h"
+#include "app/shell/engine_context.h"
+#include "app/shell/root_view_state.h"
 #include "tests/support/core_event_log.h"
 #include "tests/support/test_uids.h"
 #include "tests/support/view_test_registry.h"
@@ -90,7 +90,7 @@ public slots:
         context->uidText = [](const QString& text) {
             return test::isTestUid(text) ? std::optional<QString>(text) : std::nullopt;
         };
-        context->setAppState(new MyAppState(*context, context));
+        context->setAppState(new RootViewState(*context, context));
         engine->rootContext()->setContextProperty(QStringLiteral("contactsHost"), new ContactsViewsHost(engine));
     }
 };

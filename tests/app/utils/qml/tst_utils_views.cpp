@@ -1,8 +1,8 @@
 #include "app/core/core_service.h"
 #include "app/platform/fake_window_manager.h"
 #include "app/platform/runtime_folder.h"
-#include "app/ui/engine_context.h"
-#include "app/ui/my_app_state.h"
+#include "app/shell/engine_context.h"
+#include "app/shell/root_view_state.h"
 #include "tests/support/view_test_registry.h"
 
 #include <QQmlContext>
@@ -21,7 +21,7 @@ public:
 
     Q_INVOKABLE void setDark(bool dark)
     {
-        CoreService::instance().themeService().setThemeModeValue(dark ? ThemeMode::dark : ThemeMode::light);
+        CoreService::instance().preferences().setThemeModeValue(dark ? ThemeMode::dark : ThemeMode::light);
     }
 };
 
@@ -44,7 +44,7 @@ public slots:
         engine->addImportPath(QStringLiteral("qrc:/"));
         CoreService::instance().resetForTest();
         auto* context = new EngineContext(engine, new FakeWindowManager(engine), engine);
-        context->setAppState(new MyAppState(*context, context));
+        context->setAppState(new RootViewState(*context, context));
         engine->rootContext()->setContextProperty(QStringLiteral("utilsHost"), new UtilsTestHost(engine));
     }
 };

@@ -33,7 +33,7 @@ Item {
 
     Component {
         id: mailEmptyComponent
-        MailEmptyState {
+        PaneEmptyState {
             width: 300
             height: 200
             title: "No mail"
@@ -54,7 +54,7 @@ Item {
 
     Component {
         id: mailBackdropComponent
-        MailBackdrop {
+        PaneBackdrop {
             width: 200
             height: 100
             Rectangle { objectName: "paneContent"; anchors.fill: parent; color: "transparent" }
@@ -108,14 +108,14 @@ Item {
         // Views reach the pane colours and texts with the current theme.
         function test_mailStyleFromViews() {
             const dark = AppThemes.darkTheme
-            compare(MailStyle.isDark(dark), true)
-            compare(MailStyle.listPaneSurface(dark).a, 64 / 255)
-            const text = MailStyle.text(AppThemes.lightTheme, 13, undefined, undefined, 600)
+            compare(PaneStyle.isDark(dark), true)
+            compare(PaneStyle.listPaneSurface(dark).a, 64 / 255)
+            const text = PaneStyle.text(AppThemes.lightTheme, 13, undefined, undefined, 600)
             compare(text.style.pixelSize, 13)
             compare(text.style.fontWeight, 600)
             compare(text.color, AppThemes.lightTheme.onSurface)
-            compare(MailStyle.menuTheme(AppThemes.lightTheme).outline, undefined)
-            compare(MailStyle.menuTheme(dark).radius, 8)
+            compare(PaneStyle.menuTheme(AppThemes.lightTheme).outline, undefined)
+            compare(PaneStyle.menuTheme(dark).radius, 8)
         }
 
         // The empty state, the participant avatars and the backdrop in both
@@ -127,7 +127,7 @@ Item {
             utilsHost.setDark(data.dark)
             const empty = createTemporaryObject(mailEmptyComponent, root)
             compare(findChild(empty, "emptyTitle").font.pixelSize, 17)
-            compare(findChild(empty, "emptyMessage").color, MailStyle.secondaryText(themeOf(data.dark)))
+            compare(findChild(empty, "emptyMessage").color, PaneStyle.secondaryText(themeOf(data.dark)))
 
             // The user's own address never looks up a contact; a contact's
             // address shows the contact's avatar; others the raw one.

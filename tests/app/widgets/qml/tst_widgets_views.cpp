@@ -1,10 +1,11 @@
 #include "api/messaging/online_state.h"
+#include "app/attachments/states/view_export_prompts.h"
+#include "app/calls/engine/calling_service.h"
 #include "app/core/core_service.h"
 #include "app/platform/fake_window_manager.h"
 #include "app/platform/runtime_folder.h"
-#include "app/ui/engine_context.h"
-#include "app/ui/my_app_state.h"
-#include "app/attachments/states/view_export_prompts.h"
+#include "app/shell/engine_context.h"
+#include "app/shell/root_view_state.h"
 #include "app/widgets/modal_manager.h"
 #include "tests/support/test_uids.h"
 #include "tests/support/video_sink_frames.h"
@@ -34,7 +35,7 @@ public:
 
     Q_INVOKABLE void setDark(bool dark)
     {
-        CoreService::instance().themeService().setThemeModeValue(dark ? ThemeMode::dark : ThemeMode::light);
+        CoreService::instance().preferences().setThemeModeValue(dark ? ThemeMode::dark : ThemeMode::light);
     }
     Q_INVOKABLE void resetSheets() { ModalManager::instance().resetForTest(); }
     // The session's online state by its name, and its unread total.
@@ -48,7 +49,7 @@ public:
     }
     Q_INVOKABLE void setUnreadTotal(int total) { CoreService::instance().setChatUnreadCount(total); }
     Q_INVOKABLE QString clipboardText() const { return QGuiApplication::clipboard()->text(); }
-    Q_INVOKABLE void setInCall(bool inCall) { CoreService::instance().callingService().setInCall(inCall); }
+    Q_INVOKABLE void setInCall(bool inCall) { CallingService::instance().setInCall(inCall); }
     // A camera's frame for a preview's sink (test::showBandedVideoFrame).
     Q_INVOKABLE bool showFrame(QObject* videoSink, int width, int height, const QColor& sides, const QColor& middle)
     {
@@ -103,7 +104,7 @@ public slots:
         context->uidText = [](const QString& text) {
             return test::isTestUid(text) ? std::optional<QString>(text) : std::nullopt;
         };
-        context->setAppState(new MyAppState(*context, context));
+        context->setAppState(new RootViewState(*context, context));
         engine->rootContext()->setContextProperty(QStringLiteral("widgetsHost"), new WidgetsTestHost(*engine));
     }
 };

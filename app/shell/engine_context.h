@@ -1,0 +1,123 @@
+#pragma once
+
+#include "app/core/channel_messenger.h"
+#include "app/routing/app_router.h"
+#include "app/shell/root_view_state.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace mervanta {
+
+class AppRouter;
+class AppThemes;
+class AttachmentExporter;
+class CallingService;
+class CoreService;
+class CrashReporting;
+class EnginePluginRegistrars;
+class LocalizationScope;
+class RootViewState;
+class Preferences;
+class WindowManager;
+
+// What exists once per QML engine: its channels, its catalogue, its router,
+// its window management and the root view's state. QML reaches it as the
+// singleton EngineContext; C++ through EngineContext::of(engine).
+class EngineContext : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(mervanta::AppRouter* router READ router CONSTANT)
+    Q_PROPERTY(mervanta::LocalizationScope* l10n READ localizationScope CONSTANT)
+    Q_PROPERTY(mervanta::RootViewState* appState READ appState NOTIFY appStateChanged)
+    // The application's services with their types, so that the views'
+    // use of their members is checked (the types are known to QML through
+    // shell_registration.h).
+    Q_PROPERTY(mervanta::CoreService* core READ core CONSTANT)
+    Q_PROPERTY(mervanta::Preferences* theme READ theme CONSTANT)
+    Q_PROPERTY(mervanta::CallingService* calling READ calling CONSTANT)
+    Q_MOC_INCLUDE("app/core/core_service.h")
+    Q_MOC_INCLUDE("app/l10n/localization_scope.h")
+
+public:
+    // `windowManager` is not owned and must outlive the context.
+    EngineContext(QQmlEngine* engine, WindowManager* windowManager, QObject* parent = nullptr);
+    ~EngineContext() override;
+
+    static EngineContext* of(QQmlEngine* engine);
+    static EngineContext* create(QQmlEngine* engine, QJSEngine*);
+
+    QQmlEngine* engine() const { return m_engine; }
+    ChannelMessenger& messenger() { return m_messenger; }
+    WindowManager& windowManager() const { return *m_windowManager; }
+    AppRouter* router() const { return m_router; }
+    LocalizationScope* localizationScope() const { return m_l10n; }
+    RootViewState* appState() const { return m_appState; }
+    CoreService* core() const;
+    Preferences* theme() const;
+    CallingService* calling() const;
+    void setAppState(RootViewState* state);
+    CrashReporting& crashReporting() const { return *m_crashReporting; }
+    void setCrashReporting(std::unique_ptr<CrashReporting> reporting);
+
+    // The text form of the identifier written in a text, or nothing when
+    // the text is no identifier (route parameters, conversation ids).
+    std::function<std::optional<QString>(const QString&)> uidText;
+    bool isUid(const QString& text) const { return uidText(text).has_value(); }
+    // Ends the process with an exit code (tests replace it).
+    std::function<void(int)> exitProcess;
+
+    // Where the root view is placed: the main window's content item.
+    QQuickItem* contentParent() const { return m_contentParent; }
+    void setContentParent(QQuickItem* item) { m_contentParent = item; }
+
+    // The engine's attachment exports: over the open session's attachment
+    // list, the user's export preferences, and the engine's export questions
+    // and sheets. Made on first use.
+    AttachmentExporter& attachmentExporter();
+
+    // The engine's plug-in registrars, in the order they were obtained (made
+    // on first use, over the window of the content parent).
+    EnginePluginRegistrars& plugins();
+
+    // The engine's themes (the views' singleton AppThemes), made on first
+    // use at the text size the user chose. The dark one is current while
+    // the root view's state says dark; without a root view, the light one.
+    AppThemes& themes();
+
+signals:
+    void appStateChanged();
+    // The root view or the start-up failure view has been put in the window.
+    void contentStarted();
+
+private:
+    void followDark();
+
+    QQmlEngine* m_engine;
+    WindowManager* m_windowManager;
+    ChannelMessenger m_messenger;
+    AppRouter* m_router;
+    LocalizationScope* m_l10n;
+    QPointer<RootViewState> m_appState;
+    std::unique_ptr<CrashReporting> m_crashReporting;
+    QPointer<QQuickItem> m_contentParent;
+    AppThemes* m_themes = nullptr;
+    QMetaObject::Connection m_darkConnection;
+    struct Exports;
+    std::unique_ptr<Exports> m_exports;
+    // Whether this window carries out the features' attachment flows.
+    bool m_ownsAttachmentFlows = false;
+    std::unique_ptr<EnginePluginRegistrars> m_plugins;
+};
+
+} // namespace mervanta

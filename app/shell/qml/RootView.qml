@@ -1,0 +1,89 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Mervanta
+import Mervanta.Attachments
+import Mervanta.Input
+
+// The root view: the theme, the language's direction, the root navigator's
+// pages under the secure keyboard's host and, above everything, the blur
+// shown while the window is away.
+Item {
+    id: app
+
+    readonly property RootViewState appState: EngineContext.appState
+    readonly property AppRouter router: EngineContext.router
+    property bool firstFrameSeen: false
+
+    // Text-size changes reach every named style, animated like a theme change.
+    property real textScale: appState.textScale
+    Behavior on textScale { NumberAnimation { duration: 200; easing.type: Easing.Linear } }
+    onTextScaleChanged: AppThemes.textScale = textScale
+
+    anchors.fill: parent
+    LayoutMirroring.enabled: appState.rightToLeft
+    LayoutMirroring.childrenInherit: true
+    Material.theme: appState.dark ? Material.Dark : Material.Light
+    Material.primary: Theme.primary
+    Material.accent: Theme.primary
+    Material.background: Theme.pageBackground
+    Material.foreground: Theme.onSurface
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.pageBackground
+        Behavior on color { ColorAnimation { duration: 200; easing.type: Easing.Linear } }
+    }
+
+    Item {
+        id: content
+        anchors.fill: parent
+
+        // Every page under the secure keyboard's host.
+        SecureKeyboardHost {
+            id: keyboardHost
+
+            objectName: "secureKeyboardHost"
+            anchors.fill: parent
+
+            RouteStack {
+                objectName: "rootStack"
+                anchors.fill: parent
+                navigator: app.router.rootNavigator
+            }
+
+            // The result sheets and the export confirmations over the pages.
+            ActionResultSheetHost {
+                objectName: "actionResultSheets"
+            }
+            ExportConfirmationHost {}
+            // The export sheets and the export folder picker.
+            ExportSheetHost {}
+            ExportPromptsHost {}
+        }
+    }
+
+    Loader {
+        anchors.fill: parent
+        active: app.appState.blurShown
+        sourceComponent: BlurOverlay {
+            objectName: "blurOverlay"
+            source: content
+        }
+    }
+
+    Shortcut {
+        sequences: app.router.backShortcuts
+        onActivated: keyboardHost.popRoute(app.router)
+    }
+
+    Connections {
+        target: app.Window.window
+        function onFrameSwapped() {
+            if (app.firstFrameSeen)
+                return
+            app.firstFrameSeen = true
+            app.appState.afterFirstFrame()
+        }
+    }
+}
