@@ -24,6 +24,7 @@
 #include "app/routing/app_router.h"
 #include "app/shell/engine_context.h"
 #include "app/shell/root_view_state.h"
+#include "app/utils/private_staging_folder.h"
 
 #include <QCoreApplication>
 #include <QDir>

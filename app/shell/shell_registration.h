@@ -7,6 +7,8 @@
 #include "app/theme/app_themes.h"
 
 #include "qml_app_localizations.h"
+#include "app/l10n/locale_resolution.h"
+#include "app/l10n/localization_scope.h"
 
 #include <QAbstractProxyModel>
 #include <QJSEngine>
