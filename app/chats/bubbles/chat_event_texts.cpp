@@ -1,13 +1,26 @@
 #include "app/chats/bubbles/chat_event_texts.h"
 
 #include "api/calls/call_end_reason.h"
+#include "app/l10n/localization_scope.h"
 #include "app/widgets/onboarding_catalogue.h"
 #include "app_localizations.h"
 
+#include <QQmlEngine>
+
 namespace mervanta {
+
+void ChatEventTexts::watchLanguage() const
+{
+    if (QQmlEngine* engine = qmlEngine(this)) {
+        auto* self = const_cast<ChatEventTexts*>(this);
+        m_scope.follow(LocalizationScope::ofEngine(engine), self, [self] { self->m_languageWatch.notify(); });
+    }
+    m_languageWatch.capture(this);
+}
 
 QString ChatEventTexts::groupEventText(int event, int permission, bool hasSender, const QString& name) const
 {
+    watchLanguage();
     const auto l10n = onboardingCatalogue(this);
     const QString shown = name.isEmpty() ? QStringLiteral("unknown") : name;
     switch (event) {
@@ -25,6 +38,7 @@ QString ChatEventTexts::groupEventText(int event, int permission, bool hasSender
 
 QString ChatEventTexts::callRecordText(int endReason) const
 {
+    watchLanguage();
     const auto l10n = onboardingCatalogue(this);
     if (endReason < 0)
         return l10n->callRecordOngoing();

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "app/l10n/qml_language_watch.h"
+#include "app/widgets/followed_localization_scope.h"
+
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -7,7 +10,9 @@
 namespace mervanta {
 
 // The texts and looks of the chat's call records and group events, in the
-// language of the engine the views run in.
+// language of the engine the views run in. A binding that reads a text
+// re-evaluates when that language changes, so lines drawn before a change
+// of language follow it.
 class ChatEventTexts : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -31,6 +36,14 @@ public:
     // Green (true) for a call that goes on or was hung up, red otherwise.
     Q_INVOKABLE static bool callRecordSuccessful(int endReason);
     Q_INVOKABLE static bool callRecordShowsDuration(int endReason) { return callRecordSuccessful(endReason); }
+
+private:
+    // Subscribes the binding being evaluated to the language of this
+    // object's engine.
+    void watchLanguage() const;
+
+    mutable QmlLanguageWatch m_languageWatch;
+    mutable FollowedLocalizationScope m_scope;
 };
 
 } // namespace mervanta

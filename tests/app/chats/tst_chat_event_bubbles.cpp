@@ -7,13 +7,21 @@
 #include "app/chats/bubbles/contact_bubble_state.h"
 #include "app/chats/chat/chat_screen_state.h"
 #include "app/core/manual_clock.h"
+#include "app/l10n/localization_scope.h"
+#include "app_localizations.h"
 #include "tests/support/core_event_log.h"
 #include "tests/support/test_registry.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <memory>
 
 #include <qcoro/qcorotimer.h>
 
@@ -86,6 +94,38 @@ private slots:
         QFETCH(QString, text);
         ChatEventTexts texts;
         QCOMPARE(texts.groupEventText(event, permission, hasSender, name), text);
+    }
+
+    // A call record and a group event drawn in one language read the next
+    // language after a switch, as lines drawn after it do.
+    void drawnLinesFollowAChangeOfLanguage()
+    {
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        LocalizationScope scope(AppLocale(QStringLiteral("de")));
+        LocalizationScope::setForEngine(&engine, &scope);
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\n"
+                          "import Mervanta.Chats\n"
+                          "Item {\n"
+                          "    CallLogBubble { endReason: 7 }\n"
+                          "    GroupEventPill { event: 6; hasSender: true; memberName: 'Ben' }\n"
+                          "}\n",
+                          QUrl(QStringLiteral("qrc:/lines.qml")));
+        std::unique_ptr<QObject> lines(component.create());
+        QVERIFY2(lines, qPrintable(component.errorString()));
+        auto* call = lines->findChild<QQuickItem*>(QStringLiteral("callLogText"));
+        auto* event = lines->findChild<QQuickItem*>(QStringLiteral("groupEventText"));
+        QVERIFY(call && event);
+        for (const char* language : {"de", "en", "fr"}) {
+            scope.setLocale(AppLocale(QString::fromLatin1(language)));
+            const auto catalogue = lookupAppLocalizations(AppLocale(QString::fromLatin1(language)));
+            QCOMPARE(call->property("text").toString(), catalogue->callRecordSuccessful());
+            QCOMPARE(event->property("text").toString(), catalogue->member_left_conference(QStringLiteral("Ben")));
+        }
+        lines.reset();
+        LocalizationScope::setForEngine(&engine, nullptr);
     }
 
     // A click on a call record copies its message id; the bar says so for
