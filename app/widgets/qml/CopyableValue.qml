@@ -3,7 +3,8 @@ import Mervanta
 
 // A value of the information panel that can be copied: its text aligned to
 // the end (14 pixels, on-surface), 4 pixels and a 16-pixel copy icon in the
-// primary colour; a tap on the icon reports `copied`.
+// primary colour; a tap on the icon reports `copied`. A value wider than
+// the free width wraps (between words where it can) and shows whole.
 Item {
     id: copyable
 
@@ -17,13 +18,14 @@ Item {
 
     Text {
         id: valueText
+        objectName: "copyableText"
         anchors.right: copyIcon.left
         anchors.rightMargin: 4
         anchors.verticalCenter: parent.verticalCenter
         width: Math.min(implicitWidth, copyable.width - 20)
         text: copyable.value
         textFormat: Text.PlainText
-        elide: Text.ElideMiddle
+        wrapMode: Text.WrapAtWordBoundaryOrAnywhere
         horizontalAlignment: Text.AlignRight
         color: Theme.onSurface
         font.family: copyable.style ? copyable.style.renderFamily : font.family

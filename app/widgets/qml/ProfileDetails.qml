@@ -6,7 +6,9 @@ import Mervanta
 // information panel: 16 pixels, the label (14 pixels, on-surface at half
 // opacity), then the value (14 pixels, `valueColour`) or the `trailing`
 // item aligned to the end in the free width, 16 pixels. Neither value nor
-// trailing item: the label alone.
+// trailing item: the label alone. A value wider than the free width wraps
+// (between words where it can) and shows whole: a key fingerprint is read
+// to be compared.
 Item {
     id: row
 
@@ -43,6 +45,7 @@ Item {
             id: labelText
             objectName: "detailsLabel"
             Layout.alignment: Qt.AlignVCenter | Qt.AlignLeft
+            Layout.minimumWidth: implicitWidth
             text: row.label
             textFormat: Text.PlainText
             color: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.5)
@@ -58,7 +61,7 @@ Item {
             text: row.value
             textFormat: Text.PlainText
             horizontalAlignment: Text.AlignRight
-            elide: Text.ElideLeft
+            wrapMode: Text.WrapAtWordBoundaryOrAnywhere
             color: row.valueColour.a > 0 ? row.valueColour : Theme.onSurface
             font.pixelSize: 14
         }

@@ -39,6 +39,33 @@ Item {
         }
     }
 
+    // A contact whose key fingerprint is wider than the information panel.
+    Component {
+        id: fingerprintBarComponent
+        TopBar {
+            width: 400
+            title: "Bob"
+            contact: ({ uid: "b", display: "Bob Stone", username: "bob", email: "",
+                        mainAlias: "bob-main", fingerprint: "3F2A 9C41 07BE D5E8 61AA 4C0D 9E73 B218 05FC 7A6D",
+                        sendMessageAllowed: true })
+        }
+    }
+
+    // A narrow profile's fingerprint row.
+    Component {
+        id: fingerprintRowComponent
+        ProfileDetails {
+            width: 260
+            label: "Key Fingerprint"
+            value: "3F2A 9C41 07BE D5E8 61AA 4C0D 9E73 B218 05FC 7A6D"
+        }
+    }
+
+    Component {
+        id: contactAvatarComponent
+        ContactAvatar { radius: 24 }
+    }
+
     Component {
         id: sheetHostComponent
         ActionResultSheetHost {}
@@ -171,6 +198,55 @@ Item {
             tryVerify(() => !panel.visible)
         }
 
+        // A group's avatar is the rounded square with the group icon
+        // wherever it is drawn from a contact; a person's the circle with
+        // initials.
+        function test_avatarShapeFollowsTheContactKind_data() {
+            return [
+                { tag: "group", contact: { display: "Trip Lisbon", isGroup: true }, radius: 0.65 * 24,
+                  initials: false, icon: true },
+                { tag: "person", contact: { display: "Trip Lisbon", isGroup: false }, radius: 24,
+                  initials: true, icon: false },
+                { tag: "no kind given", contact: { display: "Trip Lisbon" }, radius: 24, initials: true, icon: false }
+            ]
+        }
+        function test_avatarShapeFollowsTheContactKind(data) {
+            const avatar = createTemporaryObject(contactAvatarComponent, root, { contact: data.contact })
+            compare(findChild(avatar, "avatarBox").radius, data.radius)
+            compare(findChild(avatar, "avatarInitials").visible, data.initials)
+            compare(findChild(avatar, "avatarGroupIcon").visible, data.icon)
+        }
+
+        // A fingerprint wider than its row wraps and shows whole, beside
+        // its whole label, in a narrow profile and in the chat's panel.
+        function test_fingerprintShowsWhole() {
+            const row = createTemporaryObject(fingerprintRowComponent, root)
+            const value = findChild(row, "detailsValue")
+            const label = findChild(row, "detailsLabel")
+            compare(label.truncated, false)
+            compare(value.truncated, false)
+            verify(value.lineCount > 1)
+            verify(label.x + label.width <= value.x)
+            verify(value.x + value.width <= row.width - 16)
+            verify(value.y >= 0 && value.y + value.height <= row.height)
+
+            const bar = createTemporaryObject(fingerprintBarComponent, root)
+            mouseClick(findChild(bar, "topBarInfo"))
+            tryVerify(() => bar.infoShown)
+            const panel = bar.infoPanel
+            tryCompare(panel, "opened", true)
+            const fingerprintRow = findChild(panel.contentItem, "infoFingerprint")
+            const text = findChild(fingerprintRow, "copyableText")
+            compare(text.text, "3F2A 9C41 07BE D5E8 61AA 4C0D 9E73 B218 05FC 7A6D")
+            compare(text.truncated, false)
+            verify(text.lineCount > 1)
+            const inRow = text.mapToItem(fingerprintRow, 0, 0)
+            verify(inRow.x >= findChild(fingerprintRow, "detailsLabel").width + 16)
+            verify(inRow.y >= 0 && inRow.y + text.height <= fingerprintRow.height)
+            mouseClick(root, 5, root.height - 5)
+            tryVerify(() => !panel.visible)
+        }
+
         function test_copyingAValueClosesThePanelWithASheet() {
             const sheets = createTemporaryObject(sheetHostComponent, root)
             widgetsHost.resetSheets()
@@ -229,6 +305,31 @@ Item {
             compare(findChild(background, "ostrigBlur").visible, data.blurred)
             fuzzyCompare(findChild(background, "ostrigVeil").color.a, data.veil / 255, 0.01)
             waitForRendering(background)
+        }
+
+        // The picture is centred at its own size, scaled down (keeping its
+        // shape) only where the area is smaller; its box holds nothing but
+        // the picture, in a wide, a tall and a large area.
+        function test_backgroundPictureFillsItsBox_data() {
+            return [
+                { tag: "wide", width: 1280, height: 300 },
+                { tag: "tall", width: 300, height: 800 },
+                { tag: "large", width: 4000, height: 3000 },
+            ]
+        }
+        function test_backgroundPictureFillsItsBox(data) {
+            const background = createTemporaryObject(backgroundComponent, root,
+                                                     { width: data.width, height: data.height, forceDark: true })
+            const picture = findChild(background, "ostrigPicture")
+            tryCompare(picture, "status", Image.Ready)
+            verify(picture.width <= Math.min(picture.implicitWidth, data.width) + 0.5)
+            verify(picture.height <= Math.min(picture.implicitHeight, data.height) + 0.5)
+            fuzzyCompare(picture.width / picture.height, picture.implicitWidth / picture.implicitHeight, 0.01)
+            verify(Math.abs(picture.width - Math.min(picture.implicitWidth, data.width)) < 0.5
+                   || Math.abs(picture.height - Math.min(picture.implicitHeight, data.height)) < 0.5)
+            fuzzyCompare(picture.paintedWidth, picture.width, 1)
+            fuzzyCompare(picture.paintedHeight, picture.height, 1)
+            fuzzyCompare(picture.x + picture.width / 2, data.width / 2, 1)
         }
 
         function test_avatarInitials() {
