@@ -2,8 +2,9 @@ import QtQuick
 import Mervanta
 
 // The avatar of a contact or group: `contact` is an object with display,
-// sendMessageAllowed and fingerprint; `thumbnail` the source of its shared
-// picture (empty while it has none: initials or the group icon show).
+// sendMessageAllowed, fingerprint and isGroup; `thumbnail` the source of
+// its shared picture (empty while it has none: initials or the group icon
+// show).
 ContactAvatarView {
     property var contact: null
     property url thumbnail: ""
@@ -12,4 +13,5 @@ ContactAvatarView {
     name: contact && contact.display ? contact.display : ""
     messagingAllowed: contact && contact.sendMessageAllowed !== undefined ? contact.sendMessageAllowed : true
     hasFingerprint: contact && contact.fingerprint ? true : false
+    isGroup: contact ? contact.isGroup === true : false
 }
