@@ -115,6 +115,7 @@ Item {
 
             Text {
                 objectName: "audioPanelEmpty"
+                font.family: panel.scheme.fontFamily
                 visible: devices.count === 0
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
@@ -125,6 +126,7 @@ Item {
             }
 
             Text {
+                font.family: panel.scheme.fontFamily
                 visible: devices.count > 0
                 text: Tr.audioDeviceListTitle
                 textFormat: Text.PlainText
@@ -157,6 +159,7 @@ Item {
                         spacing: 12
                         CallIcon { name: row.modelData.icon; size: 24; color: row.tint }
                         Text {
+                            font.family: AppThemes.darkTheme.fontFamily
                             width: row.width - 24 - 24 - 36
                             text: row.modelData.name
                             textFormat: Text.PlainText

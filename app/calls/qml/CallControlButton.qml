@@ -60,6 +60,7 @@ Item {
                 color: control.tint
             }
             Text {
+                font.family: control.scheme.fontFamily
                 width: control.width - 8
                 horizontalAlignment: Text.AlignHCenter
                 text: control.label
@@ -73,6 +74,7 @@ Item {
     }
 
     Text {
+        font.family: control.scheme.fontFamily
         visible: !control.grouped
         anchors.top: disc.bottom
         anchors.topMargin: 4
@@ -86,9 +88,8 @@ Item {
         font.pixelSize: 12
     }
 
-    MouseArea {
+    CallTapArea {
         anchors.fill: parent
-        cursorShape: Qt.PointingHandCursor
-        onClicked: control.clicked()
+        onActivated: control.clicked()
     }
 }

@@ -197,6 +197,7 @@ Item {
                 anchors.horizontalCenter: page.video ? undefined : parent.horizontalCenter
             }
             Text {
+                font.family: page.scheme.fontFamily
                 visible: !call.hasPeerUid
                 objectName: "callerText"
                 width: parent.width
@@ -238,6 +239,7 @@ Item {
             }
 
             Text {
+                font.family: page.scheme.fontFamily
                 visible: call.hasPeerUid && call.hasPeerContact
                 objectName: "callerName"
                 width: parent.width
@@ -251,6 +253,7 @@ Item {
                 maximumLineCount: 1
             }
             Text {
+                font.family: page.scheme.fontFamily
                 visible: call.hasPeerContact && page.video
                 width: parent.width
                 text: call.peerMainAlias
@@ -260,6 +263,7 @@ Item {
                 maximumLineCount: 1
             }
             Text {
+                font.family: page.scheme.fontFamily
                 visible: call.hasPeerContact && !page.video && call.peerUsername !== ""
                 objectName: "callerUsername"
                 width: parent.width
@@ -269,6 +273,7 @@ Item {
                 color: page.scheme.onSurface
             }
             Text {
+                font.family: page.scheme.fontFamily
                 visible: call.hasPeerContact && !page.video && call.peerEmail !== ""
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
@@ -277,6 +282,7 @@ Item {
                 color: page.scheme.onSurface
             }
             Text {
+                font.family: page.scheme.fontFamily
                 visible: !page.video
                 objectName: "callSecureLabel"
                 width: parent.width
@@ -287,6 +293,7 @@ Item {
                 color: page.scheme.onSurface
             }
             Text {
+                font.family: page.scheme.fontFamily
                 visible: page.oneToOneAudio
                 objectName: "callElapsed"
                 width: parent.width
@@ -315,6 +322,7 @@ Item {
             Column {
                 anchors.verticalCenter: parent.verticalCenter
                 Text {
+                    font.family: page.scheme.fontFamily
                     text: call.peerName
                     textFormat: Text.PlainText
                     color: page.scheme.onSurface
@@ -325,6 +333,7 @@ Item {
                 }
                 Text {
                     objectName: "participantCount"
+                    font.family: page.scheme.fontFamily
                     text: Tr.participantCount(call.activeParticipantCount)
                     textFormat: Text.PlainText
                     color: page.scheme.onSurface
@@ -380,6 +389,7 @@ Item {
                         messagingAllowed: tile.modelData.active
                     }
                     Text {
+                        font.family: AppThemes.darkTheme.fontFamily
                         width: tile.width - 8
                         horizontalAlignment: Text.AlignHCenter
                         text: tile.modelData.name
@@ -415,6 +425,7 @@ Item {
                 color: Qt.rgba(page.scheme.surface.r, page.scheme.surface.g, page.scheme.surface.b, 0.6)
                 Text {
                     id: pillText
+                    font.family: page.scheme.fontFamily
                     anchors.centerIn: parent
                     text: call.elapsedText
                     textFormat: Text.PlainText
@@ -435,6 +446,7 @@ Item {
                 Text {
                     id: statusText
                     objectName: "callStatusText"
+                    font.family: page.scheme.fontFamily
                     anchors.centerIn: parent
                     visible: !call.secureRowShown
                     text: page.text(call.statusKey)
@@ -466,6 +478,7 @@ Item {
                             spacing: 6
                             CallIcon { name: "check"; size: 18; color: page.scheme.success; anchors.verticalCenter: parent.verticalCenter }
                             Text {
+                                font.family: page.scheme.fontFamily
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: Tr.cryptoExplanationEncryptionBadgeSecondary
                                 textFormat: Text.PlainText
@@ -504,6 +517,7 @@ Item {
                         Text {
                             id: fingerprintText
                             objectName: "callFingerprint"
+                            font.family: page.scheme.fontFamily
                             anchors.verticalCenter: parent.verticalCenter
                             width: Math.min(Math.ceil(fingerprintMetrics.advanceWidth) + 1,
                                             statusRow.available - fingerprintRow.iconWidth)
@@ -612,7 +626,7 @@ Item {
                             Accessible.name: Tr.callEnded
                             Accessible.onPressAction: call.hangUp()
                             CallIcon { anchors.centerIn: parent; name: "end_call"; size: 30; color: "white" }
-                            MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: call.hangUp() }
+                            CallTapArea { anchors.fill: parent; onActivated: call.hangUp() }
                         }
                     }
 
@@ -630,7 +644,7 @@ Item {
                         Accessible.name: Tr.callEnded
                         Accessible.onPressAction: call.hangUp()
                         CallIcon { anchors.centerIn: parent; name: "end_call"; size: 30; color: "white" }
-                        MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: call.hangUp() }
+                        CallTapArea { anchors.fill: parent; onActivated: call.hangUp() }
                     }
                 }
 
@@ -662,6 +676,7 @@ Item {
                 color: page.scheme.primary
             }
             Text {
+                font.family: page.scheme.fontFamily
                 text: Tr.back
                 textFormat: Text.PlainText
                 color: page.scheme.primary

@@ -171,6 +171,49 @@ Item {
             compare(findChild(screen, "callSecureLabel").opacity, 0)
         }
 
+        // Every text of the screen, in items of `item` and below.
+        function textsIn(item, found) {
+            for (let i = 0; i < item.children.length; ++i) {
+                const child = item.children[i]
+                if (child.font !== undefined && child.text !== undefined && child.lineCount !== undefined)
+                    found.push(child)
+                textsIn(child, found)
+            }
+            return found
+        }
+
+        // The screen's texts, its controls' labels among them, are set in
+        // the program's font (the theme's), not the system's default.
+        function test_textsUseTheProgramsFont() {
+            const screen = openCall({ phase: "confirmed", security: "srtp" })
+            tryCompare(findChild(screen, "callerName"), "text", "ben User", 5000)
+            const texts = textsIn(screen, [])
+            verify(texts.length > 10)
+            for (const text of texts)
+                compare(text.font.family, AppThemes.darkTheme.fontFamily, text.text)
+        }
+
+        // A control that moves under a pointer held on it (the block of
+        // controls slides while a video call's controls come and go) takes
+        // the click all the same: press and release at one point.
+        function test_controlMovedWhileHeldStillActs() {
+            callHost.setAudioDevices([])
+            callHost.followDevices()
+            const screen = openCall({ phase: "confirmed", security: "srtp" })
+            const button = findChild(screen, "audioOutputButton")
+            const at = button.mapToItem(root, button.width / 2, button.height / 2)
+            mousePress(root, at.x, at.y)
+            // The block slides 60 pixels up while the button is held.
+            screen.height -= 60
+            tryVerify(() => button.mapToItem(root, button.width / 2, button.height / 2).y <= at.y - 59)
+            mouseRelease(root, at.x, at.y)
+            tryVerify(() => screen.callState.panelOpen)
+            mouseClick(button)
+            tryVerify(() => !screen.callState.panelOpen)
+            callHost.stopFollowing()
+            callHost.setAudioDevices(null)
+        }
+
         function test_devicePanelMarksTheCurrentDevice() {
             callHost.setAudioDevices([])
             callHost.followDevices()
