@@ -15,6 +15,24 @@ Item {
         id: textBubble
         ChatTextBubble { maxWidth: 400; timeText: "10:00" }
     }
+    // A bubble's surface in black at the incoming bubbles' alpha, on white.
+    Component {
+        id: bubbleShapeCard
+        Rectangle {
+            property alias shape: shape
+            width: 120
+            height: 60
+            color: "white"
+            BubbleShape {
+                id: shape
+                x: 10
+                y: 10
+                width: 100
+                height: 40
+                fillColor: Qt.rgba(0, 0, 0, 155 / 255)
+            }
+        }
+    }
     Component {
         id: reactionPanel
         ReactionPanel {}
@@ -90,6 +108,27 @@ Item {
             const component = Qt.createComponent("qrc:/Mervanta/Chats/chat/qml/ChatScreen.qml")
             verify(component.status === Component.Ready, component.errorString())
             return createTemporaryObject(component, root, { route: route, width: 800, height: 600 })
+        }
+
+        // The square corner's patch is as dark as the rest of a translucent
+        // bubble (nothing painted twice), and the other corners stay round.
+        function test_bubbleShapeFillsEvenly_data() {
+            return [
+                { tag: "incoming", outgoing: false, squareX: 10 + 3, roundX: 10 + 100 - 1 },
+                { tag: "outgoing", outgoing: true, squareX: 10 + 100 - 4, roundX: 10 }
+            ]
+        }
+        function test_bubbleShapeFillsEvenly(data) {
+            const card = createTemporaryObject(bubbleShapeCard, root)
+            card.shape.outgoing = data.outgoing
+            waitForRendering(card)
+            const image = grabImage(card)
+            const middle = image.pixel(60, 30)
+            const inPatch = image.pixel(data.squareX, 10 + 40 - 4)
+            verify(Qt.colorEqual(inPatch, middle), inPatch + " against " + middle)
+            // The round bottom corner on the other side leaves its very
+            // corner white.
+            verify(Qt.colorEqual(image.pixel(data.roundX, 10 + 40 - 1), "white"))
         }
 
         function test_screenShowsTheConversationAndSends() {
