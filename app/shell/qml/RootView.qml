@@ -29,6 +29,28 @@ Item {
     Material.background: Theme.pageBackground
     Material.foreground: Theme.onSurface
 
+    // Popups that stand in the window's overlay rather than under this
+    // item (the file dialog, dialogs parented to the overlay) take their
+    // style from the window: it gets the same theme and accents.
+    Binding {
+        target: app.Window.window
+        when: app.Window.window !== null
+        property: "Material.theme"
+        value: app.Material.theme
+    }
+    Binding {
+        target: app.Window.window
+        when: app.Window.window !== null
+        property: "Material.primary"
+        value: Theme.primary
+    }
+    Binding {
+        target: app.Window.window
+        when: app.Window.window !== null
+        property: "Material.accent"
+        value: Theme.primary
+    }
+
     Rectangle {
         anchors.fill: parent
         color: Theme.pageBackground

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtTest
 import Mervanta
 import "../../support/qml/view_warnings.js" as ViewWarnings
@@ -13,6 +14,16 @@ Item {
     // object is deleted.
     property Item watchedShell: null
     property Item watchedBranchPage: null
+
+    // A dialog in the window's overlay, as the file dialog and the dialogs
+    // parented to the overlay stand.
+    Component {
+        id: overlayDialog
+        Dialog {
+            parent: Overlay.overlay
+            standardButtons: Dialog.Cancel
+        }
+    }
 
     TestCase {
         id: views
@@ -124,6 +135,23 @@ Item {
             tryVerify(() => findChild(app, "blurOverlay") !== null)
             testHost.setHostActive(true)
             tryVerify(() => findChild(app, "blurOverlay") === null)
+        }
+
+        // A popup in the window's overlay takes the theme's accent (not
+        // the style's default pink) and its light or dark look.
+        function test_overlayPopupsTakeTheTheme() {
+            createApp()
+            const dialog = createTemporaryObject(overlayDialog, root)
+            dialog.open()
+            tryVerify(() => dialog.opened)
+            verify(Qt.colorEqual(dialog.Material.accent, Theme.primary), dialog.Material.accent)
+            compare(dialog.Material.theme, Material.Light)
+            testHost.setDark(true)
+            verify(Qt.colorEqual(dialog.Material.accent, Theme.primary))
+            compare(dialog.Material.theme, Material.Dark)
+            testHost.setDark(false)
+            dialog.close()
+            wait(250)
         }
 
         function test_themesDirectionAndTextScale() {
