@@ -31,8 +31,15 @@ Popup {
     }
 
     Overlay.modal: Item {
+        // The blurred copy stands where its source stands, at its size (the
+        // modal layer fills the window from its top left corner).
         BlurEffect {
-            anchors.fill: parent
+            objectName: "qrConfirmationBlur"
+            readonly property point at: dialog.blurSource ? dialog.blurSource.mapToItem(null, 0, 0) : Qt.point(0, 0)
+            x: at.x
+            y: at.y
+            width: dialog.blurSource ? dialog.blurSource.width : 0
+            height: dialog.blurSource ? dialog.blurSource.height : 0
             source: dialog.blurSource
             radius: 8
             deviation: 3

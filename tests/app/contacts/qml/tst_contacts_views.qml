@@ -69,6 +69,11 @@ Item {
         id: cardComponent
         ContactCardQrDialog {}
     }
+    // A page that stands right of a side panel and below a top bar.
+    Component {
+        id: offsetPageComponent
+        Rectangle { x: 320; y: 56; width: 400; height: 300; color: "teal" }
+    }
     Component {
         id: createGroupComponent
         CreateGroupScreen { width: 800; height: 600 }
@@ -294,6 +299,25 @@ Item {
 
         // While the top bar's QR dialog is open a back request leaves the
         // page where it is; the dialog closes, and then back pops the page.
+        // The QR card's blur draws its copy of the page where the page
+        // stands, at its size, not stretched over the window.
+        function test_qrCardBlursThePageInPlace() {
+            const page = createTemporaryObject(offsetPageComponent, root)
+            const dialog = createTemporaryObject(cardComponent, root, { blurSource: page })
+            dialog.open()
+            tryVerify(() => dialog.opened)
+            const blur = findChild(root.Overlay.overlay, "contactCardQrBlur")
+            verify(blur !== null)
+            const at = blur.mapToItem(null, 0, 0)
+            const pageAt = page.mapToItem(null, 0, 0)
+            compare(at.x, pageAt.x)
+            compare(at.y, pageAt.y)
+            compare(blur.width, page.width)
+            compare(blur.height, page.height)
+            dialog.close()
+            tryVerify(() => !dialog.visible)
+        }
+
         function test_ownQrDialogHoldsTheBack() {
             const router = EngineContext.router
             router.go("/settings/profile")
