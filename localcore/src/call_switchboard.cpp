@@ -489,6 +489,7 @@ void CallSwitchboard::endLocked(const RecordPtr& record, Participant& participan
         entry.peer = *record->group;
     else
         entry.peer = record->participants[record->participants.front().uid == participant.uid ? 1 : 0].uid;
+    entry.caller = record->participants.front().uid;
     entry.callId = record->id;
     entry.video = record->video;
     entry.direction = record->participants.front().uid == participant.uid ? CallView::Outgoing : CallView::Incoming;

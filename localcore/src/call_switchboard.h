@@ -56,6 +56,8 @@ public:
         Uuid account;
         // The other person, or the group of a conference.
         Uuid peer;
+        // Who placed the call.
+        Uuid caller;
         bool conference = false;
         std::string callId;
         bool video = false;

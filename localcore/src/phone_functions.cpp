@@ -101,8 +101,10 @@ void PhoneFunctions::registerIn(FunctionTable& table)
         item.payload = ItemPayload::callLog(entry.video, entry.endReason, entry.end - entry.start);
         item.direction = entry.direction == CallView::Outgoing ? ConversationItemData::Outgoing
                                                                : ConversationItemData::Incoming;
-        if (item.direction == ConversationItemData::Incoming && !entry.conference)
-            item.sender = entry.peer;
+        // An incoming record is the caller's: the peer of a call between
+        // two, the member who called the group in a conference.
+        if (item.direction == ConversationItemData::Incoming)
+            item.sender = entry.conference ? entry.caller : entry.peer;
         item.timestamp = entry.start;
         try {
             ConversationStore::of(session.shared_from_this())->append(entry.peer, item);

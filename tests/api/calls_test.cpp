@@ -496,6 +496,13 @@ private slots:
         // Each member's record arrives on its own, so both are waited for.
         QVERIFY(test::spinUntil(
             [&] { return m_cleo->callLogsWith(group).size() == 1 && m_ann->callLogsWith(group).size() == 1; }));
+        // Ann's own record is outgoing; Cleo's is incoming and Ann's, who
+        // called, so that it is drawn and named as hers.
+        const ConversationItem annRecord = m_ann->callLogsWith(group).first();
+        const ConversationItem cleoRecord = m_cleo->callLogsWith(group).first();
+        QCOMPARE(annRecord.direction, ConversationDirection::outgoing);
+        QCOMPARE(cleoRecord.direction, ConversationDirection::incoming);
+        QCOMPARE(cleoRecord.sender, std::optional<Uid>(m_ann->uid()));
         // Each member's joining and leaving is a line in every member's
         // conversation of the group, with that member as its sender.
         QStringList expected;
