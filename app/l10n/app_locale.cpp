@@ -152,6 +152,10 @@ AppLocale AppLocale::fromName(QStringView name)
         }
     }
     name = name.left(cut);
+    // The C and POSIX locales (no LANG set) name no language; their texts
+    // and conventions are English.
+    if (name == u"C" || name == u"POSIX")
+        return AppLocale(QStringLiteral("en"));
     QString language;
     QString script;
     QString country;

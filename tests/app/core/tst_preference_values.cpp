@@ -273,6 +273,10 @@ private slots:
         QTest::newRow("chinese") << "zh_HK" << "System Language (Chinese)";
         QTest::newRow("deprecated code") << "in_ID" << "System Language (Indonesian)";
         QTest::newRow("unnamed, unsupported") << "he_IL" << "System Language (HE): English Selected";
+        // Without LANG the system's locale is C (or POSIX), which is English.
+        QTest::newRow("C") << "C" << "System Language (English)";
+        QTest::newRow("C with a code set") << "C.UTF-8" << "System Language (English)";
+        QTest::newRow("POSIX") << "POSIX" << "System Language (English)";
     }
     void systemLanguageLabel()
     {
