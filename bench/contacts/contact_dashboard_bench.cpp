@@ -5,8 +5,10 @@
 //  - how many contact streams (ContactList.get, one per built row) and row
 //    delegates are open then: only the rows on screen should have one;
 //  - typing a search into the open tab, one keystroke at a time, each to the
-//    next rendered frame (p50 and the slowest), and how many row streams
-//    are open afterwards.
+//    next rendered frame (p50 and the slowest); then the finished search:
+//    from the last keystroke until every contact has been read for matching
+//    and the next frame shows the result, with the rows shown then and how
+//    many row streams are open.
 // The search runs in a child process that is stopped after a time limit, so
 // a list that builds its hidden rows cannot hang the benchmark; it then
 // reports "not measured".
@@ -18,6 +20,7 @@
 #include "api/contacts/contact_list_calls.h"
 #include "api/messaging/messaging_calls.h"
 #include "api/transport/core_calls.h"
+#include "app/contacts/models/contact_list_model.h"
 #include "app/contacts/states/contact_row_state.h"
 #include "bench/support/bench_support.h"
 #include "tests/support/core_session.h"
@@ -149,10 +152,13 @@ int measureSearch(Fixture& f, int contacts)
         return 1;
     QQuickItem* list = dashboard->findChild<QQuickItem*>(QStringLiteral("contactList"));
     auto* state = dashboard->property("dashboardState").value<QObject*>();
+    auto* model = dashboard->property("shownList").value<ContactListModel*>();
     std::vector<double> keystrokes;
+    QElapsedTimer sinceLastKeystroke;
     for (qsizetype typed = 1; typed <= kSearchText.size(); ++typed) {
         QElapsedTimer timer;
         timer.start();
+        sinceLastKeystroke.start();
         state->setProperty("searchText", kSearchText.left(typed));
         renderFrame(window);
         keystrokes.push_back(double(timer.nsecsElapsed()) / 1e6);
@@ -160,15 +166,22 @@ int measureSearch(Fixture& f, int contacts)
                     keystrokes.back(), ContactRowState::openRowStreams());
         std::fflush(stdout);
     }
-    // Until the matching rows have arrived.
-    QElapsedTimer settle;
-    settle.start();
-    while (rowsOf(list).shown == 0 && settle.elapsed() < 10000)
+    // The finished search: every contact read for matching (a row is hidden
+    // until its contact is known), then the frame that shows the result.
+    while (model && model->reading() && sinceLastKeystroke.elapsed() < 60000)
         renderFrame(window);
-    std::printf("search keystroke to next frame: p50 %.2f ms, slowest %.2f ms; settled after %lld ms with %d rows "
-                "shown, %d row delegates, %d row streams open\n",
-                percentile(keystrokes, 0.5), *std::max_element(keystrokes.begin(), keystrokes.end()),
-                static_cast<long long>(settle.elapsed()), rowsOf(list).shown, rowsOf(list).delegates,
+    renderFrame(window);
+    const double finished = double(sinceLastKeystroke.nsecsElapsed()) / 1e6;
+    if (!model || model->reading()) {
+        std::printf("search keystroke to next frame: p50 %.2f ms, slowest %.2f ms; the search did not finish\n",
+                    percentile(keystrokes, 0.5), *std::max_element(keystrokes.begin(), keystrokes.end()));
+        delete dashboard;
+        return 1;
+    }
+    std::printf("search keystroke to next frame: p50 %.2f ms, slowest %.2f ms; search finished %.1f ms after the "
+                "last keystroke: %d contacts match, %d rows shown, %d row delegates, %d row streams open\n",
+                percentile(keystrokes, 0.5), *std::max_element(keystrokes.begin(), keystrokes.end()), finished,
+                model->shownRows()->count(), rowsOf(list).shown, rowsOf(list).delegates,
                 ContactRowState::openRowStreams());
     delete dashboard;
     return 0;

@@ -4,7 +4,10 @@
 //    subscription to its first item;
 //  - the first build of the Inbox's rows, from the first listing (the
 //    store subscribes to the folder's threads) until the rows are built,
-//    p50 and the slowest over several starts of the store;
+//    p50 and the slowest over several starts of the store; before each
+//    start a mail is written to Sent, so the core reads the mailbox afresh
+//    (opening every subject) as it does when the program starts, instead of
+//    answering from what it kept of an earlier read;
 //  - the message list's listing of the built folder, by date and with a
 //    search sorted by sender, p50 over many calls.
 // MAIL_BENCH_MAILS and MAIL_BENCH_RUNS set other sizes.
@@ -95,6 +98,13 @@ int main(int argc, char** argv)
     std::vector<double> builds;
     qsizetype rows = 0;
     for (int run = 0; run < runs; ++run) {
+        // A write makes the core read the whole mailbox again.
+        const QJsonObject written = LocalCore::control(
+            {{"cmd", "seed_mail"}, {"folder", "sent"}, {"count", 1}, {"perThread", 1}});
+        if (!written.value("ok").toBool()) {
+            std::fprintf(stderr, "writing a mail to Sent failed\n");
+            return 1;
+        }
         store.start();
         QElapsedTimer timer;
         timer.start();
