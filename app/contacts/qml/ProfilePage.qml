@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Mervanta
@@ -37,24 +38,23 @@ AdaptiveScaffold {
         verticalAlignment: Text.AlignVCenter
     }
 
-    Loader {
-        anchors.fill: parent
-        active: pageState.loaded
-        // Inside the profile `pageState` names its own property: the page's
-        // state is reached through the page.
-        sourceComponent: pageState.isGroup ? groupProfile : contactProfile
-    }
-
-    Component {
-        id: contactProfile
+    // The profile of the partner's kind, made once the state has loaded.
+    // Made by repeaters of at most one item, not a Loader: the components
+    // of this file are bound, and a Loader of Qt 6.4 cannot make a bound
+    // component. Inside the profile `pageState` names its own property: the
+    // page's state is reached through the page.
+    Repeater {
+        model: pageState.loaded && !pageState.isGroup ? 1 : 0
         ContactProfile {
+            anchors.fill: parent
             pageState: page.hostState
         }
     }
 
-    Component {
-        id: groupProfile
+    Repeater {
+        model: pageState.loaded && pageState.isGroup ? 1 : 0
         GroupProfile {
+            anchors.fill: parent
             pageState: page.hostState
         }
     }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -31,10 +32,12 @@ Popup {
     // A property of its own: an id in the deferred contentItem makes it immediate.
     readonly property Item frameContent: Item {
         // Blurs what lies behind; a tap on it closes the dialog unchanged.
-        Loader {
-            anchors.fill: parent
-            active: frame.visible && frame.backdrop !== null
-            sourceComponent: BlurEffect {
+        // Made by a repeater of at most one item, not a Loader: a Loader of
+        // Qt 6.4 cannot make the bound components of this file.
+        Repeater {
+            model: frame.visible && frame.backdrop !== null ? 1 : 0
+            BlurEffect {
+                anchors.fill: parent
                 deviation: 1.25
                 source: frame.backdrop
                 live: false

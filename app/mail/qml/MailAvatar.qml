@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Mervanta
 import Mervanta.Mail
@@ -30,24 +31,23 @@ Item {
     width: size
     height: size
 
-    Loader {
-        anchors.fill: parent
-        sourceComponent: avatar.contact ? contactAvatar : rawAvatar
-    }
-
-    Component {
-        id: contactAvatar
+    // One of the two avatars, made by a repeater of at most one item (a
+    // Loader of Qt 6.4 cannot make the bound components of this file).
+    Repeater {
+        model: avatar.contact ? 1 : 0
         ContactAvatar {
             objectName: "mailContactAvatar"
+            anchors.fill: parent
             contact: avatar.contact
             radius: avatar.size / 2
             displayShield: true
         }
     }
-    Component {
-        id: rawAvatar
+    Repeater {
+        model: avatar.contact ? 0 : 1
         ContactAvatarRaw {
             objectName: "mailRawAvatar"
+            anchors.fill: parent
             personName: avatar.person && avatar.person.displayName ? avatar.person.displayName : ""
             alias: avatar.address
             image: avatar.person && avatar.person.pictureSource ? avatar.person.pictureSource : ""

@@ -12,7 +12,15 @@ Dialog {
     // The validated, trimmed e-mail or alias; the URL counts only with the option on.
     signal send(string alias, bool privateServer, string url)
 
+    // The dialog's fields, read when they are needed (the content item is
+    // made when the dialog first shows).
+    function fields(): UsernameDialogFields {
+        return dialog.contentItem as UsernameDialogFields
+    }
+
     function submit() {
+        const aliasField = dialog.fields().aliasField
+        const urlField = dialog.fields().urlField
         aliasField.error = validator.validateUsernameSignIn(aliasField.text) || ""
         urlField.error = dialog.privateServer ? (validator.validatePrivateServerUrl(urlField.text) || "") : ""
         if (aliasField.error !== "" || urlField.error !== "")
@@ -24,41 +32,16 @@ Dialog {
     modal: true
     closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
     title: Tr.requestResetPasswordEmail
-    onOpened: aliasField.input.forceActiveFocus()
+    onOpened: dialog.fields().aliasField.input.forceActiveFocus()
 
     Overlay.modal: Rectangle { color: "#99000000" }
 
     Validator { id: validator }
 
-    contentItem: SecureKeyboardOnboarding {
-        implicitWidth: 450
-        implicitHeight: fields.implicitHeight
-
-        Column {
-            id: fields
-            width: parent.width
-            spacing: 12
-
-            CustomTextFormField {
-                id: aliasField
-                objectName: "resetAliasField"
-                hint: Tr.emailOrAlias
-                inputHints: Qt.ImhEmailCharactersOnly
-                onSubmitted: dialog.submit()
-            }
-            CustomTextFormField {
-                id: urlField
-                visible: dialog.privateServer
-                hint: Tr.privateServerURL
-                inputHints: Qt.ImhUrlCharactersOnly
-                onSubmitted: dialog.submit()
-            }
-            Button {
-                flat: true
-                text: dialog.privateServer ? Tr.defaultServer : Tr.privateServer
-                onClicked: dialog.privateServer = !dialog.privateServer
-            }
-        }
+    contentItem: UsernameDialogFields {
+        privateServer: dialog.privateServer
+        onSubmitted: dialog.submit()
+        onPrivateServerToggled: dialog.privateServer = !dialog.privateServer
     }
 
     footer: DialogButtonBox {

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -61,16 +62,13 @@ Page {
         return shownField
     }
 
-    Loader {
-        id: layoutLoader
-
-        anchors.centerIn: parent
-        sourceComponent: lock.lockedOut ? lockedOutLayout : (page.portrait ? portraitLayout : landscapeLayout)
-        onLoaded: {
-            // Qt.callLater through a name: Qt 6.4's qmllint takes it for a property.
-            const later = Qt.callLater
-            later(() => { const field = page.currentField(); if (field) field.takeFocus() })
-        }
+    // A layout was just made: its entry (none while locked out) takes the
+    // focus once it is laid out.
+    function layoutShown(field: PinEntryField) {
+        shownField = field
+        // Qt.callLater through a name: Qt 6.4's qmllint takes it for a property.
+        const later = Qt.callLater
+        later(() => { const entry = page.currentField(); if (entry) entry.takeFocus() })
     }
 
     component Title: Label {
@@ -132,11 +130,16 @@ Page {
         onOk: lock.submit()
     }
 
-    Component {
-        id: portraitLayout
+    // The layout of the page's shape, or the locked-out one, each made by a
+    // repeater of at most one item: a Loader of Qt 6.4 cannot make the bound
+    // components of this file.
+    Repeater {
+        model: !lock.lockedOut && page.portrait ? 1 : 0
 
         ColumnLayout {
-            Component.onCompleted: page.shownField = entry
+            objectName: "portraitLayout"
+            anchors.centerIn: parent
+            Component.onCompleted: page.layoutShown(entry)
             spacing: 20
 
             SvgIcon { name: "logo"; iconHeight: 70; Layout.alignment: Qt.AlignHCenter }
@@ -159,11 +162,13 @@ Page {
         }
     }
 
-    Component {
-        id: landscapeLayout
+    Repeater {
+        model: !lock.lockedOut && !page.portrait ? 1 : 0
 
         RowLayout {
-            Component.onCompleted: page.shownField = entry
+            objectName: "landscapeLayout"
+            anchors.centerIn: parent
+            Component.onCompleted: page.layoutShown(landscapeEntry)
             spacing: 40
 
             ColumnLayout {
@@ -171,7 +176,7 @@ Page {
                 SvgIcon { name: "logo"; iconHeight: 60; Layout.alignment: Qt.AlignHCenter }
                 Title { text: page.heading; Layout.alignment: Qt.AlignHCenter }
                 PinEntryField {
-                    id: entry
+                    id: landscapeEntry
                     entryState: lock
                     label: page.heading
                     Layout.alignment: Qt.AlignHCenter
@@ -193,11 +198,13 @@ Page {
         }
     }
 
-    Component {
-        id: lockedOutLayout
+    Repeater {
+        model: lock.lockedOut ? 1 : 0
 
         ColumnLayout {
-            Component.onCompleted: page.shownField = null
+            objectName: "lockedOutLayout"
+            anchors.centerIn: parent
+            Component.onCompleted: page.layoutShown(null)
             spacing: 20
 
             SvgIcon { name: "logo"; iconHeight: page.portrait ? 70 : 60; Layout.alignment: Qt.AlignHCenter }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -66,16 +67,13 @@ Page {
         onClicked: setup.back()
     }
 
-    Loader {
-        id: layoutLoader
-
-        anchors.centerIn: parent
-        sourceComponent: page.portrait ? portraitLayout : landscapeLayout
-        onLoaded: {
-            // Qt.callLater through a name: Qt 6.4's qmllint takes it for a property.
-            const later = Qt.callLater
-            later(() => { if (page.shownField) page.shownField.takeFocus() })
-        }
+    // The entry of a layout that was just made takes the focus once it is
+    // laid out.
+    function layoutShown(field: PinEntryField) {
+        shownField = field
+        // Qt.callLater through a name: Qt 6.4's qmllint takes it for a property.
+        const later = Qt.callLater
+        later(() => { if (page.shownField) page.shownField.takeFocus() })
     }
 
     component Title: Label {
@@ -155,11 +153,15 @@ Page {
         onSubmitted: setup.submit()
     }
 
-    Component {
-        id: portraitLayout
+    // The layout of the page's shape, each made by a repeater of at most one
+    // item: a Loader of Qt 6.4 cannot make the bound components of this file.
+    Repeater {
+        model: page.portrait ? 1 : 0
 
         ColumnLayout {
-            Component.onCompleted: page.shownField = entry
+            objectName: "portraitLayout"
+            anchors.centerIn: parent
+            Component.onCompleted: page.layoutShown(entry)
             spacing: 20
 
             SvgIcon { name: "logo"; iconHeight: 70; Layout.alignment: Qt.AlignHCenter }
@@ -172,11 +174,13 @@ Page {
         }
     }
 
-    Component {
-        id: landscapeLayout
+    Repeater {
+        model: page.portrait ? 0 : 1
 
         RowLayout {
-            Component.onCompleted: page.shownField = entry
+            objectName: "landscapeLayout"
+            anchors.centerIn: parent
+            Component.onCompleted: page.layoutShown(landscapeEntry)
             spacing: 40
 
             ColumnLayout {
@@ -184,7 +188,7 @@ Page {
                 SvgIcon { name: "logo"; iconHeight: 60; Layout.alignment: Qt.AlignHCenter }
                 Title { Layout.alignment: Qt.AlignHCenter }
                 TypeButtons { Layout.alignment: Qt.AlignHCenter }
-                Field { id: entry; Layout.alignment: Qt.AlignHCenter }
+                Field { id: landscapeEntry; Layout.alignment: Qt.AlignHCenter }
                 ClearLink { Layout.alignment: Qt.AlignHCenter }
             }
             Item {

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -191,29 +192,6 @@ AdaptiveScaffold {
                     model: page.wide ? correct.entries : []
                     boundsBehavior: Flickable.StopAtBounds
 
-                    header: Column {
-                        width: table.width
-
-                        RowLayout {
-                            width: parent.width
-                            height: 40
-                            spacing: 0
-
-                            Cell {
-                                text: Tr.autoCorrectOriginal
-                                font.weight: Font.DemiBold
-                            }
-                            Divider { Layout.preferredWidth: 1; Layout.fillHeight: true }
-                            Cell {
-                                text: Tr.autoCorrectReplacement
-                                font.weight: Font.DemiBold
-                            }
-                            Divider { Layout.preferredWidth: 1; Layout.fillHeight: true }
-                            Item { Layout.preferredWidth: 96 }
-                        }
-                        Divider { width: parent.width; height: 1 }
-                    }
-
                     delegate: Column {
                         id: tableRow
 
@@ -223,6 +201,35 @@ AdaptiveScaffold {
                         objectName: "autoCorrectRow_" + modelData.key
                         width: table.width
 
+                        // The header row, over the first row (a ListView's
+                        // header is a component that Qt 6.4 cannot make in a
+                        // file whose components are bound).
+                        Repeater {
+                            model: tableRow.index === 0 ? 1 : 0
+
+                            Column {
+                                width: tableRow.width
+
+                                RowLayout {
+                                    width: parent.width
+                                    height: 40
+                                    spacing: 0
+
+                                    Cell {
+                                        text: Tr.autoCorrectOriginal
+                                        font.weight: Font.DemiBold
+                                    }
+                                    Divider { Layout.preferredWidth: 1; Layout.fillHeight: true }
+                                    Cell {
+                                        text: Tr.autoCorrectReplacement
+                                        font.weight: Font.DemiBold
+                                    }
+                                    Divider { Layout.preferredWidth: 1; Layout.fillHeight: true }
+                                    Item { Layout.preferredWidth: 96 }
+                                }
+                                Divider { width: parent.width; height: 1 }
+                            }
+                        }
                         RowLayout {
                             width: parent.width
                             height: 48

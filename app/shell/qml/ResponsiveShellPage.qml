@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -29,13 +30,6 @@ Item {
     // other branches.
     property var visited: []
 
-    // The pages of the other parts that the shell places: the three lists
-    // of the side panel and the own profile of the wide settings root.
-    property Component conversationsList: conversationsDashboard
-    property Component contactsList: contactsDashboard
-    property Component settingsList: settingsPage
-    property Component ownProfilePage: ownProfile
-
     // The one playback, for the add button's place.
     NowPlayingState { id: shellPlayback }
 
@@ -58,43 +52,12 @@ Item {
         }
     }
 
-    Component {
-        id: conversationsDashboard
-        ConversationsDashboard {
-            openUid: shell.shellState.openConversationId
-        }
-    }
-
-    Component {
-        id: contactsDashboard
-        ContactDashboard {
-            openConversationUid: shell.shellState.openConversationId
-        }
-    }
-
-    Component {
-        id: settingsPage
-        Settings {}
-    }
-
     // Selecting the settings tab again takes every shown settings page back
     // to its top.
     Connections {
         target: shell.shellState
         function onSettingsScrollToTopRequested() { SettingsScrollReset.scrollToTop() }
         function onOwnProfileScrollToTopRequested() { UserContactProfileScroll.scrollToTop() }
-    }
-
-    Component {
-        id: ownProfile
-        UserProfilePage {}
-    }
-
-    Component {
-        id: listPlaceholder
-        Item {
-            property int branch: -1
-        }
     }
 
     TopBarAction {
@@ -178,9 +141,13 @@ Item {
                         Layout.fillHeight: true
                         currentIndex: shell.shellState.wideSidebarIndex < 3 ? shell.shellState.wideSidebarIndex : -1
 
-                        Loader { sourceComponent: shell.conversationsList }
-                        Loader { sourceComponent: shell.contactsList }
-                        Loader { sourceComponent: shell.settingsList }
+                        ConversationsDashboard {
+                            openUid: shell.shellState.openConversationId
+                        }
+                        ContactDashboard {
+                            openConversationUid: shell.shellState.openConversationId
+                        }
+                        Settings {}
                     }
                     Rectangle {
                         Layout.fillWidth: true
@@ -203,14 +170,40 @@ Item {
                 Layout.fillHeight: true
                 clip: true
 
-                // Covers the navigation shell, which stays alive offstage.
-                Loader {
+                // Covers the navigation shell, which stays alive offstage: the
+                // own profile, loaded from its page's file, or the hint, made
+                // by a repeater of at most one item (a Loader of Qt 6.4 cannot
+                // make the bound components of this file).
+                Item {
+                    id: placeholder
                     objectName: "mainPanePlaceholder"
+                    readonly property string shown: shell.shellState.wide ? shell.shellState.mainPanePlaceholder : ""
+                    // The page shown; null when the navigation shell is.
+                    readonly property Item item: ownProfile.item ? ownProfile.item as Item
+                                               : nothing.count > 0 ? nothing.itemAt(0) : null
                     anchors.fill: parent
                     z: 1
-                    active: shell.shellState.wide && shell.shellState.mainPanePlaceholder !== ""
-                    sourceComponent: shell.shellState.mainPanePlaceholder === "profile" ? shell.ownProfilePage
-                                                                                       : nothingComponent
+                    visible: shown !== ""
+
+                    Loader {
+                        id: ownProfile
+                        anchors.fill: parent
+                        active: placeholder.shown === "profile"
+                        source: "qrc:/Mervanta/Contacts/qml/UserProfilePage.qml"
+                    }
+                    Repeater {
+                        id: nothing
+                        model: placeholder.shown !== "" && placeholder.shown !== "profile" ? 1 : 0
+                        Rectangle {
+                            anchors.fill: parent
+                            color: Theme.pageBackground
+                            NothingPage {
+                                anchors.fill: parent
+                                hint: shell.shellState.nothingHintKey === "selectContactOrGroup"
+                                      ? Tr.selectContactOrGroup : ""
+                            }
+                        }
+                    }
                 }
             }
         }
@@ -263,17 +256,6 @@ Item {
         }
     }
 
-    Component {
-        id: nothingComponent
-        Rectangle {
-            color: Theme.pageBackground
-            NothingPage {
-                anchors.fill: parent
-                hint: shell.shellState.nothingHintKey === "selectContactOrGroup" ? Tr.selectContactOrGroup : ""
-            }
-        }
-    }
-
     // The navigation shell: one page stack per visited branch, the current
     // one shown. It lives in the main pane or in the narrow body.
     StackLayout {
@@ -286,12 +268,20 @@ Item {
         Repeater {
             model: 5
 
-            Loader {
-                id: branchLoader
+            // A branch's page stack, made when the branch is first shown.
+            Item {
+                id: branch
                 required property int index
-                active: shell.visited.indexOf(branchLoader.index) >= 0
-                sourceComponent: RouteStack {
-                    navigator: shell.router.branchNavigator(branchLoader.index)
+                // The branch's page stack; null until it is made.
+                readonly property Item item: stack.count > 0 ? stack.itemAt(0) : null
+
+                Repeater {
+                    id: stack
+                    model: shell.visited.indexOf(branch.index) >= 0 ? 1 : 0
+                    RouteStack {
+                        anchors.fill: parent
+                        navigator: shell.router.branchNavigator(branch.index)
+                    }
                 }
             }
         }

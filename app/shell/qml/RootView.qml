@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -85,11 +86,13 @@ Item {
         }
     }
 
-    Loader {
-        anchors.fill: parent
-        active: app.appState.blurShown
-        sourceComponent: BlurOverlay {
+    // Made by a repeater of at most one item, not a Loader: a Loader of
+    // Qt 6.4 cannot make the bound components of this file.
+    Repeater {
+        model: app.appState.blurShown ? 1 : 0
+        BlurOverlay {
             objectName: "blurOverlay"
+            anchors.fill: parent
             source: content
         }
     }

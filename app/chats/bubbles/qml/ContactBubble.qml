@@ -45,11 +45,11 @@ Item {
         x: 8; y: 8
         width: parent.width - 16
         spacing: 0
-        Loader {
-            width: parent.width
-            active: bubble.replyCapsule !== null
-            visible: active
-            sourceComponent: bubble.replyCapsule
+        // Made by a repeater, not a Loader: the row's components are bound,
+        // and a Loader of Qt 6.4 cannot make them.
+        Repeater {
+            model: bubble.replyCapsule !== null ? 1 : 0
+            delegate: bubble.replyCapsule
         }
         Item { visible: bubble.replyCapsule !== null; width: 1; height: 6 }
         ForwardedLabel { visible: bubble.forwarded; outgoing: bubble.outgoing }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Mervanta
@@ -204,24 +205,30 @@ Item {
                             color: Theme.primary
                             bottomPadding: 5
                         }
-                        Loader {
-                            id: bubbleLoader
-                            anchors.right: row.outgoing || row.kind === 6 ? parent.right : undefined
-                            anchors.left: row.outgoing && row.kind !== 6 ? undefined : parent.left
-                            active: row.kind !== 4
-                            visible: active
-                            sourceComponent: row.kind === 1 ? textBubble : row.kind === 2 ? deletedBubble
-                                           : row.kind === 5 ? contactBubble : row.kind === 6 ? groupEventPill
-                                           : row.kind === 7 ? callLogBubble : standInBubble
+                        // The bubble of the row's kind. Repeaters of at most one
+                        // item make the bubbles, not Loaders: the components of
+                        // this file are bound, and a Loader of Qt 6.4 cannot
+                        // make a bound component.
+                        Repeater {
+                            model: row.kind !== 4 ? 1 : 0
+                            delegate: row.kind === 1 ? textBubble : row.kind === 2 ? deletedBubble
+                                    : row.kind === 5 ? contactBubble : row.kind === 6 ? groupEventPill
+                                    : row.kind === 7 ? callLogBubble : standInBubble
                         }
                         // Attachment messages only: made for them alone.
-                        Loader {
-                            id: attachmentLoader
-                            active: row.kind === 4
-                            visible: active
-                            anchors.right: row.outgoing ? parent.right : undefined
-                            anchors.left: row.outgoing ? undefined : parent.left
-                            sourceComponent: Component { AttachmentBubble {} }
+                        Repeater {
+                            model: row.kind === 4 ? 1 : 0
+                            AttachmentBubble {
+                                anchors.right: row.outgoing ? parent.right : undefined
+                                anchors.left: row.outgoing ? undefined : parent.left
+                                attachmentId: row.attachmentId
+                                mediaWidth: row.mediaWidth
+                                mediaHeight: row.mediaHeight
+                                conversationUid: row.chat ? row.chat.uid : ""
+                                timeText: row.timeText
+                                outgoing: row.outgoing
+                                maxWidth: row.maxBubbleWidth
+                            }
                         }
                         Item { width: 1; height: 4 }
                     }
@@ -241,17 +248,6 @@ Item {
         }
     }
 
-    Binding { target: attachmentLoader.item; property: "attachmentId"; value: row.attachmentId; when: attachmentLoader.item !== null }
-    Binding { target: attachmentLoader.item; property: "mediaWidth"; value: row.mediaWidth; when: attachmentLoader.item !== null }
-    Binding { target: attachmentLoader.item; property: "mediaHeight"; value: row.mediaHeight; when: attachmentLoader.item !== null }
-    Binding {
-        target: attachmentLoader.item; property: "conversationUid"
-        value: row.chat ? row.chat.uid : ""; when: attachmentLoader.item !== null
-    }
-    Binding { target: attachmentLoader.item; property: "timeText"; value: row.timeText; when: attachmentLoader.item !== null }
-    Binding { target: attachmentLoader.item; property: "outgoing"; value: row.outgoing; when: attachmentLoader.item !== null }
-    Binding { target: attachmentLoader.item; property: "maxWidth"; value: row.maxBubbleWidth; when: attachmentLoader.item !== null }
-
     // Where the quick-reaction panel stands while it is wanted: under the
     // row (its top 2 px below the row), or over it when the list has too
     // little room below; 12 px in from the row's end for own messages (the
@@ -268,17 +264,15 @@ Item {
         x: rightSide ? row.width - width - 12 : 12
         y: flipAbove ? -height - 2 : row.height + 2
 
-        Loader {
-            active: row.wantsPanel
-            sourceComponent: Component {
-                ReactionPanel {
-                    myReaction: row.myReaction
-                    hasReactions: row.reactions.length > 0
-                    reactionTotal: row.reactions.length
-                    alignment: Qt.point(panelHost.rightSide ? 1 : -1, panelHost.flipAbove ? 1 : -1)
-                    onReact: (emoji) => row.chat.reactTo(row.messageId, emoji)
-                    onInfo: row.chat.showReactionInfo(row.messageId)
-                }
+        Repeater {
+            model: row.wantsPanel ? 1 : 0
+            ReactionPanel {
+                myReaction: row.myReaction
+                hasReactions: row.reactions.length > 0
+                reactionTotal: row.reactions.length
+                alignment: Qt.point(panelHost.rightSide ? 1 : -1, panelHost.flipAbove ? 1 : -1)
+                onReact: (emoji) => row.chat.reactTo(row.messageId, emoji)
+                onInfo: row.chat.showReactionInfo(row.messageId)
             }
         }
     }
@@ -286,6 +280,8 @@ Item {
     Component {
         id: capsule
         ReplyCapsule {
+            // As wide as the bubble's column it is made in.
+            width: parent ? parent.width : 0
             outgoing: row.outgoing
             quotedOutgoing: row.replyOutgoing
             author: row.replyAuthor
@@ -298,6 +294,8 @@ Item {
     Component {
         id: textBubble
         ChatTextBubble {
+            anchors.right: row.outgoing ? parent.right : undefined
+            anchors.left: row.outgoing ? undefined : parent.left
             messageId: row.messageId
             text: row.text
             textCut: row.textCut
@@ -314,11 +312,19 @@ Item {
     }
     Component {
         id: deletedBubble
-        ChatDeletedBubble { timeText: row.timeText; outgoing: row.outgoing; maxWidth: row.maxBubbleWidth }
+        ChatDeletedBubble {
+            anchors.right: row.outgoing ? parent.right : undefined
+            anchors.left: row.outgoing ? undefined : parent.left
+            timeText: row.timeText
+            outgoing: row.outgoing
+            maxWidth: row.maxBubbleWidth
+        }
     }
     Component {
         id: contactBubble
         ContactBubble {
+            anchors.right: row.outgoing ? parent.right : undefined
+            anchors.left: row.outgoing ? undefined : parent.left
             display: row.event.cardDisplay || ""
             alias: row.event.cardAlias || ""
             email: row.event.cardEmail || ""
@@ -332,6 +338,8 @@ Item {
     Component {
         id: callLogBubble
         CallLogBubble {
+            anchors.right: row.outgoing ? parent.right : undefined
+            anchors.left: row.outgoing ? undefined : parent.left
             messageId: row.messageId
             endReason: row.event.endReason !== undefined ? row.event.endReason : -1
             duration: row.event.callDuration || ""
@@ -343,6 +351,8 @@ Item {
     Component {
         id: groupEventPill
         GroupEventPill {
+            anchors.left: parent.left
+            anchors.right: parent.right
             event: row.event.groupEvent !== undefined ? row.event.groupEvent : -1
             permission: row.event.permission !== undefined ? row.event.permission : 1
             hasSender: row.event.hasSender === true
@@ -352,6 +362,8 @@ Item {
     Component {
         id: standInBubble
         ChatStandInBubble {
+            anchors.right: row.outgoing ? parent.right : undefined
+            anchors.left: row.outgoing ? undefined : parent.left
             label: row.standIn
             timeText: row.timeText
             outgoing: row.outgoing

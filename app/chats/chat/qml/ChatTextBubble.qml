@@ -67,7 +67,7 @@ Item {
     readonly property bool longText: body.lineCount > 10
     readonly property real innerMax: maxWidth - 16
 
-    implicitWidth: Math.min(maxWidth, Math.max(body.implicitWidth, capsuleLoader.implicitWidth,
+    implicitWidth: Math.min(maxWidth, Math.max(body.implicitWidth, capsules.count > 0 ? capsules.itemAt(0).implicitWidth : 0,
                                                forwardedLabel.visible ? forwardedLabel.implicitWidth : 0,
                                                readMore.visible ? readMore.implicitWidth : 0) + 16)
     implicitHeight: column.implicitHeight + 16
@@ -85,14 +85,14 @@ Item {
         width: bubble.width - 16
         spacing: 0
 
-        Loader {
-            id: capsuleLoader
-            width: parent.width
-            active: bubble.replyCapsule !== null
-            visible: active
-            sourceComponent: bubble.replyCapsule
+        // The capsule is made by a repeater, not a Loader: the row's
+        // components are bound, and a Loader of Qt 6.4 cannot make them.
+        Repeater {
+            id: capsules
+            model: bubble.replyCapsule !== null ? 1 : 0
+            delegate: bubble.replyCapsule
         }
-        Item { width: 1; height: 6; visible: capsuleLoader.active }
+        Item { width: 1; height: 6; visible: capsules.count > 0 }
         ForwardedLabel {
             id: forwardedLabel
             visible: bubble.forwarded
