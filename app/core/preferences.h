@@ -395,6 +395,15 @@ private:
     QCoro::Task<RowValue> readRow(int row, SettingKind kind);
     QCoro::Task<QVariant> readRequired(int row, SettingKind kind);
     QCoro::Task<void> loadRows();
+    // The parts of loadRows, each a group of rows read in the store's order.
+    QCoro::Task<void> loadExportRows();
+    QCoro::Task<void> loadInputRows();
+    QCoro::Task<void> loadLockRows();
+    QCoro::Task<void> loadPrivacyRows();
+    QCoro::Task<void> loadUpdateRows();
+    QCoro::Task<void> loadCallRows();
+    QCoro::Task<void> loadAppearanceRows();
+    QCoro::Task<void> loadMailRows();
     QCoro::Task<QString> upgradeSecret(int row, QString stored);
     void followCallRouting(int row);
     void setCallRoutingList(int row, const SettingValue& value);

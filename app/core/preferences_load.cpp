@@ -30,6 +30,19 @@ QCoro::Task<void> Preferences::loadThemeFromSecureStorage(SettingsStorage storag
 
 QCoro::Task<void> Preferences::loadRows()
 {
+    co_await loadExportRows();
+    co_await loadInputRows();
+    co_await loadLockRows();
+    co_await loadPrivacyRows();
+    co_await loadUpdateRows();
+    co_await loadCallRows();
+    co_await loadAppearanceRows();
+    co_await loadMailRows();
+}
+
+// The export confirmation and folder, and the automatic downloads.
+QCoro::Task<void> Preferences::loadExportRows()
+{
     using K = SettingKind;
 
     const QVariant exportConfirmation = co_await read(kExportConfirmation, K::boolean);
@@ -49,6 +62,13 @@ QCoro::Task<void> Preferences::loadRows()
         const QVariant text = co_await readRequired(row, K::string);
         autoDownloadField(row) = AutoDownloadSettingsExtension::fromStored(text.toString());
     }
+}
+
+// Dropped files, the window's tray and start-up, and typing: spell check,
+// capitals, text replacements.
+QCoro::Task<void> Preferences::loadInputRows()
+{
+    using K = SettingKind;
 
     const QVariant dragDrop = co_await read(kDragDropConfirmation, K::boolean);
     m_dragDropConfirmation = dragDrop.isValid() ? dragDrop.toBool() : true;
@@ -62,6 +82,13 @@ QCoro::Task<void> Preferences::loadRows()
     setAutoCapitalizeValue(autoCapitalize.isValid() ? autoCapitalize.toBool() : true);
     const QVariant replacements = co_await read(kTextReplacements, K::list);
     setTextReplacementsValue(TextReplacement::fromEntries(listOf(replacements)));
+}
+
+// The PIN and the kill code (hashed when stored in the clear), the lock's
+// type, timeout and lock-out.
+QCoro::Task<void> Preferences::loadLockRows()
+{
+    using K = SettingKind;
 
     const QVariant pinValue = co_await read(kPinValue, K::string);
     const QString pinStored = pinValue.isValid() ? pinValue.toString() : m_pin;
@@ -81,6 +108,13 @@ QCoro::Task<void> Preferences::loadRows()
     m_clearDBLockout = clearDb.toBool();
     const QVariant lockedOut = co_await read(kLockedOut, K::boolean);
     m_lockedOut = lockedOut.isValid() ? lockedOut.toBool() : false;
+}
+
+// Message notifications, offline mode, the secure keyboard and its
+// languages.
+QCoro::Task<void> Preferences::loadPrivacyRows()
+{
+    using K = SettingKind;
 
     const QVariant sound = co_await read(kMessageSound, K::boolean);
     m_enableMessageNotifications = sound.isValid() ? sound.toBool() : true;
@@ -95,6 +129,12 @@ QCoro::Task<void> Preferences::loadRows()
     m_secureKeyboardAllowedLanguages = allowed.isValid() ? allowed.toStringList() : QStringList();
     pushKeyboardLanguages();
     co_await read(kDisableScreenshot, K::boolean);
+}
+
+// Update checks, crash reports and low bandwidth.
+QCoro::Task<void> Preferences::loadUpdateRows()
+{
+    using K = SettingKind;
 
     const QVariant autoCheck = co_await read(kAutoCheck, K::boolean);
     setAutoUpdateAutoCheckValue(autoCheck.isValid() ? autoCheck.toBool() : true);
@@ -106,6 +146,13 @@ QCoro::Task<void> Preferences::loadRows()
     const QVariant lowBandwidth = co_await read(kLowBandwidth, K::boolean);
     m_lowBandwidthMode = lowBandwidth.isValid() ? lowBandwidth.toBool() : false;
     co_await readRequired(kCompactSip, K::boolean);
+}
+
+// Calls: timeout, ports, the audio interface; the call-routing lists are
+// followed live.
+QCoro::Task<void> Preferences::loadCallRows()
+{
+    using K = SettingKind;
 
     const QVariant callTimeout = co_await readRequired(kCallTimeout, K::integer);
     setCallTimeoutValue(int(callTimeout.toLongLong()));
@@ -123,6 +170,12 @@ QCoro::Task<void> Preferences::loadRows()
     setTurnListValue(std::nullopt);
     followCallRouting(kStunServers);
     followCallRouting(kTurnServer);
+}
+
+// The theme, the text size, the language and the chat input's size.
+QCoro::Task<void> Preferences::loadAppearanceRows()
+{
+    using K = SettingKind;
 
     const QVariant theme = co_await read(kTheme, K::string);
     setThemeModeValue(theme.isValid() ? ThemeModeExtension::fromName(theme.toString()) : ThemeMode::light);
@@ -133,6 +186,13 @@ QCoro::Task<void> Preferences::loadRows()
 
     const QVariant expanded = co_await read(kTextBoxExpanded, K::boolean);
     setIsMessagingTextBoxExpandedValue(expanded.isValid() ? expanded.toBool() : false);
+}
+
+// Mail: folder list, signature, fonts and lists, threads, the compose
+// window.
+QCoro::Task<void> Preferences::loadMailRows()
+{
+    using K = SettingKind;
 
     const QVariant showFolderList = co_await readRequired(kShowFolderList, K::boolean);
     m_emailShowFolderList = showFolderList.toBool();

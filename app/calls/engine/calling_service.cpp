@@ -286,10 +286,19 @@ bool CallingService::endSession()
 
 QCoro::Task<void> CallingService::handlePhoneState(PhoneState phone)
 {
-    QPointer<CallingService> self(this);
+    // Taken before anything waits: a snapshot handled after the service was
+    // reset stops at its next wait.
     const quint64 generation = m_generation;
-    const auto gone = [&] { return !self || self->m_generation != generation; };
+    const std::optional<CallState> state = recordPhoneState(phone);
+    if (!state || std::holds_alternative<CallState::Disconnected>(state->value)) {
+        endCallOf(state);
+        co_return;
+    }
+    co_await followCall(*state, generation);
+}
 
+std::optional<CallState> CallingService::recordPhoneState(const PhoneState& phone)
+{
     const bool hasCall = PhoneStateCalls::hasCall(phone);
     std::optional<CallState> state;
     if (hasCall)
@@ -301,8 +310,12 @@ QCoro::Task<void> CallingService::handlePhoneState(PhoneState phone)
     const std::optional<AudioDevice> current = PhoneStateCalls::currentAudioDevice(phone);
     m_audioRoute.report(state ? std::optional<QString>(state->callInfo().callId) : std::nullopt,
                         current ? std::optional<DeviceKind>(AudioDeviceCalls::kind(*current)) : std::nullopt);
+    return state;
+}
 
-    if (state && std::holds_alternative<CallState::Disconnected>(state->value)) {
+void CallingService::endCallOf(const std::optional<CallState>& state)
+{
+    if (state) {
         const auto& ended = std::get<CallState::Disconnected>(state->value);
         setInCall(false);
         setCurrentVideoDeviceId(std::nullopt);
@@ -313,72 +326,91 @@ QCoro::Task<void> CallingService::handlePhoneState(PhoneState phone)
                      {QStringLiteral("direction"), directionText(ended.callInfo.direction)}});
             printCall(status + QStringLiteral(" disconnected"), &ended.secureState);
         }
-        co_return;
+        return;
     }
-    if (!state) {
-        // The call went without a disconnected state: clean up.
-        if (m_inCall)
-            setInCall(false);
-        if (endSession()) {
-            logCall(QStringLiteral("call_forced_cleanup"), kScreen);
-            printCall(QStringLiteral("forced_cleanup disconnected"), nullptr);
-        }
-        co_return;
+    // The call went without a disconnected state: clean up.
+    if (m_inCall)
+        setInCall(false);
+    if (endSession()) {
+        logCall(QStringLiteral("call_forced_cleanup"), kScreen);
+        printCall(QStringLiteral("forced_cleanup disconnected"), nullptr);
     }
+}
 
-    const CallInfo info = state->callInfo();
+QCoro::Task<void> CallingService::followCall(CallState state, quint64 generation)
+{
+    QPointer<CallingService> self(this);
+    const auto gone = [&] { return !self || self->m_generation != generation; };
+
+    const CallInfo info = state.callInfo();
     ensureSessionFor(info.callId);
     m_session->ended = false;
-    const OrderedJsonMap peerDetails{{QStringLiteral("direction"), directionText(info.direction)},
-                                     {QStringLiteral("peerAlias"), aliasValue(info)}};
 
-    switch (state->value.index()) {
+    switch (state.value.index()) {
     case 0: // contacting
         setInCall(true);
         initializeAudioForCall();
-        logCall(QStringLiteral("call_contacting"), kScreen, peerDetails);
+        logCall(QStringLiteral("call_contacting"), kScreen,
+                {{QStringLiteral("direction"), directionText(info.direction)},
+                 {QStringLiteral("peerAlias"), aliasValue(info)}});
         printCall(QStringLiteral("contacting"), nullptr);
+        co_return;
+    case 1: // ringing
+        enterRinging(info);
         break;
-    case 1: { // ringing
-        logCall(QStringLiteral("call_state_ringing"), std::nullopt,
-                {{QStringLiteral("isInCall"), m_inCall},
-                 {QStringLiteral("isVideoCall"), info.isVideoCall},
-                 {QStringLiteral("ringingInit"), m_session->ringingInitialized}});
-        if (!m_inCall) {
-            logCall(QStringLiteral("set_in_call_true"));
-            setInCall(true);
-        }
-        // Set before anything waits, so the set-up runs once per session
-        // however the runs of later snapshots interleave with this one.
-        if (!m_session->ringingInitialized) {
-            m_session->ringingInitialized = true;
-            if (info.direction == CallDirection::incoming)
-                initializeAudioForCall();
-        }
-        co_await maybeInitVideo(info);
-        if (gone())
-            co_return;
-        logCall(QStringLiteral("call_ringing"), kScreen, peerDetails);
+    case 2: // connecting
+    case 3: // securing
+    case 4: // confirmed
+    case 5: // reconnecting
+        setInCall(true);
+        break;
+    default:
+        co_return;
+    }
+    co_await maybeInitVideo(info);
+    if (gone())
+        co_return;
+    logCallProgress(state, info);
+}
+
+void CallingService::enterRinging(const CallInfo& info)
+{
+    logCall(QStringLiteral("call_state_ringing"), std::nullopt,
+            {{QStringLiteral("isInCall"), m_inCall},
+             {QStringLiteral("isVideoCall"), info.isVideoCall},
+             {QStringLiteral("ringingInit"), m_session->ringingInitialized}});
+    if (!m_inCall) {
+        logCall(QStringLiteral("set_in_call_true"));
+        setInCall(true);
+    }
+    // Set before anything waits, so the set-up runs once per session
+    // however the runs of later snapshots interleave with this one.
+    if (!m_session->ringingInitialized) {
+        m_session->ringingInitialized = true;
+        if (info.direction == CallDirection::incoming)
+            initializeAudioForCall();
+    }
+}
+
+void CallingService::logCallProgress(const CallState& state, const CallInfo& info)
+{
+    switch (state.value.index()) {
+    case 1: // ringing
+        logCall(QStringLiteral("call_ringing"), kScreen,
+                {{QStringLiteral("direction"), directionText(info.direction)},
+                 {QStringLiteral("peerAlias"), aliasValue(info)}});
         printCall(QStringLiteral("ringing"), nullptr);
         break;
-    }
     case 2: // connecting
-    case 3: { // securing
-        const bool connecting = state->value.index() == 2;
-        setInCall(true);
-        co_await maybeInitVideo(info);
-        if (gone())
-            co_return;
-        logCall(connecting ? QStringLiteral("call_connecting") : QStringLiteral("call_securing"), kScreen);
-        printCall(connecting ? QStringLiteral("connecting") : QStringLiteral("securing"), nullptr);
+        logCall(QStringLiteral("call_connecting"), kScreen);
+        printCall(QStringLiteral("connecting"), nullptr);
         break;
-    }
+    case 3: // securing
+        logCall(QStringLiteral("call_securing"), kScreen);
+        printCall(QStringLiteral("securing"), nullptr);
+        break;
     case 4: { // confirmed
-        const CallSecureState secure = *state->secureState();
-        setInCall(true);
-        co_await maybeInitVideo(info);
-        if (gone())
-            co_return;
+        const CallSecureState secure = *state.secureState();
         logCall(QStringLiteral("call_confirmed"), kScreen,
                 {{QStringLiteral("secureState"), QString::fromLatin1(CallSecureState::variantNames[secure.value.index()])},
                  {QStringLiteral("isVideoCall"), info.isVideoCall}});
@@ -386,11 +418,7 @@ QCoro::Task<void> CallingService::handlePhoneState(PhoneState phone)
         break;
     }
     case 5: { // reconnecting
-        const CallSecureState secure = *state->secureState();
-        setInCall(true);
-        co_await maybeInitVideo(info);
-        if (gone())
-            co_return;
+        const CallSecureState secure = *state.secureState();
         logCall(QStringLiteral("call_reconnecting"), kScreen);
         printCall(QStringLiteral("reconnecting"), &secure);
         break;

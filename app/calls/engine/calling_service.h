@@ -118,6 +118,15 @@ private:
     void setAudioDevices(QList<AudioDevice> devices);
     void setCurrentVideoDeviceId(std::optional<int64_t> id);
 
+    // The parts of handlePhoneState: the snapshot is kept and logged (its
+    // call state returned), an ended or vanished call is closed, and a live
+    // call is followed through its phases (set-up, video, then the phase's
+    // log line unless the service was reset meanwhile).
+    std::optional<CallState> recordPhoneState(const PhoneState& phone);
+    void endCallOf(const std::optional<CallState>& state);
+    QCoro::Task<void> followCall(CallState state, quint64 generation);
+    void enterRinging(const CallInfo& info);
+    void logCallProgress(const CallState& state, const CallInfo& info);
     void subscribePhone();
     void onPhoneError(std::exception_ptr failure);
     void startAudioDeviceMonitoring();

@@ -363,6 +363,13 @@ private:
     QCoro::Task<void> edit(Conversation conversation, ConversationItem item, QString text);
     QCoro::Task<void> react(Conversation conversation, ConversationItem item, std::optional<QString> emoji);
     void log(const QString& event, LogCategory category, const OrderedJsonMap& details = {});
+    // Logs an event of the screen `screen` (the attachment menu, the file
+    // list); a log that fails is reported, not thrown.
+    static void logFrom(const QString& event, LogCategory category, const QString& screen);
+    // Where staged files and voice notes are stored: the source's, else the
+    // open session's; nothing without either.
+    std::optional<AttachmentList> attachmentList() const;
+    static QString idText(const QUuid& id);
 
     QString m_uidText;
     std::optional<Uid> m_uid;
