@@ -88,8 +88,9 @@ Item {
         font.pixelSize: 12
     }
 
-    CallTapArea {
+    MouseArea {
         anchors.fill: parent
-        onActivated: control.clicked()
+        cursorShape: Qt.PointingHandCursor
+        onClicked: control.clicked()
     }
 }

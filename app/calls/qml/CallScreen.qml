@@ -626,7 +626,7 @@ Item {
                             Accessible.name: Tr.callEnded
                             Accessible.onPressAction: call.hangUp()
                             CallIcon { anchors.centerIn: parent; name: "end_call"; size: 30; color: "white" }
-                            CallTapArea { anchors.fill: parent; onActivated: call.hangUp() }
+                            MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: call.hangUp() }
                         }
                     }
 
@@ -644,7 +644,7 @@ Item {
                         Accessible.name: Tr.callEnded
                         Accessible.onPressAction: call.hangUp()
                         CallIcon { anchors.centerIn: parent; name: "end_call"; size: 30; color: "white" }
-                        CallTapArea { anchors.fill: parent; onActivated: call.hangUp() }
+                        MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: call.hangUp() }
                     }
                 }
 

@@ -194,8 +194,8 @@ Item {
         }
 
         // A control that moves under a pointer held on it (the block of
-        // controls slides while a video call's controls come and go) takes
-        // the click all the same: press and release at one point.
+        // controls slides while a video call's controls come and go) acts
+        // on the click all the same: press and release at one point.
         function test_controlMovedWhileHeldStillActs() {
             callHost.setAudioDevices([])
             callHost.followDevices()
@@ -203,9 +203,11 @@ Item {
             const button = findChild(screen, "audioOutputButton")
             const at = button.mapToItem(root, button.width / 2, button.height / 2)
             mousePress(root, at.x, at.y)
-            // The block slides 60 pixels up while the button is held.
-            screen.height -= 60
-            tryVerify(() => button.mapToItem(root, button.width / 2, button.height / 2).y <= at.y - 59)
+            // The block slides up by more than the button's height while
+            // the button is held.
+            const rise = button.height + 40
+            screen.height -= rise
+            tryVerify(() => button.mapToItem(root, button.width / 2, button.height / 2).y <= at.y - rise + 1)
             mouseRelease(root, at.x, at.y)
             tryVerify(() => screen.callState.panelOpen)
             mouseClick(button)
