@@ -16,20 +16,13 @@ Item {
     objectName: "ostrigBackground"
     clip: true
 
-    // The picture's box is the picture itself: a box wider or taller than
-    // the scaled picture would hold transparent bands, which the blur's copy
-    // would carry (the software renderer draws them black).
-    readonly property real pictureScale: picture.implicitWidth > 0 && picture.implicitHeight > 0
-                                         ? Math.min(1, width / picture.implicitWidth, height / picture.implicitHeight)
-                                         : 0
-
     Image {
         id: picture
-        objectName: "ostrigPicture"
         anchors.centerIn: parent
         source: Assets.image("splash")
-        width: implicitWidth * background.pictureScale
-        height: implicitHeight * background.pictureScale
+        fillMode: Image.PreserveAspectFit
+        width: Math.min(implicitWidth, background.width)
+        height: Math.min(implicitHeight, background.height)
         opacity: background.darkLook ? 0.4 : 0.28
         visible: !background.darkLook
     }

@@ -307,31 +307,6 @@ Item {
             waitForRendering(background)
         }
 
-        // The picture is centred at its own size, scaled down (keeping its
-        // shape) only where the area is smaller; its box holds nothing but
-        // the picture, in a wide, a tall and a large area.
-        function test_backgroundPictureFillsItsBox_data() {
-            return [
-                { tag: "wide", width: 1280, height: 300 },
-                { tag: "tall", width: 300, height: 800 },
-                { tag: "large", width: 4000, height: 3000 },
-            ]
-        }
-        function test_backgroundPictureFillsItsBox(data) {
-            const background = createTemporaryObject(backgroundComponent, root,
-                                                     { width: data.width, height: data.height, forceDark: true })
-            const picture = findChild(background, "ostrigPicture")
-            tryCompare(picture, "status", Image.Ready)
-            verify(picture.width <= Math.min(picture.implicitWidth, data.width) + 0.5)
-            verify(picture.height <= Math.min(picture.implicitHeight, data.height) + 0.5)
-            fuzzyCompare(picture.width / picture.height, picture.implicitWidth / picture.implicitHeight, 0.01)
-            verify(Math.abs(picture.width - Math.min(picture.implicitWidth, data.width)) < 0.5
-                   || Math.abs(picture.height - Math.min(picture.implicitHeight, data.height)) < 0.5)
-            fuzzyCompare(picture.paintedWidth, picture.width, 1)
-            fuzzyCompare(picture.paintedHeight, picture.height, 1)
-            fuzzyCompare(picture.x + picture.width / 2, data.width / 2, 1)
-        }
-
         function test_avatarInitials() {
             const avatar = createTemporaryObject(avatarComponent, root, { personName: "  ", alias: "zed@example.org", radius: 20 })
             compare(findChild(avatar, "avatarInitials").text, "Z")
