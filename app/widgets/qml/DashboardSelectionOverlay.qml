@@ -18,10 +18,26 @@ Item {
         anchors.fill: parent
     }
 
-    Loader {
+    // The selection bar, made by the slot's component in its own context: the
+    // dashboards' components are bound, and a Loader of Qt 6.4 cannot make a
+    // bound component.
+    Item {
+        id: view
         objectName: "selectionSlotView"
+        // The selection bar shown; null while none is published.
+        property Item item: null
+        readonly property Component builder: overlay.slot ? overlay.slot.builder : null
         anchors.fill: parent
-        active: overlay.slot !== null && overlay.slot.builder !== null
-        sourceComponent: overlay.slot ? overlay.slot.builder : null
+
+        function rebuild() {
+            if (view.item)
+                view.item.destroy()
+            view.item = view.builder ? view.builder.createObject(view) as Item : null
+        }
+        onBuilderChanged: view.rebuild()
+        Component.onCompleted: view.rebuild()
+
+        Binding { target: view.item; property: "width"; value: view.width; when: view.item !== null }
+        Binding { target: view.item; property: "height"; value: view.height; when: view.item !== null }
     }
 }

@@ -172,11 +172,21 @@ Popup {
         width: parent ? parent.width : 0
         y: parent ? parent.height - height : 0
         padding: 0
-        // Built when the sheet first opens, not with the chat.
-        contentItem: Loader {
-            active: sheet.visible
-            sourceComponent: Component {
+        // Built while the sheet is open, not with the chat: by a repeater of
+        // at most one item, as a Loader of Qt 6.4 cannot make the bound
+        // components of this file. A property of its own: an id in the
+        // deferred contentItem makes it immediate.
+        contentItem: sheetContent
+        readonly property Item sheetContent: Item {
+            implicitWidth: keyboards.count > 0 ? keyboards.itemAt(0).implicitWidth : 0
+            implicitHeight: keyboards.count > 0 ? keyboards.itemAt(0).implicitHeight : 0
+
+            Repeater {
+                id: keyboards
+                model: sheet.visible ? 1 : 0
+
                 EmojiKeyboard {
+                    anchors.fill: parent
                     onEmojiSelected: (emoji) => {
                         sheet.close()
                         infoState.pick(emoji)

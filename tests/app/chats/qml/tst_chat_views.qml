@@ -203,6 +203,13 @@ Item {
                 return row !== null && row.modelData.name === state.title
                     && row.modelData.name !== ""
             }, 5000)
+            // The add chip opens the emoji sheet with the emoji panel in it.
+            const sheet = findChild(dialog, "reactionInfoEmojiSheet")
+            mouseClick(findChild(dialog.contentItem, "reactionInfoAddChip"))
+            tryCompare(sheet, "opened", true)
+            verify(findChild(sheet.contentItem, "emojiKeyboard") !== null, "the sheet shows the emoji panel")
+            sheet.close()
+            tryVerify(() => !sheet.visible)
             dialog.close()
             tryVerify(() => !dialog.visible)
         }
@@ -706,6 +713,25 @@ Item {
 
             const thumbs = createTemporaryObject(reactionPanel, root, { myReaction: "\u{1F44D}", hasReactions: true })
             compare(namedChildren(thumbs, "reactionPanelEmoji").length, 6)
+        }
+
+        // The add button opens the emoji sheet with the whole emoji panel in
+        // it; a choice there closes the sheet and reacts with it.
+        function test_addButtonOpensTheEmojiSheet() {
+            const panel = createTemporaryObject(reactionPanel, root, {})
+            const chosen = []
+            panel.react.connect((emoji) => chosen.push(emoji))
+            const sheet = findChild(panel, "reactionEmojiSheet")
+            const add = findChild(panel, "reactionPanelAdd")
+            tryVerify(() => add.scale === 1)
+            mouseClick(add)
+            tryCompare(sheet, "opened", true)
+            const keyboard = findChild(sheet.contentItem, "emojiKeyboard")
+            verify(keyboard !== null, "the sheet shows the emoji panel")
+            verify(sheet.height > 0)
+            keyboard.emojiSelected("\u{1F600}")
+            tryCompare(sheet, "visible", false)
+            compare(chosen, ["\u{1F600}"])
         }
 
         // Every quick emoji draws in colour, not only those the text font

@@ -27,6 +27,10 @@ Item {
         id: listPage
     }
 
+    BoundSelectionBar {
+        id: boundBars
+    }
+
     TestCase {
         name: "Shell"
         when: windowShown
@@ -119,6 +123,21 @@ Item {
             compare(cancels, 1)
             tryVerify(() => view.item === null)
             verify(findChild(panel, "shellAddButton").visible)
+        }
+
+        // A bar that a bound component makes (as the dashboards' are) shows
+        // over the navigation bar and fills it.
+        function test_boundSelectionBarShows() {
+            const shell = createTemporaryObject(shellComponent, root, { width: 1000, height: 700 })
+            const panel = findChild(shell, "sidePanel")
+            DashboardSelection.show(listPage, boundBars.bar, () => DashboardSelection.hide(listPage))
+            const view = findChild(panel, "selectionSlotView")
+            tryVerify(() => view.item !== null)
+            compare(view.item.objectName, "boundSelectionBar")
+            compare(view.item.width, view.width)
+            compare(view.item.height, view.height)
+            DashboardSelection.hide(listPage)
+            tryVerify(() => view.item === null)
         }
 
         // A branch keeps its page stack, the same items, while other
