@@ -219,8 +219,8 @@ Item {
                         Repeater {
                             model: row.kind === 4 ? 1 : 0
                             AttachmentBubble {
-                                anchors.right: row.outgoing ? parent.right : undefined
-                                anchors.left: row.outgoing ? undefined : parent.left
+                                anchors.right: row.outgoing && parent ? parent.right : undefined
+                                anchors.left: !row.outgoing && parent ? parent.left : undefined
                                 attachmentId: row.attachmentId
                                 mediaWidth: row.mediaWidth
                                 mediaHeight: row.mediaHeight
@@ -294,8 +294,8 @@ Item {
     Component {
         id: textBubble
         ChatTextBubble {
-            anchors.right: row.outgoing ? parent.right : undefined
-            anchors.left: row.outgoing ? undefined : parent.left
+            anchors.right: row.outgoing && parent ? parent.right : undefined
+            anchors.left: !row.outgoing && parent ? parent.left : undefined
             messageId: row.messageId
             text: row.text
             textCut: row.textCut
@@ -313,8 +313,8 @@ Item {
     Component {
         id: deletedBubble
         ChatDeletedBubble {
-            anchors.right: row.outgoing ? parent.right : undefined
-            anchors.left: row.outgoing ? undefined : parent.left
+            anchors.right: row.outgoing && parent ? parent.right : undefined
+            anchors.left: !row.outgoing && parent ? parent.left : undefined
             timeText: row.timeText
             outgoing: row.outgoing
             maxWidth: row.maxBubbleWidth
@@ -323,8 +323,8 @@ Item {
     Component {
         id: contactBubble
         ContactBubble {
-            anchors.right: row.outgoing ? parent.right : undefined
-            anchors.left: row.outgoing ? undefined : parent.left
+            anchors.right: row.outgoing && parent ? parent.right : undefined
+            anchors.left: !row.outgoing && parent ? parent.left : undefined
             display: row.event.cardDisplay || ""
             alias: row.event.cardAlias || ""
             email: row.event.cardEmail || ""
@@ -338,8 +338,8 @@ Item {
     Component {
         id: callLogBubble
         CallLogBubble {
-            anchors.right: row.outgoing ? parent.right : undefined
-            anchors.left: row.outgoing ? undefined : parent.left
+            anchors.right: row.outgoing && parent ? parent.right : undefined
+            anchors.left: !row.outgoing && parent ? parent.left : undefined
             messageId: row.messageId
             endReason: row.event.endReason !== undefined ? row.event.endReason : -1
             duration: row.event.callDuration || ""
@@ -351,8 +351,8 @@ Item {
     Component {
         id: groupEventPill
         GroupEventPill {
-            anchors.left: parent.left
-            anchors.right: parent.right
+            anchors.left: parent ? parent.left : undefined
+            anchors.right: parent ? parent.right : undefined
             event: row.event.groupEvent !== undefined ? row.event.groupEvent : -1
             permission: row.event.permission !== undefined ? row.event.permission : 1
             hasSender: row.event.hasSender === true
@@ -362,8 +362,8 @@ Item {
     Component {
         id: standInBubble
         ChatStandInBubble {
-            anchors.right: row.outgoing ? parent.right : undefined
-            anchors.left: row.outgoing ? undefined : parent.left
+            anchors.right: row.outgoing && parent ? parent.right : undefined
+            anchors.left: !row.outgoing && parent ? parent.left : undefined
             label: row.standIn
             timeText: row.timeText
             outgoing: row.outgoing
