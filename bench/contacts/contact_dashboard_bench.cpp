@@ -162,6 +162,7 @@ int measureSearch(Fixture& f, int contacts)
         state->setProperty("searchText", kSearchText.left(typed));
         renderFrame(window);
         keystrokes.push_back(double(timer.nsecsElapsed()) / 1e6);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         std::printf("keystroke %lld: %.2f ms, %d row streams open\n", static_cast<long long>(typed),
                     keystrokes.back(), ContactRowState::openRowStreams());
         std::fflush(stdout);
@@ -172,6 +173,10 @@ int measureSearch(Fixture& f, int contacts)
         renderFrame(window);
     renderFrame(window);
     const double finished = double(sinceLastKeystroke.nsecsElapsed()) / 1e6;
+    // The rows that left were destroyed by the view and wait for deletion,
+    // which the program's event loop does at once; this loop, run outside
+    // exec(), never does it: it is done here before the streams are counted.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (!model || model->reading()) {
         std::printf("search keystroke to next frame: p50 %.2f ms, slowest %.2f ms; the search did not finish\n",
                     percentile(keystrokes, 0.5), *std::max_element(keystrokes.begin(), keystrokes.end()));
