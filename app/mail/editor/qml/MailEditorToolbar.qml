@@ -1,0 +1,223 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import QtQml.Models
+import Mervanta
+
+// The mail editor's toolbar strip: the caller's own buttons, the emoji and
+// formatting-marks buttons, then the standard tools in this order: undo,
+// redo, font family, font size, bold, italic, underline, clear formatting,
+// four alignments, heading menu, numbered list, bullet list, quote, link.
+// After any button the editor gets the keyboard focus back (`afterPress`).
+Item {
+    id: strip
+
+    required property MailEditorState editorState
+    required property TextEdit textEdit
+    // The caller's buttons: {glyph, tip, action} each.
+    property var customButtons: []
+    property bool emojiOpen: false
+    readonly property alias fontMenu: fontMenu
+    readonly property alias sizeMenu: sizeMenu
+    readonly property alias headingMenu: headingMenu
+    readonly property alias row: tools
+
+    signal emojiToggled(bool open)
+    signal afterPress()
+
+    // Standard tool texts of the editor (the editor facility's own labels).
+    readonly property var standardTips: ({
+        undo: "Undo", redo: "Redo", bold: "Bold", italic: "Italic", underline: "Underline",
+        clear: "Clear formatting", left: "Align left", center: "Align centre", right: "Align right",
+        justify: "Justify", heading: "Heading", ordered: "Numbered list", bullet: "Bullet list",
+        quote: "Quote", link: "Link"
+    })
+
+    function toggle(key, value) {
+        const current = strip.editorState.attribute(key)
+        strip.editorState.setAttribute(key, current === value ? null : value)
+        strip.afterPress()
+    }
+
+    objectName: "mailEditorToolbar"
+    implicitHeight: 61.6
+    implicitWidth: tools.implicitWidth
+
+    Flickable {
+        id: scroller
+
+        anchors.fill: parent
+        contentWidth: tools.implicitWidth
+        contentHeight: height
+        clip: true
+        flickableDirection: Flickable.HorizontalFlick
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.horizontal: ScrollBar { policy: hover.hovered ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
+
+        HoverHandler { id: hover }
+
+        Row {
+            id: tools
+
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 0
+
+            Repeater {
+                model: strip.customButtons
+                delegate: MailToolbarButton {
+                    required property var modelData
+                    glyph: modelData.glyph
+                    tip: modelData.tip
+                    onClicked: { modelData.action(); strip.afterPress() }
+                }
+            }
+            MailToolbarButton {
+                objectName: "emojiButton"
+                glyph: "\u263A"
+                tip: Tr.mailInsertEmoji
+                selected: strip.emojiOpen
+                onClicked: { strip.emojiToggled(!strip.emojiOpen); strip.afterPress() }
+            }
+            MailToolbarButton {
+                objectName: "marksButton"
+                glyph: "\u00B6"
+                tip: Tr.mailShowFormattingMarks
+                selected: strip.editorState.formattingMarks
+                onClicked: { strip.editorState.formattingMarks = !strip.editorState.formattingMarks; strip.afterPress() }
+            }
+            MailToolbarButton {
+                objectName: "undoButton"
+                glyph: "\u21B6"
+                tip: strip.standardTips.undo
+                onClicked: { strip.textEdit.undo(); strip.afterPress() }
+            }
+            MailToolbarButton {
+                objectName: "redoButton"
+                glyph: "\u21B7"
+                tip: strip.standardTips.redo
+                onClicked: { strip.textEdit.redo(); strip.afterPress() }
+            }
+            MailToolbarButton {
+                id: fontButton
+
+                objectName: "fontButton"
+                width: 120
+                glyph: strip.editorState.fontLabel
+                tip: Tr.mailFontFamily
+                font.pixelSize: 14
+                onClicked: fontMenu.popup(fontButton, 0, fontButton.height)
+
+                Menu {
+                    id: fontMenu
+
+                    Instantiator {
+                        model: strip.editorState.fontMenu(Tr.mailResetFont)
+                        onObjectAdded: (index, object) => fontMenu.insertItem(index, object)
+                        onObjectRemoved: (index, object) => fontMenu.removeItem(object)
+                        delegate: MenuItem {
+                            required property var modelData
+                            text: modelData.label
+                            onTriggered: { strip.editorState.chooseFont(modelData.value); strip.afterPress() }
+                        }
+                    }
+                }
+            }
+            MailToolbarButton {
+                id: sizeButton
+
+                objectName: "sizeButton"
+                width: 72
+                glyph: strip.editorState.sizeLabel
+                tip: Tr.mailFontSize
+                font.pixelSize: 14
+                onClicked: sizeMenu.popup(sizeButton, 0, sizeButton.height)
+
+                Menu {
+                    id: sizeMenu
+
+                    Instantiator {
+                        model: strip.editorState.sizeMenu(Tr.mailResetSize)
+                        onObjectAdded: (index, object) => sizeMenu.insertItem(index, object)
+                        onObjectRemoved: (index, object) => sizeMenu.removeItem(object)
+                        delegate: MenuItem {
+                            required property var modelData
+                            text: modelData.label
+                            onTriggered: { strip.editorState.chooseSize(modelData.value); strip.afterPress() }
+                        }
+                    }
+                }
+            }
+            MailToolbarButton { objectName: "boldButton"; glyph: "B"; font.bold: true; tip: strip.standardTips.bold; onClicked: strip.toggle("bold", true) }
+            MailToolbarButton { objectName: "italicButton"; glyph: "I"; font.italic: true; tip: strip.standardTips.italic; onClicked: strip.toggle("italic", true) }
+            MailToolbarButton { objectName: "underlineButton"; glyph: "U"; font.underline: true; tip: strip.standardTips.underline; onClicked: strip.toggle("underline", true) }
+            MailToolbarButton {
+                objectName: "clearButton"
+                glyph: "T\u0338"
+                tip: strip.standardTips.clear
+                onClicked: { strip.editorState.clearFormatting(); strip.afterPress() }
+            }
+            MailToolbarButton { objectName: "alignLeftButton"; glyph: "\u2261"; tip: strip.standardTips.left; onClicked: strip.toggle("align", null) }
+            MailToolbarButton { objectName: "alignCenterButton"; glyph: "\u2263"; tip: strip.standardTips.center; onClicked: strip.toggle("align", "center") }
+            MailToolbarButton { objectName: "alignRightButton"; glyph: "\u2AE4"; tip: strip.standardTips.right; onClicked: strip.toggle("align", "right") }
+            MailToolbarButton { objectName: "alignJustifyButton"; glyph: "\u2630"; tip: strip.standardTips.justify; onClicked: strip.toggle("align", "justify") }
+            MailToolbarButton {
+                id: headingButton
+
+                objectName: "headingButton"
+                glyph: "H"
+                tip: strip.standardTips.heading
+                onClicked: headingMenu.popup(headingButton, 0, headingButton.height)
+
+                Menu {
+                    id: headingMenu
+
+                    Instantiator {
+                        model: [0, 1, 2, 3, 4, 5, 6]
+                        onObjectAdded: (index, object) => headingMenu.insertItem(index, object)
+                        onObjectRemoved: (index, object) => headingMenu.removeItem(object)
+                        delegate: MenuItem {
+                            required property int modelData
+                            text: modelData === 0 ? "Normal" : "H" + modelData
+                            onTriggered: {
+                                strip.editorState.setAttribute("header", modelData === 0 ? null : modelData)
+                                strip.afterPress()
+                            }
+                        }
+                    }
+                }
+            }
+            MailToolbarButton { objectName: "orderedButton"; glyph: "1."; tip: strip.standardTips.ordered; onClicked: strip.toggle("list", "ordered") }
+            MailToolbarButton { objectName: "bulletButton"; glyph: "\u2022"; tip: strip.standardTips.bullet; onClicked: strip.toggle("list", "bullet") }
+            MailToolbarButton { objectName: "quoteButton"; glyph: "\u201D"; tip: strip.standardTips.quote; onClicked: strip.toggle("blockquote", true) }
+            MailToolbarButton {
+                id: linkButton
+
+                objectName: "linkButton"
+                glyph: "\u{1F517}"
+                tip: strip.standardTips.link
+                onClicked: linkPopup.open()
+
+                Popup {
+                    id: linkPopup
+
+                    y: linkButton.height
+                    onOpened: linkField.text = strip.editorState.attribute("link") || ""
+                    TextField {
+                        id: linkField
+
+                        objectName: "linkField"
+                        width: 260
+                        placeholderText: "https://"
+                        Accessible.name: strip.standardTips.link
+                        onAccepted: {
+                            strip.editorState.setAttribute("link", linkField.text.trim() === "" ? null : linkField.text.trim())
+                            linkPopup.close()
+                            strip.afterPress()
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

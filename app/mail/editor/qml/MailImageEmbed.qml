@@ -1,0 +1,113 @@
+import QtQuick
+import QtQuick.Controls
+import Mervanta
+
+// The controls laid over one image embed of an editable mail document: a
+// remove button at the top end corner, a 32 × 32 resize handle at the
+// bottom end corner (inline images only) and dragging to move it. The
+// picture itself is drawn by the text layout; the resize preview shows as a
+// frame until the handle is released.
+Item {
+    id: embed
+
+    required property MailEditorState editorState
+    required property TextEdit textEdit
+    property int position: 0
+    property string kind: ""
+    property real storedWidth: 0
+    readonly property rect start: textEdit.positionToRectangle(position)
+    readonly property rect end: textEdit.positionToRectangle(position + 1)
+    readonly property bool rightToLeft: embed.LayoutMirroring.enabled
+    property real previewWidth: -1
+    property real startWidth: 0
+    property real pressX: 0
+
+    signal moveStarted()
+
+    objectName: "mailImageEmbed"
+    x: Math.min(start.x, end.x)
+    y: start.y + 12
+    width: Math.max(0, Math.abs(end.x - start.x))
+    height: Math.max(0, start.height - 24)
+
+    Drag.active: dragHandler.active
+    Drag.keys: ["application/x-mervanta-mail-embed"]
+    Drag.hotSpot.x: width / 2
+    Drag.hotSpot.y: height / 2
+
+    DragHandler {
+        id: dragHandler
+
+        target: null
+        onActiveChanged: if (active) embed.moveStarted()
+    }
+    HoverHandler {
+        cursorShape: Qt.OpenHandCursor
+    }
+
+    Rectangle {
+        visible: embed.previewWidth > 0
+        width: embed.previewWidth
+        height: embed.width > 0 ? embed.height * embed.previewWidth / embed.width : 0
+        color: "transparent"
+        border.color: Theme.primary
+        border.width: 1
+    }
+
+    RoundButton {
+        id: remove
+
+        objectName: "removeImageButton"
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.topMargin: 6
+        anchors.rightMargin: 6
+        width: 24
+        height: 24
+        padding: 4
+        text: "\u2715"
+        font.pixelSize: 12
+        palette.button: Qt.rgba(0, 0, 0, 150 / 255)
+        palette.buttonText: "white"
+        ToolTip.visible: remove.hovered
+        ToolTip.text: Tr.mailRemoveImage
+        Accessible.name: Tr.mailRemoveImage
+        onClicked: embed.editorState.removeEmbed(embed.position)
+    }
+
+    Rectangle {
+        id: handle
+
+        objectName: "resizeHandle"
+        visible: embed.kind === "image"
+        width: 32
+        height: 32
+        anchors.bottom: parent.bottom
+        anchors.right: parent.right
+        color: "transparent"
+        Accessible.role: Accessible.Grip
+
+        MouseArea {
+            anchors.fill: parent
+            preventStealing: true
+            cursorShape: embed.rightToLeft ? Qt.SizeBDiagCursor : Qt.SizeFDiagCursor
+            onPressed: (mouse) => {
+                embed.startWidth = embed.width
+                embed.pressX = mapToGlobal(mouse.x, mouse.y).x
+                embed.previewWidth = embed.width
+            }
+            onPositionChanged: (mouse) => {
+                const delta = mapToGlobal(mouse.x, mouse.y).x - embed.pressX
+                embed.previewWidth = embed.editorState.resizePreview(
+                    embed.startWidth, delta, embed.textEdit.width - embed.textEdit.leftPadding
+                    - embed.textEdit.rightPadding, embed.rightToLeft)
+            }
+            onReleased: {
+                const preview = embed.previewWidth
+                embed.previewWidth = -1
+                embed.editorState.resizeImage(embed.position, embed.startWidth, preview)
+            }
+            onCanceled: embed.previewWidth = -1
+        }
+    }
+}

@@ -1,0 +1,160 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Mervanta
+import Mervanta.Mail
+import "../../../support/qml/view_warnings.js" as ViewWarnings
+
+Item {
+    id: root
+    width: 800
+    height: 600
+
+    Component {
+        id: bodyComponent
+        MailRichBodyView {
+            width: 600
+        }
+    }
+    Component {
+        id: editorComponent
+        Item {
+            width: 700
+            height: 400
+            readonly property alias editor: editorView
+            readonly property alias toolbar: strip
+            MailEditorState { id: editorState }
+            MailEditorToolbar {
+                id: strip
+                width: parent.width
+                editorState: editorState
+                textEdit: editorView.textEdit
+            }
+            MailEditorView {
+                id: editorView
+                y: strip.height
+                width: parent.width
+                editorState: editorState
+            }
+        }
+    }
+
+    TestCase {
+        name: "MailEditorViews"
+        when: windowShown
+
+        function init() {
+            failOnWarning(ViewWarnings.anyViewWarning)
+        }
+
+        function hostileBody(port) {
+            return [
+                { insert: "Hello " },
+                { insert: "bold", attributes: { bold: true } },
+                { insert: "\n" },
+                { insert: "first" }, { insert: "\n", attributes: { list: "ordered" } },
+                { insert: "second" }, { insert: "\n", attributes: { list: "ordered" } },
+                { insert: { image: mailHost.pictureSource(40, 30) } },
+                { insert: { image: "http://127.0.0.1:" + port + "/pixel.png" } },
+                { insert: "\n" },
+                { insert: "click", attributes: { link: "javascript:alert(1)" } },
+                { insert: " and " },
+                { insert: "site", attributes: { link: "example.org" } },
+                { insert: "\n" }
+            ]
+        }
+
+        // A hostile body shows its bold run, its markers and its picture,
+        // blocks the remote picture without connecting, and its javascript:
+        // link opens nothing.
+        function test_bodyView() {
+            const port = mailHost.listen()
+            const view = createTemporaryObject(bodyComponent, root,
+                                               { body: hostileBody(port),
+                                                 format: { font: "Roboto", pixels: 16, bullet: "disc",
+                                                           numbering: "lowercase-letter-dot" } })
+            verify(view)
+            const state = view.editorState
+            mailHost.catchLinks(state)
+            waitForRendering(view)
+            compare(view.textEdit.getText(0, 10), "Hello bold")
+            const markers = findChild(view, "mailListMarkers").markers()
+            compare(markers.length, 2)
+            compare(markers[0].text, "a.")
+            compare(markers[1].text, "b.")
+            const embeds = state.embeds
+            compare(embeds.length, 2)
+            compare(embeds[0].kind, "image")
+            compare(embeds[1].kind, "blocked")
+            wait(200)
+            compare(mailHost.connections(), 0)
+
+            const text = view.textEdit.text
+            const clickAt = (word) => {
+                const rect = view.textEdit.positionToRectangle(text.indexOf(word) + 1)
+                mouseClick(view.textEdit, rect.x + 1, rect.y + rect.height / 2)
+            }
+            clickAt("click")
+            compare(mailHost.openedLinks(), [])
+            clickAt("site")
+            compare(mailHost.openedLinks(), ["https://example.org"])
+        }
+
+        function test_toolbarOrder() {
+            const holder = createTemporaryObject(editorComponent, root)
+            const names = []
+            const row = holder.toolbar.row
+            for (let i = 0; i < row.children.length; ++i) {
+                if (row.children[i].objectName !== "")
+                    names.push(row.children[i].objectName)
+            }
+            compare(names, ["emojiButton", "marksButton", "undoButton", "redoButton", "fontButton", "sizeButton",
+                            "boldButton", "italicButton", "underlineButton", "clearButton", "alignLeftButton",
+                            "alignCenterButton", "alignRightButton", "alignJustifyButton", "headingButton",
+                            "orderedButton", "bulletButton", "quoteButton", "linkButton"])
+            for (let k = 0; k < row.children.length; ++k) {
+                const child = row.children[k]
+                if (child.objectName !== "")
+                    verify(child.Accessible.name !== "", child.objectName)
+            }
+        }
+
+        function test_typingAndFormatting() {
+            const holder = createTemporaryObject(editorComponent, root)
+            const edit = holder.editor.textEdit
+            const state = holder.editor.editorState
+            const spy = createTemporaryObject(signalSpyComponent, root, { target: state, signalName: "edited" })
+            edit.forceActiveFocus()
+            keyClick(Qt.Key_H)
+            keyClick(Qt.Key_I)
+            compare(spy.count, 2)
+            compare(state.length, 3)
+            edit.select(0, 2)
+            findChild(holder.toolbar, "boldButton").clicked()
+            compare(JSON.stringify(state.body), '[{"attributes":{"bold":true},"insert":"hi"},{"insert":"\\n"}]')
+            edit.cursorPosition = 2
+            findChild(holder.toolbar, "undoButton").clicked()
+            compare(JSON.stringify(state.body), '[{"insert":"hi\\n"}]')
+        }
+
+        // Formatting marks follow the process-wide switch in every editor.
+        function test_marks() {
+            const holder = createTemporaryObject(editorComponent, root)
+            const state = holder.editor.editorState
+            state.load([{ insert: "a b\n" }])
+            const marks = holder.editor.marks
+            state.formattingMarks = false
+            waitForRendering(holder)
+            compare(marks.paintedMarks(), 0)
+            findChild(holder.toolbar, "marksButton").clicked()
+            verify(state.formattingMarks)
+            tryVerify(() => marks.paintedMarks() === 2)
+            state.formattingMarks = false
+        }
+    }
+
+    Component {
+        id: signalSpyComponent
+        SignalSpy {}
+    }
+}

@@ -1,0 +1,209 @@
+#include "app/mail/editor/engine/mail_text_document.h"
+#include "app/mail/editor/engine/mail_text_document_sync.h"
+#include "tests/support/test_registry.h"
+
+#include <QJsonDocument>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+using namespace mervanta;
+
+namespace mail_text_document_test {
+
+MailDelta document(const char* json)
+{
+    const std::optional<MailDelta> parsed = MailDelta::fromJson(QJsonDocument::fromJson(QByteArray(json)).array());
+    if (!parsed)
+        qFatal("bad document in test: %s", json);
+    return *parsed;
+}
+
+QByteArray text(const MailDelta& d)
+{
+    return QJsonDocument(d.toJson()).toJson(QJsonDocument::Compact);
+}
+
+// A text document followed by a sync, with every reported edit composed
+// onto the body the edits started from.
+struct Editor {
+    QTextDocument textDocument;
+    MailTextDocumentSync sync;
+    MailDelta composed;
+    qsizetype reportedLength = -1;
+    int edits = 0;
+
+    explicit Editor(const MailDelta& body)
+    {
+        sync.load(body);
+        sync.attach(&textDocument);
+        composed = sync.body();
+        QObject::connect(&sync, &MailTextDocumentSync::edited, [this](const MailDelta& change, qsizetype length) {
+            composed = composed.compose(change);
+            reportedLength = length;
+            ++edits;
+        });
+    }
+    QTextCursor at(int position)
+    {
+        QTextCursor cursor(&textDocument);
+        cursor.setPosition(position);
+        return cursor;
+    }
+    MailDelta read() const { return mailReadTextDocument(textDocument); }
+};
+
+} // namespace mail_text_document_test
+
+namespace mail_text_document_test {
+
+// The bridge between delta documents and the text document an editor
+// shows: loading and reading back, local edits as deltas, remote deltas.
+class MailTextDocumentTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void loadsAndReadsBackEqual_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        const char* rows[][2] = {
+            {"empty", R"([{"insert":"\n"}])"},
+            {"plain lines", R"([{"insert":"one\ntwo\n\nthree\n"}])"},
+            {"runs", R"([{"insert":"a "},{"insert":"bold","attributes":{"bold":true}},{"insert":" "},)"
+                     R"({"insert":"both","attributes":{"bold":true,"italic":true,"underline":true}},{"insert":"\n"}])"},
+            {"fonts and sizes", R"([{"insert":"Lora","attributes":{"font":"Lora","size":"10.666666666666666"}},)"
+                                R"({"insert":" x","attributes":{"size":24}},{"insert":"\n"}])"},
+            {"headers", R"([{"insert":"Title"},{"insert":"\n","attributes":{"header":1}},{"insert":"text\n"},)"
+                        R"({"insert":"Sub"},{"insert":"\n","attributes":{"header":3}}])"},
+            {"lists", R"([{"insert":"a"},{"insert":"\n","attributes":{"list":"ordered"}},{"insert":"b"},)"
+                      R"({"insert":"\n","attributes":{"list":"ordered","indent":1}},{"insert":"c"},)"
+                      R"({"insert":"\n","attributes":{"list":"bullet"}}])"},
+            {"code, alignment, direction",
+             R"([{"insert":"int x;"},{"insert":"\n","attributes":{"code-block":"plain"}},{"insert":"mid"},)"
+             R"({"insert":"\n","attributes":{"align":"center"}},{"insert":"rtl"},)"
+             R"({"insert":"\n","attributes":{"direction":"rtl","align":"right"}}])"},
+            {"quotes", R"([{"insert":"q"},{"insert":"\n","attributes":{"blockquote":true}},{"insert":"item"},)"
+                       R"({"insert":"\n","attributes":{"list":"bullet","mail-quote":true}}])"},
+            {"link", R"([{"insert":"see "},{"insert":"here","attributes":{"link":"https:\/\/example.org"}},)"
+                     R"({"insert":"\n"}])"},
+            {"embeds", R"([{"insert":"x"},{"insert":{"image":"data:image/png;base64,AAAA"},"attributes":)"
+                       R"({"width":"240"}},{"insert":{"image":"http:\/\/127.0.0.1:1/a.png"}},{"insert":"\n"},)"
+                       R"({"insert":{"divider":"hr"}},{"insert":"\n"}])"},
+            {"adjacent equal embeds", R"([{"insert":{"divider":"hr"}},{"insert":{"divider":"hr"}},{"insert":"\n"}])"},
+            {"line end attributes of runs", R"([{"insert":"a"},{"insert":"\n","attributes":{"bold":true}}])"},
+            {"wide characters", "[{\"insert\":\"\\ud83d\\ude00 tab\\t\\u00a0\\ufffc end\\n\"}]"},
+        };
+        for (const auto& row : rows)
+            QTest::newRow(row[0]) << QByteArray(row[1]);
+    }
+    void loadsAndReadsBackEqual()
+    {
+        QFETCH(QByteArray, json);
+        const MailDelta body = document(json.constData());
+        QTextDocument textDocument;
+        const MailDelta loaded = mailLoadTextDocument(textDocument, body, MailTextStyle{});
+        QCOMPARE(text(loaded), text(body));
+        QCOMPARE(text(mailReadTextDocument(textDocument)), text(body));
+        QCOMPARE(textDocument.characterCount(), body.length());
+    }
+
+    // Text that QTextDocument would take as line ends loads as spaces, so
+    // positions stay one to one.
+    void separatorsInTextLoadAsSpaces()
+    {
+        QTextDocument textDocument;
+        const MailDelta body = document("[{\"insert\":\"a\\r\\nb\\u2029c\\n\"}]");
+        const MailDelta loaded = mailLoadTextDocument(textDocument, body, MailTextStyle{});
+        QCOMPARE(text(loaded), QByteArray(R"([{"insert":"a \nb c\n"}])"));
+        QCOMPARE(text(mailReadTextDocument(textDocument)), text(loaded));
+    }
+
+    void lineLooks()
+    {
+        QTextDocument textDocument;
+        MailTextStyle style;
+        style.format.pixels = 16;
+        mailLoadTextDocument(textDocument,
+                             document(R"([{"insert":"a"},{"insert":"\n","attributes":{"list":"bullet"}},)"
+                                      R"({"insert":"b"},{"insert":"\n","attributes":{"list":"bullet","mail-quote":true}},)"
+                                      R"({"insert":"T"},{"insert":"\n","attributes":{"header":1}}])"),
+                             style);
+        const QTextBlock plainItem = textDocument.begin();
+        const QTextBlock quotedItem = plainItem.next();
+        // A quoted list is indented by one paragraph font size more, and
+        // its text is in the secondary colour.
+        QCOMPARE(quotedItem.blockFormat().leftMargin() - plainItem.blockFormat().leftMargin(), 16.0);
+        QCOMPARE(quotedItem.begin().fragment().charFormat().foreground().color(), style.secondary);
+        QCOMPARE(plainItem.begin().fragment().charFormat().foreground().color(), style.text);
+        const QTextCharFormat title = quotedItem.next().begin().fragment().charFormat();
+        QCOMPARE(title.property(QTextFormat::FontPixelSize).toInt(), 32);
+        QCOMPARE(title.fontWeight(), int(QFont::Bold));
+    }
+
+    // Typing, deleting, line breaks, joining lines, formatting and undo
+    // each give a delta; composed onto the last body they give the document,
+    // with the length the editor reports.
+    void localEditsBecomeDeltas()
+    {
+        Editor editor(document(R"([{"insert":"Hello "},{"insert":"world","attributes":{"bold":true}},)"
+                               R"({"insert":"\n","attributes":{"header":2}},{"insert":"second line\n"}])"));
+        const auto check = [&](const char* what) {
+            QVERIFY2(editor.edits > 0, what);
+            QCOMPARE(text(editor.composed), text(editor.read()));
+            QCOMPARE(text(editor.sync.body()), text(editor.read()));
+            QCOMPARE(editor.reportedLength, qsizetype(editor.textDocument.characterCount()));
+            editor.edits = 0;
+        };
+        editor.at(6).insertText(QStringLiteral("big "));
+        check("typing");
+        QTextCursor cursor = editor.at(8);
+        cursor.deletePreviousChar();
+        check("backspace");
+        editor.at(3).insertBlock();
+        check("line break");
+        // Join the header's second half with the next line.
+        QTextCursor join = editor.at(int(editor.textDocument.begin().next().position()
+                                         + editor.textDocument.begin().next().length() - 1));
+        join.deleteChar();
+        check("joining lines");
+        QCOMPARE(text(mailDeltaSlice(editor.read(), 0, 4)), QByteArray(R"([{"insert":"Hel"},{"attributes":{"header":2},"insert":"\n"}])"));
+        editor.sync.applyLocal(MailDelta().retain(1).retain(2, {{"italic", true}}));
+        check("formatting");
+        editor.sync.applyLocal(MailDelta().retain(2).retain(2, {{"header", 1}}));
+        check("line formatting");
+        editor.at(1).insertText(QString::fromUtf8("\U0001F600"));
+        check("two-unit character");
+        editor.textDocument.undo();
+        check("undo");
+        editor.textDocument.redo();
+        check("redo");
+    }
+
+    void remoteChangesApplyQuietly()
+    {
+        Editor editor(document(R"([{"insert":"abc"},{"insert":"\n","attributes":{"list":"ordered"}},{"insert":"def\n"}])"));
+        const MailDelta changes[] = {
+            MailDelta().retain(1).insert(QStringLiteral("X\nY"), {{"bold", true}}),
+            MailDelta().retain(2).insert(QStringLiteral("\n"), {{"header", 1}}),
+            MailDelta().retain(3).remove(3),
+            MailDelta().retain(1).insertEmbed({{"image", "data:image/png;base64,AAAA"}}, {{"width", "40"}}),
+            MailDelta().retain(0).retain(3, {{"bold", QJsonValue::Null}, {"italic", true}}),
+            MailDelta().retain(4).retain(1, {{"list", "bullet"}}),
+        };
+        MailDelta expected = editor.sync.body();
+        for (const MailDelta& change : changes) {
+            expected = expected.compose(change);
+            editor.sync.applyRemote(change);
+            QCOMPARE(text(editor.read()), text(expected));
+            QCOMPARE(text(editor.sync.body()), text(expected));
+        }
+        QCOMPARE(editor.edits, 0);
+    }
+};
+
+} // namespace mail_text_document_test
+
+using mail_text_document_test::MailTextDocumentTest;
+MERVANTA_TEST_MAIN(MailTextDocumentTest)
+#include "tst_mail_text_document.moc"
