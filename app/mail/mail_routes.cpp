@@ -16,6 +16,9 @@ void addMailRoutes(RouteTableBuilder& routes)
                 .extraType = "MediaViewerExtra", .page = "Chats/media/qml/PdfViewer.qml", .onRootNavigator = true});
     routes.add({.path = "media/video", .branch = Branch::mail, .parent = "/mail", .extra = Extra::requiredValue,
                 .extraType = "MediaViewerExtra", .page = "Chats/media/qml/VideoViewer.qml", .onRootNavigator = true});
+    // The mail settings page, in the settings branch.
+    routes.add({.path = "mail", .branch = Branch::settings, .parent = "/settings",
+                .page = "Mail/settings/qml/MailSettings.qml"});
 }
 
 } // namespace mervanta

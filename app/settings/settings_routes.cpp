@@ -19,8 +19,7 @@ void addSettingsRoutes(RouteTableBuilder& routes)
     };
     routes.add({.path = "/settings", .branch = settings, .page = "Settings/qml/Settings.qml"});
     // "/settings/profile" and its picture page are the own profile's rows
-    // (contacts).
-    page("/settings", "mail");
+    // (contacts); "/settings/mail" is the mail settings page's (mail).
     page("/settings", "preferences", "Settings/qml/Preferences.qml");
     page("/settings/preferences", "auto-download", "Settings/qml/AutoMediaDownload.qml");
     page("/settings/preferences", "auto-correct", "Settings/qml/AutoCorrect.qml");

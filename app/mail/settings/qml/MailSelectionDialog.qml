@@ -1,0 +1,47 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import Mervanta
+
+// One of the mail settings' selection dialogs: a title and radio entries
+// ({label, value, font}) with the current value selected (none when the
+// stored value is not among them). Choosing an entry reports it and closes;
+// a tap outside closes without a change.
+Dialog {
+    id: dialog
+
+    property var entries: []
+    property var current: undefined
+
+    signal chosen(var value)
+
+    objectName: "mailSelectionDialog"
+    modal: true
+    anchors.centerIn: Overlay.overlay
+    width: 320
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.54) }
+
+    contentItem: ListView {
+        implicitHeight: Math.min(contentHeight, 420)
+        clip: true
+        model: dialog.entries
+        delegate: RadioDelegate {
+            id: entry
+
+            required property var modelData
+            required property int index
+
+            objectName: "entry_" + entry.index
+            width: ListView.view.width
+            text: entry.modelData.label
+            font.family: entry.modelData.font || font.family
+            checked: dialog.current === entry.modelData.value
+            onClicked: {
+                dialog.chosen(entry.modelData.value)
+                dialog.close()
+            }
+        }
+    }
+}
