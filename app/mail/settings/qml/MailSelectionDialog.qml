@@ -36,7 +36,7 @@ Dialog {
             objectName: "entry_" + entry.index
             width: ListView.view.width
             text: entry.modelData.label
-            font.family: entry.modelData.font || font.family
+            font.family: entry.modelData.font !== undefined ? entry.modelData.font : dialog.font.family
             checked: dialog.current === entry.modelData.value
             onClicked: {
                 dialog.chosen(entry.modelData.value)

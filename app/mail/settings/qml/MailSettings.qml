@@ -151,9 +151,9 @@ AdaptiveScaffold {
                 objectName: "signatureError"
                 Layout.leftMargin: 16
                 Layout.topMargin: 4
-                visible: mailSettings.error !== MailSettingsState.None
-                text: mailSettings.error === MailSettingsState.ImageLimit ? Tr.mailErrorImageLimit
-                      : mailSettings.error === MailSettingsState.AttachFailed ? Tr.mailErrorAttachFailed : ""
+                visible: mailSettings.imageLimitError || mailSettings.attachFailedError
+                text: mailSettings.imageLimitError ? Tr.mailErrorImageLimit
+                      : mailSettings.attachFailedError ? Tr.mailErrorAttachFailed : ""
                 color: Theme.error
                 font.pixelSize: 13
             }

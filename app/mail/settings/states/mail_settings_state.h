@@ -42,7 +42,8 @@ class MailSettingsState : public QObject {
     Q_PROPERTY(QVariantList pointSizes READ pointSizes CONSTANT)
     Q_PROPERTY(mervanta::MailEditorState* signatureEditor READ signatureEditor CONSTANT)
     Q_PROPERTY(bool dirty READ dirty NOTIFY signatureStateChanged)
-    Q_PROPERTY(SignatureError error READ error NOTIFY signatureStateChanged)
+    Q_PROPERTY(bool imageLimitError READ imageLimitError NOTIFY signatureStateChanged)
+    Q_PROPERTY(bool attachFailedError READ attachFailedError NOTIFY signatureStateChanged)
     Q_PROPERTY(bool emojiOpen READ emojiOpen WRITE setEmojiOpen NOTIFY emojiOpenChanged)
 
 public:
@@ -71,6 +72,9 @@ public:
     MailEditorState* signatureEditor() const { return m_editor; }
     bool dirty() const { return m_dirty; }
     SignatureError error() const { return m_error; }
+    // Which error the page shows under the signature editor.
+    bool imageLimitError() const { return m_error == SignatureError::imageLimit; }
+    bool attachFailedError() const { return m_error == SignatureError::attachFailed; }
     bool emojiOpen() const { return m_emojiOpen; }
     void setEmojiOpen(bool open);
 
