@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQml.Models
 import Mervanta
+import Mervanta.Mail
 
 // The mail editor's toolbar strip: the caller's own buttons, the emoji and
 // formatting-marks buttons, then the standard tools in this order: undo,

@@ -3,6 +3,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Mervanta
+import Mervanta.Mail
 
 // An editable mail document: the text editor driven by `editorState`, with
 // the formatting marks and quote bars in front of it, list markers, the

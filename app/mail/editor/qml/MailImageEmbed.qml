@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Mervanta
+import Mervanta.Mail
 
 // The controls laid over one image embed of an editable mail document: a
 // remove button at the top end corner, a 32 × 32 resize handle at the

@@ -1,5 +1,6 @@
 import QtQuick
 import Mervanta
+import Mervanta.Mail
 
 // The read-only view of a mail body: the body's delta operations drawn in
 // its format, quote bars and list markers in front. Images show only from

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Mervanta
+import Mervanta.Mail
 
 // One button of the mail editor's toolbar: a glyph (or an icon), its
 // tooltip as its accessible name, shown selected while `checked`.

@@ -49,7 +49,7 @@ private:
 
 // "·" for each space and "¶" for each line end, in the secondary colour, at
 // 0.75 of the line's height, while formatting marks are switched on.
-class MailMarksOverlay : public MailEditorOverlay {
+class MailMarksOverlay : public mervanta::MailEditorOverlay {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool showing READ showing NOTIFY showingChanged)
@@ -69,7 +69,7 @@ private:
 };
 
 // A bar at the edge of each quoted line.
-class MailQuoteBarsOverlay : public MailEditorOverlay {
+class MailQuoteBarsOverlay : public mervanta::MailEditorOverlay {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QColor colour MEMBER m_colour NOTIFY styleChanged)
@@ -90,7 +90,7 @@ private:
 };
 
 // The markers of list lines in the mail's bullet and numbering styles.
-class MailListMarkersOverlay : public MailEditorOverlay {
+class MailListMarkersOverlay : public mervanta::MailEditorOverlay {
     Q_OBJECT
     QML_ELEMENT
 

@@ -3,6 +3,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Mervanta
+import Mervanta.Mail
 
 // One of the mail settings' selection dialogs: a title and radio entries
 // ({label, value, font}) with the current value selected (none when the
@@ -23,8 +24,10 @@ Dialog {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.54) }
 
-    contentItem: ListView {
+    ListView {
+        implicitWidth: 288
         implicitHeight: Math.min(contentHeight, 420)
+        anchors.fill: parent
         clip: true
         model: dialog.entries
         delegate: RadioDelegate {

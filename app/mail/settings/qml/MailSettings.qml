@@ -42,7 +42,7 @@ AdaptiveScaffold {
         id: fontDialog
 
         title: Tr.mailSettingsFont
-        entries: mailSettings.fontFamilies.map(name => ({ label: name, value: name, font: name }))
+        entries: Array.from(mailSettings.fontFamilies, name => ({ label: name, value: name, font: name }))
         current: mailSettings.fontName
         onChosen: (value) => mailSettings.chooseFont(value)
     }
@@ -50,7 +50,7 @@ AdaptiveScaffold {
         id: sizeDialog
 
         title: Tr.mailSettingsTextSize
-        entries: mailSettings.pointSizes.map(points => ({ label: String(points), value: points }))
+        entries: Array.from(mailSettings.pointSizes, points => ({ label: String(points), value: points }))
         current: mailSettings.selectedTextSize
         onChosen: (value) => mailSettings.chooseTextSize(value)
     }

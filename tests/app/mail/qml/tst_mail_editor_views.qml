@@ -35,6 +35,7 @@ Item {
                 y: strip.height
                 width: parent.width
                 editorState: editorState
+                textAssist: false
             }
         }
     }
