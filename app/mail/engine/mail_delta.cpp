@@ -353,6 +353,51 @@ MailDelta& MailDelta::push(const MailDeltaOp& given)
     return *this;
 }
 
+MailDelta& MailDelta::splice(qsizetype from, qsizetype to, const MailDelta& replacement)
+{
+    const auto piece = [](const MailDeltaOp& op, qsizetype start, qsizetype end) {
+        MailDeltaOp part = op;
+        if (!op.isEmbed())
+            part.text = op.text.mid(start, end - start);
+        return part;
+    };
+    qsizetype first = 0;
+    qsizetype firstAt = 0;
+    while (first < m_ops.size() && firstAt + m_ops[first].length() <= from)
+        firstAt += m_ops[first++].length();
+    qsizetype last = first;
+    qsizetype lastAt = firstAt;
+    while (last < m_ops.size() && lastAt + m_ops[last].length() <= to)
+        lastAt += m_ops[last++].length();
+    // The operations [begin, stop) are rebuilt: the one before the range
+    // (to merge at the seam), the cut ones and the one after.
+    const qsizetype begin = first > 0 ? first - 1 : 0;
+    const qsizetype stop = last < m_ops.size() ? last + 1 : m_ops.size();
+    MailDelta middle;
+    for (qsizetype k = begin; k < first; ++k)
+        middle.push(m_ops[k]);
+    if (first < m_ops.size() && from > firstAt)
+        middle.push(piece(m_ops[first], 0, from - firstAt));
+    for (const MailDeltaOp& op : replacement.m_ops) {
+        if (op.isInsert())
+            middle.push(op);
+    }
+    if (last < m_ops.size()) {
+        const MailDeltaOp& op = m_ops[last];
+        middle.push(piece(op, to - lastAt, op.length()));
+    }
+    const QList<MailDeltaOp>& fresh = middle.m_ops;
+    const qsizetype old = stop - begin;
+    qsizetype k = 0;
+    for (; k < std::min(old, fresh.size()); ++k)
+        m_ops[begin + k] = fresh[k];
+    if (old > fresh.size())
+        m_ops.remove(begin + fresh.size(), old - fresh.size());
+    for (; k < fresh.size(); ++k)
+        m_ops.insert(begin + k, fresh[k]);
+    return *this;
+}
+
 MailDelta& MailDelta::chop()
 {
     if (!m_ops.isEmpty() && m_ops.last().kind == MailDeltaOp::Kind::retain && m_ops.last().attributes.isEmpty())

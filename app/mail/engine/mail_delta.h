@@ -57,6 +57,11 @@ public:
     MailDelta& push(const MailDeltaOp& op);
     // Drops a final retain without attributes (it changes nothing).
     MailDelta& chop();
+    // For a document: its characters [from, to) replaced by the inserts of
+    // `replacement`, equal neighbours merged at both seams. Equal to
+    // composing retain(from), replacement, delete(to − from), without
+    // copying the operations outside the replaced range.
+    MailDelta& splice(qsizetype from, qsizetype to, const MailDelta& replacement);
 
     // Sum of the operations' lengths.
     qsizetype length() const;

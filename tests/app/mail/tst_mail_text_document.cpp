@@ -3,6 +3,7 @@
 #include "tests/support/test_registry.h"
 
 #include <QJsonDocument>
+#include <QRandomGenerator>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -178,6 +179,44 @@ private slots:
         check("undo");
         editor.textDocument.redo();
         check("redo");
+    }
+
+    // Replacing a range of a document equals composing the change that
+    // replaces it.
+    void spliceEqualsCompose()
+    {
+        QRandomGenerator random(11);
+        const QString units = QStringLiteral("ab\n ");
+        for (int round = 0; round < 500; ++round) {
+            MailDelta body;
+            for (int run = random.bounded(1, 6); run > 0; --run) {
+                if (random.bounded(5) == 0) {
+                    body.insertEmbed({{"divider", "hr"}});
+                    continue;
+                }
+                QString text;
+                for (int k = random.bounded(1, 5); k > 0; --k)
+                    text += units.at(random.bounded(units.size()));
+                body.insert(text, random.bounded(2) ? QJsonObject{{"bold", true}} : QJsonObject());
+            }
+            const qsizetype from = random.bounded(int(body.length()) + 1);
+            const qsizetype to = from + random.bounded(int(body.length() - from) + 1);
+            MailDelta replacement;
+            if (random.bounded(3))
+                replacement.insert(QStringLiteral("xy"), random.bounded(2) ? QJsonObject{{"bold", true}} : QJsonObject());
+            const MailDelta expected =
+                body.compose(MailDelta().retain(from).insert(QString()).remove(to - from)).compose(
+                    [&] {
+                        MailDelta insert;
+                        insert.retain(from);
+                        for (const MailDeltaOp& op : replacement.ops())
+                            insert.push(op);
+                        return insert;
+                    }());
+            MailDelta spliced = body;
+            spliced.splice(from, to, replacement);
+            QCOMPARE(text(spliced), text(expected));
+        }
     }
 
     void remoteChangesApplyQuietly()

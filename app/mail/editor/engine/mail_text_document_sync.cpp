@@ -99,7 +99,9 @@ void MailTextDocumentSync::contentsChanged(int position, int, int added)
     change.chop();
     if (change.ops().isEmpty())
         return;
-    m_body = m_body.compose(change);
+    // Only the edited range of the body is replaced: a keystroke costs the
+    // same in a long body as in a short one, apart from finding the range.
+    m_body.splice(start, oldEnd, after);
     emit edited(change, length);
 }
 
