@@ -166,8 +166,9 @@ void formatRange(QTextDocument& document, QTextCursor& cursor, qsizetype from, q
 void mailInstallFontSubstitutions()
 {
     static const bool installed = [] {
-        QFont::insertSubstitution(QStringLiteral("Montserrat"), QStringLiteral("Noto Sans"));
-        QFont::insertSubstitution(QStringLiteral("Source Sans 3"), QStringLiteral("Noto Sans"));
+        QFont::insertSubstitution(QStringLiteral("Montserrat"), QStringLiteral("DejaVu Sans"));
+        QFont::insertSubstitution(QStringLiteral("Source Sans 3"), QStringLiteral("DejaVu Sans"));
+        QFont::insertSubstitution(QStringLiteral("Noto Sans"), QStringLiteral("DejaVu Sans"));
         QFont::insertSubstitution(QStringLiteral("Merriweather"), QStringLiteral("DejaVu Serif"));
         QFont::insertSubstitution(QStringLiteral("Lora"), QStringLiteral("DejaVu Serif"));
         QFont::insertSubstitution(QStringLiteral("Roboto Mono"), QStringLiteral("DejaVu Sans Mono"));

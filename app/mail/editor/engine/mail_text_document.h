@@ -55,10 +55,10 @@ struct MailTextStyle {
     double quoteIndent() const { return format.pixels; }
 };
 
-// Draws the editor's families that Debian does not package with one that it
-// does (Montserrat and Source Sans 3 as Noto Sans, Merriweather and Lora as
-// DejaVu Serif, Roboto Mono as DejaVu Sans Mono). Documents and stored HTML
-// keep the chosen name. Done once per process.
+// Draws the editor's families that are not installed with one that is
+// (Montserrat, Source Sans 3 and Noto Sans as DejaVu Sans, Merriweather and
+// Lora as DejaVu Serif, Roboto Mono as DejaVu Sans Mono). Documents and
+// stored HTML keep the chosen name. Done once per process.
 void mailInstallFontSubstitutions();
 
 // The characters [from, to) of a document.
