@@ -22,6 +22,12 @@ Item {
     readonly property alias dropMarker: dropMarker
     // The position of the embed being moved, −1 when none.
     property int movingEmbed: -1
+    // The scroll view around the editor, which scrolls while an image is
+    // dragged within 40 pixels of its top or bottom edge.
+    property Flickable scrollView: null
+    // The pointer of the drag in the scroll view's coordinates, while an
+    // image is dragged.
+    property real dragViewY: -1
 
     function focusEditor() {
         edit.forceActiveFocus()
@@ -134,6 +140,7 @@ Item {
             kind: modelData.kind
             storedWidth: modelData.width
             visible: modelData.kind !== "divider"
+            moving: view.movingEmbed === modelData.position
             onMoveStarted: view.movingEmbed = modelData.position
         }
     }
@@ -147,22 +154,49 @@ Item {
             if (view.movingEmbed < 0)
                 drag.accepted = false
         }
-        onPositionChanged: (drag) => {
-            const position = edit.positionAt(drag.x, drag.y)
-            const caret = edit.positionToRectangle(position)
+        function showMarker(x, y) {
+            const caret = edit.positionToRectangle(edit.positionAt(x, y))
             dropMarker.x = caret.x
             dropMarker.y = caret.y
             dropMarker.height = caret.height
             dropMarker.visible = true
         }
-        onExited: dropMarker.visible = false
+        onPositionChanged: (drag) => {
+            drop.showMarker(drag.x, drag.y)
+            view.dragViewY = view.scrollView ? drop.mapToItem(view.scrollView, drag.x, drag.y).y : -1
+        }
+        onExited: {
+            dropMarker.visible = false
+            view.dragViewY = -1
+        }
         onDropped: (drag) => {
             dropMarker.visible = false
+            view.dragViewY = -1
             if (view.movingEmbed >= 0)
                 view.editorState.moveImage(view.movingEmbed, edit.positionAt(drag.x, drag.y))
             view.movingEmbed = -1
         }
     }
+    // Edge scrolling: 40 pixels deep at each edge (less in a low view), the
+    // marker following the text under the still pointer.
+    Timer {
+        id: edgeScroll
+
+        readonly property real zone: view.scrollView ? Math.min(80, view.scrollView.height) / 2 : 0
+        readonly property int direction: !view.scrollView || view.dragViewY < 0 ? 0
+                                         : view.dragViewY < edgeScroll.zone ? -1
+                                         : view.dragViewY > view.scrollView.height - edgeScroll.zone ? 1 : 0
+
+        interval: 16
+        repeat: true
+        running: edgeScroll.direction !== 0
+        onTriggered: {
+            const flick = view.scrollView
+            const top = Math.max(0, flick.contentHeight - flick.height)
+            flick.contentY = Math.max(0, Math.min(top, flick.contentY + 20 * edgeScroll.direction))
+        }
+    }
+
     Rectangle {
         id: dropMarker
 

@@ -22,6 +22,8 @@ Item {
     property real previewWidth: -1
     property real startWidth: 0
     property real pressX: 0
+    // While the image is being moved, the one left in the document fades.
+    property bool moving: false
 
     signal moveStarted()
 
@@ -44,6 +46,14 @@ Item {
     }
     HoverHandler {
         cursorShape: Qt.OpenHandCursor
+    }
+
+    Rectangle {
+        objectName: "movingVeil"
+        anchors.fill: parent
+        visible: embed.moving && dragHandler.active
+        color: Theme.surface
+        opacity: 0.6
     }
 
     Rectangle {

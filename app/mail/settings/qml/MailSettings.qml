@@ -75,6 +75,8 @@ AdaptiveScaffold {
     }
 
     Flickable {
+        id: pageScroll
+
         anchors.fill: parent
         contentHeight: rows.implicitHeight + 40
         clip: true
@@ -140,6 +142,7 @@ AdaptiveScaffold {
                         Layout.minimumHeight: 100
                         editorState: mailSettings.signatureEditor
                         placeholder: Tr.typeHere
+                        scrollView: pageScroll
 
                         TapHandler {
                             onTapped: signatureView.focusEditor()

@@ -40,6 +40,25 @@ Item {
         }
     }
 
+    Component {
+        id: scrollComponent
+        Flickable {
+            id: flick
+            width: 600
+            height: 200
+            contentHeight: scrolled.height
+            readonly property alias editor: scrolled
+            MailEditorState { id: scrollState }
+            MailEditorView {
+                id: scrolled
+                width: 600
+                editorState: scrollState
+                textAssist: false
+                scrollView: flick
+            }
+        }
+    }
+
     TestCase {
         name: "MailEditorViews"
         when: windowShown
@@ -136,6 +155,26 @@ Item {
             edit.cursorPosition = 2
             findChild(holder.toolbar, "undoButton").clicked()
             compare(JSON.stringify(state.body), '[{"insert":"hi\\n"}]')
+        }
+
+        // A dragged image held near the bottom edge scrolls the view down
+        // until it is let go.
+        function test_edgeScroll() {
+            const flick = createTemporaryObject(scrollComponent, root)
+            const lines = []
+            for (let i = 0; i < 60; ++i)
+                lines.push({ insert: "line " + i + "\n" })
+            flick.editor.editorState.load(lines)
+            tryVerify(() => flick.contentHeight > 600)
+            flick.editor.dragViewY = 190
+            tryVerify(() => flick.contentY > 100)
+            flick.editor.dragViewY = -1
+            const stopped = flick.contentY
+            wait(100)
+            compare(flick.contentY, stopped)
+            flick.editor.dragViewY = 10
+            tryVerify(() => flick.contentY < stopped)
+            flick.editor.dragViewY = -1
         }
 
         // Formatting marks follow the process-wide switch in every editor.
