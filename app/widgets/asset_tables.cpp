@@ -1,4 +1,4 @@
-#include "app/utils/asset_tables.h"
+#include "app/widgets/asset_tables.h"
 
 #include "app/utils/file_icons.h"
 #include "app/utils/static_images.h"

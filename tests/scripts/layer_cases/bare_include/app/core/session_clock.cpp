@@ -1,0 +1,4 @@
+#include "root_view_state.h"
+
+// Core reaching the shell through a bare include.
+int sessionClock() { return rootViewValue(); }

@@ -1,0 +1,3 @@
+#pragma once
+
+inline int rootViewValue() { return 1; }

@@ -1,0 +1,1 @@
+int rootView() { return 0; }

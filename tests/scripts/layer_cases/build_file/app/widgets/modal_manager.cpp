@@ -1,0 +1,1 @@
+int modalManager() { return 0; }

@@ -1,0 +1,1 @@
+int topBar() { return 0; }

@@ -1,0 +1,3 @@
+#pragma once
+
+inline int callScreenValue() { return 2; }

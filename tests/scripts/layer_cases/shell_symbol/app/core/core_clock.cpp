@@ -1,0 +1,2 @@
+// Below the features: a feature may call it.
+int coreClock() { return 3; }

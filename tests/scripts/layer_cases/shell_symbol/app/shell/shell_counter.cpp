@@ -1,0 +1,2 @@
+// Defined only in the shell's library.
+int shellCounter() { return 4; }
