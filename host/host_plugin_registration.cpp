@@ -10,6 +10,7 @@
 #include "app/platform/engine_plugin_registrars.h"
 #include "app/platform/quick_window_manager.h"
 #include "app/shell/engine_context.h"
+#include "app/shell/host_facilities.h"
 
 #include <QGuiApplication>
 
@@ -20,11 +21,11 @@ using mervanta::PluginRegistrar;
 
 // Registered plug-in objects: each lives as long as its engine's registrar.
 struct PrintingPlugin : EnginePlugin {
-    PrintingPlugin() { mervanta::PdfPrinting::install(&dialog); }
+    PrintingPlugin() { mervanta::installPrintDialog(&dialog); }
     ~PrintingPlugin() override
     {
-        if (mervanta::PdfPrinting::dialog() == &dialog)
-            mervanta::PdfPrinting::install(nullptr);
+        if (mervanta::installedPrintDialog() == &dialog)
+            mervanta::installPrintDialog(nullptr);
     }
     HostPrintDialog dialog;
 };

@@ -5,7 +5,7 @@
 // PDF attachment; the document itself is sent unchanged by the print
 // backend.
 
-#include "app/chats/media/pdf_printing.h"
+#include "app/platform/print_dialog_port.h"
 
 class HostPrintDialog : public mervanta::PrintDialogPort {
 public:

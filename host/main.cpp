@@ -7,8 +7,6 @@
 #include "host/taskbar_badge_plugin.h"
 
 #include "api/async/detached_task.h"
-#include "app/chats/capture/camera_page_state.h"
-#include "app/contacts/engine/contacts_media.h"
 #include "app/core/profile_folder.h"
 #include "app/core/startup_timeline.h"
 #include "app/platform/colour_emoji.h"
@@ -19,6 +17,7 @@
 #include "app/shell/app_entry_point.h"
 #include "app/shell/default_startup_steps.h"
 #include "app/shell/engine_context.h"
+#include "app/shell/host_facilities.h"
 #include "app/shell/root_view_state.h"
 #include "app/widgets/raster_style_effects.h"
 
@@ -114,13 +113,8 @@ int main(int argc, char* argv[])
     // family of the Material style and of the themes.
     mervanta::preferColourEmoji({QGuiApplication::font().family(), QStringLiteral("Roboto")});
     // The chat's camera page takes its cameras from the contacts' media
-    // library (opened when the page first wants one), as the profile
-    // picture's camera does.
-    mervanta::CameraPageState::setFacilityFactory([]() -> std::unique_ptr<mervanta::CameraFacility> {
-        if (const mervanta::ContactsMedia* media = mervanta::ContactsMedia::get())
-            return media->createCamera();
-        return nullptr;
-    });
+    // library.
+    mervanta::installHostFacilities();
 
     QQmlApplicationEngine engine;
     mervanta::RasterStyleEffects::install(engine);

@@ -8,6 +8,7 @@
 // bytes on its standard input, never through a shell.
 
 #include "api/errors/mervanta_error.h"
+#include "app/platform/print_dialog_port.h"
 
 #include <QByteArray>
 #include <QString>
@@ -17,24 +18,6 @@
 #include <optional>
 
 namespace mervanta {
-
-// What the user chose in the print dialog.
-struct PrintChoice {
-    // The printer's name; empty: the system's default printer.
-    QString printer;
-    int copies = 1;
-    // The paper as CUPS names it ("A4", "Letter"); empty: the printer's own.
-    QString paper;
-    friend bool operator==(const PrintChoice&, const PrintChoice&) = default;
-};
-
-class PrintDialogPort {
-public:
-    virtual ~PrintDialogPort() = default;
-    // Asks for the printer, copies and paper for `documentName`; nothing
-    // when the user cancels.
-    virtual QCoro::Task<std::optional<PrintChoice>> choose(QString documentName) = 0;
-};
 
 class PrintBackend {
 public:
