@@ -9,7 +9,7 @@
 #include "api/windows/lynthorn.h"
 #include "app/platform/engine_plugin_registrars.h"
 #include "app/platform/quick_window_manager.h"
-#include "app/shell/engine_context.h"
+#include "app/widgets/engine_context.h"
 #include "app/shell/host_facilities.h"
 
 #include <QGuiApplication>

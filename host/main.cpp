@@ -16,7 +16,7 @@
 #include "app/platform/video_texture_registry.h"
 #include "app/shell/app_entry_point.h"
 #include "app/shell/default_startup_steps.h"
-#include "app/shell/engine_context.h"
+#include "app/widgets/engine_context.h"
 #include "app/shell/host_facilities.h"
 #include "app/shell/root_view_state.h"
 #include "app/widgets/raster_style_effects.h"

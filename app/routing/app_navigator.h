@@ -6,7 +6,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QQmlListProperty>
-#include <QtQml/qqmlregistration.h>
 
 namespace mervanta {
 
@@ -17,8 +16,6 @@ class AppRouteObserver;
 // to its observer and tells its view which pages to show.
 class AppNavigator : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("Owned by the router")
     Q_PROPERTY(QQmlListProperty<mervanta::RoutePage> pages READ pageList NOTIFY pagesChanged)
     Q_PROPERTY(bool hasView READ hasView WRITE setHasView NOTIFY hasViewChanged)
 

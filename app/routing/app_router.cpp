@@ -189,7 +189,7 @@ RoutePage* AppRouter::shellPage()
     if (!m_shell || !m_root->pages().contains(m_shell)) {
         m_shell = new RoutePage(RoutePage::Kind::shell);
         m_shell->m_router = this;
-        m_shell->m_page = QUrl(QStringLiteral("qrc:/Mervanta/shell/qml/ResponsiveShellPage.qml"));
+        m_shell->m_page = QUrl(QStringLiteral("qrc:/Mervanta/Shell/qml/ResponsiveShellPage.qml"));
     }
     return m_shell;
 }

@@ -6,7 +6,6 @@
 #include <QPointer>
 #include <QString>
 #include <QVariant>
-#include <QtQml/qqmlregistration.h>
 
 #include <array>
 #include <functional>
@@ -24,8 +23,6 @@ class RoutePage;
 // location, `push` puts a page on top.
 class AppRouter : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("One per engine, from the engine context")
     Q_PROPERTY(mervanta::AppNavigator* rootNavigator READ rootNavigator CONSTANT)
     Q_PROPERTY(int currentBranch READ currentBranch NOTIFY currentBranchChanged)
     Q_PROPERTY(QString location READ location NOTIFY locationChanged)

@@ -8,7 +8,6 @@
 #include <QUrl>
 #include <QVariant>
 #include <QVariantMap>
-#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 
@@ -19,8 +18,6 @@ namespace mervanta {
 // why and the view shows the error placeholder in place of the screen.
 class RoutePage : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("Built by the router")
     Q_PROPERTY(QString name READ name CONSTANT)
     Q_PROPERTY(QString location READ location CONSTANT)
     Q_PROPERTY(QVariantMap parameters READ parameters CONSTANT)

@@ -18,8 +18,8 @@ namespace mervanta {
 
 void addShellRoutes(RouteTableBuilder& routes)
 {
-    routes.setPlaceholderPage(QStringLiteral("shell/qml/RoutePlaceholder.qml"));
-    routes.add({.path = "/splash", .page = "shell/qml/SplashScreen.qml"});
+    routes.setPlaceholderPage(QStringLiteral("Shell/qml/RoutePlaceholder.qml"));
+    routes.add({.path = "/splash", .page = "Shell/qml/SplashScreen.qml"});
 }
 
 RouteTableBuilder appRouteRows()

@@ -22,7 +22,7 @@
 #include "app/platform/video_playback.h"
 #include "app/platform/window_manager.h"
 #include "app/routing/app_router.h"
-#include "app/shell/engine_context.h"
+#include "app/widgets/engine_context.h"
 #include "app/shell/root_view_state.h"
 #include "app/utils/private_staging_folder.h"
 
@@ -139,7 +139,7 @@ Dialog {
 })";
     CoreService& core = CoreService::instance();
     QQmlComponent component(m_context.engine());
-    component.setData(view, QUrl(QStringLiteral("qrc:/Mervanta/shell/qml/AuthErrorDialog.qml")));
+    component.setData(view, QUrl(QStringLiteral("qrc:/Mervanta/Shell/qml/AuthErrorDialog.qml")));
     QObject* dialog = component.createWithInitialProperties(
         {{QStringLiteral("parent"), QVariant::fromValue(static_cast<QObject*>(m_context.contentParent()))}});
     if (dialog == nullptr) {
@@ -203,7 +203,7 @@ void DefaultStartupSteps::startRootView()
     auto* state = new RootViewState(m_context, &m_context);
     m_context.setAppState(state);
     state->start();
-    if (load(QStringLiteral("qrc:/Mervanta/shell/qml/RootView.qml"), {})) {
+    if (load(QStringLiteral("qrc:/Mervanta/Shell/qml/RootView.qml"), {})) {
         StartupTimeline::instance().mark(StartupTimeline::rootViewCreated);
         m_context.router()->go(QString::fromLatin1(AppRouter::initialLocation));
     }
@@ -211,25 +211,25 @@ void DefaultStartupSteps::startRootView()
 
 QCoro::Task<void> DefaultStartupSteps::firstFrameShown()
 {
-    RootViewState* state = m_context.appState();
+    auto* state = qobject_cast<RootViewState*>(m_context.appState());
     if (state == nullptr || state->firstFrameSeen())
         co_return;
     // A window started into the tray may draw no frame: the later steps
     // then run after a short wait all the same.
-    (void)co_await signalWithin(state, &RootViewState::firstFrameShown, std::chrono::milliseconds(firstFrameWaitMs));
+    (void)co_await signalWithin(static_cast<RootViewFacts*>(state), &RootViewFacts::firstFrameShown, std::chrono::milliseconds(firstFrameWaitMs));
 }
 
 void DefaultStartupSteps::crashReportingRunning()
 {
     // Crash reporting hears of failures through the root view's error hooks,
     // installed again now that it runs.
-    if (RootViewState* state = m_context.appState())
+    if (auto* state = qobject_cast<RootViewState*>(m_context.appState()))
         state->installErrorHooks();
 }
 
 void DefaultStartupSteps::showStartupFailure(const QString& error)
 {
-    load(QStringLiteral("qrc:/Mervanta/shell/qml/StartupFailureView.qml"),
+    load(QStringLiteral("qrc:/Mervanta/Shell/qml/StartupFailureView.qml"),
          {{QStringLiteral("error"), error}, {QStringLiteral("logFolder"), logFolder()}});
     m_context.windowManager().show();
 }

@@ -13,7 +13,7 @@
 #include "app/platform/window_manager.h"
 #include "app/routing/app_route_observer.h"
 #include "app/routing/app_router.h"
-#include "app/shell/engine_context.h"
+#include "app/widgets/engine_context.h"
 #include "app_localizations.h"
 #include "app/l10n/locale_resolution.h"
 #include "app/l10n/localization_scope.h"
@@ -45,7 +45,7 @@ void logEvent(const QString& event, LogCategory category, const OrderedJsonMap& 
 } // namespace
 
 RootViewState::RootViewState(EngineContext& context, QObject* parent)
-    : QObject(parent)
+    : RootViewFacts(parent)
     , m_context(context)
     , m_notifications(QString::fromLatin1(NotificationService::channelName), context.messenger())
     , m_windowsNotifications(new NotificationService(m_notifications, context.uidText, this))

@@ -3,6 +3,7 @@
 #include "app/core/clock.h"
 #include "app/core/method_channel.h"
 #include "app/platform/notification_service.h"
+#include "app/widgets/root_view_facts.h"
 
 #include <QDateTime>
 #include <QList>
@@ -27,15 +28,10 @@ class EngineContext;
 // notifications and activation channels, configures the tray, keeps the
 // close button in step with minimise-to-tray and installs the error hooks.
 // QML binds to the theme, language, direction and blur values it exposes.
-class RootViewState : public QObject {
+class RootViewState : public RootViewFacts {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Created by the entry point")
-    Q_PROPERTY(bool dark READ dark NOTIFY darkChanged)
-    Q_PROPERTY(bool rightToLeft READ rightToLeft NOTIFY localeChanged)
-    Q_PROPERTY(QString localeName READ localeName NOTIFY localeChanged)
-    Q_PROPERTY(double textScale READ textScale NOTIFY textScaleChanged)
-    Q_PROPERTY(bool blurShown READ blurShown NOTIFY blurShownChanged)
 
 public:
     static constexpr const char* activationChannel = "com.mervanta.tarnwick/app_activation";
@@ -54,12 +50,11 @@ public:
     // allows it; installed again when either changes.
     void installErrorHooks();
 
-    bool dark() const;
-    // Right to left when the language of the texts shown is written so.
-    bool rightToLeft() const;
-    QString localeName() const;
-    double textScale() const;
-    bool blurShown() const { return m_blurShown; }
+    bool dark() const override;
+    bool rightToLeft() const override;
+    QString localeName() const override;
+    double textScale() const override;
+    bool blurShown() const override { return m_blurShown; }
     bool appActive() const;
 
     // The host reports the application as a whole active or not.
@@ -80,16 +75,6 @@ public:
     // The error hooks' two events.
     void reportToolkitError(const QString& error, const std::optional<QString>& stack);
     void reportUncaughtError(const QString& error, const QString& stack);
-
-signals:
-    void darkChanged();
-    void localeChanged();
-    void textScaleChanged();
-    void blurShownChanged();
-    // The application came back to the foreground (views that wait for it).
-    void resumed();
-    // The root view's first frame is on screen.
-    void firstFrameShown();
 
 private:
     enum class ResumeForm { resume, call };

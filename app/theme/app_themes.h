@@ -11,7 +11,7 @@ namespace mervanta {
 // The light and the dark theme, built with the text styles of the current
 // text-size factor, and the one of them that applies now. QML reads them
 // (and looks text styles up by name) through the singleton AppThemes, which
-// the shell gives each engine (shell_registration.h); it rebuilds both
+// the shell gives each engine (base_registration.h); it rebuilds both
 // whenever the factor changes.
 class AppThemes : public QObject {
     Q_OBJECT

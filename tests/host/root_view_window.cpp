@@ -18,7 +18,7 @@
 #include "app/platform/runtime_folder.h"
 #include "app/shell/app_entry_point.h"
 #include "app/shell/default_startup_steps.h"
-#include "app/shell/engine_context.h"
+#include "app/widgets/engine_context.h"
 
 #include <QApplication>
 #include <QJsonArray>

@@ -7,7 +7,7 @@
 #include "app/platform/engine_plugin_registrars.h"
 #include "app/platform/fake_window_manager.h"
 #include "app/platform/taskbar_badge.h"
-#include "app/shell/engine_context.h"
+#include "app/widgets/engine_context.h"
 #include "app/shell/root_view_state.h"
 #include "host/host_plugin_registration.h"
 #include "tests/support/await_task.h"

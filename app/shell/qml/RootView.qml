@@ -12,7 +12,7 @@ import Mervanta.Input
 Item {
     id: app
 
-    readonly property RootViewState appState: EngineContext.appState
+    readonly property RootViewState appState: EngineContext.appState as RootViewState
     readonly property AppRouter router: EngineContext.router
     property bool firstFrameSeen: false
 

@@ -8,7 +8,7 @@
 #include "app/chats/dashboard/conversations_dashboard_state.h"
 #include "app/platform/fake_window_manager.h"
 #include "app/platform/runtime_folder.h"
-#include "app/shell/engine_context.h"
+#include "app/widgets/engine_context.h"
 #include "tests/support/fake_conversation_list.h"
 #include "tests/support/test_registry.h"
 

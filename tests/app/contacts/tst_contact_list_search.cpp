@@ -8,7 +8,7 @@
 #include "app/contacts/states/contact_row_state.h"
 #include "app/platform/fake_window_manager.h"
 #include "app/platform/runtime_folder.h"
-#include "app/shell/engine_context.h"
+#include "app/widgets/engine_context.h"
 #include "app/shell/root_view_state.h"
 #include "tests/app/contacts/fake_contact_rows.h"
 #include "tests/support/test_registry.h"

@@ -179,7 +179,7 @@ Item {
         }
 
         function test_routeShowsThePage() {
-            const component = Qt.createComponent("qrc:/Mervanta/shell/qml/RootView.qml")
+            const component = Qt.createComponent("qrc:/Mervanta/Shell/qml/RootView.qml")
             verify(component.status === Component.Ready, component.errorString())
             const app = createTemporaryObject(component, root)
             router.go("/settings/preferences/auto-correct")

@@ -18,7 +18,7 @@ Item {
         readonly property var l10n: EngineContext.l10n.localizations
 
         function createApp() {
-            const component = Qt.createComponent("qrc:/Mervanta/shell/qml/RootView.qml")
+            const component = Qt.createComponent("qrc:/Mervanta/Shell/qml/RootView.qml")
             verify(component.status === Component.Ready, component.errorString())
             return createTemporaryObject(component, root)
         }

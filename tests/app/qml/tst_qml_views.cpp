@@ -19,7 +19,7 @@
 #include "app/routing/media_viewer_extra.h"
 #include "app/routing/route_page.h"
 #include "app/settings/states/update_page_state.h"
-#include "app/shell/engine_context.h"
+#include "app/widgets/engine_context.h"
 #include "app/shell/root_view_state.h"
 #include "app/widgets/participant_list.h"
 #include "app/widgets/select_participants_extra.h"

@@ -20,7 +20,7 @@ Item {
         }
 
         function createApp() {
-            const component = Qt.createComponent("qrc:/Mervanta/shell/qml/RootView.qml")
+            const component = Qt.createComponent("qrc:/Mervanta/Shell/qml/RootView.qml")
             verify(component.status === Component.Ready, component.errorString())
             return createTemporaryObject(component, root)
         }

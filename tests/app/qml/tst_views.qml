@@ -33,7 +33,7 @@ Item {
         readonly property AppRouter router: EngineContext.router
 
         function createApp() {
-            const component = Qt.createComponent("qrc:/Mervanta/shell/qml/RootView.qml")
+            const component = Qt.createComponent("qrc:/Mervanta/Shell/qml/RootView.qml")
             verify(component.status === Component.Ready, component.errorString())
             return createTemporaryObject(component, root)
         }
@@ -79,7 +79,7 @@ Item {
         // behind following the router (its bindings would read a torn-down
         // view's ids and print errors) or waiting for the garbage collector.
         function test_pagesGoWithTheirView() {
-            const component = Qt.createComponent("qrc:/Mervanta/shell/qml/RootView.qml")
+            const component = Qt.createComponent("qrc:/Mervanta/Shell/qml/RootView.qml")
             verify(component.status === Component.Ready, component.errorString())
             const app = component.createObject(root)
             router.go("/contacts")

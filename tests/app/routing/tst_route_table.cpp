@@ -84,7 +84,7 @@ private slots:
         const QList<RouteDefinition> t = rows.build(&errors);
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
         QCOMPARE(patterns(AppRoutes::table()), patterns(t));
-        QCOMPARE(AppRoutes::placeholderPage(), QStringLiteral("shell/qml/RoutePlaceholder.qml"));
+        QCOMPARE(AppRoutes::placeholderPage(), QStringLiteral("Shell/qml/RoutePlaceholder.qml"));
         for (int branch = 0; branch < AppRoutes::branchCount; ++branch) {
             const qsizetype root = patterns(t).indexOf(AppRoutes::branchRoot(branch));
             QVERIFY2(root >= 0, qPrintable(AppRoutes::branchRoot(branch)));

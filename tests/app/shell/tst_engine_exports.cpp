@@ -6,7 +6,8 @@
 #include "app/attachments/states/export_sheet_controller.h"
 #include "app/core/core_service.h"
 #include "app/platform/fake_window_manager.h"
-#include "app/shell/engine_context.h"
+#include "app/shell/engine_exports.h"
+#include "app/widgets/engine_context.h"
 #include "app/shell/session_export_source.h"
 #include "tests/support/await_task.h"
 #include "tests/support/test_registry.h"
@@ -43,8 +44,8 @@ private slots:
         QVERIFY(engine.imageProvider(QStringLiteral("rgba")) != nullptr);
         loadViews(engine);
 
-        AttachmentExporter& first = context.attachmentExporter();
-        QCOMPARE(&context.attachmentExporter(), &first);
+        AttachmentExporter& first = attachmentExporterOf(context);
+        QCOMPARE(&attachmentExporterOf(context), &first);
 
         // The exporter shows its sheets on the engine's own sheet list, the
         // one QML's ExportSheets gives.
@@ -54,7 +55,7 @@ private slots:
         QQmlEngine other;
         EngineContext otherContext(&other, &window);
         loadViews(other);
-        QVERIFY(&otherContext.attachmentExporter() != &first);
+        QVERIFY(&attachmentExporterOf(otherContext) != &first);
     }
 
     void withoutSessionTheSourceFails()

@@ -11,7 +11,7 @@
 #include "app/routing/app_route_observer.h"
 #include "app/routing/app_router.h"
 #include "app/routing/route_page.h"
-#include "app/shell/engine_context.h"
+#include "app/widgets/engine_context.h"
 #include "app/shell/root_view_state.h"
 #include "app/theme/app_themes.h"
 #include "app_localizations.h"

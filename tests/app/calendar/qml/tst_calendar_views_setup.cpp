@@ -6,7 +6,7 @@
 #include "app/core/preferences.h"
 #include "app/platform/fake_window_manager.h"
 #include "app/platform/runtime_folder.h"
-#include "app/shell/engine_context.h"
+#include "app/widgets/engine_context.h"
 #include "app/shell/root_view_state.h"
 #include "tests/support/fake_calendar_access.h"
 #include "tests/support/view_test_registry.h"

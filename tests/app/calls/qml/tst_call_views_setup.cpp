@@ -12,7 +12,7 @@
 #include "app/platform/fake_window_manager.h"
 #include "app/platform/runtime_folder.h"
 #include "app/platform/video_texture_registry.h"
-#include "app/shell/engine_context.h"
+#include "app/widgets/engine_context.h"
 #include "app/shell/root_view_state.h"
 #include "tests/support/local_accounts.h"
 #include "tests/support/local_core.h"

@@ -20,7 +20,7 @@
 #include "app/routing/app_router.h"
 #include "app/routing/media_viewer_extra.h"
 #include "app/routing/route_page.h"
-#include "app/shell/engine_context.h"
+#include "app/widgets/engine_context.h"
 #include "app/shell/root_view_state.h"
 #include "tests/support/fake_camera.h"
 #include "tests/support/local_accounts.h"

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import Mervanta
+import Mervanta.Shell
 import "../../../support/qml/view_warnings.js" as ViewWarnings
 
 Item {

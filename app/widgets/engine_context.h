@@ -1,8 +1,10 @@
 #pragma once
 
+#include "app/calls/engine/calling_service.h"
 #include "app/core/channel_messenger.h"
+#include "app/core/core_service.h"
 #include "app/routing/app_router.h"
-#include "app/shell/root_view_state.h"
+#include "app/widgets/root_view_facts.h"
 
 #include <QObject>
 #include <QPointer>
@@ -12,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QQmlEngine;
 class QJSEngine;
@@ -20,36 +23,39 @@ namespace mervanta {
 
 class AppRouter;
 class AppThemes;
-class AttachmentExporter;
-class CallingService;
-class CoreService;
 class CrashReporting;
 class EnginePluginRegistrars;
 class LocalizationScope;
-class RootViewState;
-class Preferences;
 class WindowManager;
 
 // What exists once per QML engine: its channels, its catalogue, its router,
-// its window management and the root view's state. QML reaches it as the
-// singleton EngineContext; C++ through EngineContext::of(engine).
+// its window management and the root view's facts. QML reaches it as the
+// singleton EngineContext; C++ through EngineContext::of(engine). What the
+// shell adds to each context (the features' wiring through it, such as the
+// attachment exports) comes as extensions that the shell registers.
 class EngineContext : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(mervanta::AppRouter* router READ router CONSTANT)
     Q_PROPERTY(mervanta::LocalizationScope* l10n READ localizationScope CONSTANT)
-    Q_PROPERTY(mervanta::RootViewState* appState READ appState NOTIFY appStateChanged)
+    Q_PROPERTY(mervanta::RootViewFacts* appState READ appState NOTIFY appStateChanged)
     // The application's services with their types, so that the views'
     // use of their members is checked (the types are known to QML through
-    // shell_registration.h).
+    // base_registration.h).
     Q_PROPERTY(mervanta::CoreService* core READ core CONSTANT)
     Q_PROPERTY(mervanta::Preferences* theme READ theme CONSTANT)
     Q_PROPERTY(mervanta::CallingService* calling READ calling CONSTANT)
-    Q_MOC_INCLUDE("app/core/core_service.h")
     Q_MOC_INCLUDE("app/l10n/localization_scope.h")
 
 public:
+    // Makes the shell's part of a new context; the context owns it and
+    // destroys it first, before its own members.
+    using Extension = std::function<std::unique_ptr<QObject>(EngineContext&)>;
+    // Every context made afterwards gets the extension's object, made at
+    // the end of its constructor in the order the extensions were added.
+    static void addExtension(Extension extension);
+
     // `windowManager` is not owned and must outlive the context.
     EngineContext(QQmlEngine* engine, WindowManager* windowManager, QObject* parent = nullptr);
     ~EngineContext() override;
@@ -62,11 +68,13 @@ public:
     WindowManager& windowManager() const { return *m_windowManager; }
     AppRouter* router() const { return m_router; }
     LocalizationScope* localizationScope() const { return m_l10n; }
-    RootViewState* appState() const { return m_appState; }
-    CoreService* core() const;
-    Preferences* theme() const;
-    CallingService* calling() const;
-    void setAppState(RootViewState* state);
+    RootViewFacts* appState() const { return m_appState; }
+    CoreService* core() const { return &CoreService::instance(); }
+    Preferences* theme() const { return &CoreService::instance().preferences(); }
+    CallingService* calling() const { return &CallingService::instance(); }
+    // The root view's state (the shell's); the context deletes it before
+    // its channels and router, which it refers to.
+    void setAppState(RootViewFacts* state);
     CrashReporting& crashReporting() const { return *m_crashReporting; }
     void setCrashReporting(std::unique_ptr<CrashReporting> reporting);
 
@@ -81,10 +89,16 @@ public:
     QQuickItem* contentParent() const { return m_contentParent; }
     void setContentParent(QQuickItem* item) { m_contentParent = item; }
 
-    // The engine's attachment exports: over the open session's attachment
-    // list, the user's export preferences, and the engine's export questions
-    // and sheets. Made on first use.
-    AttachmentExporter& attachmentExporter();
+    // The extension object of type T, or null.
+    template<class T>
+    T* extension() const
+    {
+        for (const auto& object : m_extensions) {
+            if (auto* found = qobject_cast<T*>(object.get()))
+                return found;
+        }
+        return nullptr;
+    }
 
     // The engine's plug-in registrars, in the order they were obtained (made
     // on first use, over the window of the content parent).
@@ -108,15 +122,12 @@ private:
     ChannelMessenger m_messenger;
     AppRouter* m_router;
     LocalizationScope* m_l10n;
-    QPointer<RootViewState> m_appState;
+    QPointer<RootViewFacts> m_appState;
     std::unique_ptr<CrashReporting> m_crashReporting;
     QPointer<QQuickItem> m_contentParent;
     AppThemes* m_themes = nullptr;
     QMetaObject::Connection m_darkConnection;
-    struct Exports;
-    std::unique_ptr<Exports> m_exports;
-    // Whether this window carries out the features' attachment flows.
-    bool m_ownsAttachmentFlows = false;
+    std::vector<std::unique_ptr<QObject>> m_extensions;
     std::unique_ptr<EnginePluginRegistrars> m_plugins;
 };
 

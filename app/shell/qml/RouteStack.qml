@@ -17,7 +17,7 @@ StackView {
         let item = itemsByPage.get(page)
         if (item)
             return item
-        const url = page.error !== "" ? Qt.resolvedUrl("../shell/qml/ErrorPlaceholder.qml") : page.page
+        const url = page.error !== "" ? Qt.resolvedUrl("ErrorPlaceholder.qml") : page.page
         const component = Qt.createComponent(url)
         if (component.status !== Component.Ready)
             console.error(component.errorString())

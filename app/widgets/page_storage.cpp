@@ -1,4 +1,4 @@
-#include "app/shell/page_storage.h"
+#include "app/widgets/page_storage.h"
 
 #include <QQmlEngine>
 

@@ -3,8 +3,11 @@
 #include "app/calls/engine/calling_service.h"
 #include "app/core/core_service.h"
 #include "app/core/preferences.h"
-#include "app/shell/engine_context.h"
+#include "app/routing/app_navigator.h"
+#include "app/routing/app_router.h"
+#include "app/routing/route_page.h"
 #include "app/theme/app_themes.h"
+#include "app/widgets/engine_context.h"
 
 #include "qml_app_localizations.h"
 #include "app/l10n/locale_resolution.h"
@@ -103,6 +106,29 @@ struct AbstractProxyModelRegistration {
     Q_GADGET
     QML_FOREIGN(QAbstractProxyModel)
     QML_ANONYMOUS
+};
+
+// The router's types (app/routing, a library below the views): made in
+// C++ only, reached through EngineContext.router.
+struct AppRouterRegistration {
+    Q_GADGET
+    QML_FOREIGN(mervanta::AppRouter)
+    QML_NAMED_ELEMENT(AppRouter)
+    QML_UNCREATABLE("One per engine, from the engine context")
+};
+
+struct AppNavigatorRegistration {
+    Q_GADGET
+    QML_FOREIGN(mervanta::AppNavigator)
+    QML_NAMED_ELEMENT(AppNavigator)
+    QML_UNCREATABLE("Owned by the router")
+};
+
+struct RoutePageRegistration {
+    Q_GADGET
+    QML_FOREIGN(mervanta::RoutePage)
+    QML_NAMED_ELEMENT(RoutePage)
+    QML_UNCREATABLE("Built by the router")
 };
 
 } // namespace mervanta
