@@ -56,35 +56,16 @@ endfunction()
 # scripts/check-layers and a small program per feature prove it. RESOURCES
 # are served from "qrc:/<folder name>/..." (the feature's icons).
 #
-# BASE_TYPES names headers of the base module (from the repository root)
-# that declare classes the feature's QML types derive from: the feature's
-# type registration reads moc's description of them, so that the QML tools
-# know those types' base classes (the base module's own description is made
-# only after the features are built).
-#
 #   mervanta_add_feature(<name> URI <uri> SOURCES <files> [QML_FILES <files>]
-#                        [RESOURCES <files>] [DEPENDS <targets>]
-#                        [BASE_TYPES <headers>])
+#                        [RESOURCES <files>] [DEPENDS <targets>])
 #
 # The library is app_<name>; `app` links every feature and keeps a reference
 # to each module's type registration (qml_register_types_<URI>), so that
 # the linker keeps the registrations of a static module.
 function(mervanta_add_feature name)
-  cmake_parse_arguments(F "" "URI" "SOURCES;QML_FILES;RESOURCES;DEPENDS;BASE_TYPES" ${ARGN})
+  cmake_parse_arguments(F "" "URI" "SOURCES;QML_FILES;RESOURCES;DEPENDS" ${ARGN})
   set(target app_${name})
   qt_add_library(${target} STATIC)
-  foreach(header IN LISTS F_BASE_TYPES)
-    get_filename_component(base ${header} NAME_WE)
-    set(folder ${CMAKE_CURRENT_BINARY_DIR}/base_types)
-    add_custom_command(
-      OUTPUT ${folder}/${base}_metatypes.json
-      COMMAND Qt6::moc --output-json -I${CMAKE_SOURCE_DIR} -o ${folder}/${base}.moc ${CMAKE_SOURCE_DIR}/${header}
-      COMMAND Qt6::moc --collect-json -o ${folder}/${base}_metatypes.json ${folder}/${base}.moc.json
-      DEPENDS ${CMAKE_SOURCE_DIR}/${header}
-      COMMENT "Describing ${header} for the type registration of ${target}"
-      VERBATIM)
-    target_sources(${target} PRIVATE ${folder}/${base}_metatypes.json)
-  endforeach()
   qt_add_qml_module(${target}
     URI ${F_URI}
     VERSION 1.0

@@ -28,7 +28,9 @@ class EngineContext;
 // notifications and activation channels, configures the tray, keeps the
 // close button in step with minimise-to-tray and installs the error hooks.
 // QML binds to the theme, language, direction and blur values it exposes.
-class RootViewState : public RootViewFacts {
+// (The base is named with its namespace: the QML type registration looks it
+// up by that name in the base module's description.)
+class RootViewState : public mervanta::RootViewFacts {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Created by the entry point")

@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Mervanta
+import Mervanta.Shell
 import Mervanta.Chats
 import Mervanta.Contacts
 import Mervanta.Settings

@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import Mervanta
+import Mervanta.Shell
 import Mervanta.Attachments
 import Mervanta.Input
 

@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Mervanta
+import Mervanta.Shell
 
 // The shell's floating add button (contacts): a circle with a plus, 8 pixels
 // from the end edge and `bottomMargin` above the bottom; a tap opens the

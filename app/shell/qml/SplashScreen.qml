@@ -1,5 +1,6 @@
 import QtQuick
 import Mervanta
+import Mervanta.Shell
 
 // The start picture for one second; then the splash decides where the
 // application starts.
