@@ -20,7 +20,7 @@
 #include "api/errors/generic_error.h"
 #include "api/messaging/messaging_calls.h"
 #include "tests/support/core_session.h"
-#include "tests/support/local_accounts.h"
+#include "tests/support/open_accounts.h"
 #include "tests/support/test_registry.h"
 
 #include <QDirIterator>
@@ -178,10 +178,10 @@ class AttachmentsTest : public QObject {
     Q_OBJECT
 
 private:
-    LocalAccounts m_accounts;
+    test::OpenAccounts m_people;
     QTemporaryDir m_files; // files outside every profile folder
 
-    void useProfile(const QString& name) const { m_accounts.useProfile(name); }
+    void useProfile(const QString& name) const { m_people.use(name); }
 
     // Content with the marker at both ends, written to a file outside the
     // profiles and saved from there.
@@ -208,13 +208,9 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_accounts.isValid());
+        QVERIFY(m_people.isValid());
         QVERIFY(m_files.isValid());
-        m_accounts.start();
-        useProfile("ann");
-        App::open(LocalAccounts::signUp("ann", "Ann-Pass"));
-        useProfile("ben");
-        App::open(LocalAccounts::signUp("ben", "Ben-Pass"));
+        m_people.open({"ann", "ben"});
     }
 
     void init() { LocalCore::reset(); }
@@ -352,7 +348,7 @@ private slots:
         const QByteArray content = randomBytes(100 * 1024);
         const Attachment::Stored stored = lastStored(
             saveAndWait(AttachmentListCalls::saveBytes(attachments(), "d.bin", content, EncryptionVersion::scoreV3File)));
-        const QString file = m_accounts.profileDir("ann") + "/core/attachments/" + stored.id.toString(QUuid::WithoutBraces);
+        const QString file = m_people.profileDir("ann") + "/core/attachments/" + stored.id.toString(QUuid::WithoutBraces);
         QFile sealed(file);
         QVERIFY(sealed.open(QIODevice::ReadWrite));
         sealed.seek(5000);
@@ -555,10 +551,10 @@ private slots:
         QVERIFY(listed);
 
         // The plain bytes are in neither profile's data, nor at the service.
-        QVERIFY(storedBytesUnder(m_accounts.profileDir("ann")).size() > content.size());
-        QVERIFY(!storedBytesUnder(m_accounts.profileDir("ann")).contains(kMarker));
-        QVERIFY(!storedBytesUnder(m_accounts.profileDir("ben")).contains(kMarker));
-        QVERIFY(!storedBytesUnder(m_accounts.serviceRoot()).contains(kMarker));
+        QVERIFY(storedBytesUnder(m_people.profileDir("ann")).size() > content.size());
+        QVERIFY(!storedBytesUnder(m_people.profileDir("ann")).contains(kMarker));
+        QVERIFY(!storedBytesUnder(m_people.profileDir("ben")).contains(kMarker));
+        QVERIFY(!storedBytesUnder(m_people.accounts().serviceRoot()).contains(kMarker));
     }
 
     void sentThroughAConversation()
@@ -622,8 +618,7 @@ private slots:
 
     void unfinishedTransfersResumeInTheNextSession()
     {
-        useProfile("cleo");
-        App::open(LocalAccounts::signUp("cleo", "Cleo-Pass"));
+        m_people.open(QStringLiteral("cleo"));
         const QByteArray content = randomBytes(600 * 1024);
         StreamProbe<Attachment> save(
             AttachmentListCalls::saveBytes(attachments(), "later.bin", content, EncryptionVersion::scoreV3File));

@@ -11,7 +11,7 @@
 #include "api/mail/email_file_calls.h"
 #include "api/messaging/messaging_calls.h"
 #include "tests/support/core_session.h"
-#include "tests/support/local_accounts.h"
+#include "tests/support/open_accounts.h"
 #include "tests/support/stream_probe.h"
 #include "tests/support/test_registry.h"
 
@@ -58,19 +58,15 @@ QString failureOf(const std::function<void()>& call)
 class CalendarStoreTest : public QObject {
     Q_OBJECT
 
-    LocalAccounts m_accounts;
+    test::OpenAccounts m_people;
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_accounts.isValid());
+        QVERIFY(m_people.isValid());
         QVERIFY(local(1, 1, 0).offsetFromUtc() != 0);
-        m_accounts.start();
-        m_accounts.useProfile("ann");
-        App::open(LocalAccounts::signUp("ann", "Ann-Pass"));
-        m_accounts.useProfile("ben");
-        App::open(LocalAccounts::signUp("ben", "Ben-Pass"));
-        m_accounts.useProfile("ann");
+        m_people.open({"ann", "ben"});
+        m_people.use("ann");
     }
 
     // An entry written in local time comes back as the same instant in UTC.
@@ -129,10 +125,10 @@ private slots:
     void entriesArePerProfile()
     {
         const QUuid id = firstOf(CL::addEntry(calendar(), {"Mine", std::nullopt, local(4, 1, 8), local(4, 1, 9)}));
-        m_accounts.useProfile("ben");
+        m_people.use("ben");
         QVERIFY(firstOf(CL::getEntries(calendar(), local(4, 1, 0), local(4, 2, 0))).isEmpty());
         QCOMPARE(firstOf(CL::accessContents(calendar(), id)), std::nullopt);
-        m_accounts.useProfile("ann");
+        m_people.use("ann");
         firstOf(CL::removeEntry(calendar(), id));
     }
 
@@ -181,7 +177,7 @@ private slots:
     // session fails from then on.
     void signingOutEndsTheCalendar()
     {
-        m_accounts.useProfile("ben");
+        m_people.use("ben");
         const CalendarList kept = calendar();
         StreamProbe<QList<CalendarEntry>> range(CL::getEntries(kept, local(7, 1, 0), local(8, 1, 0)));
         QVERIFY(range.waitItems(1));

@@ -20,7 +20,7 @@
 #include "api/groups/create_group_calls.h"
 #include "api/messaging/messaging_calls.h"
 #include "tests/support/core_session.h"
-#include "tests/support/local_accounts.h"
+#include "tests/support/open_accounts.h"
 #include "tests/support/test_registry.h"
 
 #include <QElapsedTimer>
@@ -190,18 +190,15 @@ class CallsTest : public QObject {
     Q_OBJECT
 
 private:
-    LocalAccounts m_accounts;
+    test::OpenAccounts m_people;
     std::unique_ptr<Phone> m_ann;
     std::unique_ptr<Phone> m_ben;
     std::unique_ptr<Phone> m_cleo;
 
     std::unique_ptr<Phone> openPhone(const QString& name)
     {
-        m_accounts.useProfile(name);
-        App::open(LocalAccounts::signUp(name, name + "-Pass"));
-        const Messaging session = *App::messaging();
-        const Uid uid = UserContactCalls::uid(firstOf(MessagingCalls::userContact(session)));
-        return std::make_unique<Phone>(session, uid);
+        const test::OpenAccount& account = m_people.open(name);
+        return std::make_unique<Phone>(account.session, account.uid);
     }
 
     void endCall(Phone& phone)
@@ -215,8 +212,7 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_accounts.isValid());
-        m_accounts.start();
+        QVERIFY(m_people.isValid());
         m_ann = openPhone("ann");
         m_ben = openPhone("ben");
         m_cleo = openPhone("cleo");
@@ -373,10 +369,9 @@ private slots:
         const qsizetype before = caller.snapshotCount();
         if (how == "offline") {
             // Without a phone stream open the callee cannot be reached.
-            m_accounts.useProfile("dora");
-            App::open(LocalAccounts::signUp("dora", "Dora-Pass"));
-            offline = App::messaging();
-            dora = UserContactCalls::uid(firstOf(MessagingCalls::userContact(*offline)));
+            const test::OpenAccount& account = m_people.open(QStringLiteral("dora"));
+            offline = account.session;
+            dora = account.uid;
             callerLogsBefore = caller.callLogsWith(*dora).size();
             PhoneStateCalls::makeCall(caller.latest(), caller.contactOf(*dora));
         } else {
@@ -545,8 +540,8 @@ private slots:
         QFETCH(int, calleeReason);
         QProcess peer;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("MERVANTA_PROFILE_DIR", m_accounts.profileDir("peer_" + mode));
-        environment.insert("MERVANTA_SERVICE_DIR", m_accounts.serviceRoot());
+        environment.insert("MERVANTA_PROFILE_DIR", m_people.profileDir("peer_" + mode));
+        environment.insert("MERVANTA_SERVICE_DIR", m_people.accounts().serviceRoot());
         peer.setProcessEnvironment(environment);
         QStringList lines;
         const auto waitLine = [&](const QString& prefix) -> QString {

@@ -4,7 +4,6 @@
 
 #include "api/app/app.h"
 #include "api/contacts/contact_list_calls.h"
-#include "api/contacts/user_contact_calls.h"
 #include "api/conversations/conversation_calls.h"
 #include "api/conversations/conversation_list_calls.h"
 #include "api/errors/core_error.h"
@@ -13,7 +12,7 @@
 #include "api/startup/messaging_app_init.h"
 #include "api/transport/core_calls.h"
 #include "tests/support/core_session.h"
-#include "tests/support/local_accounts.h"
+#include "tests/support/open_accounts.h"
 #include "tests/support/raw_bytes.h"
 #include "tests/support/wire_codec.h"
 #include "tests/support/test_registry.h"
@@ -171,41 +170,29 @@ Messaging openSession()
     return *messaging;
 }
 
-Uid ownUid(const Messaging& messaging)
-{
-    return UserContactCalls::uid(firstOf(MessagingCalls::userContact(messaging)));
-}
-
 } // namespace
 
 class ConversationsTest : public QObject {
     Q_OBJECT
 
 private:
-    LocalAccounts m_accounts;
-    std::optional<Messaging> m_ann;
-    std::optional<Messaging> m_ben;
-    Uid m_annUid;
-    Uid m_benUid;
+    test::OpenAccounts m_people;
     std::unique_ptr<Side> m_annSide;
     std::unique_ptr<Side> m_benSide;
+
+    const Messaging& ann() const { return m_people.session("ann"); }
+    const Messaging& ben() const { return m_people.session("ben"); }
+    const Uid& annUid() const { return m_people.uid("ann"); }
+    const Uid& benUid() const { return m_people.uid("ben"); }
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_accounts.isValid());
-        m_accounts.start();
-        m_accounts.useProfile("ann");
-        App::open(LocalAccounts::signUp("ann", "Ann-Pass"));
-        m_ann = openSession();
-        m_accounts.useProfile("ben");
-        App::open(LocalAccounts::signUp("ben", "Ben-Pass"));
-        m_ben = openSession();
-        m_annUid = ownUid(*m_ann);
-        m_benUid = ownUid(*m_ben);
-        run(ContactListCalls::addContact(MessagingCalls::writeOnlyContactList(*m_ann), m_benUid, {"ben"}));
-        m_annSide = std::make_unique<Side>(*m_ann, m_benUid);
-        m_benSide = std::make_unique<Side>(*m_ben, m_annUid);
+        QVERIFY(m_people.isValid());
+        m_people.open({"ann", "ben"});
+        m_people.addContacts("ann", {"ben"});
+        m_annSide = std::make_unique<Side>(ann(), benUid());
+        m_benSide = std::make_unique<Side>(ben(), annUid());
     }
 
     void cleanupTestCase()
@@ -255,28 +242,28 @@ private slots:
 
         // Ben's row shows one unread message from Ann.
         const ConversationList benList = m_benSide->listWhere([&](const ConversationList& l) {
-            const auto entry = entryOf(l, m_annUid);
+            const auto entry = entryOf(l, annUid());
             return entry && entry->lastItem.id == sent.id;
         });
-        ConversationListEntry entry = *entryOf(benList, m_annUid);
+        ConversationListEntry entry = *entryOf(benList, annUid());
         QCOMPARE(entry.unreadCount, int64_t(1));
         QCOMPARE(ConversationListCalls::unreadTotal(benList), int64_t(1));
         QCOMPARE(entry.lastItem.direction, ConversationDirection::incoming);
-        QCOMPARE(entry.lastItem.sender, std::optional<Uid>(m_annUid));
+        QCOMPARE(entry.lastItem.sender, std::optional<Uid>(annUid()));
         QVERIFY(!entry.lastItem.read);
         QCOMPARE(entry.lastItem.timestamp, sent.timestamp);
 
         // Ben marks it read without listening to the command's stream.
         {
-            const Conversation forCommands = firstOf(ConversationListCalls::writeOnlyByUid(m_benSide->writeOnly(), m_annUid));
+            const Conversation forCommands = firstOf(ConversationListCalls::writeOnlyByUid(m_benSide->writeOnly(), annUid()));
             const Stream<Done> unheard = ConversationCalls::setLastReadForward(forCommands, entry.lastItem.id);
         }
         const ConversationList readList = m_benSide->listWhere([&](const ConversationList& l) {
-            const auto e = entryOf(l, m_annUid);
+            const auto e = entryOf(l, annUid());
             return e && e->unreadCount == 0;
         });
         QCOMPARE(ConversationListCalls::unreadTotal(readList), int64_t(0));
-        QVERIFY(entryOf(readList, m_annUid)->lastItem.read);
+        QVERIFY(entryOf(readList, annUid())->lastItem.read);
         QVERIFY(m_benSide->itemWhere(sent.id, [](const ConversationItem& i) { return i.read; }).read);
     }
 
@@ -330,7 +317,7 @@ private slots:
         CoreCalls::sync<Unit>(fn::Test_fillConversation, before, int64_t(120));
         const int64_t total = ConversationCalls::length(before) + 120;
 
-        StreamProbe<Conversation> fresh(ConversationListCalls::getByUid(m_annSide->writeOnly(), m_benUid, 50));
+        StreamProbe<Conversation> fresh(ConversationListCalls::getByUid(m_annSide->writeOnly(), benUid(), 50));
         QVERIFY(fresh.waitItems(1));
         const Conversation window = fresh.items().last();
         QCOMPARE(ConversationCalls::length(window), total);
@@ -363,7 +350,7 @@ private slots:
         // Ben reacts; Ann sees his reaction, then its removal.
         run(ConversationCalls::reactTo(m_benSide->conversation(), atBen, QStringLiteral("👍")));
         const ConversationItem reacted = m_annSide->itemWhere(mine.id, [](const ConversationItem& i) { return !i.reactions.isEmpty(); });
-        QCOMPARE(reacted.reactions, (QList<std::pair<Uid, QString>>{{m_benUid, QStringLiteral("👍")}}));
+        QCOMPARE(reacted.reactions, (QList<std::pair<Uid, QString>>{{benUid(), QStringLiteral("👍")}}));
         run(ConversationCalls::reactTo(m_benSide->conversation(), atBen, std::nullopt));
         m_annSide->itemWhere(mine.id, [](const ConversationItem& i) { return i.reactions.isEmpty(); });
 
@@ -415,15 +402,15 @@ private slots:
         // Ben hides his conversation with Ann: it leaves his list until a new
         // item arrives.
         const ConversationList before = m_benSide->listWhere([](const ConversationList&) { return true; });
-        const int64_t unreadBefore = entryOf(before, m_annUid)->unreadCount;
+        const int64_t unreadBefore = entryOf(before, annUid())->unreadCount;
         run(ConversationCalls::setHidden(m_benSide->conversation(), true));
-        m_benSide->listWhere([&](const ConversationList& l) { return !entryOf(l, m_annUid); });
+        m_benSide->listWhere([&](const ConversationList& l) { return !entryOf(l, annUid()); });
         const ConversationItem next = m_annSide->send(QStringLiteral("are you there?"));
         const ConversationList shown = m_benSide->listWhere([&](const ConversationList& l) {
-            const auto e = entryOf(l, m_annUid);
+            const auto e = entryOf(l, annUid());
             return e && e->lastItem.id == next.id;
         });
-        QCOMPARE(entryOf(shown, m_annUid)->unreadCount, unreadBefore + 1);
+        QCOMPARE(entryOf(shown, annUid())->unreadCount, unreadBefore + 1);
 
         // Ann clears hers: no items, and no row (a listed row always has a
         // last item); Ben keeps everything.
@@ -433,19 +420,19 @@ private slots:
         const Conversation cleared =
             m_annSide->conversationWhere([](const Conversation& c) { return ConversationCalls::length(c) == 0; });
         QVERIFY(!ConversationCalls::get(cleared, 0).has_value());
-        m_annSide->listWhere([&](const ConversationList& l) { return !entryOf(l, m_benUid); });
+        m_annSide->listWhere([&](const ConversationList& l) { return !entryOf(l, benUid()); });
         QCOMPARE(ConversationCalls::length(m_benSide->conversation()), benLength);
 
         // The next message lists it again.
         const ConversationItem again = m_annSide->send(QStringLiteral("starting over"));
-        const ConversationList back = m_annSide->listWhere([&](const ConversationList& l) { return entryOf(l, m_benUid).has_value(); });
-        QCOMPARE(entryOf(back, m_benUid)->lastItem.id, again.id);
+        const ConversationList back = m_annSide->listWhere([&](const ConversationList& l) { return entryOf(l, benUid()).has_value(); });
+        QCOMPARE(entryOf(back, benUid())->lastItem.id, again.id);
         QCOMPARE(ConversationCalls::length(m_annSide->conversation()), int64_t(1));
     }
 
     void sharedContactCard()
     {
-        const Contact ben = firstOf(ContactListCalls::getByUid(MessagingCalls::writeOnlyContactList(*m_ann), m_benUid));
+        const Contact ben = firstOf(ContactListCalls::getByUid(MessagingCalls::writeOnlyContactList(ann()), benUid()));
         run(ConversationCalls::sendContact(m_annSide->conversation(), ben, std::nullopt));
         const Conversation snapshot = m_benSide->conversationWhere([](const Conversation& c) {
             const auto item = newest(c);
@@ -503,8 +490,8 @@ private slots:
     {
         // The test control puts items into one profile's conversation only:
         // a key change with a crypto error, a group event, a missed call.
-        const QString annProfile = m_accounts.profileDir("ann");
-        const QString ben = m_benUid.toString();
+        const QString annProfile = m_people.profileDir("ann");
+        const QString ben = benUid().toString();
         const int64_t benLength = ConversationCalls::length(m_benSide->conversation());
         const QJsonObject keyChange = LocalCore::control(
             {{"cmd", "append_item"}, {"profile", annProfile}, {"conversation", ben},
@@ -526,17 +513,17 @@ private slots:
         const auto notification = std::get<ConversationPayload::GroupEvent>(event.payload.value).notification;
         const auto* member = std::get_if<GroupNotification::MemberJoined>(&notification.value);
         QVERIFY(member);
-        QCOMPARE(member->member, m_benUid);
+        QCOMPARE(member->member, benUid());
         QCOMPARE(member->permission, GroupPermission::admin);
 
         const QJsonObject missed = LocalCore::control(
             {{"cmd", "append_item"}, {"profile", annProfile}, {"conversation", ben},
              {"payload", QJsonObject{{"kind", "callLog"}, {"video", true}, {"endReason", 0}}}});
         const ConversationList list = m_annSide->listWhere([&](const ConversationList& l) {
-            const auto e = entryOf(l, m_benUid);
+            const auto e = entryOf(l, benUid());
             return e && e->lastItem.id == QUuid(missed.value("id").toString());
         });
-        QCOMPARE(entryOf(list, m_benUid)->missedCallCount, int64_t(1));
+        QCOMPARE(entryOf(list, benUid())->missedCallCount, int64_t(1));
 
         // Malformed requests are refused with a reason and append nothing.
         const QList<QJsonObject> refused{
@@ -547,7 +534,7 @@ private slots:
              {"payload", QJsonObject{{"kind", "text"}, {"text", "x"}}}, {"status", "lost"}},
             {{"cmd", "append_item"}, {"profile", annProfile}, {"conversation", "00000000-0000-4000-8000-000000000009"},
              {"payload", QJsonObject{{"kind", "text"}, {"text", "x"}}}},
-            {{"cmd", "append_item"}, {"profile", m_accounts.profileDir("nobody")}, {"conversation", ben},
+            {{"cmd", "append_item"}, {"profile", m_people.profileDir("nobody")}, {"conversation", ben},
              {"payload", QJsonObject{{"kind", "text"}, {"text", "x"}}}},
         };
         const int64_t annLength = ConversationCalls::length(m_annSide->conversation());
@@ -568,9 +555,9 @@ private slots:
         // message reaches Ann here, and Cleo sees it delivered there.
         QProcess other;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("MERVANTA_CONVERSATIONS_TEST_PEER", m_annUid.toString());
-        environment.insert("MERVANTA_PROFILE_DIR", m_accounts.profileDir("cleo-other-process"));
-        environment.insert("MERVANTA_SERVICE_DIR", m_accounts.serviceRoot());
+        environment.insert("MERVANTA_CONVERSATIONS_TEST_PEER", annUid().toString());
+        environment.insert("MERVANTA_PROFILE_DIR", m_people.profileDir("cleo-other-process"));
+        environment.insert("MERVANTA_SERVICE_DIR", m_people.accounts().serviceRoot());
         other.setProcessEnvironment(environment);
         other.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         other.start(QCoreApplication::applicationFilePath(), {});

@@ -21,7 +21,7 @@
 #include "api/groups/leave_group_calls.h"
 #include "api/messaging/messaging_calls.h"
 #include "tests/support/core_session.h"
-#include "tests/support/local_accounts.h"
+#include "tests/support/open_accounts.h"
 #include "tests/support/local_core.h"
 #include "tests/support/test_registry.h"
 
@@ -104,7 +104,7 @@ class GroupsTest : public QObject {
     Q_OBJECT
 
 private:
-    LocalAccounts m_accounts;
+    test::OpenAccounts m_people;
     std::optional<Member> m_ann;
     std::optional<Member> m_ben;
     std::optional<Member> m_cleo;
@@ -112,11 +112,8 @@ private:
 
     Member open(const QString& name)
     {
-        m_accounts.useProfile(name);
-        App::open(LocalAccounts::signUp(name, name + "-Pass"));
-        const Messaging session = *App::messaging();
-        return Member{session, UserContactCalls::uid(firstOf(MessagingCalls::userContact(session))),
-                      firstOf(MessagingCalls::groupManager(session))};
+        const test::OpenAccount& account = m_people.open(name);
+        return Member{account.session, account.uid, firstOf(MessagingCalls::groupManager(account.session))};
     }
 
     QString refusalOf(Stream<GroupResult> stream)
@@ -132,8 +129,7 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_accounts.isValid());
-        m_accounts.start();
+        QVERIFY(m_people.isValid());
         m_ann = open("ann");
         m_ben = open("ben");
         m_cleo = open("cleo");

@@ -10,7 +10,7 @@
 #include "api/messaging/messaging_calls.h"
 #include "tests/support/core_session.h"
 #include "tests/support/local_core.h"
-#include "tests/support/local_accounts.h"
+#include "tests/support/open_accounts.h"
 #include "tests/support/stream_probe.h"
 #include "tests/support/test_registry.h"
 
@@ -112,12 +112,12 @@ QString coreErrorOf(const std::function<void()>& call)
 class MailStoreTest : public QObject {
     Q_OBJECT
 
-    LocalAccounts m_accounts;
+    test::OpenAccounts m_people;
     Uid m_ann;
     Uid m_ben;
     Uid m_cleo;
 
-    void useProfile(const QString& name) const { m_accounts.useProfile(name); }
+    void useProfile(const QString& name) const { m_people.use(name); }
 
     // A draft of the current profile saved the way the mail engine saves
     // one; answers its id.
@@ -147,20 +147,11 @@ class MailStoreTest : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_accounts.isValid());
-        m_accounts.start();
-        useProfile("ann");
-        const SigninData ann = LocalAccounts::signUp("ann", "Ann-Pass");
-        App::open(ann);
-        m_ann = test::accountUid(ann);
-        useProfile("ben");
-        const SigninData ben = LocalAccounts::signUp("ben", "Ben-Pass");
-        App::open(ben);
-        m_ben = test::accountUid(ben);
-        useProfile("cleo");
-        const SigninData cleo = LocalAccounts::signUp("cleo", "Cleo-Pass");
-        App::open(cleo);
-        m_cleo = test::accountUid(cleo);
+        QVERIFY(m_people.isValid());
+        m_people.open({"ann", "ben", "cleo"});
+        m_ann = m_people.uid("ann");
+        m_ben = m_people.uid("ben");
+        m_cleo = m_people.uid("cleo");
     }
 
     // A's draft reaches B's inbox under the same thread id; the inbox counter
@@ -500,8 +491,8 @@ private slots:
         QProcess other;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("MERVANTA_MAIL_TEST_SEND_TO", m_ann.toString());
-        environment.insert("MERVANTA_PROFILE_DIR", m_accounts.profileDir("dan-other-process"));
-        environment.insert("MERVANTA_SERVICE_DIR", m_accounts.serviceRoot());
+        environment.insert("MERVANTA_PROFILE_DIR", m_people.profileDir("dan-other-process"));
+        environment.insert("MERVANTA_SERVICE_DIR", m_people.accounts().serviceRoot());
         other.setProcessEnvironment(environment);
         other.start(QCoreApplication::applicationFilePath(), {});
         QVERIFY(other.waitForFinished(60000));

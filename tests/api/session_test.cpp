@@ -21,7 +21,7 @@
 #include "api/settings/settings_storage_calls.h"
 #include "api/transport/core_calls.h"
 #include "tests/support/core_session.h"
-#include "tests/support/local_accounts.h"
+#include "tests/support/open_accounts.h"
 #include "tests/support/test_registry.h"
 
 #include <QDirIterator>
@@ -118,22 +118,19 @@ class SessionTest : public QObject {
     Q_OBJECT
 
 private:
-    LocalAccounts m_accounts;
+    test::OpenAccounts m_people;
     SigninData m_annData;
 
-    void useProfile(const QString& name) const { m_accounts.useProfile(name); }
+    void useProfile(const QString& name) const { m_people.use(name); }
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_accounts.isValid());
-        m_accounts.start();
+        QVERIFY(m_people.isValid());
         // Ann, Ben and Cleo each have a profile of their own on one service.
-        useProfile("ann");
-        m_annData = LocalAccounts::signUp("ann", "Ann-Pass", QStringLiteral("ann@example.org"));
-        App::open(m_annData);
-        useProfile("ben");
-        App::open(LocalAccounts::signUp("ben", "Ben-Pass"));
+        m_annData = m_people.open(QStringLiteral("ann"), QStringLiteral("ann@example.org")).data;
+        m_people.open(QStringLiteral("ben"));
+        // Cleo signs up with a name of her own and no user name.
         useProfile("cleo");
         const SignupParams cleo{"Cleo", "Kent", QStringLiteral("cleo@example.org"), std::nullopt, "Cleo-Pass",
                                 std::nullopt};
@@ -425,7 +422,7 @@ private slots:
 
         // The store on disk holds no written text in clear.
         LocalCore::waitIdle();
-        const QByteArray disk = filesUnder(m_accounts.profileDir("ann") + "/core");
+        const QByteArray disk = filesUnder(m_people.profileDir("ann") + "/core");
         QVERIFY(!disk.isEmpty());
         QVERIFY(!disk.contains(secretText.toUtf8()));
     }
@@ -516,8 +513,8 @@ private slots:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("MERVANTA_SESSION_TEST_SIGN_IN", "eve");
         environment.insert("MERVANTA_SESSION_TEST_PASSWORD", "Eve-Pass");
-        environment.insert("MERVANTA_PROFILE_DIR", m_accounts.profileDir("eve-other-process"));
-        environment.insert("MERVANTA_SERVICE_DIR", m_accounts.serviceRoot());
+        environment.insert("MERVANTA_PROFILE_DIR", m_people.profileDir("eve-other-process"));
+        environment.insert("MERVANTA_SERVICE_DIR", m_people.accounts().serviceRoot());
         other.setProcessEnvironment(environment);
         other.start(QCoreApplication::applicationFilePath(), {});
         QVERIFY(other.waitForFinished(60000));

@@ -9,7 +9,7 @@
 #include "app/calendar/engine/calendar_notes_html.h"
 #include "app/calendar/engine/calendar_store.h"
 #include "tests/support/core_session.h"
-#include "tests/support/local_accounts.h"
+#include "tests/support/open_accounts.h"
 #include "tests/support/test_registry.h"
 
 #include <QtTest>
@@ -17,7 +17,6 @@
 using namespace mervanta;
 using mervanta::test::awaitTask;
 using mervanta::test::firstOf;
-using mervanta::test::LocalAccounts;
 
 namespace calendar_notes_test {
 
@@ -56,7 +55,7 @@ using namespace calendar_notes_test;
 class CalendarNotesTest : public QObject {
     Q_OBJECT
 
-    LocalAccounts m_accounts;
+    test::OpenAccounts m_people;
     CalendarStore& store() { return CalendarStore::instance(); }
 
     QString addEvent(const QString& title, const QString& location, std::optional<QString> notes)
@@ -67,10 +66,8 @@ class CalendarNotesTest : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_accounts.isValid());
-        m_accounts.start();
-        m_accounts.useProfile("ann");
-        App::open(LocalAccounts::signUp("ann", "Ann-Pass"));
+        QVERIFY(m_people.isValid());
+        m_people.open("ann");
     }
 
     void notesAreStoredEscapedAndReadBackUnchanged()

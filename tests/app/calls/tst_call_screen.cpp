@@ -17,7 +17,7 @@
 #include "app/routing/app_router.h"
 #include "app/utils/video_fit.h"
 #include "tests/support/core_session.h"
-#include "tests/support/local_accounts.h"
+#include "tests/support/open_accounts.h"
 #include "tests/support/test_registry.h"
 
 #include <QFile>
@@ -49,7 +49,7 @@ using call_screen_test::CountingWakeLock;
 class CallScreenTest : public QObject {
     Q_OBJECT
 
-    LocalAccounts accounts;
+    OpenAccounts people;
     Uid ann;
     Uid ben;
     Uid carl;
@@ -60,7 +60,7 @@ class CallScreenTest : public QObject {
 
     QStringList annEvents() const
     {
-        QFile file(accounts.profileDir(QStringLiteral("ann")) + QStringLiteral("/logs/core.log"));
+        QFile file(people.profileDir(QStringLiteral("ann")) + QStringLiteral("/logs/core.log"));
         if (!file.open(QIODevice::ReadOnly))
             return {};
         return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -141,24 +141,13 @@ class CallScreenTest : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(accounts.isValid());
-        accounts.start();
-        accounts.useProfile(QStringLiteral("carl"));
-        const SigninData carlData = LocalAccounts::signUp(QStringLiteral("carl"), QStringLiteral("Carl-Pass"));
-        carl = accountUid(carlData);
-        App::open(carlData);
-        accounts.useProfile(QStringLiteral("ben"));
-        const SigninData benData = LocalAccounts::signUp(QStringLiteral("ben"), QStringLiteral("Ben-Pass"));
-        ben = accountUid(benData);
-        App::open(benData);
-        accounts.useProfile(QStringLiteral("ann"));
-        const SigninData annData = LocalAccounts::signUp(QStringLiteral("ann"), QStringLiteral("Ann-Pass"),
-                                                         QStringLiteral("ann@mail.example"));
-        ann = accountUid(annData);
-        App::open(annData);
-        const ContactList contacts = MessagingCalls::writeOnlyContactList(currentSession());
-        LocalAccounts::itemsOf(ContactListCalls::addContact(contacts, ben, {"ben"}));
-        LocalAccounts::itemsOf(ContactListCalls::addContact(contacts, carl, {"carl"}));
+        QVERIFY(people.isValid());
+        people.open({"carl", "ben"});
+        people.open(QStringLiteral("ann"), QStringLiteral("ann@mail.example"));
+        people.addContacts("ann", {"ben", "carl"});
+        ann = people.uid("ann");
+        ben = people.uid("ben");
+        carl = people.uid("carl");
     }
 
     void init()

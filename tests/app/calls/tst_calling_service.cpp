@@ -14,7 +14,7 @@
 #include "app/calls/engine/calling_service.h"
 #include "app/core/manual_clock.h"
 #include "tests/support/core_session.h"
-#include "tests/support/local_accounts.h"
+#include "tests/support/open_accounts.h"
 #include "tests/support/test_registry.h"
 
 #include <QFile>
@@ -29,7 +29,7 @@ Q_DECLARE_METATYPE(QList<mervanta::DeviceKind>)
 class CallingServiceTest : public QObject {
     Q_OBJECT
 
-    LocalAccounts accounts;
+    OpenAccounts people;
     Uid ann;
     Uid ben;
     int deviceGeneration = 0;
@@ -38,7 +38,7 @@ class CallingServiceTest : public QObject {
     // The event lines of Ann's core log.
     QStringList annEvents() const
     {
-        QFile file(accounts.profileDir(QStringLiteral("ann")) + QStringLiteral("/logs/core.log"));
+        QFile file(people.profileDir(QStringLiteral("ann")) + QStringLiteral("/logs/core.log"));
         if (!file.open(QIODevice::ReadOnly))
             return {};
         return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -119,18 +119,11 @@ class CallingServiceTest : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(accounts.isValid());
-        accounts.start();
-        accounts.useProfile(QStringLiteral("ben"));
-        const SigninData benData = LocalAccounts::signUp(QStringLiteral("ben"), QStringLiteral("Ben-Pass"));
-        ben = accountUid(benData);
-        App::open(benData);
-        accounts.useProfile(QStringLiteral("ann"));
-        const SigninData annData = LocalAccounts::signUp(QStringLiteral("ann"), QStringLiteral("Ann-Pass"));
-        ann = accountUid(annData);
-        App::open(annData);
-        LocalAccounts::itemsOf(
-            ContactListCalls::addContact(MessagingCalls::writeOnlyContactList(currentSession()), ben, {"ben"}));
+        QVERIFY(people.isValid());
+        people.open({"ben", "ann"});
+        people.addContacts("ann", {"ben"});
+        ann = people.uid("ann");
+        ben = people.uid("ben");
     }
 
     void cleanup()

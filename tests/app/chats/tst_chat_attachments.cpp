@@ -15,7 +15,7 @@
 #include "app/core/manual_clock.h"
 #include "app/widgets/onboarding_catalogue.h"
 #include "app_localizations.h"
-#include "tests/support/local_accounts.h"
+#include "tests/support/open_accounts.h"
 #include "tests/support/test_registry.h"
 
 #include <QBuffer>
@@ -23,7 +23,6 @@
 #include <QtTest>
 
 using namespace mervanta;
-using mervanta::test::LocalAccounts;
 
 namespace chat_attachments_test {
 
@@ -53,11 +52,10 @@ class ChatAttachmentsTest : public QObject {
     Q_OBJECT
 
 private:
-    LocalAccounts m_accounts;
-    std::optional<Messaging> m_ann;
+    test::OpenAccounts m_people;
     ManualClock m_clock;
 
-    AttachmentList attachments() const { return MessagingCalls::writeOnlyAttachmentList(*m_ann); }
+    AttachmentList attachments() const { return MessagingCalls::writeOnlyAttachmentList(m_people.session("ann")); }
     // Ann stores `bytes`; the first stored state.
     Attachment::Stored store(const QString& name, const QByteArray& bytes)
     {
@@ -90,11 +88,8 @@ private slots:
     {
         // 64 KB a second: a megabyte takes its time.
         qputenv("LOCALCORE_TRANSFER_RATE", "65536");
-        QVERIFY(m_accounts.isValid());
-        m_accounts.start();
-        m_accounts.useProfile("ann");
-        App::open(LocalAccounts::signUp("ann", "Ann-Pass"));
-        m_ann = *App::messaging();
+        QVERIFY(m_people.isValid());
+        m_people.open("ann");
         const AttachmentList list = attachments();
         AttachmentSources::setForTest(AttachmentSources{list, {}, nullptr, nullptr});
     }

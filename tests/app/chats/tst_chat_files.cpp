@@ -24,7 +24,7 @@
 #include "app/services/attachment_sending.h"
 #include "app/services/uri_dropped_item.h"
 #include "app/utils/private_staging_folder.h"
-#include "tests/support/local_accounts.h"
+#include "tests/support/open_accounts.h"
 #include "tests/support/test_registry.h"
 
 #include <QBuffer>
@@ -44,14 +44,6 @@ using namespace mervanta;
 using mervanta::test::LocalAccounts;
 
 namespace chat_files_test {
-
-Messaging currentSession()
-{
-    const std::optional<Messaging> messaging = App::messaging();
-    if (!messaging)
-        throw std::runtime_error("no session");
-    return *messaging;
-}
 
 // An attachment as it arrived in the conversation: its name and content.
 struct Arrived {
@@ -157,18 +149,18 @@ class ChatFilesTest : public QObject {
     Q_OBJECT
 
 private:
-    LocalAccounts m_accounts;
-    std::optional<Messaging> m_ann;
-    std::optional<Messaging> m_ben;
-    Uid m_annUid;
-    Uid m_benUid;
+    test::OpenAccounts m_people;
     ManualClock m_clock;
     QTemporaryDir m_files;
 
+    const Messaging& ann() const { return m_people.session("ann"); }
+    const Uid& annUid() const { return m_people.uid("ann"); }
+    const Uid& benUid() const { return m_people.uid("ben"); }
+
     ChatScreenState::Source annSource() const
     {
-        return {MessagingCalls::writeOnlyConversationList(*m_ann), MessagingCalls::writeOnlyContactList(*m_ann),
-                m_annUid, MessagingCalls::writeOnlyAttachmentList(*m_ann)};
+        return {MessagingCalls::writeOnlyConversationList(ann()), MessagingCalls::writeOnlyContactList(ann()),
+                annUid(), MessagingCalls::writeOnlyAttachmentList(ann())};
     }
     std::unique_ptr<ChatScreenState> openChat(const Uid& peer)
     {
@@ -182,7 +174,7 @@ private:
     int conversationLength(const Uid& peer)
     {
         const Conversation conversation = test::awaitTask(
-            ConversationListCalls::getByUid(MessagingCalls::writeOnlyConversationList(*m_ann), peer, 50).first());
+            ConversationListCalls::getByUid(MessagingCalls::writeOnlyConversationList(ann()), peer, 50).first());
         return int(ConversationCalls::length(conversation));
     }
     // The attachments of Ann's conversation with `peer` after the first
@@ -191,9 +183,9 @@ private:
     {
         QList<Arrived> arrived;
         test::spinUntil([&] { return conversationLength(peer) >= from + count; });
-        const AttachmentList attachments = MessagingCalls::writeOnlyAttachmentList(*m_ann);
+        const AttachmentList attachments = MessagingCalls::writeOnlyAttachmentList(ann());
         const Conversation conversation = test::awaitTask(
-            ConversationListCalls::getByUid(MessagingCalls::writeOnlyConversationList(*m_ann), peer, 50).first());
+            ConversationListCalls::getByUid(MessagingCalls::writeOnlyConversationList(ann()), peer, 50).first());
         for (int64_t i = from; i < ConversationCalls::length(conversation); ++i) {
             const std::optional<ConversationItem> item = ConversationCalls::get(conversation, i);
             const auto* payload = item ? std::get_if<ConversationPayload::Attachment>(&item->payload.value)
@@ -219,7 +211,7 @@ private:
     // Event lines of the current profile's log that name `event`.
     int loggedCount(const QString& event) const
     {
-        QFile log(m_accounts.profileDir(QStringLiteral("ann")) + QStringLiteral("/logs/core.log"));
+        QFile log(m_people.profileDir(QStringLiteral("ann")) + QStringLiteral("/logs/core.log"));
         if (!log.open(QIODevice::ReadOnly))
             return 0;
         return int(QString::fromUtf8(log.readAll()).count(QStringLiteral(": ") + event + QLatin1Char('|')));
@@ -247,19 +239,10 @@ private slots:
     {
         // Transfers finish at once here.
         qputenv("LOCALCORE_TRANSFER_RATE", "4294967296");
-        QVERIFY(m_accounts.isValid());
+        QVERIFY(m_people.isValid());
         QVERIFY(m_files.isValid());
-        m_accounts.start();
-        m_accounts.useProfile("ben");
-        App::open(LocalAccounts::signUp("ben", "Ben-Pass"));
-        m_ben = currentSession();
-        m_benUid = UserContactCalls::uid(test::awaitTask(MessagingCalls::userContact(*m_ben).first()));
-        m_accounts.useProfile("ann");
-        App::open(LocalAccounts::signUp("ann", "Ann-Pass"));
-        m_ann = currentSession();
-        m_annUid = UserContactCalls::uid(test::awaitTask(MessagingCalls::userContact(*m_ann).first()));
-        LocalAccounts::itemsOf(
-            ContactListCalls::addContact(MessagingCalls::writeOnlyContactList(*m_ann), m_benUid, {"ben"}));
+        m_people.open({"ben", "ann"});
+        m_people.addContacts("ann", {"ben"});
         confirmDrops(true);
     }
 
@@ -295,15 +278,15 @@ private slots:
                                       {file(QStringLiteral("photo.PNG"), png), true},
                                       {file(QStringLiteral("notes.png"), "not a picture"), true},
                                       {file(QStringLiteral("plain.png"), png), false}};
-        const int before = conversationLength(m_benUid);
+        const int before = conversationLength(benUid());
         const int videoErrors = loggedCount(QStringLiteral("video_compression_error"));
-        AttachmentSending::Target target{MessagingCalls::writeOnlyAttachmentList(*m_ann),
-                                         MessagingCalls::writeOnlyConversationList(*m_ann), m_benUid, std::nullopt};
+        AttachmentSending::Target target{MessagingCalls::writeOnlyAttachmentList(ann()),
+                                         MessagingCalls::writeOnlyConversationList(ann()), benUid(), std::nullopt};
         const AttachmentSending::Outcome outcome =
             test::awaitTask(AttachmentSending::sendAttachmentFiles(files, target, &staging));
         QVERIFY(outcome.complete(files.size()));
 
-        const QList<Arrived> arrived = arrivedSince(m_benUid, before, files.size());
+        const QList<Arrived> arrived = arrivedSince(benUid(), before, files.size());
         QCOMPARE(namesOf(arrived), QStringList({"scan_compressed.jpg", "holiday_compressed.jpg", "photo.PNG",
                                                 "notes.png", "plain.png"}));
         // JPEG data of the same pixel size.
@@ -334,13 +317,13 @@ private slots:
     void videosWithoutCompressorGoUnchanged()
     {
         const QString clip = file(QStringLiteral("clip.mp4"), "video bytes");
-        const int before = conversationLength(m_benUid);
+        const int before = conversationLength(benUid());
         const int starts = loggedCount(QStringLiteral("video_compression_start"));
         const int errors = loggedCount(QStringLiteral("video_compression_error"));
-        AttachmentSending::Target target{MessagingCalls::writeOnlyAttachmentList(*m_ann),
-                                         MessagingCalls::writeOnlyConversationList(*m_ann), m_benUid, std::nullopt};
+        AttachmentSending::Target target{MessagingCalls::writeOnlyAttachmentList(ann()),
+                                         MessagingCalls::writeOnlyConversationList(ann()), benUid(), std::nullopt};
         QVERIFY(test::awaitTask(AttachmentSending::sendAttachmentFiles({{clip, true}}, target)).complete(1));
-        const QList<Arrived> arrived = arrivedSince(m_benUid, before, 1);
+        const QList<Arrived> arrived = arrivedSince(benUid(), before, 1);
         QCOMPARE(namesOf(arrived), QStringList{"clip.mp4"});
         QCOMPARE(arrived[0].bytes, QByteArray("video bytes"));
         QCOMPARE(loggedCount(QStringLiteral("video_compression_start")), starts + 1);
@@ -349,10 +332,10 @@ private slots:
         // Where a compressor exists its output is sent and its cache cleared.
         CopyingVideoCompressor compressor;
         VideoCompressor::setInstanceForTest(&compressor);
-        const int next = conversationLength(m_benUid);
+        const int next = conversationLength(benUid());
         QVERIFY(test::awaitTask(AttachmentSending::sendAttachmentFiles({{clip, true}}, target)).complete(1));
         VideoCompressor::setInstanceForTest(nullptr);
-        QCOMPARE(namesOf(arrivedSince(m_benUid, next, 1)), QStringList{"clip.mp4.small.mp4"});
+        QCOMPARE(namesOf(arrivedSince(benUid(), next, 1)), QStringList{"clip.mp4.small.mp4"});
         QCOMPARE(compressor.cacheDeletions, 1);
     }
 
@@ -396,21 +379,21 @@ private slots:
 
     void aFailedSaveKeepsTheUnsentFilesStaged()
     {
-        std::unique_ptr<ChatScreenState> screen = openChat(m_benUid);
+        std::unique_ptr<ChatScreenState> screen = openChat(benUid());
         QSignalSpy failed(screen.get(), &ChatScreenState::sendFailed);
         const QString first = file(QStringLiteral("first.txt"), "1");
         const QString missing = m_files.filePath(QStringLiteral("gone.txt"));
         const QString third = file(QStringLiteral("third.txt"), "3");
         screen->stageFiles({first, missing, third}, false);
-        const int before = conversationLength(m_benUid);
+        const int before = conversationLength(benUid());
 
         test::awaitTask(screen->sendStagedFiles());
         QCOMPARE(failed.size(), 1);
         QCOMPARE(screen->stagedFiles(), QStringList({missing, third}));
         QVERIFY(!screen->sendingStaged());
-        QCOMPARE(namesOf(arrivedSince(m_benUid, before, 1)), QStringList{"first.txt"});
+        QCOMPARE(namesOf(arrivedSince(benUid(), before, 1)), QStringList{"first.txt"});
         QTest::qWait(200);
-        QCOMPARE(conversationLength(m_benUid), before + 1);
+        QCOMPARE(conversationLength(benUid()), before + 1);
 
         // The same file staged twice is two entries, sent twice; the reply
         // target goes with them and ends.
@@ -420,13 +403,13 @@ private slots:
         QCOMPARE(screen->staged()->count(), 2);
         test::awaitTask(screen->sendStagedFiles());
         QVERIFY(screen->stagedFiles().isEmpty());
-        QCOMPARE(namesOf(arrivedSince(m_benUid, before + 1, 2)), QStringList({"first.txt", "first.txt"}));
+        QCOMPARE(namesOf(arrivedSince(benUid(), before + 1, 2)), QStringList({"first.txt", "first.txt"}));
     }
 
     void nothingIsSentWhereMessagesAreNotAllowed()
     {
         // A group Ann created and left.
-        const GroupManager manager = test::awaitTask(MessagingCalls::groupManager(*m_ann).first());
+        const GroupManager manager = test::awaitTask(MessagingCalls::groupManager(ann()).first());
         const CreateGroup create = CreateGroupCalls::create(QStringLiteral("Gone"));
         const QList<CreateGroupResult> created = LocalAccounts::itemsOf(CreateGroupCalls::send(create, manager));
         QVERIFY(created.last().uid.has_value());
@@ -455,7 +438,7 @@ private slots:
 
     void dropsStageFilesAndZippedFolders()
     {
-        std::unique_ptr<ChatScreenState> screen = openChat(m_benUid);
+        std::unique_ptr<ChatScreenState> screen = openChat(benUid());
         const QString folder = m_files.filePath(QStringLiteral("drops/F"));
         writeFile(folder + QStringLiteral("/a.txt"), "a");
         writeFile(folder + QStringLiteral("/sub/b.txt"), "b");
@@ -484,7 +467,7 @@ private slots:
 
     void dropsAreProcessedInDropOrder()
     {
-        std::unique_ptr<ChatScreenState> screen = openChat(m_benUid);
+        std::unique_ptr<ChatScreenState> screen = openChat(benUid());
         auto slow = std::make_shared<SlowVirtualFile>(pictureBytes("PNG"));
         const std::shared_ptr<Completer<bool>> first = screen->fileDrop()->handleDrop({{{"image/png"}, nullptr, slow}});
         const QString quick = file(QStringLiteral("quick.txt"));
@@ -507,7 +490,7 @@ private slots:
     void aVirtualFileThatNeverArrivesIsLeftOut()
     {
         Clock::install(&m_clock);
-        std::unique_ptr<ChatScreenState> screen = openChat(m_benUid);
+        std::unique_ptr<ChatScreenState> screen = openChat(benUid());
         const int timeouts = loggedCount(QStringLiteral("drop_read_timeout"));
         auto late = std::make_shared<SlowVirtualFile>("late");
         const std::shared_ptr<Completer<bool>> step = screen->fileDrop()->handleDrop({{{"image/png"}, nullptr, late}});
@@ -530,7 +513,7 @@ private slots:
     void aVirtualFileWhoseCopyStallsIsLeftOutAfterAMinute()
     {
         Clock::install(&m_clock);
-        std::unique_ptr<ChatScreenState> screen = openChat(m_benUid);
+        std::unique_ptr<ChatScreenState> screen = openChat(benUid());
         const int errors = loggedCount(QStringLiteral("drop_virtual_file_error"));
         auto stalled = std::make_shared<StallingVirtualFile>();
         const std::shared_ptr<Completer<bool>> step = screen->fileDrop()->handleDrop(
@@ -544,14 +527,14 @@ private slots:
         Clock::install(nullptr);
         QVERIFY(screen->stagedFiles().isEmpty());
         QCOMPARE(loggedCount(QStringLiteral("drop_virtual_file_error")), errors + 1);
-        QFile log(m_accounts.profileDir(QStringLiteral("ann")) + QStringLiteral("/logs/core.log"));
+        QFile log(m_people.profileDir(QStringLiteral("ann")) + QStringLiteral("/logs/core.log"));
         QVERIFY(log.open(QIODevice::ReadOnly));
         QVERIFY(log.readAll().contains(R"("platformFormats":["image/png","text/html"])"));
     }
 
     void browserPicturesAreVirtualFiles()
     {
-        std::unique_ptr<ChatScreenState> screen = openChat(m_benUid);
+        std::unique_ptr<ChatScreenState> screen = openChat(benUid());
         const QByteArray png = pictureBytes("PNG");
         QMimeData data;
         data.setData(QStringLiteral("text/html"), "<img src=\"https://example.org/p.png\">");
@@ -572,22 +555,22 @@ private slots:
 
     void withoutConfirmationADropSendsEverythingStaged()
     {
-        std::unique_ptr<ChatScreenState> screen = openChat(m_benUid);
+        std::unique_ptr<ChatScreenState> screen = openChat(benUid());
         const QString pasted = file(QStringLiteral("pasted.txt"), "p");
         const QString dropped = file(QStringLiteral("dropped.txt"), "d");
         screen->stageFiles({pasted}, false);
-        const int before = conversationLength(m_benUid);
+        const int before = conversationLength(benUid());
         confirmDrops(false);
         finish(screen->fileDrop()->handleDrop(
             {{{"text/uri-list"}, std::make_shared<UriDroppedItem>(QUrl::fromLocalFile(dropped).toString()), nullptr}}));
         confirmDrops(true);
         QVERIFY(screen->stagedFiles().isEmpty());
-        QCOMPARE(namesOf(arrivedSince(m_benUid, before, 2)), QStringList({"pasted.txt", "dropped.txt"}));
+        QCOMPARE(namesOf(arrivedSince(benUid(), before, 2)), QStringList({"pasted.txt", "dropped.txt"}));
     }
 
     void onlyFilesUpToTheLimitOpenInTheViewers()
     {
-        const AttachmentList list = MessagingCalls::writeOnlyAttachmentList(*m_ann);
+        const AttachmentList list = MessagingCalls::writeOnlyAttachmentList(ann());
         AttachmentSources::setForTest(AttachmentSources{list, {}, nullptr, nullptr});
         QList<std::pair<QString, bool>> exported;
         AttachmentActions::setFlows(
@@ -599,7 +582,7 @@ private slots:
              },
              {}, {}, {}, {}, {}});
         AppRouter router;
-        const QString chat = QStringLiteral("/conversations/") + m_benUid.toString();
+        const QString chat = QStringLiteral("/conversations/") + benUid().toString();
         router.go(chat);
         // Stores a file of `size` bytes and taps its bubble; false when it
         // was not stored or its bubble never had a state.
@@ -620,7 +603,7 @@ private slots:
                 return false;
             AttachmentBubbleState bubble;
             bubble.setAttachmentId(saving.items().last().stored()->id.toString());
-            bubble.setProperty("conversationUid", m_benUid.toString());
+            bubble.setProperty("conversationUid", benUid().toString());
             bubble.setProperty("router", QVariant::fromValue(&router));
             bubble.componentComplete();
             if (!test::spinUntil([&] { return bubble.completed(); }, 60000))

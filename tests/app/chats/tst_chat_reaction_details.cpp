@@ -14,7 +14,7 @@
 #include "app/chats/chat/chat_screen_state.h"
 #include "app/chats/reactions/reaction_info_state.h"
 #include "app/core/manual_clock.h"
-#include "tests/support/local_accounts.h"
+#include "tests/support/open_accounts.h"
 #include "tests/support/test_registry.h"
 
 #include <QSignalSpy>
@@ -27,21 +27,6 @@ namespace chat_reaction_details_test {
 
 const QString detailsThumbs = QStringLiteral("\U0001F44D");
 const QString detailsHeart = QStringLiteral("\u2764\uFE0F");
-
-Messaging signUp(LocalAccounts& accounts, const char* name)
-{
-    accounts.useProfile(QString::fromLatin1(name));
-    App::open(LocalAccounts::signUp(QString::fromLatin1(name), QStringLiteral("%1-Pass").arg(QLatin1String(name))));
-    const std::optional<Messaging> messaging = App::messaging();
-    if (!messaging)
-        throw std::runtime_error("no session");
-    return *messaging;
-}
-
-Uid uidOf(const Messaging& messaging)
-{
-    return UserContactCalls::uid(test::awaitTask(MessagingCalls::userContact(messaging).first()));
-}
 
 Conversation conversationWith(const Messaging& messaging, const Uid& peer)
 {
@@ -75,16 +60,22 @@ class ChatReactionDetailsTest : public QObject {
     Q_OBJECT
 
 private:
-    LocalAccounts m_accounts;
-    std::optional<Messaging> m_ann, m_ben, m_cleo;
-    Uid m_annUid, m_benUid, m_cleoUid, m_group;
+    test::OpenAccounts m_people;
+    Uid m_group;
+
+    const Messaging& ann() const { return m_people.session("ann"); }
+    const Messaging& ben() const { return m_people.session("ben"); }
+    const Messaging& cleo() const { return m_people.session("cleo"); }
+    const Uid& annUid() const { return m_people.uid("ann"); }
+    const Uid& benUid() const { return m_people.uid("ben"); }
+    const Uid& cleoUid() const { return m_people.uid("cleo"); }
 
     std::unique_ptr<ChatScreenState> openAnnChat(const Uid& peer)
     {
         auto screen = std::make_unique<ChatScreenState>();
         screen->setUid(peer.toString());
-        screen->start({MessagingCalls::writeOnlyConversationList(*m_ann), MessagingCalls::writeOnlyContactList(*m_ann),
-                       m_annUid, MessagingCalls::writeOnlyAttachmentList(*m_ann)});
+        screen->start({MessagingCalls::writeOnlyConversationList(ann()), MessagingCalls::writeOnlyContactList(ann()),
+                       annUid(), MessagingCalls::writeOnlyAttachmentList(ann())});
         if (!test::spinUntil([&] { return screen->hasConversation() && screen->hasContact(); }))
             throw std::runtime_error("the chat never opened");
         return screen;
@@ -110,22 +101,15 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_accounts.isValid());
-        m_accounts.start();
-        m_ann = signUp(m_accounts, "ann");
-        m_ben = signUp(m_accounts, "ben");
-        m_cleo = signUp(m_accounts, "cleo");
-        m_annUid = uidOf(*m_ann);
-        m_benUid = uidOf(*m_ben);
-        m_cleoUid = uidOf(*m_cleo);
-        const ContactList annContacts = MessagingCalls::writeOnlyContactList(*m_ann);
-        LocalAccounts::itemsOf(ContactListCalls::addContact(annContacts, m_benUid, {"ben"}));
-        LocalAccounts::itemsOf(ContactListCalls::addContact(annContacts, m_cleoUid, {"cleo"}));
-        const GroupManager manager = test::awaitTask(MessagingCalls::groupManager(*m_ann).first());
+        QVERIFY(m_people.isValid());
+        m_people.open({"ann", "ben", "cleo"});
+        m_people.addContacts("ann", {"ben", "cleo"});
+        const ContactList annContacts = MessagingCalls::writeOnlyContactList(ann());
+        const GroupManager manager = test::awaitTask(MessagingCalls::groupManager(ann()).first());
         const CreateGroup create = CreateGroupCalls::create(QStringLiteral("Friends"));
-        CreateGroupCalls::addMember(create, test::awaitTask(ContactListCalls::getByUid(annContacts, m_benUid).first()),
+        CreateGroupCalls::addMember(create, test::awaitTask(ContactListCalls::getByUid(annContacts, benUid()).first()),
                                     GroupPermission::user);
-        CreateGroupCalls::addMember(create, test::awaitTask(ContactListCalls::getByUid(annContacts, m_cleoUid).first()),
+        CreateGroupCalls::addMember(create, test::awaitTask(ContactListCalls::getByUid(annContacts, cleoUid()).first()),
                                     GroupPermission::user);
         const QList<CreateGroupResult> created = LocalAccounts::itemsOf(CreateGroupCalls::send(create, manager));
         QVERIFY(created.last().uid.has_value());
@@ -138,12 +122,12 @@ private slots:
     void detailsFollowTheReactions()
     {
         LocalAccounts::itemsOf(
-            ConversationCalls::sendText(conversationWith(*m_ann, m_group), QStringLiteral("party?"), std::nullopt));
-        const std::optional<ConversationItem> sent = newestOf(*m_ann, m_group);
+            ConversationCalls::sendText(conversationWith(ann(), m_group), QStringLiteral("party?"), std::nullopt));
+        const std::optional<ConversationItem> sent = newestOf(ann(), m_group);
         QVERIFY(sent.has_value());
         auto screen = openAnnChat(m_group);
         const QString id = sent->id.toString(QUuid::WithoutBraces);
-        react(*m_ben, sent->id, detailsThumbs);
+        react(ben(), sent->id, detailsThumbs);
 
         ReactionInfoState info;
         info.setChat(screen.get());
@@ -155,7 +139,7 @@ private slots:
         QVERIFY(info.mine().isEmpty());
         QCOMPARE(info.others().size(), 1);
 
-        react(*m_cleo, sent->id, detailsThumbs);
+        react(cleo(), sent->id, detailsThumbs);
         screen->reactTo(id, detailsHeart);
         QVERIFY(settle(*screen, [&] { return info.title() == QStringLiteral("3 reactions"); }));
         QCOMPARE(detailChipTexts(info), (QStringList{detailsHeart + " 1 selected", detailsThumbs + " 2"}));
@@ -167,8 +151,8 @@ private slots:
         info.remove();
         QVERIFY(settle(*screen, [&] { return info.title() == QStringLiteral("2 reactions"); }));
         QVERIFY(info.mine().isEmpty());
-        react(*m_ben, sent->id, std::nullopt);
-        react(*m_cleo, sent->id, std::nullopt);
+        react(ben(), sent->id, std::nullopt);
+        react(cleo(), sent->id, std::nullopt);
         QVERIFY(settle(*screen, [&] { return closing.count() > 0; }));
     }
 
@@ -197,19 +181,19 @@ private slots:
     void voiceNoteIsStoredAndSentAsAReply()
     {
         LocalAccounts::itemsOf(
-            ConversationCalls::sendText(conversationWith(*m_ben, m_annUid), QStringLiteral("say it"), std::nullopt));
+            ConversationCalls::sendText(conversationWith(ben(), annUid()), QStringLiteral("say it"), std::nullopt));
         std::optional<ConversationItem> question;
         QVERIFY(test::spinUntil([&] {
-            question = newestOf(*m_ann, m_benUid);
+            question = newestOf(ann(), benUid());
             return question.has_value();
         }));
-        auto screen = openAnnChat(m_benUid);
+        auto screen = openAnnChat(benUid());
         const auto sender = screen->voiceNoteSender();
         QVERIFY(sender != nullptr);
         sender(QByteArray("OggS not really"), question);
         std::optional<ConversationItem> note;
         QVERIFY(test::spinUntil([&] {
-            note = newestOf(*m_ben, m_annUid);
+            note = newestOf(ben(), annUid());
             return note && std::holds_alternative<ConversationPayload::Attachment>(note->payload.value);
         }));
         QVERIFY(note->replyTo != nullptr);
@@ -218,7 +202,7 @@ private slots:
         std::optional<Attachment> stored;
         QVERIFY(test::spinUntil([&] {
             stored = test::awaitTask(
-                AttachmentListCalls::getById(MessagingCalls::writeOnlyAttachmentList(*m_ben), attachmentId).first());
+                AttachmentListCalls::getById(MessagingCalls::writeOnlyAttachmentList(ben()), attachmentId).first());
             return stored && stored->stored();
         }));
         QCOMPARE(stored->stored()->metadata.name, QStringLiteral("VN_vn.opus"));

@@ -4,8 +4,6 @@
 // test; time moves with a manual clock.
 
 #include "api/app/app.h"
-#include "api/contacts/contact_list_calls.h"
-#include "api/contacts/user_contact_calls.h"
 #include "api/conversations/conversation_calls.h"
 #include "api/conversations/conversation_list_calls.h"
 #include "api/messaging/messaging_calls.h"
@@ -16,7 +14,7 @@
 #include "app/chats/chat/chat_drafts.h"
 #include "app/core/manual_clock.h"
 #include "app/routing/app_router.h"
-#include "tests/support/local_accounts.h"
+#include "tests/support/open_accounts.h"
 
 #include <QSignalSpy>
 #include "tests/support/test_registry.h"
@@ -28,19 +26,6 @@ using mervanta::test::LocalAccounts;
 using mervanta::test::LocalCore;
 
 namespace {
-
-Messaging openSession()
-{
-    const std::optional<Messaging> messaging = App::messaging();
-    if (!messaging)
-        throw std::runtime_error("no session");
-    return *messaging;
-}
-
-Uid ownUid(const Messaging& messaging)
-{
-    return UserContactCalls::uid(test::awaitTask(MessagingCalls::userContact(messaging).first()));
-}
 
 void run(Stream<Done> command)
 {
@@ -72,32 +57,33 @@ class ChatScreenTest : public QObject {
     Q_OBJECT
 
 private:
-    LocalAccounts m_accounts;
-    std::optional<Messaging> m_ann;
-    std::optional<Messaging> m_ben;
-    Uid m_annUid;
-    Uid m_benUid;
+    test::OpenAccounts m_people;
     ManualClock m_clock;
+
+    const Messaging& ann() const { return m_people.session("ann"); }
+    const Messaging& ben() const { return m_people.session("ben"); }
+    const Uid& annUid() const { return m_people.uid("ann"); }
+    const Uid& benUid() const { return m_people.uid("ben"); }
 
     Conversation conversationOf(const Messaging& messaging, const Uid& peer)
     {
         return test::awaitTask(
             ConversationListCalls::writeOnlyByUid(MessagingCalls::writeOnlyConversationList(messaging), peer).first());
     }
-    void benSends(const QString& text) { run(ConversationCalls::sendText(conversationOf(*m_ben, m_annUid), text, std::nullopt)); }
-    void annSends(const QString& text) { run(ConversationCalls::sendText(conversationOf(*m_ann, m_benUid), text, std::nullopt)); }
+    void benSends(const QString& text) { run(ConversationCalls::sendText(conversationOf(ben(), annUid()), text, std::nullopt)); }
+    void annSends(const QString& text) { run(ConversationCalls::sendText(conversationOf(ann(), benUid()), text, std::nullopt)); }
 
     std::unique_ptr<ChatScreenState> openScreen(const QString& uid)
     {
         auto screen = std::make_unique<ChatScreenState>();
         screen->setUid(uid);
-        screen->start({MessagingCalls::writeOnlyConversationList(*m_ann), MessagingCalls::writeOnlyContactList(*m_ann),
-                       m_annUid, MessagingCalls::writeOnlyAttachmentList(*m_ann)});
+        screen->start({MessagingCalls::writeOnlyConversationList(ann()), MessagingCalls::writeOnlyContactList(ann()),
+                       annUid(), MessagingCalls::writeOnlyAttachmentList(ann())});
         return screen;
     }
     std::unique_ptr<ChatScreenState> openBen()
     {
-        std::unique_ptr<ChatScreenState> screen = openScreen(m_benUid.toString());
+        std::unique_ptr<ChatScreenState> screen = openScreen(benUid().toString());
         if (!test::spinUntil([&] { return screen->hasConversation() && screen->hasContact(); }))
             throw std::runtime_error("the chat never opened");
         return screen;
@@ -138,17 +124,9 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_accounts.isValid());
-        m_accounts.start();
-        m_accounts.useProfile("ann");
-        App::open(LocalAccounts::signUp("ann", "Ann-Pass"));
-        m_ann = openSession();
-        m_accounts.useProfile("ben");
-        App::open(LocalAccounts::signUp("ben", "Ben-Pass"));
-        m_ben = openSession();
-        m_annUid = ownUid(*m_ann);
-        m_benUid = ownUid(*m_ben);
-        run(ContactListCalls::addContact(MessagingCalls::writeOnlyContactList(*m_ann), m_benUid, {"ben"}));
+        QVERIFY(m_people.isValid());
+        m_people.open({"ann", "ben"});
+        m_people.addContacts("ann", {"ben"});
         Clock::install(&m_clock);
     }
 
@@ -161,7 +139,7 @@ private slots:
         {
             std::unique_ptr<ChatScreenState> first = openBen();
             QVERIFY(arrives(*first, QStringLiteral("r1")));
-            const Stream<Done> unheard = ConversationCalls::setLastReadForward(conversationOf(*m_ann, m_benUid),
+            const Stream<Done> unheard = ConversationCalls::setLastReadForward(conversationOf(ann(), benUid()),
                                                                                newest(*first)->id);
             QVERIFY(test::spinUntil([&] { return newest(*first)->read; }));
         }
@@ -248,7 +226,7 @@ private slots:
         QVERIFY(screen->editing());
         QCOMPARE(screen->editingText(), QStringLiteral("o1"));
         // The reply survives leaving the chat: it is the conversation's draft.
-        QCOMPARE(ChatDrafts::instance().reply(m_benUid.toString())->id.toString(QUuid::WithoutBraces), newestId);
+        QCOMPARE(ChatDrafts::instance().reply(benUid().toString())->id.toString(QUuid::WithoutBraces), newestId);
         QVERIFY(!screen->leave());
         QVERIFY(!screen->editing());
         QVERIFY(!screen->replying());
@@ -270,7 +248,7 @@ private slots:
 
     void olderItemsLoadOnceAtATime()
     {
-        CoreCalls::sync<Unit>(fn::Test_fillConversation, conversationOf(*m_ann, m_benUid), int64_t(120));
+        CoreCalls::sync<Unit>(fn::Test_fillConversation, conversationOf(ann(), benUid()), int64_t(120));
         std::unique_ptr<ChatScreenState> screen = openBen();
         QVERIFY(test::spinUntil([&] { return screen->length() > 120; }));
         LocalCore::reset();
@@ -376,7 +354,7 @@ private slots:
             QVERIFY(arrives(*probe, QStringLiteral("needle")));
             needle = newest(*probe)->id.toString(QUuid::WithoutBraces);
         }
-        CoreCalls::sync<Unit>(fn::Test_fillConversation, conversationOf(*m_ann, m_benUid), int64_t(200));
+        CoreCalls::sync<Unit>(fn::Test_fillConversation, conversationOf(ann(), benUid()), int64_t(200));
         std::unique_ptr<ChatScreenState> screen = openBen();
         QVERIFY(test::spinUntil([&] { return textOf(newest(*screen)).startsWith(QLatin1String("message")); }));
         QVERIFY(!screen->indexOfMessage(needle));
@@ -433,8 +411,8 @@ private slots:
         screen->setRouter(&router);
         screen->setUid(QStringLiteral("not-a-uid"));
         QTest::ignoreMessage(QtWarningMsg, "chat: \"not-a-uid\" is no conversation");
-        screen->start({MessagingCalls::writeOnlyConversationList(*m_ann), MessagingCalls::writeOnlyContactList(*m_ann),
-                       m_annUid, MessagingCalls::writeOnlyAttachmentList(*m_ann)});
+        screen->start({MessagingCalls::writeOnlyConversationList(ann()), MessagingCalls::writeOnlyContactList(ann()),
+                       annUid(), MessagingCalls::writeOnlyAttachmentList(ann())});
         QCOMPARE(router.location(), QStringLiteral("/conversations"));
         QVERIFY(!screen->hasConversation());
     }
@@ -444,12 +422,12 @@ private slots:
     void avatarOpensTheSendersProfile()
     {
         AppRouter router;
-        router.go(QStringLiteral("/conversations/") + m_benUid.toString());
+        router.go(QStringLiteral("/conversations/") + benUid().toString());
         std::unique_ptr<ChatScreenState> screen = openBen();
         screen->setRouter(&router);
-        screen->openSenderProfile(m_benUid.toString());
-        QCOMPARE(router.location(), QStringLiteral("/conversations/") + m_benUid.toString() + QStringLiteral("/profile"));
-        screen->openSenderProfile(m_annUid.toString());
+        screen->openSenderProfile(benUid().toString());
+        QCOMPARE(router.location(), QStringLiteral("/conversations/") + benUid().toString() + QStringLiteral("/profile"));
+        screen->openSenderProfile(annUid().toString());
         QCOMPARE(router.location(), QStringLiteral("/settings/profile"));
     }
 
@@ -457,9 +435,9 @@ private slots:
     // name once it has arrived; the user is never looked up as a contact.
     void groupEventsNameTheUserYou()
     {
-        const QString annProfile = m_accounts.profileDir("ann");
-        for (const Uid& member : {m_annUid, m_benUid})
-            LocalCore::control({{"cmd", "append_item"}, {"profile", annProfile}, {"conversation", m_benUid.toString()},
+        const QString annProfile = m_people.profileDir("ann");
+        for (const Uid& member : {annUid(), benUid()})
+            LocalCore::control({{"cmd", "append_item"}, {"profile", annProfile}, {"conversation", benUid().toString()},
                                 {"payload", QJsonObject{{"kind", "groupEvent"}, {"event", "memberJoined"},
                                                         {"member", member.toString()}, {"permission", 1}}}});
         std::unique_ptr<ChatScreenState> screen = openBen();
@@ -468,7 +446,7 @@ private slots:
             return rows->data(rows->index(listIndex), ChatMessageModel::EventRole).toMap().value("memberName").toString();
         };
         QVERIFY(test::spinUntil([&] { return !memberName(0).isEmpty() && memberName(1) == QStringLiteral("You"); }));
-        QCOMPARE(memberName(0), screen->contactName(m_benUid.toString()));
+        QCOMPARE(memberName(0), screen->contactName(benUid().toString()));
         QVERIFY(memberName(0) != QStringLiteral("You"));
     }
 
@@ -562,7 +540,7 @@ private slots:
     void failedSendPutsTheTextBack()
     {
         std::unique_ptr<ChatScreenState> screen = openBen();
-        m_accounts.useProfile("ann-elsewhere");
+        m_people.use("ann-elsewhere");
         App::open(LocalAccounts::signIn("ann", "Ann-Pass"));
         ChatDrafts::instance().clearAll();
         QSignalSpy failed(screen.get(), &ChatScreenState::sendFailed);
@@ -572,15 +550,15 @@ private slots:
         QVERIFY(failed.wait(5000));
         QVERIFY(failed.at(0).at(1).toBool());
         QCOMPARE(restored.count(), 1);
-        QCOMPARE(ChatDrafts::instance().text(m_benUid.toString()), QStringLiteral("lost?"));
+        QCOMPARE(ChatDrafts::instance().text(benUid().toString()), QStringLiteral("lost?"));
 
         // Typed again meanwhile: the field's text stays, nothing is overwritten.
-        ChatDrafts::instance().setText(m_benUid.toString(), QStringLiteral("newer"));
+        ChatDrafts::instance().setText(benUid().toString(), QStringLiteral("newer"));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("chat: a text could not be sent"));
         screen->send(QStringLiteral("second"));
         QVERIFY(failed.wait(5000));
         QVERIFY(!failed.at(1).at(1).toBool());
-        QCOMPARE(ChatDrafts::instance().text(m_benUid.toString()), QStringLiteral("newer"));
+        QCOMPARE(ChatDrafts::instance().text(benUid().toString()), QStringLiteral("newer"));
     }
 };
 

@@ -18,7 +18,7 @@
 #include "app/routing/app_router.h"
 #include "app/services/attachment_actions.h"
 #include "app/utils/private_staging_folder.h"
-#include "tests/support/local_accounts.h"
+#include "tests/support/open_accounts.h"
 #include "tests/support/test_registry.h"
 
 #include <QClipboard>
@@ -32,10 +32,7 @@ using mervanta::test::LocalAccounts;
 
 namespace chat_selection_test {
 
-struct Person {
-    Messaging session;
-    Uid uid;
-};
+using Person = test::OpenAccount;
 
 QString textOfItem(const std::optional<ConversationItem>& item)
 {
@@ -57,24 +54,12 @@ class ChatSelectionTest : public QObject {
     Q_OBJECT
 
 private:
-    LocalAccounts m_accounts;
-    std::optional<Person> m_ann;
-    std::optional<Person> m_ben;
-    std::optional<Person> m_cleo;
-    std::optional<Person> m_al;
+    test::OpenAccounts m_people;
+    const Person* m_ann = nullptr;
+    const Person* m_ben = nullptr;
+    const Person* m_cleo = nullptr;
+    const Person* m_al = nullptr;
 
-    Person signUp(const QString& name)
-    {
-        m_accounts.useProfile(name);
-        App::open(LocalAccounts::signUp(name, name + "-Pass"));
-        const Messaging session = *App::messaging();
-        return {session, UserContactCalls::uid(test::awaitTask(MessagingCalls::userContact(session).first()))};
-    }
-    static void addContact(const Person& owner, const Person& other, const QString& alias)
-    {
-        LocalAccounts::itemsOf(
-            ContactListCalls::addContact(MessagingCalls::writeOnlyContactList(owner.session), other.uid, {alias}));
-    }
     static Conversation conversationOf(const Person& owner, const Uid& peer)
     {
         return test::awaitTask(
@@ -152,7 +137,7 @@ private:
     }
     int loggedCount(const QString& fragment) const
     {
-        QFile log(m_accounts.profileDir(QStringLiteral("ann")) + QStringLiteral("/logs/core.log"));
+        QFile log(m_people.profileDir(QStringLiteral("ann")) + QStringLiteral("/logs/core.log"));
         if (!log.open(QIODevice::ReadOnly))
             return 0;
         return int(QString::fromUtf8(log.readAll()).count(fragment));
@@ -162,16 +147,14 @@ private slots:
     void initTestCase()
     {
         qputenv("LOCALCORE_TRANSFER_RATE", "262144");
-        QVERIFY(m_accounts.isValid());
-        m_accounts.start();
-        m_ben = signUp("ben");
-        m_cleo = signUp("cleo");
-        m_al = signUp("alf");
-        m_ann = signUp("ann");
-        addContact(*m_ann, *m_ben, "ben");
-        addContact(*m_ann, *m_cleo, "cleo");
-        addContact(*m_ben, *m_ann, "ann");
-        addContact(*m_ben, *m_al, "alf");
+        QVERIFY(m_people.isValid());
+        m_people.open({"ben", "cleo", "alf", "ann"});
+        m_people.addContacts("ann", {"ben", "cleo"});
+        m_people.addContacts("ben", {"ann", "alf"});
+        m_ann = &m_people["ann"];
+        m_ben = &m_people["ben"];
+        m_cleo = &m_people["cleo"];
+        m_al = &m_people["alf"];
         AttachmentSources::setForTest(
             AttachmentSources{MessagingCalls::writeOnlyAttachmentList(m_ann->session), {}, nullptr, nullptr});
     }

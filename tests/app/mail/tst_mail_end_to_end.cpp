@@ -6,20 +6,17 @@
 // arrives; Ben's reply joins the conversation, and Ann's Inbox row holds
 // both mails, hers marked delivered.
 
-#include "api/contacts/contact_list_calls.h"
 #include "api/messaging/messaging_calls.h"
-#include "api/contacts/user_contact_calls.h"
 #include "app/mail/engine/mail_store.h"
 #include "tests/support/await_task.h"
 #include "tests/support/core_session.h"
-#include "tests/support/local_accounts.h"
+#include "tests/support/open_accounts.h"
 #include "tests/support/test_registry.h"
 
 #include <QJsonDocument>
 #include <QtTest>
 
 using namespace mervanta;
-using mervanta::test::LocalAccounts;
 
 namespace mail_end_to_end_test {
 
@@ -33,19 +30,6 @@ QJsonArray jsonArray(const char* text)
     return QJsonDocument::fromJson(text).array();
 }
 
-Messaging openSession()
-{
-    const std::optional<Messaging> messaging = App::messaging();
-    if (!messaging)
-        throw std::runtime_error("no session");
-    return *messaging;
-}
-
-Uid ownUid(const Messaging& messaging)
-{
-    return UserContactCalls::uid(test::awaitTask(MessagingCalls::userContact(messaging).first()));
-}
-
 } // namespace mail_end_to_end_test
 
 using namespace mail_end_to_end_test;
@@ -53,13 +37,7 @@ using namespace mail_end_to_end_test;
 class MailEndToEndTest : public QObject {
     Q_OBJECT
 
-    LocalAccounts m_accounts;
-    std::optional<Messaging> m_ann;
-    std::optional<Messaging> m_ben;
-    std::optional<Messaging> m_cleo;
-    Uid m_annUid;
-    Uid m_benUid;
-    Uid m_cleoUid;
+    test::OpenAccounts m_people;
     std::unique_ptr<MailStore> m_annStore;
     std::unique_ptr<MailStore> m_benStore;
     std::unique_ptr<MailStore> m_cleoStore;
@@ -90,24 +68,10 @@ class MailEndToEndTest : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_accounts.isValid());
-        m_accounts.start();
-        m_accounts.useProfile("ann");
-        App::open(LocalAccounts::signUp("ann", "Ann-Pass"));
-        m_ann = openSession();
-        m_accounts.useProfile("ben");
-        App::open(LocalAccounts::signUp("ben", "Ben-Pass"));
-        m_ben = openSession();
-        m_accounts.useProfile("cleo");
-        App::open(LocalAccounts::signUp("cleo", "Cleo-Pass"));
-        m_cleo = openSession();
-        m_annUid = ownUid(*m_ann);
-        m_benUid = ownUid(*m_ben);
-        m_cleoUid = ownUid(*m_cleo);
+        QVERIFY(m_people.isValid());
+        m_people.open({"ann", "ben", "cleo"});
         // Ann writes to her contacts by their names.
-        const ContactList annContacts = MessagingCalls::writeOnlyContactList(*m_ann);
-        test::awaitTask(ContactListCalls::addContact(annContacts, m_benUid, {"ben"}).first());
-        test::awaitTask(ContactListCalls::addContact(annContacts, m_cleoUid, {"cleo"}).first());
+        m_people.addContacts("ann", {"ben", "cleo"});
     }
 
     void cleanupTestCase()
@@ -119,9 +83,9 @@ private slots:
 
     void aMailWithABlindCopyAndItsReply()
     {
-        m_annStore = storeOf(*m_ann);
-        m_benStore = storeOf(*m_ben);
-        m_cleoStore = storeOf(*m_cleo);
+        m_annStore = storeOf(m_people.session("ann"));
+        m_benStore = storeOf(m_people.session("ben"));
+        m_cleoStore = storeOf(m_people.session("cleo"));
         QVERIFY(test::awaitTask(m_annStore->waitReady(std::chrono::milliseconds(20000)), 30000));
         QVERIFY(test::spinUntil([&] { return m_annStore->directory().contactFor(QStringLiteral("cleo")); }, 30000));
 
@@ -165,7 +129,7 @@ private slots:
         reply->thread = received.id;
         reply->reply = true;
         reply->topic = QStringLiteral("Re: Shopping");
-        reply->recipients = {m_benStore->directory().addressFor(m_annUid)};
+        reply->recipients = {m_benStore->directory().addressFor(m_people.uid("ann"))};
         reply->body = jsonArray(R"([{"insert":"Got it\n"}])");
         test::awaitTask(m_benStore->send(reply, QStringLiteral("(No subject)")), 30000);
 

@@ -3,12 +3,11 @@
 
 #include "api/app/app.h"
 
-#include "api/contacts/user_contact_calls.h"
 #include "api/messaging/messaging_calls.h"
 #include "app/services/binding_service_core.h"
 #include "app/services/contact_service.h"
 #include "app_localizations_en.h"
-#include "tests/support/local_accounts.h"
+#include "tests/support/open_accounts.h"
 #include "tests/support/operation_check.h"
 #include "tests/support/test_registry.h"
 
@@ -16,25 +15,11 @@
 
 using namespace mervanta;
 using mervanta::test::awaitTask;
-using mervanta::test::LocalAccounts;
 using mervanta::test::LocalCore;
 
 namespace {
 
 const AppLocalizationsEn englishTexts;
-
-Messaging session()
-{
-    const std::optional<Messaging> messaging = App::messaging();
-    if (!messaging)
-        throw std::runtime_error("no session");
-    return *messaging;
-}
-
-Uid ownUid()
-{
-    return UserContactCalls::uid(awaitTask(MessagingCalls::userContact(session()).first()));
-}
 
 // How many calls of the function were dispatched since the last reset.
 int dispatchCount(int function)
@@ -57,7 +42,7 @@ class ContactServiceCoreTest : public QObject {
     Q_OBJECT
 
 private:
-    LocalAccounts m_accounts;
+    test::OpenAccounts m_people;
     Uid m_ann;
     Uid m_ben;
     OnlineState m_online = OnlineState::online;
@@ -66,16 +51,13 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_accounts.isValid());
-        m_accounts.start();
-        m_accounts.useProfile("ben");
-        App::open(LocalAccounts::signUp("ben", "Ben-Pass"));
-        m_ben = ownUid();
-        m_accounts.useProfile("ann");
-        App::open(LocalAccounts::signUp("ann", "Ann-Pass"));
-        m_ann = ownUid();
+        QVERIFY(m_people.isValid());
+        m_people.open({"ben", "ann"});
+        m_ben = m_people.uid("ben");
+        m_ann = m_people.uid("ann");
         // The conversation list and the group manager are not used here.
-        const BindingServiceCore::SessionHandles handles{m_ann, MessagingCalls::writeOnlyContactList(session()),
+        const BindingServiceCore::SessionHandles handles{m_ann,
+                                                         MessagingCalls::writeOnlyContactList(m_people.session("ann")),
                                                          test::testHandle<ConversationList>(),
                                                          test::testHandle<GroupManager>()};
         m_core = std::make_shared<BindingServiceCore>([handles] { return handles; }, [this] { return m_online; });
