@@ -150,7 +150,8 @@ endfunction()
 # The shared runner, made once every area has added its set-ups.
 function(mervanta_view_test_runner)
   get_property(sources GLOBAL PROPERTY MERVANTA_VIEW_TEST_SOURCES)
-  add_executable(tst_views ${CMAKE_SOURCE_DIR}/tests/support/view_test_main.cpp ${sources})
+  add_executable(tst_views ${CMAKE_SOURCE_DIR}/tests/support/view_test_main.cpp
+    ${CMAKE_SOURCE_DIR}/tests/support/view_test_setup.cpp ${sources})
   target_include_directories(tst_views PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests/app)
   # Qt Multimedia for the tests that hand camera previews their frames (the
   # application itself opens it only with its media library).

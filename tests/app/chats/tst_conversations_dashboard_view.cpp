@@ -17,6 +17,7 @@
 #include "app/widgets/page_storage.h"
 #include "app/widgets/dashboard_selection.h"
 #include "app/widgets/select_participants_extra.h"
+#include "tests/support/fail_on_warnings.h"
 #include "tests/support/core_session.h"
 #include "tests/support/local_accounts.h"
 #include "tests/support/test_registry.h"
@@ -37,16 +38,6 @@ using mervanta::test::LocalCore;
 using mervanta::test::spinUntil;
 
 namespace {
-
-void failOnWarnings(QtMsgType type, const QMessageLogContext&, const QString& message)
-{
-    std::fprintf(stderr, "%s\n", qPrintable(message));
-    if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg) {
-        std::fprintf(stderr, "FAIL!  : a warning was printed; the views must print none\n");
-        std::fflush(stderr);
-        std::_Exit(1);
-    }
-}
 
 QQuickItem* findNamed(QQuickItem* root, const QString& name)
 {
@@ -152,7 +143,7 @@ private slots:
             append("bert", {{"kind", "text"}, {"text", QStringLiteral("n%1").arg(i)}}, false);
         append("bert", {{"kind", "callLog"}, {"endReason", 0}}, false);
 
-        qInstallMessageHandler(failOnWarnings);
+        qInstallMessageHandler(test::failOnWarnings);
         QQuickStyle::setStyle(QStringLiteral("Material"));
         m_engine = new QQmlEngine(this);
         m_engine->addImportPath(QStringLiteral("qrc:/"));

@@ -1,35 +1,35 @@
 #include "api/app/app.h"
 #include "api/settings/settings_storage_calls.h"
-#include "app/chats/capture/capture_extras.h"
 #include "app/core/core_service.h"
 #include "app/core/method_channel.h"
-#include "app/input/engine/spell_check_word_list.h"
-#include "app/input/states/secure_keyboard_state.h"
 #include "app/permissions/engine/fake_device_permissions.h"
 #include "app/pinlock/engine/service_pin_lock_backend.h"
-#include "app/pinlock/states/pin_lock_setup_extra.h"
 #include "app/platform/fake_updater_launcher.h"
 #include "app/platform/fake_version_document_fetcher.h"
-#include "app/platform/fake_window_manager.h"
-#include "app/platform/runtime_folder.h"
 #include "app/platform/update_service.h"
+#include "app/settings/states/update_page_state.h"
+#include "app/widgets/participant_list.h"
+#include "app/widgets/select_participants_extra.h"
+#include "app/pinlock/states/pin_lock_setup_extra.h"
 #include "app/routing/app_navigator.h"
 #include "app/routing/app_router.h"
 #include "app/routing/app_routes.h"
 #include "app/routing/media_viewer_extra.h"
+#include "app/chats/capture/capture_extras.h"
 #include "app/routing/route_page.h"
-#include "app/settings/states/update_page_state.h"
 #include "app/widgets/engine_context.h"
 #include "app/shell/root_view_state.h"
-#include "app/widgets/participant_list.h"
-#include "app/widgets/select_participants_extra.h"
+#include "app/input/engine/spell_check_word_list.h"
+#include "app/input/states/secure_keyboard_state.h"
 #include "qml/accessible_names.h"
+#include "tests/support/fail_on_warnings.h"
+#include "tests/support/memory_pin_lock_backend.h"
 #include "tests/support/fake_panel_source.h"
 #include "tests/support/local_accounts.h"
-#include "tests/support/memory_pin_lock_backend.h"
 #include "tests/support/session_settings.h"
 #include "tests/support/test_uids.h"
 #include "tests/support/view_test_registry.h"
+#include "tests/support/view_test_setup.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -40,7 +40,6 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QQuickStyle>
 #include <QtQuickTest>
 
 #include <cstdio>
@@ -50,17 +49,6 @@
 using namespace mervanta;
 
 namespace {
-
-// A warning is a fault of the views: the run ends failed at the first one.
-void failOnWarnings(QtMsgType type, const QMessageLogContext&, const QString& message)
-{
-    std::fprintf(stderr, "%s\n", qPrintable(message));
-    if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg) {
-        std::fprintf(stderr, "FAIL!  : a warning was printed; the views must print none\n");
-        std::fflush(stderr);
-        std::_Exit(1);
-    }
-}
 
 // One account of the local core for the whole run (the core's bindings
 // start once per process), opened when a test first asks for it.
@@ -317,14 +305,14 @@ private:
     std::unique_ptr<QTemporaryDir> m_updaterFolder;
 };
 
-class QmlViewsSetup : public QObject {
+// Identifiers are the tests' own.
+class QmlViewsSetup : public test::ViewTestSetup {
     Q_OBJECT
 
 public:
-    QmlViewsSetup()
+    QmlViewsSetup() : ViewTestSetup(Uids::tests)
     {
-        RuntimeFolder::ensureEnvironment();
-        qInstallMessageHandler(failOnWarnings);
+        qInstallMessageHandler(test::failOnWarnings);
         // The licence page reads its bill of materials from here.
         static QTemporaryDir assets;
         qputenv("MERVANTA_ASSETS_DIR", QFile::encodeName(assets.path()));
@@ -333,39 +321,29 @@ public:
         if (sbom.open(QIODevice::WriteOnly))
             sbom.write(R"({"packages": [{"name": "libzip4", "version": "1.7.3-1"}, )"
                        R"({"name": "libsodium23", "version": "1.0.18-1"}, {"name": "libqt6core6", "version": "6.4.2"}]})");
-        QQuickStyle::setStyle(QStringLiteral("Material"));
     }
 
-public slots:
-    void qmlEngineAvailable(QQmlEngine* engine)
+protected:
+    void addHosts(QQmlEngine& engine, EngineContext& context) override
     {
-        engine->addImportPath(QStringLiteral("qrc:/"));
-        CoreService::instance().resetForTest();
         CoreService::instance().setCoreAccess({[] { return AppState::preSignin; }, [] { return false; }});
-        auto* window = new FakeWindowManager(engine);
-        auto* context = new EngineContext(engine, window, engine);
-        context->uidText = [](const QString& text) {
-            return test::isTestUid(text) ? std::optional<QString>(text) : std::nullopt;
-        };
-        auto* state = new RootViewState(*context, context);
-        context->setAppState(state);
-        state->start();
-        auto* host = new TestHost(*context);
-        host->setParent(engine);
-        engine->rootContext()->setContextProperty(QStringLiteral("testHost"), host);
+        context.appState()->start();
+        auto* host = new TestHost(context);
+        host->setParent(&engine);
+        expose(engine, "testHost", host);
         SecureKeyboardState::setDefaultSource(&host->keyboard);
         QObject::connect(host, &QObject::destroyed, [] { SecureKeyboardState::setDefaultSource(nullptr); });
         // The PIN lock pages keep their secrets in memory here.
         auto* pinBackend = new test::MemoryPinLockBackend;
-        pinBackend->setParent(engine);
+        pinBackend->setParent(&engine);
         ServicePinLockBackend::setCurrentForTest(pinBackend);
         QObject::connect(pinBackend, &QObject::destroyed, [] { ServicePinLockBackend::setCurrentForTest(nullptr); });
-        engine->rootContext()->setContextProperty(QStringLiteral("pinBackend"), pinBackend);
+        expose(engine, "pinBackend", pinBackend);
         // The permission pages ask a permission service that the tests set.
-        auto* permissions = new FakeDevicePermissions(engine);
+        auto* permissions = new FakeDevicePermissions(&engine);
         DevicePermissions::setCurrentForTest(permissions);
         QObject::connect(permissions, &QObject::destroyed, [] { DevicePermissions::setCurrentForTest(nullptr); });
-        engine->rootContext()->setContextProperty(QStringLiteral("devicePermissions"), permissions);
+        expose(engine, "devicePermissions", permissions);
     }
 };
 

@@ -1,17 +1,14 @@
+#include "app/core/core_service.h"
+#include "app/widgets/engine_context.h"
 #include "app/attachments/states/export_sheet_controller.h"
 #include "app/attachments/states/view_export_prompts.h"
-#include "app/core/core_service.h"
-#include "app/platform/fake_window_manager.h"
-#include "app/platform/runtime_folder.h"
-#include "app/widgets/engine_context.h"
-#include "app/shell/root_view_state.h"
 #include "tests/support/event_recorder.h"
 #include "tests/support/fake_desktop_files.h"
 #include "tests/support/view_test_registry.h"
+#include "tests/support/view_test_setup.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QQuickStyle>
 #include <QtQuickTest>
 
 using namespace mervanta;
@@ -67,29 +64,5 @@ private:
     test::EventRecorder m_events;
 };
 
-// Each engine gets the context and root view state that the views read
-// (catalogue, theme, router); warnings fail the tests through the test
-// cases' failOnWarning.
-class AttachmentViewsSetup : public QObject {
-    Q_OBJECT
-
-public:
-    AttachmentViewsSetup()
-    {
-        RuntimeFolder::ensureEnvironment();
-        QQuickStyle::setStyle(QStringLiteral("Material"));
-    }
-
-public slots:
-    void qmlEngineAvailable(QQmlEngine* engine)
-    {
-        engine->addImportPath(QStringLiteral("qrc:/"));
-        CoreService::instance().resetForTest();
-        auto* context = new EngineContext(engine, new FakeWindowManager(engine), engine);
-        context->setAppState(new RootViewState(*context, context));
-        engine->rootContext()->setContextProperty(QStringLiteral("attachmentsHost"), new AttachmentViewsHost(*engine));
-    }
-};
-
-MERVANTA_VIEW_TEST_SETUP(attachment_views, AttachmentViewsSetup)
+MERVANTA_VIEW_TEST_HOST(attachment_views, "attachmentsHost", AttachmentViewsHost, core)
 #include "tst_attachment_views.moc"

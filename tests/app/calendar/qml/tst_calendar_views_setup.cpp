@@ -4,16 +4,13 @@
 #include "app/calendar/engine/calendar_store.h"
 #include "app/core/core_service.h"
 #include "app/core/preferences.h"
-#include "app/platform/fake_window_manager.h"
-#include "app/platform/runtime_folder.h"
 #include "app/widgets/engine_context.h"
-#include "app/shell/root_view_state.h"
 #include "tests/support/fake_calendar_access.h"
 #include "tests/support/view_test_registry.h"
+#include "tests/support/view_test_setup.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QQuickStyle>
 #include <QtQuickTest>
 
 using namespace mervanta;
@@ -25,7 +22,7 @@ class CalendarViewsHost : public QObject {
     Q_OBJECT
 
 public:
-    explicit CalendarViewsHost(QObject* parent) : QObject(parent) { reset(); }
+    explicit CalendarViewsHost(QQmlEngine& engine) : QObject(&engine) { reset(); }
 
     // Forgets every entry and range.
     Q_INVOKABLE void reset()
@@ -68,26 +65,5 @@ private:
     std::shared_ptr<FakeCalendarAccess::Core> m_core;
 };
 
-class CalendarViewsSetup : public QObject {
-    Q_OBJECT
-
-public:
-    CalendarViewsSetup()
-    {
-        RuntimeFolder::ensureEnvironment();
-        QQuickStyle::setStyle(QStringLiteral("Material"));
-    }
-
-public slots:
-    void qmlEngineAvailable(QQmlEngine* engine)
-    {
-        engine->addImportPath(QStringLiteral("qrc:/"));
-        CoreService::instance().resetForTest();
-        auto* context = new EngineContext(engine, new FakeWindowManager(engine), engine);
-        context->setAppState(new RootViewState(*context, context));
-        engine->rootContext()->setContextProperty(QStringLiteral("calendarHost"), new CalendarViewsHost(engine));
-    }
-};
-
-MERVANTA_VIEW_TEST_SETUP(calendar_views, CalendarViewsSetup)
+MERVANTA_VIEW_TEST_HOST(calendar_views, "calendarHost", CalendarViewsHost, core)
 #include "tst_calendar_views_setup.moc"

@@ -6,38 +6,25 @@
 #include "api/contacts/user_contact_calls.h"
 #include "api/groups/create_group_calls.h"
 #include "api/messaging/messaging_calls.h"
-#include "app/calls/engine/calling_service.h"
 #include "app/calls/states/call_screen_state.h"
+#include "app/calls/engine/calling_service.h"
 #include "app/core/core_service.h"
-#include "app/platform/fake_window_manager.h"
-#include "app/platform/runtime_folder.h"
 #include "app/platform/video_texture_registry.h"
 #include "app/widgets/engine_context.h"
-#include "app/shell/root_view_state.h"
-#include "tests/support/local_accounts.h"
 #include "tests/support/local_core.h"
 #include "tests/support/view_test_registry.h"
+#include "tests/support/view_test_setup.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QColor>
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QQuickStyle>
 #include <QtQuickTest>
 
 using namespace mervanta;
 using mervanta::test::LocalAccounts;
 using mervanta::test::LocalCore;
-
-namespace call_views {
-
-Uid ownUid(const Messaging& messaging)
-{
-    return UserContactCalls::uid(test::awaitTask(MessagingCalls::userContact(messaging).first()));
-}
-
-} // namespace call_views
 
 // What the view tests may do: post Ann's phone state, set the audio
 // devices, and follow the audio devices as the call service does.
@@ -133,55 +120,27 @@ private:
     std::optional<Uid> m_group;
 };
 
-class CallViewsSetup : public QObject {
-    Q_OBJECT
-
+// Ann calls Ben.
+class CallViewsSetup : public test::TwoUserViewTestSetup {
 public:
-    CallViewsSetup()
-    {
-        RuntimeFolder::ensureEnvironment();
-        QQuickStyle::setStyle(QStringLiteral("Material"));
-    }
     ~CallViewsSetup() override { CallScreenState::setSourceForTest(std::nullopt); }
 
-public slots:
-    void qmlEngineAvailable(QQmlEngine* engine)
+protected:
+    void useSessions() override
     {
-        engine->addImportPath(QStringLiteral("qrc:/"));
-        if (!m_started) {
-            m_started = true;
-            m_accounts.start();
-            m_accounts.useProfile("ben");
-            App::open(LocalAccounts::signUp("ben", "Ben-Pass"));
-            m_benUid = call_views::ownUid(*App::messaging());
-            m_accounts.useProfile("ann");
-            App::open(LocalAccounts::signUp("ann", "Ann-Pass"));
-            const Messaging ann = *App::messaging();
-            m_annUid = call_views::ownUid(ann);
-            const ContactList contacts = MessagingCalls::writeOnlyContactList(ann);
-            LocalAccounts::itemsOf(ContactListCalls::addContact(contacts, m_benUid, {"ben"}));
-            CallScreenState::setSourceForTest(CallScreenState::Source{
-                [] { return MessagingCalls::phone(*App::messaging()); },
-                [contacts](const Uid& uid) { return ContactListCalls::getByUid(contacts, uid); }, m_annUid, &m_calling,
-                {}});
-        }
-        CoreService::instance().resetForTest();
-        auto* context = new EngineContext(engine, new FakeWindowManager(engine), engine);
-        context->uidText = [](const QString& text) -> std::optional<QString> {
-            const std::optional<Uid> uid = Uid::parse(text);
-            return uid ? std::optional<QString>(uid->toString()) : std::nullopt;
-        };
-        context->setAppState(new RootViewState(*context, context));
-        engine->rootContext()->setContextProperty(QStringLiteral("callHost"),
-                                                  new CallViewsHost(m_annUid, m_benUid, &m_calling, engine));
+        const ContactList contacts = MessagingCalls::writeOnlyContactList(users().session("ann"));
+        CallScreenState::setSourceForTest(CallScreenState::Source{
+            [] { return MessagingCalls::phone(*App::messaging()); },
+            [contacts](const Uid& uid) { return ContactListCalls::getByUid(contacts, uid); }, users().uid("ann"),
+            &m_calling, {}});
+    }
+    void addHosts(QQmlEngine& engine, EngineContext&) override
+    {
+        expose(engine, "callHost", new CallViewsHost(users().uid("ann"), users().uid("ben"), &m_calling, &engine));
     }
 
 private:
-    bool m_started = false;
-    LocalAccounts m_accounts;
     CallingService m_calling;
-    Uid m_benUid;
-    Uid m_annUid;
 };
 
 MERVANTA_VIEW_TEST_SETUP(call_views, CallViewsSetup)

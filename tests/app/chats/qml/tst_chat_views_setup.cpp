@@ -7,26 +7,23 @@
 #include "api/conversations/conversation_calls.h"
 #include "api/conversations/conversation_list_calls.h"
 #include "api/messaging/messaging_calls.h"
+#include "app/chats/chat/chat_screen_state.h"
 #include "app/attachments/states/export_sheet_controller.h"
 #include "app/attachments/states/view_export_prompts.h"
 #include "app/chats/capture/camera_page_state.h"
-#include "app/chats/chat/chat_screen_state.h"
 #include "app/chats/files/attachment_sources.h"
 #include "app/core/core_service.h"
 #include "app/core/manual_clock.h"
-#include "app/platform/fake_window_manager.h"
-#include "app/platform/runtime_folder.h"
+#include "app/widgets/engine_context.h"
 #include "app/routing/app_navigator.h"
 #include "app/routing/app_router.h"
 #include "app/routing/media_viewer_extra.h"
 #include "app/routing/route_page.h"
-#include "app/widgets/engine_context.h"
-#include "app/shell/root_view_state.h"
 #include "tests/support/fake_camera.h"
-#include "tests/support/local_accounts.h"
 #include "tests/support/local_core.h"
 #include "tests/support/video_sink_frames.h"
 #include "tests/support/view_test_registry.h"
+#include "tests/support/view_test_setup.h"
 
 #include <QAnimationDriver>
 #include <QBuffer>
@@ -37,7 +34,6 @@
 #include <QGuiApplication>
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QQuickStyle>
 #include <QtQuickTest>
 
 using namespace mervanta;
@@ -45,11 +41,6 @@ using mervanta::test::LocalAccounts;
 using mervanta::test::LocalCore;
 
 namespace {
-
-Uid ownUid(const Messaging& messaging)
-{
-    return UserContactCalls::uid(test::awaitTask(MessagingCalls::userContact(messaging).first()));
-}
 
 // Time of the views' animations that moves only when told to. Qt stops the
 // driver whenever no animation runs and, at the next start, adds what
@@ -273,55 +264,26 @@ private:
     QPointer<EngineContext> m_context;
 };
 
-class ChatViewsSetup : public QObject {
-    Q_OBJECT
-
+// The screens are Ann's, in her chat with Ben.
+class ChatViewsSetup : public test::TwoUserViewTestSetup {
 public:
-    ChatViewsSetup()
-    {
-        RuntimeFolder::ensureEnvironment();
-        QQuickStyle::setStyle(QStringLiteral("Material"));
-    }
     ~ChatViewsSetup() override { ChatScreenState::setSourceForTest(std::nullopt); }
 
-public slots:
-    void qmlEngineAvailable(QQmlEngine* engine)
+protected:
+    void useSessions() override
     {
-        engine->addImportPath(QStringLiteral("qrc:/"));
-        if (!m_ben) {
-            m_accounts.start();
-            m_accounts.useProfile("ben");
-            App::open(LocalAccounts::signUp("ben", "Ben-Pass"));
-            m_ben = App::messaging();
-            m_benUid = ownUid(*m_ben);
-            m_accounts.useProfile("ann");
-            App::open(LocalAccounts::signUp("ann", "Ann-Pass"));
-            const Messaging ann = *App::messaging();
-            m_annUid = ownUid(ann);
-            LocalAccounts::itemsOf(
-                ContactListCalls::addContact(MessagingCalls::writeOnlyContactList(ann), m_benUid, {"ben"}));
-            ChatScreenState::setSourceForTest(ChatScreenState::Source{
-                MessagingCalls::writeOnlyConversationList(ann), MessagingCalls::writeOnlyContactList(ann), m_annUid,
-                MessagingCalls::writeOnlyAttachmentList(ann)});
-            AttachmentSources::setForTest(
-                AttachmentSources{MessagingCalls::writeOnlyAttachmentList(ann), {}, nullptr, nullptr});
-        }
-        CoreService::instance().resetForTest();
-        auto* context = new EngineContext(engine, new FakeWindowManager(engine), engine);
-        context->uidText = [](const QString& text) -> std::optional<QString> {
-            const std::optional<Uid> uid = Uid::parse(text);
-            return uid ? std::optional<QString>(uid->toString()) : std::nullopt;
-        };
-        context->setAppState(new RootViewState(*context, context));
-        engine->rootContext()->setContextProperty(QStringLiteral("chatHost"),
-                                                  new ChatViewsHost(*m_ben, m_annUid, m_benUid, context, engine));
+        const Messaging& ann = users().session("ann");
+        ChatScreenState::setSourceForTest(ChatScreenState::Source{
+            MessagingCalls::writeOnlyConversationList(ann), MessagingCalls::writeOnlyContactList(ann),
+            users().uid("ann"), MessagingCalls::writeOnlyAttachmentList(ann)});
+        AttachmentSources::setForTest(
+            AttachmentSources{MessagingCalls::writeOnlyAttachmentList(ann), {}, nullptr, nullptr});
     }
-
-private:
-    LocalAccounts m_accounts;
-    std::optional<Messaging> m_ben;
-    Uid m_benUid;
-    Uid m_annUid;
+    void addHosts(QQmlEngine& engine, EngineContext& context) override
+    {
+        expose(engine, "chatHost",
+               new ChatViewsHost(users().session("ben"), users().uid("ann"), users().uid("ben"), &context, &engine));
+    }
 };
 
 MERVANTA_VIEW_TEST_SETUP(chat_views, ChatViewsSetup)

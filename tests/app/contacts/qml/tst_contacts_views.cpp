@@ -1,17 +1,13 @@
 #include "app/contacts/states/contact_by_uid_state.h"
 #include "app/contacts/states/group_profile_state.h"
 #include "app/core/core_service.h"
-#include "app/platform/fake_window_manager.h"
-#include "app/platform/runtime_folder.h"
 #include "app/widgets/engine_context.h"
-#include "app/shell/root_view_state.h"
 #include "tests/support/core_event_log.h"
-#include "tests/support/test_uids.h"
 #include "tests/support/view_test_registry.h"
+#include "tests/support/view_test_setup.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QQuickStyle>
 #include <QtQuickTest>
 
 using namespace mervanta;
@@ -22,7 +18,7 @@ class ContactsViewsHost : public QObject {
     Q_OBJECT
 
 public:
-    using QObject::QObject;
+    explicit ContactsViewsHost(QQmlEngine& engine) : QObject(&engine) {}
 
     Q_INVOKABLE bool deliver(QObject* state, const QString& display, bool isGroup = false)
     {
@@ -66,32 +62,20 @@ public:
     }
 };
 
-// Each engine gets the context and root view state that the views read
-// (catalogue, theme, router). The core library is started (identifiers and
-// event logging need it) but no session is open, so the views show what
-// they show before their streams deliver.
-class ContactsViewsSetup : public QObject {
+// The core library is started (identifiers and event logging need it) but
+// no session is open, so the views show what they show before their
+// streams deliver.
+class ContactsViewsSetup : public test::ViewTestSetup {
     Q_OBJECT
 
 public:
-    ContactsViewsSetup()
-    {
-        RuntimeFolder::ensureEnvironment();
-        QQuickStyle::setStyle(QStringLiteral("Material"));
-    }
+    ContactsViewsSetup() : ViewTestSetup(Uids::tests) {}
 
-public slots:
-    void qmlEngineAvailable(QQmlEngine* engine)
+protected:
+    void prepareRun() override { test::CoreEventLog::start(); }
+    void addHosts(QQmlEngine& engine, EngineContext&) override
     {
-        engine->addImportPath(QStringLiteral("qrc:/"));
-        test::CoreEventLog::start();
-        CoreService::instance().resetForTest();
-        auto* context = new EngineContext(engine, new FakeWindowManager(engine), engine);
-        context->uidText = [](const QString& text) {
-            return test::isTestUid(text) ? std::optional<QString>(text) : std::nullopt;
-        };
-        context->setAppState(new RootViewState(*context, context));
-        engine->rootContext()->setContextProperty(QStringLiteral("contactsHost"), new ContactsViewsHost(engine));
+        expose(engine, "contactsHost", new ContactsViewsHost(engine));
     }
 };
 

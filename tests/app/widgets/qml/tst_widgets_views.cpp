@@ -1,21 +1,17 @@
 #include "api/messaging/online_state.h"
-#include "app/attachments/states/view_export_prompts.h"
 #include "app/calls/engine/calling_service.h"
 #include "app/core/core_service.h"
-#include "app/platform/fake_window_manager.h"
-#include "app/platform/runtime_folder.h"
 #include "app/widgets/engine_context.h"
-#include "app/shell/root_view_state.h"
+#include "app/attachments/states/view_export_prompts.h"
 #include "app/widgets/modal_manager.h"
-#include "tests/support/test_uids.h"
 #include "tests/support/video_sink_frames.h"
 #include "tests/support/view_test_registry.h"
+#include "tests/support/view_test_setup.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QQuickStyle>
 #include <QtQuickTest>
 
 using namespace mervanta;
@@ -81,33 +77,6 @@ private:
     QVariantList m_storedRequired;
 };
 
-// Each engine gets the context and root view state that the views read
-// (catalogue, theme, router); warnings fail the tests through the test
-// cases' failOnWarning.
-class WidgetsViewsSetup : public QObject {
-    Q_OBJECT
-
-public:
-    WidgetsViewsSetup()
-    {
-        RuntimeFolder::ensureEnvironment();
-        QQuickStyle::setStyle(QStringLiteral("Material"));
-    }
-
-public slots:
-    void qmlEngineAvailable(QQmlEngine* engine)
-    {
-        engine->addImportPath(QStringLiteral("qrc:/"));
-        CoreService::instance().resetForTest();
-        auto* context = new EngineContext(engine, new FakeWindowManager(engine), engine);
-        // Identifiers are the tests' own; the core library is not started.
-        context->uidText = [](const QString& text) {
-            return test::isTestUid(text) ? std::optional<QString>(text) : std::nullopt;
-        };
-        context->setAppState(new RootViewState(*context, context));
-        engine->rootContext()->setContextProperty(QStringLiteral("widgetsHost"), new WidgetsTestHost(*engine));
-    }
-};
-
-MERVANTA_VIEW_TEST_SETUP(widgets_views, WidgetsViewsSetup)
+// Identifiers are the tests' own; the core library is not started.
+MERVANTA_VIEW_TEST_HOST(widgets_views, "widgetsHost", WidgetsTestHost, tests)
 #include "tst_widgets_views.moc"
