@@ -1,7 +1,9 @@
-# One test executable per area: the area's QtTest classes are linked into
-# tst_<area> with the shared main of tests/support, and each class becomes a
-# CTest entry of its own (<area>.<Class>) that runs the executable with the
-# class name, so every class still runs in a fresh process.
+# Every test executable is made here, named tst_<area> (tst_app_<folder>,
+# tst_api, tst_localcore, tst_host_<run>). One test executable per area: the
+# area's QtTest classes are linked into tst_<area> with the shared main of
+# tests/support, and each class becomes a CTest entry of its own
+# (<area>.<Class>) that runs the executable with the class name, so every
+# class still runs in a fresh process.
 #
 #   mervanta_test_suite(<area>
 #     SOURCES <files>            test sources (each registers its classes)
@@ -16,21 +18,30 @@
 #     OWN_PCH                    a precompiled header of its own instead of the
 #                                shared one, for executables that do not link
 #                                Qt's network module (the shared header sees it)
-#     NO_PCH)                    for sources that must not see Qt's macros
+#     NO_PCH                     for sources that must not see Qt's macros
 #                                before their own headers (Qt-free code that
 #                                names members `emit` or `signals`)
+#     OWN_MAIN)                  a program with a main of its own (a QtTest
+#                                main, or a program run in several modes):
+#                                no shared main, and the caller adds its
+#                                CTest entries
 #
 # A class registers itself with MERVANTA_TEST_MAIN, MERVANTA_TEST_GUILESS_MAIN
 # or MERVANTA_TEST_APPLESS_MAIN (tests/support/test_registry.h), written at
 # the start of a line.
 function(mervanta_test_suite area)
-  cmake_parse_arguments(T "NO_PCH;OWN_PCH" "TIMEOUT" "SOURCES;LIBRARIES;DEPENDS;ENV;LABELS;OWN_ENTRIES" ${ARGN})
+  cmake_parse_arguments(T "NO_PCH;OWN_PCH;OWN_MAIN" "TIMEOUT" "SOURCES;LIBRARIES;DEPENDS;ENV;LABELS;OWN_ENTRIES" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
   set(target tst_${area})
   add_executable(${target} ${T_SOURCES})
-  target_link_libraries(${target} PRIVATE mervanta_test_main ${T_LIBRARIES} Qt6::Test)
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+  if(T_OWN_MAIN)
+    target_link_libraries(${target} PRIVATE ${T_LIBRARIES})
+  else()
+    target_link_libraries(${target} PRIVATE mervanta_test_main ${T_LIBRARIES} Qt6::Test)
+  endif()
   # A unity build like the libraries: the area's test sources share one
   # compiler run, so a file's own helpers need names no other test file of the
   # area uses, and a file that opens its helpers' namespace keeps the test
@@ -45,6 +56,9 @@ function(mervanta_test_suite area)
   endif()
   if(T_DEPENDS)
     add_dependencies(${target} ${T_DEPENDS})
+  endif()
+  if(T_OWN_MAIN)
+    return()
   endif()
   set(found "")
   foreach(source IN LISTS T_SOURCES)
