@@ -2,7 +2,7 @@
 // program's window takes the keyboard focus the application hears "active"
 // false, and true when the focus comes back to Mervanta's window. The focus
 // is moved with xdotool (there is no window manager to move it).
-#include "tests/host/x_display.h"
+#include "tests/support/host/x_display.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
-#include "tests/host/event_mark.h"
-#include "tests/host/host_process.h"
-#include "tests/host/x_display.h"
+#include "tests/support/host/event_mark.h"
+#include "tests/support/host/host_process.h"
+#include "tests/support/host/x_display.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -228,21 +228,14 @@ private slots:
     void initTestCase()
     {
         QVERIFY(root.isValid());
-        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
-            QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-            QSKIP("Xvfb or xdotool is not installed");
+        if (const std::optional<QString> missing = missingTool({"Xvfb", "xdotool"}))
+            QSKIP(qPrintable(*missing + QStringLiteral(" is not installed")));
         QVERIFY(display.start());
 
         // A new user: signed up on the local core, the account open in the
         // profile.
-        QProcess open;
-        QProcessEnvironment env = root.environment(QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("MERVANTA_PROFILE_DIR"), root.profile("user"));
-        env.insert(QStringLiteral("MERVANTA_SERVICE_DIR"), root.service());
-        open.setProcessEnvironment(env);
-        open.start(QStringLiteral(MERVANTA_OPEN_ACCOUNT));
-        QVERIFY(open.waitForFinished(60000));
-        QVERIFY2(open.exitCode() == 0, open.readAllStandardError().constData());
+        const QString notOpen = root.openAccount(QStringLiteral(MERVANTA_OPEN_ACCOUNT), QStringLiteral("user"));
+        QVERIFY2(notOpen.isEmpty(), qPrintable(notOpen));
     }
 
     void firstEventOnTuesdayAtTen()

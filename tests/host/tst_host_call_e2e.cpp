@@ -1,8 +1,8 @@
-#include "tests/host/event_mark.h"
-#include "tests/host/host_process.h"
-#include "tests/host/screen_words.h"
-#include "tests/host/two_user_windows.h"
-#include "tests/host/x_display.h"
+#include "tests/support/host/event_mark.h"
+#include "tests/support/host/host_process.h"
+#include "tests/support/host/screen_words.h"
+#include "tests/support/host/two_user_windows.h"
+#include "tests/support/host/x_display.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -149,12 +149,8 @@ QString callScreenGone(const EventMark& mark, int ms = 20000)
 // the side panel previews the call record. Ended calls stay on the phone
 // for 6 s here, so the 3 s are the screen's own timer. What the windows
 // show is read from screenshots with tesseract.
-class TestHostCallE2e : public QObject {
+class TestHostCallE2e : public TwoUserTest {
     Q_OBJECT
-
-    HostTestRoot root;
-    XServer annDisplay;
-    XServer benDisplay;
 
     QString shot(const QString& name) const
     {
@@ -233,31 +229,14 @@ class TestHostCallE2e : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(root.isValid());
-        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
-            QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() ||
-            QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty() ||
-            QStandardPaths::findExecutable(QStringLiteral("tesseract")).isEmpty())
-            QSKIP("Xvfb, xdotool, ImageMagick's import or tesseract is not installed");
-        QVERIFY(annDisplay.start());
-        QVERIFY(benDisplay.start());
-    }
-
     void voiceCallBetweenTwoWindows()
     {
         QProcessEnvironment base = root.environment(QStringLiteral("xcb"));
         base.insert(QStringLiteral("LOCALCORE_CALL_LINGER_MS"), QStringLiteral("6000"));
         TwoUserWindows users(root, base, annDisplay, benDisplay);
-        const QString notStarted = users.start();
-        QVERIFY2(notStarted.isEmpty(), qPrintable(notStarted));
+        MERVANTA_START_TWO_USERS(users);
         const QString annUid = users.uids[0];
         const QString benUid = users.uids[1];
-        HostProcess& annApp = *users.annApp;
-        HostProcess& benApp = *users.benApp;
-        Window& ann = users.ann;
-        Window& ben = users.ben;
 
         // Ann opens her chat with Ben and presses the call button.
         QVERIFY2(openFirstChat(ann, annApp), qPrintable(annApp.events().join('\n')));
@@ -351,12 +330,7 @@ private slots:
         base.insert(QStringLiteral("LOCALCORE_CAMERAS"), QStringLiteral("Test Camera"));
         TwoUserWindows users(root, base, annDisplay, benDisplay, QStringLiteral("video"));
         users.annEnv.insert(QStringLiteral("LOCALCORE_VIDEO_CALLS"), QStringLiteral("1"));
-        const QString notStarted = users.start();
-        QVERIFY2(notStarted.isEmpty(), qPrintable(notStarted));
-        HostProcess& annApp = *users.annApp;
-        HostProcess& benApp = *users.benApp;
-        Window& ann = users.ann;
-        Window& ben = users.ben;
+        MERVANTA_START_TWO_USERS(users);
 
         QVERIFY2(openFirstChat(ann, annApp), qPrintable(annApp.events().join('\n')));
         QVERIFY2(pressCallButton(ann, annApp, "video-ann-chat"), annApp.output().constData());
@@ -422,4 +396,4 @@ private slots:
 
 QTEST_GUILESS_MAIN(TestHostCallE2e)
 #include "tst_host_call_e2e.moc"
-#include "moc_two_user_windows.cpp"
+#include "tests/support/host/moc_two_user_windows.cpp"

@@ -1,6 +1,7 @@
-#include "tests/host/host_process.h"
-#include "tests/host/two_user_windows.h"
-#include "tests/host/x_display.h"
+#include "tests/support/host/host_process.h"
+#include "tests/support/host/two_user_windows.h"
+#include "tests/support/host/wide_layout.h"
+#include "tests/support/host/x_display.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -10,16 +11,13 @@
 #include <cstdlib>
 #include <optional>
 
+using namespace wide_layout;
+
 namespace {
 
-// The main window's wide layout: the trailing area of the side panel's
-// first conversation row, with the pill, and the chat's input field at the
-// foot of the main pane.
+// The trailing area of the side panel's first conversation row, with the
+// pill.
 const QRect kFirstRowTrailing(200, 56 + 52, 120, 72);
-QPoint inputField(const QSize& window)
-{
-    return {320 + (window.width() - 320) / 2, window.height() - 41};
-}
 
 // Pixels of the pill's red (red at 192/255 over the light surface, about
 // 255, 63, 63); the orange of the open row and the coloured edges of text
@@ -91,12 +89,7 @@ private slots:
     {
         QProcessEnvironment base = root.environment(QStringLiteral("xcb"));
         TwoUserWindows users(root, base, annDisplay, benDisplay);
-        const QString notStarted = users.start();
-        QVERIFY2(notStarted.isEmpty(), qPrintable(notStarted));
-        HostProcess& annApp = *users.annApp;
-        HostProcess& benApp = *users.benApp;
-        Window& ann = users.ann;
-        Window& ben = users.ben;
+        MERVANTA_START_TWO_USERS(users);
 
         // Ann's row of Ben shows his earlier message as unread; Ben's row of
         // Ann (his own message) has no pill.
@@ -168,4 +161,4 @@ private slots:
 
 QTEST_GUILESS_MAIN(TestHostChatE2e)
 #include "tst_host_chat_e2e.moc"
-#include "moc_two_user_windows.cpp"
+#include "tests/support/host/moc_two_user_windows.cpp"

@@ -1,6 +1,7 @@
-#include "tests/host/host_process.h"
-#include "tests/host/screen_colours.h"
-#include "tests/host/x_display.h"
+#include "tests/support/host/host_process.h"
+#include "tests/support/host/screen_colours.h"
+#include "tests/support/host/wide_layout.h"
+#include "tests/support/host/x_display.h"
 
 #include <QImage>
 
@@ -15,19 +16,11 @@
 #endif
 #include <ZXing/ReadBarcode.h>
 
+using namespace wide_layout;
+
 namespace {
 
-// The main window's wide layout: the side panel's navigation bar at its
-// foot (Contacts is its second tab), the panel's add button above it, and
-// the add sheet's second row ("Add Contact") at the foot of the window.
-QPoint contactsTab(const QSize& window)
-{
-    return {320 * 3 / 8, window.height() - 28};
-}
-QPoint addButton(const QSize& window)
-{
-    return {320 - 8 - 28, window.height() - 56 - 16 - 28};
-}
+// The add sheet's second row ("Add Contact") at the foot of the window.
 QPoint addContactRow(const QSize& window)
 {
     return {160, window.height() - 8 - 24};
@@ -140,10 +133,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(root.isValid());
-        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
-            QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() ||
-            QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty())
-            QSKIP("Xvfb, xdotool or ImageMagick's import is not installed");
+        if (const std::optional<QString> missing = missingTool({"Xvfb", "xdotool", "import"}))
+            QSKIP(qPrintable(*missing + QStringLiteral(" is not installed")));
         QVERIFY(display.start());
 
         QProcess accounts;

@@ -1,8 +1,9 @@
-#include "tests/host/host_process.h"
-#include "tests/host/screen_colours.h"
-#include "tests/host/screen_words.h"
-#include "tests/host/two_user_windows.h"
-#include "tests/host/x_display.h"
+#include "tests/support/host/host_process.h"
+#include "tests/support/host/screen_colours.h"
+#include "tests/support/host/screen_words.h"
+#include "tests/support/host/two_user_windows.h"
+#include "tests/support/host/wide_layout.h"
+#include "tests/support/host/x_display.h"
 
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -14,36 +15,11 @@
 #include <algorithm>
 #include <optional>
 
+using namespace wide_layout;
+
 namespace {
 
-// The main window's wide layout: the chat fills the pane right of the
-// 320-pixel side panel.
-QPoint filesChatCentre(const QSize& window)
-{
-    return {320 + (window.width() - 320) / 2, window.height() / 2};
-}
-QRect filesChatPane(const QSize& window)
-{
-    return {320, 0, window.width() - 320, window.height()};
-}
-
-// The media viewer shows the picture on black, where the chat shows its
-// light top bar: the pane's top right corner (the viewer's buttons stand on
-// the left, and a wide picture may reach the pane's sides).
-bool viewerShown(const QImage& frame)
-{
-    if (frame.isNull())
-        return false;
-    const QColor colour = frame.pixelColor(frame.width() - 8, 8);
-    return colour.red() < 40 && colour.green() < 40 && colour.blue() < 40;
-}
-
-// The picture the user drags: noise in magenta, which nothing else in the
-// windows shows, so its thumbnail is found by colour.
-bool isMagenta(const QColor& colour)
-{
-    return colour.red() > 150 && colour.blue() > 150 && colour.green() < 90;
-}
+// The picture the user drags: noise in magenta.
 QImage magentaNoise(int width, int height)
 {
     QImage image(width, height, QImage::Format_RGB32);
@@ -60,39 +36,6 @@ QImage magentaNoise(int width, int height)
 QRect incomingArea(const QImage& shot)
 {
     return QRect(324, shot.height() - 420, 420, 340).intersected(shot.rect());
-}
-
-// The lowest word `text` (any letter case) in `area` of the window, read off
-// a screenshot.
-std::optional<Word> lowestWord(const Window& window, const QString& shot, const QString& scratch, const QString& text,
-                               std::optional<QRect> area = std::nullopt)
-{
-    const QImage image = window.grab(shot);
-    if (image.isNull())
-        return std::nullopt;
-    const QList<Word> words = readWords(image, scratch, area.value_or(filesChatPane(image.size())));
-    std::optional<Word> lowest;
-    for (const Word& word : words) {
-        if (word.text.compare(text, Qt::CaseInsensitive) == 0 && (!lowest || word.box.top() > lowest->box.top()))
-            lowest = word;
-    }
-    return lowest;
-}
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// The files below `folder` named `name`.
-QStringList filesNamed(const QString& folder, const QString& name)
-{
-    QStringList found;
-    QDirIterator files(folder, {name}, QDir::Files, QDirIterator::Subdirectories);
-    while (files.hasNext())
-        found << files.next();
-    return found;
 }
 
 } // namespace
@@ -125,12 +68,7 @@ private slots:
         const QString benHome = root.path("ben-home");
         QVERIFY(QDir().mkpath(benHome));
         users.benEnv.insert(QStringLiteral("HOME"), benHome);
-        const QString notStarted = users.start();
-        QVERIFY2(notStarted.isEmpty(), qPrintable(notStarted));
-        HostProcess& annApp = *users.annApp;
-        HostProcess& benApp = *users.benApp;
-        Window& ann = users.ann;
-        Window& ben = users.ben;
+        MERVANTA_START_TWO_USERS(users);
         const QProcessEnvironment& annEnv = users.annEnv;
 
         // Both open their chat with the other.
@@ -144,7 +82,7 @@ private slots:
         QProcess drag;
         drag.setProcessEnvironment(annEnv);
         drag.setProcessChannelMode(QProcess::MergedChannels);
-        const QPoint target = filesChatCentre(annChat.size());
+        const QPoint target = mainPaneCentre(annChat.size());
         drag.start(QStringLiteral(MERVANTA_XDND_DRAG_SOURCE),
                    {ann.id, QString::number(target.x()), QString::number(target.y()), picture});
         QVERIFY(drag.waitForFinished(scaledWait(40000)));
@@ -165,7 +103,7 @@ private slots:
             // The panel's Send button: orange across the card, wider than
             // anything else in the chat pane.
             const std::optional<QPoint> send =
-                staged.isNull() ? std::nullopt : filledRowsCentre(staged, filesChatPane(staged.size()), isPrimary, 300);
+                staged.isNull() ? std::nullopt : filledRowsCentre(staged, mainPane(staged.size()), isPrimary, 300);
             if (!send) {
                 QTest::qWait(200);
                 continue;
@@ -244,8 +182,8 @@ private slots:
         std::optional<Word> exportButton;
         QVERIFY(eventually(
             [&] {
-                return (exportButton = lowestWord(ben, shot("ben-selected"), scratch, QStringLiteral("export")))
-                    .has_value();
+                exportButton = lowestWord(ben, shot("ben-selected"), scratch, QStringLiteral("export"), WordMatch::whole);
+                return exportButton.has_value();
             },
             scaledWait(30000)));
         const EventMark exporting(benApp);
@@ -257,7 +195,7 @@ private slots:
         std::optional<QPoint> confirm;
         const auto findConfirm = [&] {
             const std::optional<Word> cancel =
-                lowestWord(ben, shot("ben-warning"), scratch, QStringLiteral("cancel"), QRect());
+                lowestWord(ben, shot("ben-warning"), scratch, QStringLiteral("cancel"), WordMatch::whole, QRect());
             if (!cancel)
                 return false;
             const QRect beside(cancel->box.right(), cancel->box.top() - 15, 300, cancel->box.height() + 30);
@@ -282,4 +220,4 @@ private slots:
 
 QTEST_GUILESS_MAIN(TestHostFilesE2e)
 #include "tst_host_files_e2e.moc"
-#include "moc_two_user_windows.cpp"
+#include "tests/support/host/moc_two_user_windows.cpp"

@@ -1,8 +1,9 @@
-#include "tests/host/host_process.h"
-#include "tests/host/screen_colours.h"
-#include "tests/host/screen_words.h"
-#include "tests/host/two_user_windows.h"
-#include "tests/host/x_display.h"
+#include "tests/support/host/host_process.h"
+#include "tests/support/host/screen_colours.h"
+#include "tests/support/host/screen_words.h"
+#include "tests/support/host/two_user_windows.h"
+#include "tests/support/host/wide_layout.h"
+#include "tests/support/host/x_display.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -12,40 +13,14 @@
 #include <functional>
 #include <optional>
 
+using namespace wide_layout;
+
 namespace {
 
-// The main window's wide layout: the side panel's navigation bar at its
-// foot (Chats, Contacts, Settings) and the panel's add button above it;
-// the side panel is 320 pixels wide, the main pane fills the rest.
-QPoint chatsTab(const QSize& window)
-{
-    return {320 / 6, window.height() - 28};
-}
-QPoint contactsTab(const QSize& window)
-{
-    return {320 * 3 / 8, window.height() - 28};
-}
-QPoint addButton(const QSize& window)
-{
-    return {320 - 8 - 28, window.height() - 56 - 16 - 28};
-}
-QRect sidePanel(const QSize& window)
-{
-    return {0, 0, 320, window.height()};
-}
-QRect mainPane(const QSize& window)
-{
-    return {320, 0, window.width() - 320, window.height()};
-}
 // The main pane's top bar.
 QRect topBar(const QSize& window)
 {
     return {320, 0, window.width() - 320, 56};
-}
-// The chat's input field at the foot of the main pane.
-QPoint inputField(const QSize& window)
-{
-    return {320 + (window.width() - 320) / 2, window.height() - 41};
 }
 // The back arrow at the start of the main pane's top bar.
 QPoint backArrow()
@@ -63,12 +38,6 @@ QPoint groupNameField()
 QPoint profileBlank(const QSize& window)
 {
     return {window.width() - 200, 100};
-}
-
-// The side panel's Settings tab.
-QPoint settingsTab(const QSize& window)
-{
-    return {320 * 5 / 6, window.height() - 28};
 }
 // The own profile's avatar, centred at the top of the main pane.
 QPoint ownAvatar(const QSize& window)
@@ -95,15 +64,6 @@ std::optional<QPoint> doneButton(const QImage& image)
     if (image.isNull())
         return std::nullopt;
     return centreOf(image, QRect(image.width() - 100, image.height() - 100, 100, 100), isPrimary, 500);
-}
-
-// The words of `area` of the window as it shows now.
-QList<Word> wordsOn(const Window& window, const QString& shot, const QString& scratch, const QRect& area)
-{
-    const QImage image = window.grab(shot);
-    if (image.isNull())
-        return {};
-    return readWords(image, scratch, area);
 }
 
 // The words of the line that holds `word`, left to right.
@@ -247,12 +207,7 @@ private slots:
     void groupMadeByOneIsSeenByTheOther()
     {
         TwoUserWindows users(root, root.environment(QStringLiteral("xcb")), annDisplay, benDisplay);
-        const QString notStarted = users.start();
-        QVERIFY2(notStarted.isEmpty(), qPrintable(notStarted));
-        HostProcess& annApp = *users.annApp;
-        HostProcess& benApp = *users.benApp;
-        Window& ann = users.ann;
-        Window& ben = users.ben;
+        MERVANTA_START_TWO_USERS(users);
         const QImage first = ann.grab(shot("ann-start"));
         QVERIFY(!first.isNull());
         const QSize size = first.size();
@@ -494,4 +449,4 @@ private slots:
 
 QTEST_GUILESS_MAIN(TestHostGroupE2e)
 #include "tst_host_group_e2e.moc"
-#include "moc_two_user_windows.cpp"
+#include "tests/support/host/moc_two_user_windows.cpp"

@@ -1,8 +1,9 @@
-#include "tests/host/host_process.h"
-#include "tests/host/screen_colours.h"
-#include "tests/host/screen_words.h"
-#include "tests/host/two_user_windows.h"
-#include "tests/host/x_display.h"
+#include "tests/support/host/host_process.h"
+#include "tests/support/host/screen_colours.h"
+#include "tests/support/host/screen_words.h"
+#include "tests/support/host/two_user_windows.h"
+#include "tests/support/host/wide_layout.h"
+#include "tests/support/host/x_display.h"
 
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -14,19 +15,12 @@
 #include <functional>
 #include <optional>
 
+using namespace wide_layout;
+
 namespace {
 
-// The main window's wide layout: the chat, and the viewers it opens, fill
-// the pane right of the 320-pixel side panel.
-constexpr int kPaneLeft = 320;
-QPoint chatCentre(const QSize& window)
-{
-    return {kPaneLeft + (window.width() - kPaneLeft) / 2, window.height() / 2};
-}
-QRect chatPane(const QSize& window)
-{
-    return {kPaneLeft, 0, window.width() - kPaneLeft, window.height()};
-}
+// The chat, and the viewers it opens, fill the main pane.
+constexpr int kPaneLeft = kSidePanelWidth;
 
 // A viewer's top row, 16 in from the pane's top left corner: buttons 44
 // wide, 15 apart (Back, Open externally, Print for a PDF, Export, Share).
@@ -35,22 +29,8 @@ QPoint viewerButton(int index)
     return {kPaneLeft + 16 + 22 + index * (44 + 15), 16 + 22};
 }
 
-// The viewers draw on black, where the chat shows its light top bar: the
-// pane's top right corner.
-bool viewerShown(const QImage& frame)
-{
-    if (frame.isNull())
-        return false;
-    const QColor colour = frame.pixelColor(frame.width() - 8, 8);
-    return colour.red() < 40 && colour.green() < 40 && colour.blue() < 40;
-}
-
 // The picture: magenta in blocks of 16 pixels of varying shade (JPEG keeps
-// them), a colour nothing else in the windows shows.
-bool isMagenta(const QColor& colour)
-{
-    return colour.red() > 150 && colour.blue() > 150 && colour.green() < 90;
-}
+// them).
 QImage magentaBlocks(int width, int height)
 {
     QImage image(width, height, QImage::Format_RGB32);
@@ -110,33 +90,10 @@ bool pdfShown(const QImage& frame)
 {
     if (frame.isNull())
         return false;
-    const QRect pane = chatPane(frame.size());
+    const QRect pane = mainPane(frame.size());
     const int white =
         pixelsIn(frame, pane, [](const QColor& c) { return c.red() > 240 && c.green() > 240 && c.blue() > 240; }).count;
     return pixelsIn(frame, pane, isCyan).count > 20000 && white > 2000;
-}
-
-// The lowest word containing `text` (any letter case) in `area` of the
-// window (the chat pane when none is given), read off a screenshot.
-std::optional<Word> lowestWord(const Window& window, const QString& shot, const QString& scratch, const QString& text,
-                               std::optional<QRect> area = std::nullopt)
-{
-    const QImage image = window.grab(shot);
-    if (image.isNull())
-        return std::nullopt;
-    const QList<Word> words = readWords(image, scratch, area.value_or(chatPane(image.size())));
-    std::optional<Word> lowest;
-    for (const Word& word : words) {
-        if (word.text.contains(text, Qt::CaseInsensitive) && (!lowest || word.box.top() > lowest->box.top()))
-            lowest = word;
-    }
-    return lowest;
-}
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 bool writeFile(const QString& path, const QByteArray& bytes)
@@ -177,7 +134,8 @@ class TestHostMediaE2e : public TwoUserTest {
         QElapsedTimer waited;
         waited.start();
         while (fileBytes(copy) != original && waited.elapsed() < scaledWait(60000)) {
-            const std::optional<Word> cancel = lowestWord(ben, shot("ben-warning"), scratch, QStringLiteral("cancel"), QRect());
+            const std::optional<Word> cancel =
+                lowestWord(ben, shot("ben-warning"), scratch, QStringLiteral("cancel"), WordMatch::contains, QRect());
             if (cancel) {
                 const QRect beside(cancel->box.right(), cancel->box.top() - 15, 300, cancel->box.height() + 30);
                 if (const std::optional<QPoint> confirm = filledRowsCentre(QImage(shot("ben-warning")), beside, isPrimary, 20))
@@ -193,7 +151,7 @@ class TestHostMediaE2e : public TwoUserTest {
     // window's bottom, where the viewer shows black below the picture.
     static bool exportSheetShown(const QImage& frame)
     {
-        return !frame.isNull() && frame.pixelColor(chatCentre(frame.size()).x(), frame.height() - 20).lightness() > 200;
+        return !frame.isNull() && frame.pixelColor(mainPaneCentre(frame.size()).x(), frame.height() - 20).lightness() > 200;
     }
 
     // Escape closes the export's success sheet over the viewer (pressed
@@ -256,12 +214,7 @@ private slots:
         const QString benHome = root.path("ben-home");
         QVERIFY(QDir().mkpath(benHome));
         users.benEnv.insert(QStringLiteral("HOME"), benHome);
-        const QString notStarted = users.start();
-        QVERIFY2(notStarted.isEmpty(), qPrintable(notStarted));
-        HostProcess& annApp = *users.annApp;
-        HostProcess& benApp = *users.benApp;
-        Window& ann = users.ann;
-        Window& ben = users.ben;
+        MERVANTA_START_TWO_USERS(users);
 
         // Both open their chat with the other.
         QVERIFY2(openFirstChat(ann, annApp), annApp.output().constData());
@@ -275,7 +228,7 @@ private slots:
         QProcess drag;
         drag.setProcessEnvironment(users.annEnv);
         drag.setProcessChannelMode(QProcess::MergedChannels);
-        const QPoint target = chatCentre(annChat.size());
+        const QPoint target = mainPaneCentre(annChat.size());
         drag.start(QStringLiteral(MERVANTA_XDND_DRAG_SOURCE),
                    {ann.id, QString::number(target.x()), QString::number(target.y()), document, picture});
         QVERIFY(drag.waitForFinished(scaledWait(40000)));
@@ -288,7 +241,7 @@ private slots:
         while (!pressed && waited.elapsed() < scaledWait(60000)) {
             const QImage staged = ann.grab(shot("ann-staged"));
             const std::optional<QPoint> send =
-                staged.isNull() ? std::nullopt : filledRowsCentre(staged, chatPane(staged.size()), isPrimary, 300);
+                staged.isNull() ? std::nullopt : filledRowsCentre(staged, mainPane(staged.size()), isPrimary, 300);
             if (!send) {
                 QTest::qWait(200);
                 continue;
@@ -308,7 +261,7 @@ private slots:
                 const QImage frame = ben.grab(shot("ben-chat"));
                 if (frame.isNull())
                     return false;
-                thumbnail = pixelsIn(frame, chatPane(frame.size()), isMagenta);
+                thumbnail = pixelsIn(frame, mainPane(frame.size()), isMagenta);
                 return thumbnail.count > 20000;
             },
             scaledWait(90000)));
@@ -337,7 +290,7 @@ private slots:
                 const QImage frame = ben.grab(shot("ben-image-viewer"));
                 if (!viewerShown(frame))
                     return false;
-                shownPicture = pixelsIn(frame, chatPane(frame.size()), isMagenta);
+                shownPicture = pixelsIn(frame, mainPane(frame.size()), isMagenta);
                 return shownPicture.count > 20000;
             },
             scaledWait(30000)));
@@ -375,4 +328,4 @@ private slots:
 
 QTEST_GUILESS_MAIN(TestHostMediaE2e)
 #include "tst_host_media_e2e.moc"
-#include "moc_two_user_windows.cpp"
+#include "tests/support/host/moc_two_user_windows.cpp"

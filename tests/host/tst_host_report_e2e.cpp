@@ -1,8 +1,9 @@
-#include "tests/host/host_process.h"
-#include "tests/host/screen_colours.h"
-#include "tests/host/screen_words.h"
-#include "tests/host/two_user_windows.h"
-#include "tests/host/x_display.h"
+#include "tests/support/host/host_process.h"
+#include "tests/support/host/screen_colours.h"
+#include "tests/support/host/screen_words.h"
+#include "tests/support/host/two_user_windows.h"
+#include "tests/support/host/wide_layout.h"
+#include "tests/support/host/x_display.h"
 
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -15,25 +16,14 @@
 #include <functional>
 #include <optional>
 
+using namespace wide_layout;
+
 namespace {
 
-// The Settings tab: the third of the side panel's navigation bar, at the
-// foot of the wide layout's 320-pixel panel.
-QPoint settingsTab(const QSize& window)
-{
-    return {320 * 5 / 6, window.height() - 28};
-}
-
-// The pane right of the 320-pixel side panel, where pages and chats show.
-QRect rightPane(const QSize& window)
-{
-    return {320, 0, window.width() - 320, window.height()};
-}
-
 // The side panel above its navigation bar, where the settings list shows.
-QRect sidePanel(const QSize& window)
+QRect settingsList(const QSize& window)
 {
-    return {0, 0, 320, window.height() - 72};
+    return {0, 0, kSidePanelWidth, window.height() - 72};
 }
 
 // The middles of the bands of rows in `area` that hold primary pixels (the
@@ -67,15 +57,6 @@ QRect rowEnd(const QImage& image, const Word& word)
     return QRect(word.box.right() + 1, word.box.center().y() - 14, image.width() - word.box.right() - 1, 28);
 }
 
-QStringList filesNamed(const QString& folder, const QString& name)
-{
-    QStringList found;
-    QDirIterator files(folder, {name}, QDir::Files, QDirIterator::Subdirectories);
-    while (files.hasNext())
-        found << files.next();
-    return found;
-}
-
 } // namespace
 
 // A problem reported to a contact, as a new user would do it: Ann and Ben,
@@ -97,10 +78,7 @@ private:
     // screenshot.
     QList<Word> wordsOf(const Window& window, const QString& name, const QRect& area = {}) const
     {
-        const QImage image = window.grab(shot(name));
-        if (image.isNull())
-            return {};
-        return readWords(image, root.path(name + QStringLiteral("-ocr.bmp")), area);
+        return wordsOn(window, shot(name), root.path(name + QStringLiteral("-ocr.bmp")), area);
     }
 
     // Reads the window until `text` shows in `area` at the same place in two
@@ -162,12 +140,7 @@ private slots:
         const QString benHome = root.path("ben-home");
         QVERIFY(QDir().mkpath(benHome));
         users.benEnv.insert(QStringLiteral("HOME"), benHome);
-        const QString notStarted = users.start();
-        QVERIFY2(notStarted.isEmpty(), qPrintable(notStarted));
-        HostProcess& annApp = *users.annApp;
-        HostProcess& benApp = *users.benApp;
-        Window& ann = users.ann;
-        Window& ben = users.ben;
+        MERVANTA_START_TWO_USERS(users);
 
         // Settings, then Report a problem in the settings list of the side
         // panel (scrolled to); the page opens in the pane beside it.
@@ -179,7 +152,7 @@ private slots:
                                         5000),
                  qPrintable(toSettings.since()));
         const std::optional<Word> reportRow = steadyWord(ann, QStringLiteral("Report"), QStringLiteral("ann-settings"),
-                                                         sidePanel(size), sidePanel(size).center());
+                                                         settingsList(size), settingsList(size).center());
         QVERIFY(reportRow.has_value());
         const EventMark toReport(annApp);
         QVERIFY2(toReport.repeatUntil([&] { return ann.click(reportRow->box.center()); },
@@ -190,7 +163,7 @@ private slots:
         // with it. (A tap
         // toggles, so it is made again only while the box shows empty.)
         const std::optional<Word> messages =
-            steadyWord(ann, QStringLiteral("Messages"), QStringLiteral("ann-report"), rightPane(size));
+            steadyWord(ann, QStringLiteral("Messages"), QStringLiteral("ann-report"), mainPane(size));
         QVERIFY(messages.has_value());
         const auto messagesTicked = [&] {
             const QImage page = ann.grab(shot("ann-ticked"));
@@ -202,10 +175,10 @@ private slots:
         // The description: the field's hint, then the typing (which
         // replaces what the field holds, so it can be made again).
         const std::optional<Word> hint =
-            steadyWord(ann, QStringLiteral("Type"), QStringLiteral("ann-hint"), rightPane(size));
+            steadyWord(ann, QStringLiteral("Type"), QStringLiteral("ann-hint"), mainPane(size));
         QVERIFY(hint.has_value());
         const auto described = [&] {
-            return findWord(wordsOf(ann, QStringLiteral("ann-described"), rightPane(size)), QStringLiteral("wobbles"))
+            return findWord(wordsOf(ann, QStringLiteral("ann-described"), mainPane(size)), QStringLiteral("wobbles"))
                 .has_value();
         };
         QVERIFY2(actUntilShown(
@@ -220,9 +193,9 @@ private slots:
         // buttons' labels are orange on grey, too faint for tesseract: the
         // third band of orange below the "Send Report" header is its label.
         const std::optional<Word> sendHeader =
-            steadyWord(ann, QStringLiteral("Send"), QStringLiteral("ann-buttons"), rightPane(size));
+            steadyWord(ann, QStringLiteral("Send"), QStringLiteral("ann-buttons"), mainPane(size));
         QVERIFY(sendHeader.has_value());
-        const QRect buttons(rightPane(size).left() + 200, sendHeader->box.bottom() + 8, rightPane(size).width() - 400,
+        const QRect buttons(mainPane(size).left() + 200, sendHeader->box.bottom() + 8, mainPane(size).width() - 400,
                             200);
         const QList<QPoint> bands = primaryBands(QImage(shot("ann-buttons")), buttons);
         QVERIFY2(bands.size() >= 3, qPrintable(QString::number(bands.size())));
@@ -237,13 +210,13 @@ private slots:
         // The picker: Ben's row, ticked, then Done (the round primary button
         // at the bottom right corner).
         const std::optional<Word> benRow =
-            steadyWord(ann, QStringLiteral("e2e_ben"), QStringLiteral("ann-picker"), rightPane(size));
+            steadyWord(ann, QStringLiteral("e2e_ben"), QStringLiteral("ann-picker"), mainPane(size));
         QVERIFY(benRow.has_value());
         // The picker's check box stands left of the avatar, whose ring is of
         // the primary colour too: ticked once the row's start holds clearly
         // more of it than before.
-        const QRect benRowStart(rightPane(size).left(), benRow->box.center().y() - 32,
-                                benRow->box.left() - rightPane(size).left(), 64);
+        const QRect benRowStart(mainPane(size).left(), benRow->box.center().y() - 32,
+                                benRow->box.left() - mainPane(size).left(), 64);
         const int unticked = pixelsIn(QImage(shot("ann-picker")), benRowStart, isPrimaryOrBlend).count;
         const auto benTicked = [&] {
             const QImage page = ann.grab(shot("ann-picked"));
@@ -262,7 +235,7 @@ private slots:
         // Ann lands on her conversation with Ben: the chat's route, under
         // his name.
         QVERIFY2(!confirming.waitFor({"screen_push|:uid|"}, 60000).isEmpty(), qPrintable(confirming.since()));
-        const QRect chatHeader(rightPane(size).left(), 0, rightPane(size).width(), 56);
+        const QRect chatHeader(mainPane(size).left(), 0, mainPane(size).width(), 56);
         const auto namesBen = [&] {
             const QList<Word> words = wordsOf(ann, QStringLiteral("ann-landed"), chatHeader);
             return std::any_of(words.begin(), words.end(),
@@ -279,7 +252,7 @@ private slots:
         waited.start();
         while (!(file && category && category->box.top() > file->box.bottom()) &&
                waited.elapsed() < scaledWait(90000)) {
-            const QList<Word> words = wordsOf(ben, QStringLiteral("ben-chat"), rightPane(size));
+            const QList<Word> words = wordsOf(ben, QStringLiteral("ben-chat"), mainPane(size));
             // The bubble elides a long name ("activity.lo…") where the pane
             // is narrow: the start of the name is what is read.
             file = std::nullopt;
@@ -294,8 +267,8 @@ private slots:
                 QTest::qWait(500);
         }
         QVERIFY2(file && category && category->box.top() > file->box.bottom(),
-                 qPrintable(wordsText(wordsOf(ben, QStringLiteral("ben-chat"), rightPane(size)))));
-        const QList<Word> text = wordsOf(ben, QStringLiteral("ben-text"), rightPane(size));
+                 qPrintable(wordsText(wordsOf(ben, QStringLiteral("ben-chat"), mainPane(size)))));
+        const QList<Word> text = wordsOf(ben, QStringLiteral("ben-text"), mainPane(size));
         for (const char* expected : {"User", "Problem", "Description:", "wobbles", "System"})
             QVERIFY2(findWord(text, QString::fromLatin1(expected)), qPrintable(wordsText(text)));
 
@@ -306,7 +279,7 @@ private slots:
                           QString::number(file->box.center().y()), "click", "3"})
                     .has_value());
         const std::optional<Word> exportButton =
-            steadyWord(ben, QStringLiteral("export"), QStringLiteral("ben-selected"), rightPane(size));
+            steadyWord(ben, QStringLiteral("export"), QStringLiteral("ben-selected"), mainPane(size));
         QVERIFY(exportButton.has_value());
         const EventMark exporting(benApp);
         QVERIFY2(exporting.repeatUntil([&] { return ben.click(exportButton->box.center()); }, {"message_export"}, 5,
@@ -345,4 +318,4 @@ private slots:
 
 QTEST_GUILESS_MAIN(TestHostReportE2e)
 #include "tst_host_report_e2e.moc"
-#include "moc_two_user_windows.cpp"
+#include "tests/support/host/moc_two_user_windows.cpp"

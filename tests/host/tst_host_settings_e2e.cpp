@@ -1,8 +1,9 @@
-#include "tests/host/event_mark.h"
-#include "tests/host/host_process.h"
-#include "tests/host/screen_colours.h"
-#include "tests/host/screen_words.h"
-#include "tests/host/x_display.h"
+#include "tests/support/host/event_mark.h"
+#include "tests/support/host/host_process.h"
+#include "tests/support/host/screen_colours.h"
+#include "tests/support/host/screen_words.h"
+#include "tests/support/host/wide_layout.h"
+#include "tests/support/host/x_display.h"
 
 #include <QColorSpace>
 #include <QImage>
@@ -15,14 +16,9 @@
 // real program on a display of its own, finding what to press by reading
 // the window with tesseract as a person reads it.
 
-namespace {
+using namespace wide_layout;
 
-// The Settings tab: the third of the side panel's navigation bar, at the
-// foot of the wide layout's 320-pixel panel.
-QPoint settingsTab(const QSize& window)
-{
-    return {320 * 5 / 6, window.height() - 28};
-}
+namespace {
 
 // The middle of the run of the primary colour (the filled button) on the
 // line of `word`, to its right; nothing when there is none.
@@ -112,21 +108,12 @@ private slots:
     void initTestCase()
     {
         QVERIFY(root.isValid());
-        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
-            QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() ||
-            QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty() ||
-            QStandardPaths::findExecutable(QStringLiteral("tesseract")).isEmpty())
-            QSKIP("Xvfb, xdotool, ImageMagick's import or tesseract is not installed");
+        if (const std::optional<QString> missing = missingTool({"Xvfb", "xdotool", "import", "tesseract"}))
+            QSKIP(qPrintable(*missing + QStringLiteral(" is not installed")));
         QVERIFY(display.start());
 
-        QProcess open;
-        QProcessEnvironment env = root.environment(QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("MERVANTA_PROFILE_DIR"), root.profile("user"));
-        env.insert(QStringLiteral("MERVANTA_SERVICE_DIR"), root.service());
-        open.setProcessEnvironment(env);
-        open.start(QStringLiteral(MERVANTA_OPEN_ACCOUNT));
-        QVERIFY(open.waitForFinished(60000));
-        QVERIFY2(open.exitCode() == 0, open.readAllStandardError().constData());
+        const QString notOpen = root.openAccount(QStringLiteral(MERVANTA_OPEN_ACCOUNT), QStringLiteral("user"));
+        QVERIFY2(notOpen.isEmpty(), qPrintable(notOpen));
     }
 
     void germanAtOnceAndAfterARestartThenSignOut()

@@ -1,4 +1,4 @@
-#include "tests/host/host_process.h"
+#include "tests/support/host/host_process.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
-#include "tests/host/host_process.h"
-#include "tests/host/screen_colours.h"
-#include "tests/host/two_user_windows.h"
-#include "tests/host/x_display.h"
+#include "tests/support/host/host_process.h"
+#include "tests/support/host/screen_colours.h"
+#include "tests/support/host/two_user_windows.h"
+#include "tests/support/host/x_display.h"
 
 #include <QColorSpace>
 #include <QDateTime>
@@ -131,12 +131,7 @@ private slots:
     void voiceNoteReachesTheOtherWindow()
     {
         TwoUserWindows users(root, root.environment(QStringLiteral("xcb")), annDisplay, benDisplay);
-        const QString notStarted = users.start();
-        QVERIFY2(notStarted.isEmpty(), qPrintable(notStarted));
-        HostProcess& annApp = *users.annApp;
-        HostProcess& benApp = *users.benApp;
-        Window& ann = users.ann;
-        Window& ben = users.ben;
+        MERVANTA_START_TWO_USERS(users);
         const QString scratch = root.path("ocr.bmp");
 
         QVERIFY2(openFirstChat(ann, annApp), annApp.output().constData());
@@ -302,4 +297,4 @@ private slots:
 
 QTEST_GUILESS_MAIN(TestHostVoiceE2e)
 #include "tst_host_voice_e2e.moc"
-#include "moc_two_user_windows.cpp"
+#include "tests/support/host/moc_two_user_windows.cpp"

@@ -3,7 +3,7 @@
 // A private X server for end-to-end tests, and one program's window on it
 // driven with xdotool and grabbed with ImageMagick's import.
 
-#include "tests/host/host_process.h"
+#include "tests/support/host/host_process.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -15,6 +15,17 @@
 #include <QTest>
 
 #include <optional>
+
+// The first of `tools` that is not installed, if any: a test that needs it
+// is skipped.
+inline std::optional<QString> missingTool(const QStringList& tools)
+{
+    for (const QString& tool : tools) {
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            return tool;
+    }
+    return std::nullopt;
+}
 
 // A private X server (Xvfb).
 class XServer {

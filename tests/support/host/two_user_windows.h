@@ -1,8 +1,8 @@
 #pragma once
 
-#include "tests/host/event_mark.h"
-#include "tests/host/host_process.h"
-#include "tests/host/x_display.h"
+#include "tests/support/host/event_mark.h"
+#include "tests/support/host/host_process.h"
+#include "tests/support/host/x_display.h"
 
 #include <QObject>
 #include <QProcess>
@@ -51,8 +51,27 @@ public:
         benEnv = withDisplay(base, benDisplay);
     }
 
+    // Whether both windows show their conversations; failure() tells what
+    // went wrong when they do not.
+    bool start()
+    {
+        m_failure = startBoth();
+        return m_failure.isEmpty();
+    }
+    QString failure() const { return m_failure; }
+
+    QProcessEnvironment annEnv;
+    QProcessEnvironment benEnv;
+    // Ann's and Ben's uids, in that order.
+    QStringList uids;
+    std::unique_ptr<HostProcess> annApp;
+    std::unique_ptr<HostProcess> benApp;
+    Window ann;
+    Window ben;
+
+private:
     // What went wrong, or nothing once both windows show their conversations.
-    QString start()
+    QString startBoth()
     {
         QProcess accounts;
         QProcessEnvironment accountsEnv = m_base;
@@ -88,16 +107,6 @@ public:
         return {};
     }
 
-    QProcessEnvironment annEnv;
-    QProcessEnvironment benEnv;
-    // Ann's and Ben's uids, in that order.
-    QStringList uids;
-    std::unique_ptr<HostProcess> annApp;
-    std::unique_ptr<HostProcess> benApp;
-    Window ann;
-    Window ben;
-
-private:
     QString profile(const char* user) const { return m_root.profile(m_prefix + QLatin1String(user)); }
     static QProcessEnvironment withDisplay(QProcessEnvironment env, const XServer& display)
     {
@@ -109,7 +118,18 @@ private:
     QProcessEnvironment m_base;
     QString m_prefix;
     QString m_service;
+    QString m_failure;
 };
+
+// Starts `users` (a TwoUserWindows), failing the test function when they do
+// not start, and names what the test drives: annApp and benApp (the
+// programs), ann and ben (their windows).
+#define MERVANTA_START_TWO_USERS(users)                                                                       \
+    QVERIFY2((users).start(), qPrintable((users).failure()));                                               \
+    HostProcess& annApp = *(users).annApp;                                                                  \
+    HostProcess& benApp = *(users).benApp;                                                                  \
+    Window& ann = (users).ann;                                                                              \
+    Window& ben = (users).ben
 
 // The frame of a test between two windows, which its test class derives
 // from: a test root (profiles, the service, screenshots) and a display for
@@ -133,11 +153,9 @@ private slots:
     void initTestCase()
     {
         QVERIFY(root.isValid());
-        const QStringList tools = QStringList{"Xvfb", "xdotool", "import", "tesseract"} + m_moreTools;
-        for (const QString& tool : tools) {
-            if (QStandardPaths::findExecutable(tool).isEmpty())
-                QSKIP(qPrintable(tool + QStringLiteral(" is not installed")));
-        }
+        if (const std::optional<QString> missing =
+                missingTool(QStringList{"Xvfb", "xdotool", "import", "tesseract"} + m_moreTools))
+            QSKIP(qPrintable(*missing + QStringLiteral(" is not installed")));
         QVERIFY(annDisplay.start());
         QVERIFY(benDisplay.start());
     }

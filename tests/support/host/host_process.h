@@ -75,6 +75,24 @@ public:
         return env;
     }
 
+    // Signs a new user up on this root's service with the open-account
+    // program `program`, the account open in the profile `name`: what went
+    // wrong, or nothing.
+    QString openAccount(const QString& program, const QString& name) const
+    {
+        QProcess open;
+        QProcessEnvironment env = environment(QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("MERVANTA_PROFILE_DIR"), profile(name));
+        env.insert(QStringLiteral("MERVANTA_SERVICE_DIR"), service());
+        open.setProcessEnvironment(env);
+        open.start(program);
+        if (!open.waitForFinished(60000))
+            return QStringLiteral("the account program did not end");
+        if (open.exitCode() != 0)
+            return QString::fromUtf8(open.readAllStandardError());
+        return {};
+    }
+
 private:
     QTemporaryDir m_root;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tests/host/host_process.h"
+#include "tests/support/host/host_process.h"
 
 #include <QElapsedTimer>
 #include <QStringList>
