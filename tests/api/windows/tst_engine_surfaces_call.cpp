@@ -18,7 +18,7 @@
 #include "app/platform/plugin_registrar.h"
 #include "app/platform/video_texture_registry.h"
 #include "tests/support/core_session.h"
-#include "tests/support/local_accounts.h"
+#include "tests/support/open_accounts.h"
 #include "tests/support/test_registry.h"
 
 #include <QJsonArray>
@@ -44,14 +44,15 @@ using namespace engine_surfaces_call_test;
 class EngineSurfacesCallTest : public QObject {
     Q_OBJECT
 
-    LocalAccounts accounts;
-    std::optional<Messaging> annSession;
-    std::optional<Messaging> benSession;
+    OpenAccounts people;
     Uid ann;
     Uid ben;
     NoWakeLock wakeLock;
     ChannelMessenger messenger;
     PluginRegistrar registrar{messenger, VideoTextureRegistry::instance(), nullptr};
+
+    const Messaging& annSession() const { return people.session("ann"); }
+    const Messaging& benSession() const { return people.session("ben"); }
 
     PhoneState latestOf(StreamProbe<PhoneState>& phone)
     {
@@ -82,23 +83,15 @@ class EngineSurfacesCallTest : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(accounts.isValid());
-        accounts.start();
+        QVERIFY(people.isValid());
+        people.start();
         // From now on the local core's surfaces are the plug-in's, textures
         // of the process's registry, as in the program.
         MessagingRegisterWithRegistrar(registrar.handle());
-        accounts.useProfile(QStringLiteral("ben"));
-        const SigninData benData = LocalAccounts::signUp(QStringLiteral("ben"), QStringLiteral("Ben-Pass"));
-        ben = accountUid(benData);
-        App::open(benData);
-        benSession = currentSession();
-        accounts.useProfile(QStringLiteral("ann"));
-        const SigninData annData = LocalAccounts::signUp(QStringLiteral("ann"), QStringLiteral("Ann-Pass"));
-        ann = accountUid(annData);
-        App::open(annData);
-        annSession = currentSession();
-        LocalAccounts::itemsOf(
-            ContactListCalls::addContact(MessagingCalls::writeOnlyContactList(*annSession), ben, {"ben"}));
+        people.open({"ben", "ann"});
+        people.addContacts("ann", {"ben"});
+        ann = people.uid("ann");
+        ben = people.uid("ben");
         LocalCore::control({{"cmd", "call_timing"}, {"step_ms", 20}, {"linger_ms", 300}});
         LocalCore::control({{"cmd", "video_devices"},
                             {"devices", QJsonArray{QJsonObject{{"id", 5}, {"name", "Test camera"}}}}});
@@ -125,17 +118,17 @@ private slots:
         answer(&bogusRequest, &bogusRequest, 999, 0, nullptr, nullptr);
 
         qputenv("LOCALCORE_VIDEO_CALLS", "1");
-        StreamProbe<PhoneState> annPhone(MessagingCalls::phone(*annSession));
-        StreamProbe<PhoneState> benPhone(MessagingCalls::phone(*benSession));
-        auto peerView = std::make_unique<StreamProbe<RenderWidget>>(MessagingCalls::videoCallView(*annSession, false));
-        auto ownView = std::make_unique<StreamProbe<RenderWidget>>(MessagingCalls::videoCallView(*annSession, true));
+        StreamProbe<PhoneState> annPhone(MessagingCalls::phone(annSession()));
+        StreamProbe<PhoneState> benPhone(MessagingCalls::phone(benSession()));
+        auto peerView = std::make_unique<StreamProbe<RenderWidget>>(MessagingCalls::videoCallView(annSession(), false));
+        auto ownView = std::make_unique<StreamProbe<RenderWidget>>(MessagingCalls::videoCallView(annSession(), true));
         QVERIFY(peerView->waitItems(1));
         QVERIFY(ownView->waitItems(1));
         const int64_t idleTexture = RenderWidgetCalls::textureId(peerView->items().last());
         QVERIFY(registry.isRegistered(idleTexture));
 
         PhoneStateCalls::makeCall(latestOf(annPhone),
-                                  firstOf(ContactListCalls::getByUid(MessagingCalls::writeOnlyContactList(*annSession), ben)));
+                                  firstOf(ContactListCalls::getByUid(MessagingCalls::writeOnlyContactList(annSession()), ben)));
         QVERIFY(waitForPhase(benPhone, 1));
         QVERIFY(PhoneStateCalls::state(latestOf(benPhone)).callInfo().isVideoCall);
         PhoneStateCalls::answer(latestOf(benPhone));
@@ -173,10 +166,10 @@ private slots:
         qputenv("LOCALCORE_VIDEO_CALLS", "1");
         CallingService calling;
         awaitTask(calling.initCallingService());
-        StreamProbe<PhoneState> annPhone(MessagingCalls::phone(*annSession));
-        StreamProbe<PhoneState> benPhone(MessagingCalls::phone(*benSession));
-        const ContactList contacts = MessagingCalls::writeOnlyContactList(*annSession);
-        const Messaging session = *annSession;
+        StreamProbe<PhoneState> annPhone(MessagingCalls::phone(annSession()));
+        StreamProbe<PhoneState> benPhone(MessagingCalls::phone(benSession()));
+        const ContactList contacts = MessagingCalls::writeOnlyContactList(annSession());
+        const Messaging session = annSession();
         CallScreenState screen;
         PhoneStateCalls::makeCall(latestOf(annPhone), firstOf(ContactListCalls::getByUid(contacts, ben)));
         QVERIFY(waitForPhase(benPhone, 1));
