@@ -133,9 +133,12 @@ function(mervanta_test_pch_compatible target)
   target_compile_options(${target} PRIVATE -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
 endfunction()
 
-# The Qt Quick tests of an area: its QML test files in QML_DIR run in the
-# shared runner tst_views with the set-up that SOURCES register under
-# <name> (MERVANTA_VIEW_TEST_SETUP), or the one of another area (SETUP).
+# The Qt Quick tests of an area: its QML test files in QML_DIR (the area's
+# qml/ folder, and the folders below it) run in the shared runner tst_views
+# with the set-up that SOURCES register under <name>
+# (MERVANTA_VIEW_TEST_SETUP, MERVANTA_VIEW_TEST_HOST), or another one named
+# by SETUP (root_view, the root view's of tests/support, for the pages of
+# the PIN lock, permissions, settings and input).
 # Any warning fails the run. They run offscreen, where Qt Quick draws with
 # its software renderer; ON_DISPLAY runs them on the X display (scripts/
 # run-tests starts one), with OpenGL when ENV asks for it
@@ -164,8 +167,12 @@ endfunction()
 # The shared runner, made once every area has added its set-ups.
 function(mervanta_view_test_runner)
   get_property(sources GLOBAL PROPERTY MERVANTA_VIEW_TEST_SOURCES)
-  add_executable(tst_views ${CMAKE_SOURCE_DIR}/tests/support/view_test_main.cpp
-    ${CMAKE_SOURCE_DIR}/tests/support/view_test_setup.cpp ${sources})
+  # The shared set-ups: the base of every area's, and the root view's that
+  # several areas' tests run under (SETUP root_view).
+  set(support ${CMAKE_SOURCE_DIR}/tests/support)
+  add_executable(tst_views ${support}/view_test_main.cpp ${support}/view_test_setup.cpp
+    ${support}/root_view_test_setup.cpp ${support}/accessible_names.cpp ${support}/memory_pin_lock_backend.cpp
+    ${sources})
   target_include_directories(tst_views PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests/app)
   # Qt Multimedia for the tests that hand camera previews their frames (the
   # application itself opens it only with its media library).

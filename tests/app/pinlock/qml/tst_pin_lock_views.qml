@@ -1,0 +1,145 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Mervanta
+import "../../../support/qml/view_warnings.js" as ViewWarnings
+
+Item {
+    id: root
+    width: 1280
+    height: 800
+
+    TestCase {
+        name: "PinLockViews"
+        when: windowShown
+
+        readonly property AppRouter router: EngineContext.router
+
+        function createApp() {
+            const component = Qt.createComponent("qrc:/Mervanta/Shell/qml/RootView.qml")
+            verify(component.status === Component.Ready, component.errorString())
+            return createTemporaryObject(component, root)
+        }
+
+        function topItem(app) {
+            const stack = findChild(app, "rootStack")
+            verify(stack !== null)
+            return stack.currentItem
+        }
+
+        // The page of the settings branch on top.
+        function branchTop(app) {
+            const navigator = router.branchNavigator(2)
+            const pages = navigator ? navigator.pages : []
+            return pages.length > 0 ? pages[pages.length - 1] : null
+        }
+
+        function tapKey(page, label) {
+            const key = findChild(page, "padKey_" + label)
+            verify(key !== null, "no key " + label)
+            mouseClick(key)
+        }
+
+        function typeOnPad(page, digits) {
+            for (const digit of digits)
+                tapKey(page, digit)
+        }
+
+        function init() {
+            failOnWarning(ViewWarnings.anyViewWarning)
+            pinBackend.reset()
+        }
+
+        function cleanup() {
+            pinBackend.reset()
+            root.width = 1280
+            root.height = 800
+        }
+
+        function openLock(app) {
+            router.go("/licensing")
+            router.push("/pin-lock")
+            tryVerify(() => topItem(app) && topItem(app).route && topItem(app).route.isLockPage)
+            const page = topItem(app)
+            compare(page.objectName, "pinLockScreen")
+            tryVerify(() => page.lockState.started)
+            return page
+        }
+
+        function test_rightPinUnlocks_data() {
+            return [
+                { tag: "landscape", width: 1280, height: 800 },
+                { tag: "portrait", width: 600, height: 900 },
+            ]
+        }
+        function test_rightPinUnlocks(data) {
+            root.width = data.width
+            root.height = data.height
+            pinBackend.setSecrets("1234", "", false)
+            const app = createApp()
+            const page = openLock(app)
+            typeOnPad(page, "1234")
+            tryVerify(() => topItem(app) && topItem(app).route && topItem(app).route.name === "/licensing")
+        }
+
+        function test_wrongEntriesLockOut() {
+            pinBackend.setSecrets("1234", "", false)
+            const app = createApp()
+            const page = openLock(app)
+            const state = page.lockState
+            for (let attempt = 0; attempt < 3; ++attempt) {
+                typeOnPad(page, "9")
+                tapKey(page, "ok")
+                tryCompare(state, "attemptsLeft", 2 - attempt)
+                if (attempt === 0)
+                    tryVerify(() => findChild(page, "pinMessage").text === "Incorrect PIN. You have 2 attempts left.")
+            }
+            tryVerify(() => findChild(page, "lockedOutText") !== null)
+            compare(findChild(page, "lockedOutText").text, "Maximum attempts reached. Please try again later.")
+            compare(findChild(page, "padKey_1"), null)
+            verify(pinBackend.isLockedOut())
+        }
+
+        function test_definePinFromTheSettings() {
+            const app = createApp()
+            router.go("/settings/pin-lock")
+            tryVerify(() => findChild(app, "pinLockSettings") !== null)
+            const settings = findChild(app, "pinLockSettings").settingsState
+            // Without a PIN only the header and the PIN switch show.
+            verify(!findChild(app, "changePinRow").visible)
+            verify(!findChild(app, "killCodeSwitch").visible)
+            settings.setPinEnabled(true)
+            tryCompare(router, "location", "/settings/pin-lock/setup")
+            tryVerify(() => findChild(app, "pinLockSetup") !== null)
+            const setup = findChild(app, "pinLockSetup").setupState
+            verify(setup.choosingType)
+            verify(findChild(app, "fourDigitsButton").visible)
+            setup.chooseFourDigits()
+            tryVerify(() => !setup.choosingType)
+            for (let step = 0; step < 2; ++step) {
+                for (const digit of "2580")
+                    setup.appendDigit(digit)
+                setup.submit()
+                if (step === 0)
+                    tryVerify(() => setup.confirming)
+            }
+            tryCompare(router, "location", "/settings/pin-lock")
+            compare(pinBackend.storedPin(), "2580")
+            tryVerify(() => findChild(app, "changePinRow").visible)
+            verify(findChild(app, "killCodeSwitch").visible)
+        }
+
+        function test_lockTimeoutDialogShowsTheStoredChoice() {
+            pinBackend.setSecrets("1234", "", false)
+            pinBackend.setTimeoutMs(45000)
+            const app = createApp()
+            router.go("/settings/pin-lock/lockout")
+            tryVerify(() => findChild(app, "timeout_thirtySeconds") !== null)
+            const thirty = findChild(app, "timeout_thirtySeconds")
+            verify(thirty.checked)
+            compare(thirty.text, "30 SECONDS")
+            findChild(app, "lockoutDialog").dialogState.choose(3)
+            tryCompare(router, "location", "/settings/pin-lock")
+        }
+    }
+}

@@ -1,0 +1,172 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtTest
+import Mervanta
+import "../../../support/qml/view_warnings.js" as ViewWarnings
+
+Item {
+    id: root
+    width: 1280
+    height: 800
+
+    // Pages a test watches go: object properties become null once the
+    // object is deleted.
+    property Item watchedShell: null
+    property Item watchedBranchPage: null
+
+    // A dialog in the window's overlay, as the file dialog and the dialogs
+    // parented to the overlay stand.
+    Component {
+        id: overlayDialog
+        Dialog {
+            parent: Overlay.overlay
+            standardButtons: Dialog.Cancel
+        }
+    }
+
+    TestCase {
+        id: views
+        name: "Views"
+        when: windowShown
+
+        readonly property AppRouter router: EngineContext.router
+
+        function createApp() {
+            const component = Qt.createComponent("qrc:/Mervanta/Shell/qml/RootView.qml")
+            verify(component.status === Component.Ready, component.errorString())
+            return createTemporaryObject(component, root)
+        }
+
+        // The page item the root stack shows on top.
+        function topItem(app) {
+            const stack = findChild(app, "rootStack")
+            verify(stack !== null)
+            return stack.currentItem
+        }
+
+        // Any warning the views print fails the test that caused it.
+        function init() {
+            failOnWarning(ViewWarnings.anyViewWarning)
+        }
+
+        function cleanup() {
+            testHost.setHostActive(true)
+            testHost.setPin("")
+        }
+
+        function test_splashGoesToTheTerms() {
+            const app = createApp()
+            router.go("/")
+            compare(router.location, "/splash")
+            tryCompare(router, "location", "/licensing", 3000)
+            tryVerify(() => topItem(app) && topItem(app).route && topItem(app).route.name === "/licensing")
+        }
+
+        function test_shellBranchesAndPages() {
+            const app = createApp()
+            router.go("/conversations/" + testHost.uid())
+            tryVerify(() => topItem(app) && topItem(app).route.page.toString().endsWith("ResponsiveShellPage.qml"))
+            router.goBranch(2)
+            router.push("/settings/about")
+            compare(router.location, "/settings/about")
+            router.goBranch(0)
+            compare(router.location, "/conversations/" + testHost.uid())
+            wait(50)
+        }
+
+        // A root view that goes takes the pages it made with it: none is left
+        // behind following the router (its bindings would read a torn-down
+        // view's ids and print errors) or waiting for the garbage collector.
+        function test_pagesGoWithTheirView() {
+            const component = Qt.createComponent("qrc:/Mervanta/Shell/qml/RootView.qml")
+            verify(component.status === Component.Ready, component.errorString())
+            const app = component.createObject(root)
+            router.go("/contacts")
+            tryVerify(() => topItem(app) && topItem(app).objectName === "responsiveShell")
+            tryCompare(findChild(app, "rootStack"), "busy", false)
+            root.watchedShell = topItem(app)
+            root.watchedBranchPage = findChild(root.watchedShell, "contactDashboard")
+            verify(root.watchedBranchPage !== null)
+            app.destroy()
+            tryVerify(() => root.watchedShell === null && root.watchedBranchPage === null, 2000,
+                      "the shell page outlived its view")
+            router.goBranch(0)
+            router.go("/licensing")
+            wait(50)
+        }
+
+        function test_brokenRouteShowsTheErrorPlaceholder() {
+            const app = createApp()
+            router.go("/licensing")
+            router.push("/sign-up-email")
+            tryVerify(() => topItem(app) && topItem(app).route && topItem(app).route.error !== "")
+            verify(topItem(app) instanceof Rectangle)
+        }
+
+        // The camera with a contact that is no identifier opens nothing: the
+        // page below stays on top.
+        function test_badContactLeavesThePageBelow() {
+            const app = createApp()
+            router.go("/licensing")
+            tryVerify(() => topItem(app) && topItem(app).route && topItem(app).route.location === "/licensing")
+            const below = topItem(app)
+            router.push("/camera/not-an-id")
+            compare(router.location, "/licensing")
+            verify(topItem(app) === below)
+        }
+
+        function test_lockPageIgnoresEscape() {
+            const app = createApp()
+            router.go("/licensing")
+            router.push("/pin-lock")
+            tryVerify(() => topItem(app) && topItem(app).route.isLockPage)
+            keyClick(Qt.Key_Escape)
+            verify(topItem(app).route.isLockPage)
+            topItem(app).route.unlock()
+            tryVerify(() => topItem(app) && topItem(app).route.name === "/licensing")
+        }
+
+        function test_blurWhileAwayWithPin() {
+            const app = createApp()
+            router.go("/licensing")
+            testHost.setPin("hash")
+            testHost.setHostActive(false)
+            tryVerify(() => findChild(app, "blurOverlay") !== null)
+            testHost.setHostActive(true)
+            tryVerify(() => findChild(app, "blurOverlay") === null)
+        }
+
+        // A popup in the window's overlay takes the theme's accent (not
+        // the style's default pink) and its light or dark look.
+        function test_overlayPopupsTakeTheTheme() {
+            createApp()
+            const dialog = createTemporaryObject(overlayDialog, root)
+            dialog.open()
+            tryVerify(() => dialog.opened)
+            verify(Qt.colorEqual(dialog.Material.accent, Theme.primary), dialog.Material.accent)
+            compare(dialog.Material.theme, Material.Light)
+            testHost.setDark(true)
+            verify(Qt.colorEqual(dialog.Material.accent, Theme.primary))
+            compare(dialog.Material.theme, Material.Dark)
+            testHost.setDark(false)
+            dialog.close()
+            wait(250)
+        }
+
+        function test_themesDirectionAndTextScale() {
+            const app = createApp()
+            router.go("/licensing")
+            testHost.setDark(true)
+            compare(Theme.dark, true)
+            testHost.setRightToLeft(true)
+            compare(app.LayoutMirroring.enabled, true)
+            testHost.setTextScale(1.2)
+            tryVerify(() => Math.abs(AppThemes.getStyle("h5Regular").pixelSize - 19.2) < 0.001, 1000)
+            testHost.setDark(false)
+            testHost.setRightToLeft(false)
+            testHost.setTextScale(1.0)
+            wait(250)
+        }
+    }
+}
