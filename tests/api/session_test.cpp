@@ -98,20 +98,6 @@ QByteArray hex(const char* text)
     return QByteArray::fromHex(text);
 }
 
-// How many calls of the function were dispatched since the last reset.
-int dispatchCount(int function)
-{
-    int count = 0;
-    for (const auto& event : LocalCore::trace()) {
-        const QJsonObject object = event.toObject();
-        if (object.value("name").toString().startsWith(QLatin1String("dispatch_call")) &&
-            object.value("args").toArray().at(0).toInt() == function) {
-            ++count;
-        }
-    }
-    return count;
-}
-
 } // namespace
 
 class SessionTest : public QObject {
@@ -410,7 +396,7 @@ private slots:
         const QList<Done> done = itemsOf(SettingsStorageCalls::write(
             store, {*minusOne, *signature.withValue(SettingValue::string(secretText))}));
         QCOMPARE(done.size(), 1);
-        QCOMPARE(dispatchCount(fn::SettingsStorage_write.id), 1);
+        QCOMPARE(LocalCore::dispatchCount(fn::SettingsStorage_write.id), 1);
         QVERIFY(live.waitLast([](const ReadSettingValue& v) { return !v.isDefault(); }));
         QCOMPARE(live.items().last().settingValue(), SettingValue::integer(-1));
         QCOMPARE(firstOf(SettingsStorageCalls::read(store, signature)).settingValue(), SettingValue::string(secretText));

@@ -66,6 +66,21 @@ public:
         return control({{"cmd", "post_request"}, {"message", message}}).value("posted").toBool();
     }
 
+    // How many calls of the function were dispatched to the core (in any of
+    // the dispatch forms) since the last reset.
+    static int dispatchCount(int function)
+    {
+        int count = 0;
+        for (const auto& event : trace()) {
+            const QJsonObject object = event.toObject();
+            if (object.value("name").toString().startsWith(QLatin1String("dispatch_call"))
+                && object.value("args").toArray().at(0).toInt() == function) {
+                ++count;
+            }
+        }
+        return count;
+    }
+
     // Names of the traced events, in call order.
     static QStringList traceNames()
     {

@@ -38,19 +38,6 @@ QString textOf(const std::optional<ConversationItem>& item)
     return text ? text->contents : QString();
 }
 
-// How many calls of the function went to the core since the last reset.
-int dispatchCount(int function)
-{
-    int count = 0;
-    for (const auto& event : LocalCore::trace()) {
-        const QJsonObject object = event.toObject();
-        if (object.value("name").toString().startsWith(QLatin1String("dispatch_call"))
-            && object.value("args").toArray().at(0).toInt() == function)
-            ++count;
-    }
-    return count;
-}
-
 } // namespace
 
 class ChatScreenTest : public QObject {
@@ -262,11 +249,11 @@ private slots:
         screen->viewMoved(0, 1999, 4000, 500);
         screen->viewMoved(10, 1500, 4000, 500);
         QVERIFY(!model.data(model.index(61), ChatMessageModel::LoadedRole).toBool());
-        QCOMPARE(dispatchCount(fn::Conversation_loadMore.id), 0);
+        QCOMPARE(LocalCore::dispatchCount(fn::Conversation_loadMore.id), 0);
         screen->frameRendered();
         screen->frameRendered();
         QVERIFY(test::spinUntil([&] { return !screen->loadingMore(); }));
-        QCOMPARE(dispatchCount(fn::Conversation_loadMore.id), 1);
+        QCOMPARE(LocalCore::dispatchCount(fn::Conversation_loadMore.id), 1);
         QVERIFY(test::spinUntil([&] { return model.data(model.index(60), ChatMessageModel::LoadedRole).toBool(); }));
 
         // Enough older content above the viewport: nothing more is asked.
@@ -279,7 +266,7 @@ private slots:
         screen->frameRendered();
         QVERIFY(!screen->loadingMore());
         QTest::qWait(100);
-        QCOMPARE(dispatchCount(fn::Conversation_loadMore.id), 0);
+        QCOMPARE(LocalCore::dispatchCount(fn::Conversation_loadMore.id), 0);
     }
 
     // Holding the pointer within 60 px of the list's top scrolls toward older
@@ -381,7 +368,7 @@ private slots:
         // Not found within 20 rounds: nothing moves.
         LocalCore::reset();
         finish(screen->jumpTo(QUuid::createUuid().toString(QUuid::WithoutBraces)));
-        QCOMPARE(dispatchCount(fn::Conversation_loadMore.id), ChatScreenState::jumpRounds);
+        QCOMPARE(LocalCore::dispatchCount(fn::Conversation_loadMore.id), ChatScreenState::jumpRounds);
         QCOMPARE(moved.count(), 1);
         QCOMPARE(screen->highlightId(), QString());
     }
@@ -392,14 +379,14 @@ private slots:
         LocalCore::reset();
         const Uid nobody(QUuid::fromString(QStringLiteral("{00000000-0000-4000-8000-0000000000ee}")));
         std::unique_ptr<ChatScreenState> screen = openScreen(nobody.toString());
-        QVERIFY(test::spinUntil([&] { return dispatchCount(fn::ConversationList_getByUid.id) == 1; }));
+        QVERIFY(test::spinUntil([&] { return LocalCore::dispatchCount(fn::ConversationList_getByUid.id) == 1; }));
         QTest::qWait(100);
         QVERIFY(!screen->hasConversation());
-        QCOMPARE(dispatchCount(fn::ConversationList_getByUid.id), 1);
+        QCOMPARE(LocalCore::dispatchCount(fn::ConversationList_getByUid.id), 1);
         m_clock.advance(std::chrono::milliseconds(999));
-        QCOMPARE(dispatchCount(fn::ConversationList_getByUid.id), 1);
+        QCOMPARE(LocalCore::dispatchCount(fn::ConversationList_getByUid.id), 1);
         m_clock.advance(std::chrono::milliseconds(1));
-        QVERIFY(test::spinUntil([&] { return dispatchCount(fn::ConversationList_getByUid.id) == 2; }));
+        QVERIFY(test::spinUntil([&] { return LocalCore::dispatchCount(fn::ConversationList_getByUid.id) == 2; }));
     }
 
     void addressWithoutAConversationGoesToTheList()

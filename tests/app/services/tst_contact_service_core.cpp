@@ -21,19 +21,6 @@ namespace {
 
 const AppLocalizationsEn englishTexts;
 
-// How many calls of the function were dispatched since the last reset.
-int dispatchCount(int function)
-{
-    int count = 0;
-    for (const auto& event : LocalCore::trace()) {
-        const QJsonObject object = event.toObject();
-        if (object.value("name").toString().startsWith(QLatin1String("dispatch_call"))
-            && object.value("args").toArray().at(0).toInt() == function)
-            ++count;
-    }
-    return count;
-}
-
 constexpr int addContactFunction = fn::ContactList_addContact.id;
 
 } // namespace
@@ -76,13 +63,13 @@ private slots:
         const AddContactResult added = awaitTask(service.resolveAndAddContact(QStringLiteral(" Ben "), englishTexts, "add"));
         QVERIFY(added.success());
         QCOMPARE(added.success()->uid, m_ben);
-        QCOMPARE(dispatchCount(addContactFunction), 1);
+        QCOMPARE(LocalCore::dispatchCount(addContactFunction), 1);
         QVERIFY(test::spinUntil([&] { return awaitTask(service.isExistingContact(m_ben)); }));
 
         LocalCore::reset();
         const AddContactResult again = awaitTask(service.resolveAndAddContact(QStringLiteral("ben"), englishTexts, "add"));
         QCOMPARE(again, added);
-        QCOMPARE(dispatchCount(addContactFunction), 0);
+        QCOMPARE(LocalCore::dispatchCount(addContactFunction), 0);
     }
 
     void addingYourselfIsRefused()
@@ -90,7 +77,7 @@ private slots:
         const AddContactResult result =
             awaitTask(ContactService(m_core).resolveAndAddContact(QStringLiteral("ann"), englishTexts, "add"));
         QCOMPARE(result.failure()->message, englishTexts.youCannotAddYourself());
-        QCOMPARE(dispatchCount(addContactFunction), 0);
+        QCOMPARE(LocalCore::dispatchCount(addContactFunction), 0);
     }
 
     void unknownUser()
