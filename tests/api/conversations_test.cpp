@@ -470,7 +470,7 @@ private slots:
         // A planted text over the limit is kept whole, and cannot be forwarded.
         const QString planted = QString(1024 * 1024, QLatin1Char('c'));
         const QJsonObject answer = LocalCore::control(
-            {{"cmd", "append_item"}, {"profile", m_accounts.profileDir("ann")}, {"conversation", m_benUid.toString()},
+            {{"cmd", "append_item"}, {"profile", m_people.profileDir("ann")}, {"conversation", benUid().toString()},
              {"payload", QJsonObject{{"kind", "text"}, {"text", planted}}}});
         const ConversationItem stored =
             m_annSide->itemWhere(QUuid(answer.value("id").toString()), [](const ConversationItem&) { return true; });

@@ -23,6 +23,7 @@
 using namespace mervanta;
 using mervanta::test::firstOf;
 using mervanta::test::LocalAccounts;
+using mervanta::test::LocalCore;
 using mervanta::test::StreamProbe;
 
 namespace {

@@ -352,13 +352,13 @@ private slots:
         written.write("video bytes");
         written.close();
         const QString missing = folder + QStringLiteral("/planted-gone-Qx7.txt");
-        QFile log(m_accounts.profileDir(QStringLiteral("ann")) + QStringLiteral("/logs/core.log"));
+        QFile log(m_people.profileDir(QStringLiteral("ann")) + QStringLiteral("/logs/core.log"));
         const qint64 start = log.size();
 
         CopyingVideoCompressor compressor;
         VideoCompressor::setInstanceForTest(&compressor);
-        AttachmentSending::Target target{MessagingCalls::writeOnlyAttachmentList(*m_ann),
-                                         MessagingCalls::writeOnlyConversationList(*m_ann), m_benUid, std::nullopt};
+        AttachmentSending::Target target{MessagingCalls::writeOnlyAttachmentList(ann()),
+                                         MessagingCalls::writeOnlyConversationList(ann()), benUid(), std::nullopt};
         const AttachmentSending::Outcome outcome =
             test::awaitTask(AttachmentSending::sendAttachmentFiles({{clip, true}, {missing, false}}, target));
         VideoCompressor::setInstanceForTest(nullptr);

@@ -464,7 +464,7 @@ private slots:
         benSends(QStringLiteral("before the long one"));
         QVERIFY(arrives(*screen, QStringLiteral("before the long one")));
         const int annLength = screen->length();
-        const qint64 benLength = ConversationCalls::length(conversationOf(*m_ben, m_annUid));
+        const qint64 benLength = ConversationCalls::length(conversationOf(ben(), annUid()));
         ChatDrafts::instance().clearAll();
         QSignalSpy failed(screen.get(), &ChatScreenState::sendFailed);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("chat: a text could not be sent"));
@@ -473,14 +473,14 @@ private slots:
         QVERIFY(failed.wait(20000));
         QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("the text is too long: 16777216 bytes, at most 65536"));
         QVERIFY(failed.at(0).at(1).toBool());
-        QCOMPARE(ChatDrafts::instance().text(m_benUid.toString()), huge);
+        QCOMPARE(ChatDrafts::instance().text(benUid().toString()), huge);
         ChatDrafts::instance().clearAll();
 
         LocalCore::waitIdle();
         QTest::qWait(300);
         QCOMPARE(screen->length(), annLength);
         QCOMPARE(textOf(newest(*screen)), QStringLiteral("before the long one"));
-        QCOMPARE(ConversationCalls::length(conversationOf(*m_ben, m_annUid)), benLength);
+        QCOMPARE(ConversationCalls::length(conversationOf(ben(), annUid())), benLength);
     }
 
     // A message stored before the limit held (planted through the core's
@@ -493,7 +493,7 @@ private slots:
         for (int i = 0; text.size() < 1024 * 1024; ++i)
             text += QStringLiteral("line %1 of a long text, see www.example.com/%1\n").arg(i);
         const QJsonObject planted = LocalCore::control(
-            {{"cmd", "append_item"}, {"profile", m_accounts.profileDir("ann")}, {"conversation", m_benUid.toString()},
+            {{"cmd", "append_item"}, {"profile", m_people.profileDir("ann")}, {"conversation", benUid().toString()},
              {"payload", QJsonObject{{"kind", "text"}, {"text", text}}}});
         const QString id = planted.value("id").toString();
         QVERIFY(!id.isEmpty());
