@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <stdexcept>
@@ -28,6 +29,15 @@ public:
 
     bool isValid() const { return m_root.isValid(); }
     QString profileDir(const QString& name) const { return m_root.filePath(QStringLiteral("profiles/") + name); }
+    // The lines the local core has logged in the profile folder `name`.
+    QStringList coreLogLines(const QString& name) const
+    {
+        QFile file(profileDir(name) + QStringLiteral("/logs/core.log"));
+        if (!file.open(QIODevice::ReadOnly)) {
+            return {};
+        }
+        return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
     QString serviceRoot() const { return m_root.filePath(QStringLiteral("service")); }
 
     // Points the service at this root, chooses a first profile and runs the

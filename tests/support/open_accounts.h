@@ -35,6 +35,7 @@ public:
     // beyond these users.
     const LocalAccounts& accounts() const { return m_accounts; }
     QString profileDir(const QString& name) const { return m_accounts.profileDir(name); }
+    QStringList coreLogLines(const QString& name) const { return m_accounts.coreLogLines(name); }
 
     // The password a user signs up with: "ann" has "Ann-Pass".
     static QString password(const QString& name)

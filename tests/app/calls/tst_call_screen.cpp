@@ -60,10 +60,7 @@ class CallScreenTest : public QObject {
 
     QStringList annEvents() const
     {
-        QFile file(people.profileDir(QStringLiteral("ann")) + QStringLiteral("/logs/core.log"));
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return people.coreLogLines(QStringLiteral("ann"));
     }
     QStringList eventsSince(qsizetype mark, const QString& name) const
     {

@@ -38,10 +38,7 @@ class CallingServiceTest : public QObject {
     // The event lines of Ann's core log.
     QStringList annEvents() const
     {
-        QFile file(people.profileDir(QStringLiteral("ann")) + QStringLiteral("/logs/core.log"));
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return people.coreLogLines(QStringLiteral("ann"));
     }
     // Lines of one event ("name|") logged since the mark.
     QStringList eventsSince(qsizetype mark, const QString& name) const

@@ -173,11 +173,8 @@ private:
     // The log lines of an event on the user's profile since `from`.
     QStringList logged(const QString& event, qsizetype from = 0) const
     {
-        QFile file(m_accounts.profileDir("me") + "/logs/core.log");
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
         QStringList lines;
-        const QStringList all = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+        const QStringList all = m_accounts.coreLogLines("me");
         for (const QString& line : all.mid(from)) {
             if (line.contains(" " + event + "|"))
                 lines << line.section(": ", 1);
@@ -186,9 +183,7 @@ private:
     }
     qsizetype logLength() const
     {
-        QFile file(m_accounts.profileDir("me") + "/logs/core.log");
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts).size()
-                                              : 0;
+        return m_accounts.coreLogLines("me").size();
     }
 
     int dispatchedCalls(int function) const

@@ -189,11 +189,8 @@ class CoreServiceTest : public QObject {
     // The core log of the current profile, each entry without its time.
     QStringList coreLog(const QString& folder = {}) const
     {
-        QFile file(accounts.profileDir(folder.isEmpty() ? profile : folder) + QStringLiteral("/logs/core.log"));
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
         QStringList entries;
-        for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        for (const QString& line : accounts.coreLogLines(folder.isEmpty() ? profile : folder))
             entries << line.section(QLatin1Char(' '), 1);
         return entries;
     }

@@ -46,11 +46,7 @@ private:
 
     QStringList coreLogLines() const
     {
-        QFile file(m_accounts.profileDir(QStringLiteral("start")) + QStringLiteral("/logs/core.log"));
-        if (!file.open(QIODevice::ReadOnly)) {
-            return {};
-        }
-        return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return m_accounts.coreLogLines(QStringLiteral("start"));
     }
 
 private slots:

@@ -34,6 +34,7 @@ using mervanta::test::awaitTask;
 using mervanta::test::LocalAccounts;
 using mervanta::test::LocalCore;
 using mervanta::test::sessionStore;
+using mervanta::test::putStoredSetting;
 using mervanta::test::storedSetting;
 
 namespace {
@@ -46,16 +47,6 @@ SettingKey keyNamed(const char* name)
     return SettingKey::create(QLatin1String(name));
 }
 
-// Writes a value straight into the store, as an older build or another page
-// would have left it.
-void putRaw(const char* name, const SettingValue& value)
-{
-    const std::optional<StoreSettingOperation> operation = keyNamed(name).withValue(value);
-    if (!operation)
-        throw std::runtime_error(std::string("the store refuses the value for ") + name);
-    LocalAccounts::itemsOf(SettingsStorageCalls::write(sessionStore(), {*operation}));
-}
-
 SettingValue getRaw(const char* name)
 {
     return storedSetting(name);
@@ -63,7 +54,7 @@ SettingValue getRaw(const char* name)
 
 void resetRaw(const char* name)
 {
-    putRaw(name, SettingValue::reset());
+    putStoredSetting(name, SettingValue::reset());
 }
 
 int dispatchCount(int function)
@@ -112,10 +103,7 @@ private:
     QStringList coreLogLines() const
     {
         LocalCore::waitIdle();
-        QFile file(m_accounts.profileDir(QStringLiteral("start")) + QStringLiteral("/logs/core.log"));
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return m_accounts.coreLogLines(QStringLiteral("start"));
     }
 
     QStringList settingChangedLines() const
@@ -176,27 +164,27 @@ private slots:
     {
         // Values that differ from the state before the first load, so that
         // every observable announces its change.
-        putRaw("settings.spell_checker.enabled", SettingValue::boolean(false));
-        putRaw("settings.spell_checker.auto_capitalize", SettingValue::boolean(false));
-        putRaw("settings.spell_checker.text_replacement_entries", SettingValue::stringList({"Teh", "the"}));
-        putRaw("settings.pinlock.value", SettingValue::string(QStringLiteral("1357")));
-        putRaw("settings.pinlock.type", SettingValue::string(QStringLiteral("SIX_DIGITS")));
-        putRaw("settings.pinlock.kill_code", SettingValue::string(QStringLiteral("9999")));
-        putRaw("settings.pinlock.timeout", SettingValue::integer(300000));
-        putRaw("settings.auto_update.auto_check", SettingValue::boolean(false));
-        putRaw("settings.auto_update.auto_check_on_boot", SettingValue::boolean(false));
-        putRaw("settings.troubleshooting.crash_reporting", SettingValue::boolean(true));
-        putRaw("settings.advanced_settings.srtp_port_min", SettingValue::integer(5000));
-        putRaw("settings.advanced_settings.srtp_port_max", SettingValue::integer(6000));
-        putRaw("settings.advanced_settings.audio_api", SettingValue::integer(2));
-        putRaw("settings.ui.theme", SettingValue::string(QStringLiteral("dark")));
-        putRaw("settings.ui.text_size", SettingValue::string(QStringLiteral("1.25")));
-        putRaw("settings.ui.is_messaging_text_box_expanded", SettingValue::boolean(true));
-        putRaw("settings.email.default_font", SettingValue::string(QStringLiteral("Serif")));
-        putRaw("settings.email.default_text_size", SettingValue::integer(18));
-        putRaw("settings.email.bullet_style", SettingValue::string(QStringLiteral("disc")));
-        putRaw("settings.email.numbering_style", SettingValue::string(QStringLiteral("number-bracket")));
-        putRaw("settings.email.group_emails_by_thread", SettingValue::boolean(false));
+        putStoredSetting("settings.spell_checker.enabled", SettingValue::boolean(false));
+        putStoredSetting("settings.spell_checker.auto_capitalize", SettingValue::boolean(false));
+        putStoredSetting("settings.spell_checker.text_replacement_entries", SettingValue::stringList({"Teh", "the"}));
+        putStoredSetting("settings.pinlock.value", SettingValue::string(QStringLiteral("1357")));
+        putStoredSetting("settings.pinlock.type", SettingValue::string(QStringLiteral("SIX_DIGITS")));
+        putStoredSetting("settings.pinlock.kill_code", SettingValue::string(QStringLiteral("9999")));
+        putStoredSetting("settings.pinlock.timeout", SettingValue::integer(300000));
+        putStoredSetting("settings.auto_update.auto_check", SettingValue::boolean(false));
+        putStoredSetting("settings.auto_update.auto_check_on_boot", SettingValue::boolean(false));
+        putStoredSetting("settings.troubleshooting.crash_reporting", SettingValue::boolean(true));
+        putStoredSetting("settings.advanced_settings.srtp_port_min", SettingValue::integer(5000));
+        putStoredSetting("settings.advanced_settings.srtp_port_max", SettingValue::integer(6000));
+        putStoredSetting("settings.advanced_settings.audio_api", SettingValue::integer(2));
+        putStoredSetting("settings.ui.theme", SettingValue::string(QStringLiteral("dark")));
+        putStoredSetting("settings.ui.text_size", SettingValue::string(QStringLiteral("1.25")));
+        putStoredSetting("settings.ui.is_messaging_text_box_expanded", SettingValue::boolean(true));
+        putStoredSetting("settings.email.default_font", SettingValue::string(QStringLiteral("Serif")));
+        putStoredSetting("settings.email.default_text_size", SettingValue::integer(18));
+        putStoredSetting("settings.email.bullet_style", SettingValue::string(QStringLiteral("disc")));
+        putStoredSetting("settings.email.numbering_style", SettingValue::string(QStringLiteral("number-bracket")));
+        putStoredSetting("settings.email.group_emails_by_thread", SettingValue::boolean(false));
         writeLanguageFile("  de\r\n");
         LocalCore::reset();
 
@@ -308,9 +296,9 @@ private slots:
     // keep what they read, rows after it keep their earlier values.
     void loadStopsAtABadRow()
     {
-        putRaw("settings.ui.theme", SettingValue::string(QStringLiteral("dark")));
-        putRaw("settings.ui.text_size", SettingValue::string(QStringLiteral("large")));
-        putRaw("settings.ui.is_messaging_text_box_expanded", SettingValue::boolean(true));
+        putStoredSetting("settings.ui.theme", SettingValue::string(QStringLiteral("dark")));
+        putStoredSetting("settings.ui.text_size", SettingValue::string(QStringLiteral("large")));
+        putStoredSetting("settings.ui.is_messaging_text_box_expanded", SettingValue::boolean(true));
         Preferences theme;
         theme.setLanguageFileFolder(m_languageFolder.path());
         QVERIFY_THROWS_EXCEPTION(TypeMismatchError, awaitTask(theme.loadThemeFromSecureStorage(sessionStore())));
@@ -321,7 +309,7 @@ private slots:
         // caller closes them.
         QVERIFY(test::spinUntil([&] { return theme.stunList().has_value(); }));
         theme.cancelSubscriptions();
-        putRaw("settings.advanced_settings.call_routing.stun_servers", SettingValue::stringList({"stun:x:1"}));
+        putStoredSetting("settings.advanced_settings.call_routing.stun_servers", SettingValue::stringList({"stun:x:1"}));
         QTest::qWait(100);
         QVERIFY(theme.stunList()->value(0) != QStringLiteral("stun:x:1"));
     }
@@ -621,10 +609,10 @@ private slots:
         const QStringList defaults = *theme->stunList();
         const QStringList turnDefaults = *theme->turnList();
 
-        putRaw("settings.advanced_settings.call_routing.stun_servers", SettingValue::stringList({"stun:a:1"}));
+        putStoredSetting("settings.advanced_settings.call_routing.stun_servers", SettingValue::stringList({"stun:a:1"}));
         QVERIFY(test::spinUntil([&] { return theme->stunList() == QStringList{"stun:a:1"}; }));
 
-        putRaw("settings.advanced_settings.call_routing.turn_server", SettingValue::stringList({"turn:a:1"}));
+        putStoredSetting("settings.advanced_settings.call_routing.turn_server", SettingValue::stringList({"turn:a:1"}));
         // Disabling brings the key back to the store's default (whose next
         // item the live list then follows).
         awaitTask(theme->disableTurn());
@@ -647,7 +635,7 @@ private slots:
 
         // After teardown the lists no longer follow the store.
         theme->teardown();
-        putRaw("settings.advanced_settings.call_routing.stun_servers", SettingValue::stringList({"stun:b:2"}));
+        putStoredSetting("settings.advanced_settings.call_routing.stun_servers", SettingValue::stringList({"stun:b:2"}));
         QTest::qWait(100);
         QCOMPARE(theme->stunList(), std::optional<QStringList>(defaults));
     }

@@ -26,6 +26,7 @@ using mervanta::test::awaitTask;
 using mervanta::test::LocalAccounts;
 using mervanta::test::LocalCore;
 using mervanta::test::sessionStore;
+using mervanta::test::putStoredSetting;
 using mervanta::test::storedSetting;
 
 namespace {
@@ -40,15 +41,6 @@ QString storedText(const char* name)
     const SettingValue value = storedSetting(name);
     const auto* text = std::get_if<SettingValue::String>(&value.value);
     return text ? text->value : QString();
-}
-
-// Writes a value straight into the store.
-void putRaw(const char* name, const SettingValue& value)
-{
-    const std::optional<StoreSettingOperation> operation = SettingKey::create(QLatin1String(name)).withValue(value);
-    if (!operation)
-        throw std::runtime_error(std::string("the store refuses the value for ") + name);
-    LocalAccounts::itemsOf(SettingsStorageCalls::write(sessionStore(), {*operation}));
 }
 
 // The preferences as a new start of the application reads them.
@@ -134,8 +126,8 @@ private slots:
     void killCodeWipesTheAccountAndEndsWithZero()
     {
         // A fresh lock state for this case.
-        putRaw("settings.pinlock.locked_out", SettingValue::boolean(false));
-        putRaw("settings.pinlock.failed_attempts", SettingValue::integer(0));
+        putStoredSetting("settings.pinlock.locked_out", SettingValue::boolean(false));
+        putStoredSetting("settings.pinlock.failed_attempts", SettingValue::integer(0));
         Restart app(m_languageFolder.path());
         awaitTask(app.backend.savePin(QStringLiteral("123456"), PinLockType::sixDigits));
         awaitTask(app.backend.saveKillCode(QStringLiteral("1234")));

@@ -21,16 +21,10 @@ using namespace mervanta;
 using mervanta::test::awaitTask;
 using mervanta::test::LocalAccounts;
 using mervanta::test::sessionStore;
+using mervanta::test::putStoredSetting;
 using mervanta::test::storedSetting;
 
 namespace call_settings_test {
-
-void putCallSetting(const char* name, const SettingValue& value)
-{
-    const std::optional<StoreSettingOperation> operation = SettingKey::create(QLatin1String(name)).withValue(value);
-    QVERIFY(operation.has_value());
-    LocalAccounts::itemsOf(SettingsStorageCalls::write(sessionStore(), {*operation}));
-}
 
 std::optional<qint64> storedIntegerOf(const char* name)
 {
@@ -83,7 +77,7 @@ private slots:
     {
         QCOMPARE(AdvancedSettingsState::timeoutText(45000), QStringLiteral("45 s"));
         QCOMPARE(AdvancedSettingsState::timeoutText(45999), QStringLiteral("45 s"));
-        putCallSetting("settings.advanced_settings.call_timeout", SettingValue::integer(45999));
+        putStoredSetting("settings.advanced_settings.call_timeout", SettingValue::integer(45999));
         const auto preferences = loadedCallPreferences(m_folder.path());
         AdvancedSettingsState page(*preferences);
         QCOMPARE(page.callTimeoutText(), QStringLiteral("45 s"));
@@ -172,9 +166,9 @@ private slots:
 
     void mediaRelayAndPeerToPeerRules()
     {
-        putCallSetting(kTurn, SettingValue::stringList({QStringLiteral("ann"), QStringLiteral("pw"),
+        putStoredSetting(kTurn, SettingValue::stringList({QStringLiteral("ann"), QStringLiteral("pw"),
                                                         QStringLiteral("turn.example:3478")}));
-        putCallSetting(kStun, SettingValue::stringList({QStringLiteral("stun.example:3478")}));
+        putStoredSetting(kStun, SettingValue::stringList({QStringLiteral("stun.example:3478")}));
         const auto preferences = loadedCallPreferences(m_folder.path());
         CallRoutingState page(*preferences);
         QTRY_VERIFY(page.mediaRelay());
@@ -231,7 +225,7 @@ private slots:
 
     void savesStoreThreeTexts()
     {
-        putCallSetting(kTurn, SettingValue::reset());
+        putStoredSetting(kTurn, SettingValue::reset());
         const auto preferences = loadedCallPreferences(m_folder.path());
         CallRoutingState page(*preferences);
         // The store's default list holds the address alone.

@@ -35,16 +35,10 @@ using namespace mervanta;
 using mervanta::test::awaitTask;
 using mervanta::test::LocalAccounts;
 using mervanta::test::sessionStore;
+using mervanta::test::putStoredSetting;
 using mervanta::test::storedSetting;
 
 namespace preference_pages_test {
-
-void putSetting(const char* name, const SettingValue& value)
-{
-    const std::optional<StoreSettingOperation> operation = SettingKey::create(QLatin1String(name)).withValue(value);
-    QVERIFY(operation.has_value());
-    LocalAccounts::itemsOf(SettingsStorageCalls::write(sessionStore(), {*operation}));
-}
 
 QString storedTextOf(const char* name)
 {
@@ -65,10 +59,7 @@ std::unique_ptr<Preferences> loadedPreferences(const QString& languageFolder)
 // The core log lines of the UI targets since `from`.
 QStringList uiLines(const LocalAccounts& accounts, const QString& profile, qsizetype& from)
 {
-    QFile file(accounts.profileDir(profile) + QStringLiteral("/logs/core.log"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QStringList all = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList all = accounts.coreLogLines(profile);
     QStringList lines;
     for (const QString& line : all.mid(from)) {
         if (line.contains(QLatin1String(" UI.")))
@@ -118,7 +109,7 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(QString, label);
         QFETCH(int, selected);
-        putSetting("settings.ui.text_size", SettingValue::string(stored));
+        putStoredSetting("settings.ui.text_size", SettingValue::string(stored));
         const auto preferences = loadedPreferences(m_folder.path());
         PreferencesState page(*preferences);
         FontSizeDialogState dialog(*preferences);
@@ -160,7 +151,7 @@ private slots:
 
     void launchAtStartupConfirmedUntouched()
     {
-        putSetting("settings.desktop.run_at_startup", SettingValue::string(QStringLiteral("system_tray")));
+        putStoredSetting("settings.desktop.run_at_startup", SettingValue::string(QStringLiteral("system_tray")));
         const auto preferences = loadedPreferences(m_folder.path());
         preferences->setIntegrations(platformThemeIntegrations(*preferences));
         const QString program = m_folder.filePath(QStringLiteral("My Apps/Mervanta"));
@@ -193,7 +184,7 @@ private slots:
 
     void automaticDownloadRows()
     {
-        putSetting("settings.attachments.auto_download.images", SettingValue::string(QStringLiteral("wifi")));
+        putStoredSetting("settings.attachments.auto_download.images", SettingValue::string(QStringLiteral("wifi")));
         const auto preferences = loadedPreferences(m_folder.path());
         AutoMediaDownloadState page(*preferences);
         QCOMPARE(page.valueOf(1), 1);
