@@ -6,21 +6,16 @@
 
 #include "app/chats/dashboard/conversation_list_model.h"
 #include "app/chats/dashboard/conversations_dashboard_state.h"
-#include "app/platform/fake_window_manager.h"
-#include "app/platform/runtime_folder.h"
-#include "app/widgets/engine_context.h"
 #include "tests/support/fake_conversation_list.h"
 #include "tests/support/test_registry.h"
+#include "tests/support/view_window.h"
 
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickStyle>
-#include <QQuickWindow>
 #include <QtTest>
 
 using namespace mervanta;
 using mervanta::test::FakeConversationList;
+using mervanta::test::ViewWindow;
 
 namespace {
 
@@ -155,19 +150,12 @@ private slots:
 
     void aSearchInTheWindowBuildsAScreenfulOfRows()
     {
-        RuntimeFolder::ensureEnvironment();
-        QQuickStyle::setStyle(QStringLiteral("Material"));
-        QQmlEngine engine;
-        engine.addImportPath(QStringLiteral("qrc:/"));
-        new EngineContext(&engine, new FakeWindowManager(&engine), &engine);
-        QQuickWindow window;
-        window.resize(360, 600);
-        QQmlComponent component(&engine, QUrl("qrc:/Mervanta/Chats/dashboard/qml/ConversationsDashboard.qml"));
-        std::unique_ptr<QQuickItem> dashboard(qobject_cast<QQuickItem*>(component.create()));
-        QVERIFY2(dashboard, qPrintable(component.errorString()));
-        dashboard->setParentItem(window.contentItem());
-        dashboard->setSize(QSizeF(360, 600));
-        window.show();
+        ViewWindow view(QSize(360, 600));
+        QString error;
+        std::unique_ptr<QQuickItem> dashboard =
+            view.place(QUrl("qrc:/Mervanta/Chats/dashboard/qml/ConversationsDashboard.qml"), &error);
+        QVERIFY2(dashboard, qPrintable(error));
+        view.window().show();
 
         auto* state = dashboard->property("dashboardState").value<ConversationsDashboardState*>();
         QVERIFY(state);

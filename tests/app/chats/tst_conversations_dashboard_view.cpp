@@ -3,12 +3,8 @@
 // the dashboard publishes, the right-click selection and the kept offset.
 // Any warning the views print fails the run.
 
-#include "api/app/app.h"
-#include "api/contacts/contact_list_calls.h"
-#include "api/messaging/messaging_calls.h"
 #include "app/chats/dashboard/conversations_dashboard_state.h"
 #include "app/core/core_service.h"
-#include "app/platform/fake_window_manager.h"
 #include "app/platform/runtime_folder.h"
 #include "app/routing/app_navigator.h"
 #include "app/routing/app_router.h"
@@ -18,14 +14,13 @@
 #include "app/widgets/dashboard_selection.h"
 #include "app/widgets/select_participants_extra.h"
 #include "tests/support/fail_on_warnings.h"
-#include "tests/support/core_session.h"
-#include "tests/support/local_accounts.h"
+#include "tests/support/local_core.h"
+#include "tests/support/open_accounts.h"
 #include "tests/support/test_registry.h"
+#include "tests/support/view_window.h"
 
 #include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QtTest>
 
@@ -33,9 +28,10 @@
 #include <cstdlib>
 
 using namespace mervanta;
-using mervanta::test::LocalAccounts;
 using mervanta::test::LocalCore;
+using mervanta::test::OpenAccounts;
 using mervanta::test::spinUntil;
+using mervanta::test::ViewWindow;
 
 namespace {
 
@@ -74,32 +70,26 @@ public:
     ConversationsDashboardViewTest() { RuntimeFolder::ensureEnvironment(); }
 
 private:
-    LocalAccounts m_accounts;
-    QQmlEngine* m_engine = nullptr;
-    EngineContext* m_context = nullptr;
-    std::unique_ptr<QQuickWindow> m_window;
-    QHash<QString, Uid> m_peers;
+    OpenAccounts m_people;
+    std::unique_ptr<ViewWindow> m_view;
 
     QString append(const QString& name, const QJsonObject& payload, bool read)
     {
         const QJsonObject answer = LocalCore::control({{"cmd", "append_item"},
-                                                       {"conversation", m_peers.value(name).toString()},
+                                                       {"conversation", m_people.uid(name).toString()},
                                                        {"payload", payload},
                                                        {"read", read}});
         return answer.value("id").toString();
     }
 
-    QQuickItem* makeDashboard(qreal height = 600)
+    std::unique_ptr<QQuickItem> makeDashboard(qreal height = 600)
     {
-        QQmlComponent component(m_engine, QUrl("qrc:/Mervanta/Chats/dashboard/qml/ConversationsDashboard.qml"));
-        QObject* object = component.create();
-        if (!object) {
-            qDebug().noquote() << component.errorString();
-            return nullptr;
+        QString error;
+        std::unique_ptr<QQuickItem> item =
+            m_view->place(QUrl("qrc:/Mervanta/Chats/dashboard/qml/ConversationsDashboard.qml"), &error, height);
+        if (!item) {
+            qDebug().noquote() << error;
         }
-        auto* item = qobject_cast<QQuickItem*>(object);
-        item->setParentItem(m_window->contentItem());
-        item->setSize(QSizeF(360, height));
         return item;
     }
 
@@ -116,7 +106,7 @@ private:
     bool rightClickUntilSelecting(QQuickItem* row, ConversationsDashboardState* state)
     {
         for (int attempt = 0; attempt < 100 && !state->selecting(); ++attempt) {
-            QTest::mouseClick(m_window.get(), Qt::RightButton, {},
+            QTest::mouseClick(&m_view->window(), Qt::RightButton, {},
                               row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
             if (!state->selecting())
                 QTest::qWait(100);
@@ -127,42 +117,27 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_accounts.isValid());
-        m_accounts.start();
-        for (const QString name : {"anna", "bert"}) {
-            m_accounts.useProfile(name);
-            m_peers.insert(name, test::accountUid(LocalAccounts::signUp(name, "Pass-word1")));
-        }
-        m_accounts.useProfile("viewer");
-        App::open(LocalAccounts::signUp("viewer", "Pass-word1"));
-        const Messaging me = test::currentSession();
-        for (auto it = m_peers.begin(); it != m_peers.end(); ++it)
-            LocalAccounts::itemsOf(ContactListCalls::addContact(MessagingCalls::writeOnlyContactList(me), it.value(), {it.key()}));
+        QVERIFY(m_people.isValid());
+        m_people.open({"anna", "bert", "viewer"});
+        m_people.addContacts("viewer", {"anna", "bert"});
         append("anna", {{"kind", "text"}, {"text", "<b>not bold</b>"}}, false);
         for (int i = 0; i < 120; ++i)
             append("bert", {{"kind", "text"}, {"text", QStringLiteral("n%1").arg(i)}}, false);
         append("bert", {{"kind", "callLog"}, {"endReason", 0}}, false);
 
         qInstallMessageHandler(test::failOnWarnings);
-        QQuickStyle::setStyle(QStringLiteral("Material"));
-        m_engine = new QQmlEngine(this);
-        m_engine->addImportPath(QStringLiteral("qrc:/"));
-        auto* windows = new FakeWindowManager(m_engine);
-        m_context = new EngineContext(m_engine, windows, m_engine);
-        m_window = std::make_unique<QQuickWindow>();
-        m_window->resize(360, 600);
-        m_window->show();
+        m_view = std::make_unique<ViewWindow>(QSize(360, 600));
+        m_view->window().show();
     }
 
     void cleanupTestCase()
     {
-        m_window.reset();
-        delete m_engine;
+        m_view.reset();
     }
 
     void rowsShowTitlesPreviewsAndPills()
     {
-        std::unique_ptr<QQuickItem> dashboard(makeDashboard());
+        std::unique_ptr<QQuickItem> dashboard = makeDashboard();
         QVERIFY(dashboard);
         QVERIFY(spinUntil([&] { return visibleTexts(dashboard.get(), "rowTitle").size() == 2; }));
         QVERIFY(spinUntil([&] {
@@ -183,11 +158,11 @@ private slots:
 
     void selectionBarOffersTheActionsThatApply()
     {
-        std::unique_ptr<QQuickItem> dashboard(makeDashboard());
+        std::unique_ptr<QQuickItem> dashboard = makeDashboard();
         ConversationsDashboardState* state = stateOf(dashboard.get());
         QVERIFY(spinUntil([&] { return visibleTexts(dashboard.get(), "rowTitle").size() == 2; }));
         // A right click on anna's row starts the selection.
-        QQuickItem* row = findNamed(dashboard.get(), "conversationRow_" + m_peers.value("anna").toString());
+        QQuickItem* row = findNamed(dashboard.get(), "conversationRow_" + m_people.uid("anna").toString());
         QVERIFY(row);
         QVERIFY(rightClickUntilSelecting(row, state));
         QVERIFY(DashboardSelection::instance().published());
@@ -199,7 +174,7 @@ private slots:
         std::unique_ptr<QObject> bar(builder->create(qmlContext(dashboard.get())));
         QVERIFY(bar);
         auto* barItem = qobject_cast<QQuickItem*>(bar.get());
-        barItem->setParentItem(m_window->contentItem());
+        barItem->setParentItem(m_view->window().contentItem());
         barItem->setWidth(360);
         const QStringList labels = visibleTexts(barItem, "selectionLabel");
         QCOMPARE(labels, (QStringList{"Read", "Share", "Hide", "Delete", "Cancel"}));
@@ -207,7 +182,7 @@ private slots:
         QQuickItem* cancel = findNamed(barItem, "selectionButton_Cancel");
         QVERIFY(cancel);
         const QPointF cancelCentre = cancel->mapToScene(QPointF(cancel->width() / 2, cancel->height() / 2));
-        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, cancelCentre.toPoint());
+        QTest::mouseClick(&m_view->window(), Qt::LeftButton, {}, cancelCentre.toPoint());
         QVERIFY(spinUntil([&] { return !state->selecting(); }));
         QVERIFY(!DashboardSelection::instance().published());
     }
@@ -217,21 +192,21 @@ private slots:
     // Chats tab and groups, ticks into the list the share waits on.
     void shareOpensTheParticipantPicker()
     {
-        AppRouter* router = m_context->router();
+        AppRouter* router = m_view->context().router();
         router->go("/conversations");
-        std::unique_ptr<QQuickItem> dashboard(makeDashboard());
+        std::unique_ptr<QQuickItem> dashboard = makeDashboard();
         ConversationsDashboardState* state = stateOf(dashboard.get());
         QVERIFY(spinUntil([&] { return visibleTexts(dashboard.get(), "rowTitle").size() == 2; }));
-        QQuickItem* row = findNamed(dashboard.get(), "conversationRow_" + m_peers.value("anna").toString());
+        QQuickItem* row = findNamed(dashboard.get(), "conversationRow_" + m_people.uid("anna").toString());
         QVERIFY(row);
         QVERIFY(rightClickUntilSelecting(row, state));
         std::unique_ptr<QObject> bar(DashboardSelection::instance().slot()->builder()->create(qmlContext(dashboard.get())));
         auto* barItem = qobject_cast<QQuickItem*>(bar.get());
-        barItem->setParentItem(m_window->contentItem());
+        barItem->setParentItem(m_view->window().contentItem());
         barItem->setWidth(360);
         QQuickItem* share = findNamed(barItem, "selectionButton_Share");
         QVERIFY(share);
-        QTest::mouseClick(m_window.get(), Qt::LeftButton, {},
+        QTest::mouseClick(&m_view->window(), Qt::LeftButton, {},
                           share->mapToScene(QPointF(share->width() / 2, share->height() / 2)).toPoint());
         QVERIFY(spinUntil([&] { return router->location() == "/contacts/group/select-participants"; }));
         QVERIFY(!state->selecting());
@@ -241,12 +216,12 @@ private slots:
         RoutePage* route = router->branchNavigator(1)->topPage();
         QVERIFY(route);
         QCOMPARE(route->location(), QString("/contacts/group/select-participants"));
-        QQmlComponent component(m_engine, route->page());
+        QQmlComponent component(&m_view->engine(), route->page());
         std::unique_ptr<QObject> pickerObject(
             component.createWithInitialProperties({{"route", QVariant::fromValue(route)}}));
         QVERIFY2(pickerObject, qPrintable(component.errorString()));
         auto* picker = qobject_cast<QQuickItem*>(pickerObject.get());
-        picker->setParentItem(m_window->contentItem());
+        picker->setParentItem(m_view->window().contentItem());
         picker->setSize(QSizeF(360, 600));
         QCOMPARE(picker->property("title").toString(), QString("Select Contact"));
         QVERIFY(findNamed(picker, "contactTab_conversations"));
@@ -255,21 +230,21 @@ private slots:
         // session, which this test does not open).
         QQuickItem* contactsTab = findNamed(picker, "contactTab_contacts");
         QVERIFY(contactsTab);
-        QTest::mouseClick(m_window.get(), Qt::LeftButton, {},
+        QTest::mouseClick(&m_view->window(), Qt::LeftButton, {},
                           contactsTab->mapToScene(QPointF(contactsTab->width() / 2, contactsTab->height() / 2)).toPoint());
         QQuickItem* bert = nullptr;
         QVERIFY(spinUntil([&] {
-            bert = findNamed(picker, "contactRow_" + m_peers.value("bert").toString());
+            bert = findNamed(picker, "contactRow_" + m_people.uid("bert").toString());
             return bert && bert->isVisible() && bert->height() > 0;
         }));
-        QTest::mouseClick(m_window.get(), Qt::LeftButton, {},
+        QTest::mouseClick(&m_view->window(), Qt::LeftButton, {},
                           bert->mapToScene(QPointF(bert->width() / 2, bert->height() / 2)).toPoint());
         // The tick lands in the list the share waits on; its Done and the
         // sending are the state test's (sending needs the signed-in
         // service's session). Back closes the picker and sends nothing.
         auto* extra = qobject_cast<SelectParticipantsExtra*>(route->extra().value<QObject*>());
         QVERIFY(extra);
-        QVERIFY(spinUntil([&] { return extra->participants()->contains(m_peers.value("bert").toString()); }));
+        QVERIFY(spinUntil([&] { return extra->participants()->contains(m_people.uid("bert").toString()); }));
         QVERIFY(findNamed(picker, "selectParticipantsDone"));
         router->pop();
         QVERIFY(spinUntil([&] { return router->location() != "/contacts/group/select-participants"; }));
@@ -280,17 +255,17 @@ private slots:
     void offsetSurvivesTheDashboardMadeAnew()
     {
         // 150 pixels: the search bar and room for less than two rows.
-        PageStorage* storage = m_engine->singletonInstance<PageStorage*>(qmlTypeId("Mervanta", 1, 0, "PageStorage"));
+        PageStorage* storage = m_view->engine().singletonInstance<PageStorage*>(qmlTypeId("Mervanta", 1, 0, "PageStorage"));
         QVERIFY(storage);
         {
-            std::unique_ptr<QQuickItem> dashboard(makeDashboard(150));
+            std::unique_ptr<QQuickItem> dashboard = makeDashboard(150);
             auto* list = findNamed(dashboard.get(), "conversationsList");
             QVERIFY(spinUntil([&] { return list->property("contentHeight").toDouble() > list->height(); }));
             QCOMPARE(list->property("contentY").toDouble(), 0.0);
             list->setProperty("contentY", 30.0);
             QCOMPARE(storage->offset("conversations_list"), 30.0);
         }
-        std::unique_ptr<QQuickItem> dashboard(makeDashboard(150));
+        std::unique_ptr<QQuickItem> dashboard = makeDashboard(150);
         auto* list = findNamed(dashboard.get(), "conversationsList");
         QVERIFY(spinUntil([&] { return list->property("contentY").toDouble() == 30.0; }));
     }

@@ -6,23 +6,17 @@
 #include "app/contacts/models/contact_list_model.h"
 #include "app/contacts/states/contact_dashboard_state.h"
 #include "app/contacts/states/contact_row_state.h"
-#include "app/platform/fake_window_manager.h"
-#include "app/platform/runtime_folder.h"
-#include "app/widgets/engine_context.h"
-#include "app/shell/root_view_state.h"
 #include "tests/app/contacts/fake_contact_rows.h"
 #include "tests/support/test_registry.h"
+#include "tests/support/view_window.h"
 
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickStyle>
-#include <QQuickWindow>
 #include <QtTest>
 
 using namespace mervanta;
 using mervanta::test::FakeContactRows;
 using mervanta::test::person;
+using mervanta::test::ViewWindow;
 
 namespace {
 
@@ -125,24 +119,16 @@ private slots:
 
     void aSearchInTheWindowBuildsAScreenfulOfRows()
     {
-        RuntimeFolder::ensureEnvironment();
-        QQuickStyle::setStyle(QStringLiteral("Material"));
-        QQmlEngine engine;
-        engine.addImportPath(QStringLiteral("qrc:/"));
-        auto* context = new EngineContext(&engine, new FakeWindowManager(&engine), &engine);
-        context->setAppState(new RootViewState(*context, context));
-        QQuickWindow window;
-        window.resize(400, 800);
-        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Mervanta/Contacts/qml/ContactDashboard.qml")));
-        std::unique_ptr<QQuickItem> dashboard(qobject_cast<QQuickItem*>(component.create()));
-        QVERIFY2(dashboard, qPrintable(component.errorString()));
-        dashboard->setParentItem(window.contentItem());
-        dashboard->setSize(QSizeF(400, 800));
+        ViewWindow view(QSize(400, 800), ViewWindow::RootView::made);
+        QString error;
+        std::unique_ptr<QQuickItem> dashboard =
+            view.place(QUrl(QStringLiteral("qrc:/Mervanta/Contacts/qml/ContactDashboard.qml")), &error);
+        QVERIFY2(dashboard, qPrintable(error));
         auto source = std::make_shared<FakeContactRows>(people(10000));
         auto* model = dashboard->property("shownList").value<ContactListModel*>();
         QVERIFY(model);
         model->setSnapshot(source);
-        window.show();
+        view.window().show();
         auto* list = dashboard->findChild<QQuickItem*>("contactList");
         QVERIFY(list);
         QTRY_VERIFY(builtRows(list) > 0);
