@@ -6,32 +6,32 @@
 
 #include "api/app/app.h"
 #include "api/settings/settings_storage_calls.h"
+#include "app/chats/capture/capture_extras.h"
 #include "app/core/core_service.h"
 #include "app/core/method_channel.h"
+#include "app/input/engine/spell_check_word_list.h"
+#include "app/input/states/secure_keyboard_state.h"
 #include "app/permissions/engine/fake_device_permissions.h"
 #include "app/pinlock/engine/service_pin_lock_backend.h"
+#include "app/pinlock/states/pin_lock_setup_extra.h"
 #include "app/platform/fake_updater_launcher.h"
 #include "app/platform/fake_version_document_fetcher.h"
 #include "app/platform/update_service.h"
-#include "app/settings/states/update_page_state.h"
-#include "app/widgets/participant_list.h"
-#include "app/widgets/select_participants_extra.h"
-#include "app/pinlock/states/pin_lock_setup_extra.h"
 #include "app/routing/app_navigator.h"
 #include "app/routing/app_router.h"
 #include "app/routing/app_routes.h"
 #include "app/routing/media_viewer_extra.h"
-#include "app/chats/capture/capture_extras.h"
 #include "app/routing/route_page.h"
+#include "app/settings/states/update_page_state.h"
 #include "app/widgets/engine_context.h"
 #include "app/shell/root_view_state.h"
-#include "app/input/engine/spell_check_word_list.h"
-#include "app/input/states/secure_keyboard_state.h"
+#include "app/widgets/participant_list.h"
+#include "app/widgets/select_participants_extra.h"
 #include "tests/support/accessible_names.h"
 #include "tests/support/fail_on_warnings.h"
-#include "tests/support/memory_pin_lock_backend.h"
 #include "tests/support/fake_panel_source.h"
 #include "tests/support/local_accounts.h"
+#include "tests/support/memory_pin_lock_backend.h"
 #include "tests/support/session_settings.h"
 #include "tests/support/test_uids.h"
 #include "tests/support/view_test_registry.h"
@@ -330,9 +330,12 @@ public:
     }
 
 protected:
-    void addHosts(QQmlEngine& engine, EngineContext& context) override
+    void prepareCore() override
     {
         CoreService::instance().setCoreAccess({[] { return AppState::preSignin; }, [] { return false; }});
+    }
+    void addHosts(QQmlEngine& engine, EngineContext& context) override
+    {
         context.appState()->start();
         auto* host = new TestHost(context);
         host->setParent(&engine);

@@ -29,6 +29,7 @@ void ViewTestSetup::qmlEngineAvailable(QQmlEngine* engine)
         prepareRun();
     }
     CoreService::instance().resetForTest();
+    prepareCore();
     auto* context = new EngineContext(engine, new FakeWindowManager(engine), engine);
     switch (m_uids) {
     case Uids::core:
@@ -50,6 +51,8 @@ void ViewTestSetup::qmlEngineAvailable(QQmlEngine* engine)
 }
 
 void ViewTestSetup::prepareRun() {}
+
+void ViewTestSetup::prepareCore() {}
 
 void TwoUserViewTestSetup::prepareRun()
 {

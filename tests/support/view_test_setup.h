@@ -39,6 +39,10 @@ protected:
     // read from outside the engine for the whole run (accounts, sources,
     // the event log).
     virtual void prepareRun();
+    // With each engine, once the core service is reset and before the
+    // context and the root view state are made: what the service answers
+    // them from the start.
+    virtual void prepareCore();
     // With each engine's context made: the objects the area's QML tests use.
     virtual void addHosts(QQmlEngine& engine, EngineContext& context) = 0;
 
