@@ -194,6 +194,9 @@ Item {
 
         function test_signOutCancelledKeepsThePage() {
             const page = createTemporaryObject(settingsComponent, root, { width: 800, height: 900 })
+            // The session's rows are the page's last: scrolled to, as a user
+            // does when the page is taller than the window.
+            page.flickable.contentY = page.flickable.contentHeight - page.flickable.height
             mouseClick(text(page, "signOutRow"))
             const dialog = page.signOutDialog
             tryCompare(dialog, "opened", true)
