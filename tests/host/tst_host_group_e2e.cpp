@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -66,15 +67,21 @@ std::optional<QPoint> doneButton(const QImage& image)
     return centreOf(image, QRect(image.width() - 100, image.height() - 100, 100, 100), isPrimary, 500);
 }
 
-// The words of the line that holds `word`, left to right.
+// The words of the line that holds `word`, left to right (tesseract gives a
+// sparse picture's words block by block, and a badge can be a block of its
+// own).
 QString lineOf(const QList<Word>& words, const Word& word)
 {
-    QStringList line;
+    QList<Word> line;
     for (const Word& other : words) {
         if (qAbs(other.box.center().y() - word.box.center().y()) < word.box.height())
-            line << other.text;
+            line << other;
     }
-    return line.join(QLatin1Char(' '));
+    std::stable_sort(line.begin(), line.end(), [](const Word& a, const Word& b) { return a.box.x() < b.box.x(); });
+    QStringList texts;
+    for (const Word& other : line)
+        texts << other.text;
+    return texts.join(QLatin1Char(' '));
 }
 
 } // namespace
