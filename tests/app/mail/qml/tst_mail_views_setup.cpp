@@ -1,18 +1,10 @@
-#include "app/core/core_service.h"
 #include "app/mail/editor/states/mail_editor_state.h"
-#include "app/platform/fake_window_manager.h"
-#include "app/platform/runtime_folder.h"
-#include "app/widgets/engine_context.h"
-#include "app/shell/root_view_state.h"
-#include "tests/support/view_test_registry.h"
+#include "tests/support/view_test_setup.h"
 
 #include <QBuffer>
 #include <QImageWriter>
-#include <QQmlContext>
 #include <QQmlEngine>
-#include <QQuickStyle>
 #include <QTcpServer>
-#include <QtQuickTest>
 
 using namespace mervanta;
 
@@ -23,7 +15,10 @@ class MailViewsHost : public QObject {
     Q_OBJECT
 
 public:
-    using QObject::QObject;
+    explicit MailViewsHost(QQmlEngine& engine)
+        : QObject(&engine)
+    {
+    }
 
     Q_INVOKABLE void catchLinks(QObject* editor)
     {
@@ -69,26 +64,7 @@ private:
     int m_connections = 0;
 };
 
-class MailViewsSetup : public QObject {
-    Q_OBJECT
-
-public:
-    MailViewsSetup()
-    {
-        RuntimeFolder::ensureEnvironment();
-        QQuickStyle::setStyle(QStringLiteral("Material"));
-    }
-
-public slots:
-    void qmlEngineAvailable(QQmlEngine* engine)
-    {
-        engine->addImportPath(QStringLiteral("qrc:/"));
-        CoreService::instance().resetForTest();
-        auto* context = new EngineContext(engine, new FakeWindowManager(engine), engine);
-        context->setAppState(new RootViewState(*context, context));
-        engine->rootContext()->setContextProperty(QStringLiteral("mailHost"), new MailViewsHost(engine));
-    }
-};
-
-MERVANTA_VIEW_TEST_SETUP(mail_views, MailViewsSetup)
+// Each engine gets the views' context and root view state from the shared
+// set-up; identifiers are read through the core, as the program does.
+MERVANTA_VIEW_TEST_HOST(mail_views, "mailHost", MailViewsHost, core)
 #include "tst_mail_views_setup.moc"
