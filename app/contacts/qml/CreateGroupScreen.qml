@@ -127,7 +127,10 @@ AdaptiveScaffold {
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 16 }
         height: visible ? implicitHeight : 0
         visible: createState.showCreate
-        enabled: !createState.creating
+        // Off while a creation runs and once the group exists; turning it
+        // off also takes the keyboard focus from it, so Space or Enter typed
+        // while the result sheet shows press nothing.
+        enabled: createState.canCreate
         Material.background: Theme.primary
         Material.foreground: Theme.onPrimary
         text: Tr.createGroup.toUpperCase()

@@ -100,7 +100,7 @@ QCoro::Task<void> CreateGroupState::runSelect()
 
 void CreateGroupState::create()
 {
-    if (m_creating)
+    if (!canCreate())
         return;
     logCreateGroupEvent(QStringLiteral("group_creation_requested"));
     setCreating(true);
@@ -130,6 +130,11 @@ QCoro::Task<void> CreateGroupState::runCreate()
         [self](CreateGroupResult result) {
             if (!self || result.result == GroupResult::pending)
                 return;
+            // A created group stays created: the button stays off while the
+            // screen goes to the group's profile, so a key that still
+            // reaches it creates no second group.
+            if (result.result == GroupResult::success && result.uid)
+                self->m_created = true;
             self->setCreating(false);
             self->handleResult(result);
         },

@@ -3,7 +3,8 @@
 // The group creation screen: the name as typed, the participants chosen
 // with the contact picker (its own list, handed to the picker, restored
 // when the picker is left without a change), and the creation command with
-// its result sheets. Creation runs once at a time.
+// its result sheets. Creation runs once at a time, and not again once a
+// group has been created: the screen is on its way to the group's profile.
 
 #include "api/async/stream.h"
 #include "api/async/stream_subscription.h"
@@ -35,6 +36,8 @@ class CreateGroupState : public QObject {
     // The create button shows for any name that is not empty (blanks too).
     Q_PROPERTY(bool showCreate READ showCreate NOTIFY groupNameChanged)
     Q_PROPERTY(bool creating READ creating NOTIFY creatingChanged)
+    // The button acts: no creation runs and none has succeeded yet.
+    Q_PROPERTY(bool canCreate READ canCreate NOTIFY creatingChanged)
     // The member rows show once the picker has returned a change.
     Q_PROPERTY(bool membersChosen READ membersChosen NOTIFY membersChanged)
     Q_PROPERTY(mervanta::ParticipantList* members READ members CONSTANT)
@@ -62,6 +65,8 @@ public:
     QString initial() const;
     bool showCreate() const { return !m_groupName.isEmpty(); }
     bool creating() const { return m_creating; }
+    bool created() const { return m_created; }
+    bool canCreate() const { return !m_creating && !m_created; }
     bool membersChosen() const { return m_membersChosen; }
     ParticipantList* members() const { return m_members; }
     AppRouter* router() const { return m_router; }
@@ -69,7 +74,8 @@ public:
 
     // The "Select Group Participants" row.
     Q_INVOKABLE void selectParticipants();
-    // The create button; does nothing while a creation runs.
+    // The create button; does nothing while a creation runs or after one
+    // succeeded.
     Q_INVOKABLE void create();
 
 signals:
@@ -89,6 +95,7 @@ private:
 
     QString m_groupName;
     bool m_creating = false;
+    bool m_created = false;
     bool m_membersChosen = false;
     ParticipantList* m_members;
     QPointer<AppRouter> m_router;

@@ -234,6 +234,30 @@ private slots:
         QCOMPARE(screen.sheets.shown, QStringList({"success: Group created successfully!"}));
     }
 
+    // One press, one group: the button stays off from the press on, also
+    // while the new group is fetched and after the success (a key that still
+    // reaches the button then sends nothing).
+    void aCreatedGroupIsNotCreatedAgain()
+    {
+        CreateScreen screen;
+        screen.state.setGroupName(QStringLiteral("Trip"));
+        screen.results = [] {
+            return createResults({{std::nullopt, GroupResult::pending}, {FakeServiceCore::uidOf(7), GroupResult::success}});
+        };
+        QSignalSpy navigated(&screen.state, &CreateGroupState::navigate);
+        screen.state.create();
+        for (int press = 0; press < 5; ++press) {
+            screen.state.create();
+            QCoreApplication::processEvents();
+        }
+        QTRY_COMPARE(navigated.count(), 1);
+        QVERIFY(!screen.state.creating());
+        screen.state.create();
+        QTest::qWait(20);
+        QCOMPARE(screen.sent.size(), 1);
+        QCOMPARE(screen.sheets.shown, QStringList({"success: Group created successfully!"}));
+    }
+
     // Back (nothing) and Done without a change restore the list; Done with a
     // change keeps it and shows the rows.
     void pickerKeepsOrRestoresTheList_data()

@@ -1,4 +1,6 @@
 #include "app/contacts/states/contact_by_uid_state.h"
+#include "api/async/stream_state.h"
+#include "app/contacts/states/create_group_state.h"
 #include "app/contacts/states/group_profile_state.h"
 #include "app/core/core_service.h"
 #include "app/widgets/engine_context.h"
@@ -60,6 +62,34 @@ public:
         profile->setGroup(*groupUid, name);
         return true;
     }
+
+    // Makes a group creation screen's state create groups that succeed at
+    // once (group `group`), counting the commands in `creations`.
+    Q_INVOKABLE bool createSucceeds(QObject* state, const QString& group)
+    {
+        auto* screen = qobject_cast<CreateGroupState*>(state);
+        const std::optional<Uid> groupUid = Uid::parse(group);
+        if (!screen || !groupUid)
+            return false;
+        creations = 0;
+        CreateGroupState::Hooks hooks;
+        hooks.create = [this, uid = *groupUid](QString, QList<Uid>) -> QCoro::Task<Stream<CreateGroupResult>> {
+            ++creations;
+            auto results = StreamState<CreateGroupResult>::create();
+            results->addItem(CreateGroupResult{std::nullopt, GroupResult::pending});
+            results->addItem(CreateGroupResult{uid, GroupResult::success});
+            co_return Stream<CreateGroupResult>(results);
+        };
+        hooks.fetchGroup = [](Uid) -> QCoro::Task<void> { co_return; };
+        hooks.pick = [](QPointer<ParticipantList>) -> QCoro::Task<std::optional<bool>> { co_return std::nullopt; };
+        hooks.sheet = [](const QString&, ActionResultState) {};
+        screen->setHooks(std::move(hooks));
+        return true;
+    }
+    Q_INVOKABLE int creationCount() const { return creations; }
+
+private:
+    int creations = 0;
 };
 
 // The core library is started (identifiers and event logging need it) but

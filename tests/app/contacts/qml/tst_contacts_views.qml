@@ -266,6 +266,29 @@ Item {
             compare(findChild(page, "groupInitial").text, "T")
         }
 
+        // Space on the focused create button creates the group once: the
+        // button turns off and gives up the focus, so the Space and Enter
+        // keys typed while the result sheet shows press nothing more.
+        function test_createGroupPressedOnce() {
+            const page = createTemporaryObject(createGroupComponent, root, {route: null})
+            waitForRendering(page)
+            verify(contactsHost.createSucceeds(page.screenState, "7c9e6679-7425-40de-944b-e07fc1f90ae7"))
+            page.screenState.groupName = "Trip"
+            const button = findChild(page, "createGroupButton")
+            button.forceActiveFocus()
+            verify(button.activeFocus)
+            keyClick(Qt.Key_Space)
+            tryVerify(() => !button.enabled)
+            verify(!button.activeFocus)
+            for (let i = 0; i < 5; ++i) {
+                keyClick(Qt.Key_Space)
+                keyClick(Qt.Key_Return)
+            }
+            wait(20)
+            compare(contactsHost.creationCount(), 1)
+            verify(!button.enabled)
+        }
+
         // No camera here: the dialog stays at "Loading camera" with switching
         // and the option buttons off; back closes it.
         function test_cameraWithoutACamera() {
