@@ -8,12 +8,21 @@ namespace localcore {
 
 std::string ServiceAccount::display() const
 {
+    if (std::optional<std::string> name = profileDisplay())
+        return *name;
+    return mainAlias();
+}
+
+std::optional<std::string> ServiceAccount::profileDisplay() const
+{
     if (displayName && !displayName->empty())
-        return *displayName;
+        return displayName;
     std::string name = firstName;
     if (!lastName.empty())
         name += (name.empty() ? "" : " ") + lastName;
-    return name.empty() ? mainAlias() : name;
+    if (name.empty())
+        return std::nullopt;
+    return name;
 }
 
 std::vector<std::string> ServiceAccount::aliases() const

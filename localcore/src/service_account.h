@@ -25,6 +25,10 @@ struct ServiceAccount {
     std::string mainAlias() const { return username ? *username : email.value_or(std::string()); }
     // The display name of the profile, else the first and last name.
     std::string display() const;
+    // The display name the own profile reports: the one set, else the
+    // first and last name given at sign-up (the name others see); absent
+    // only when neither is there.
+    std::optional<std::string> profileDisplay() const;
     // Every alias: the user name, then the e-mail alias.
     std::vector<std::string> aliases() const;
     // The account's key fingerprint as shown to users: 40 hexadecimal digits

@@ -50,7 +50,7 @@ void UserContactFunctions::mainAlias(Call& call)
 void UserContactFunctions::profile(Call& call)
 {
     const ServiceAccount account = accountOf(call);
-    call.result().writeOptionalText(account.displayName);
+    call.result().writeOptionalText(account.profileDisplay());
     call.result().writeOptionalText(account.profileOther);
     call.result().writeOptionPresent(account.picture.has_value());
     if (account.picture)

@@ -284,14 +284,16 @@ private slots:
         useProfile("cleo");
         StreamProbe<UserContact> own(MessagingCalls::userContact(currentSession()));
         QVERIFY(own.waitItems(1));
-        QCOMPARE(UserContactCalls::profile(own.items().last()), Profile{});
+        // Before any profile is set, the own profile names the user as
+        // others see her: the first and last name of the sign-up.
+        QCOMPARE(UserContactCalls::profile(own.items().last()), (Profile{QStringLiteral("Cleo Kent"), std::nullopt, std::nullopt}));
         QCOMPARE(UserContactCalls::mainAlias(own.items().last()), QStringLiteral("cleo@example.org"));
         QCOMPARE(UserContactCalls::aliases(own.items().last()), QList<QString>({"cleo@example.org"}));
         QVERIFY(!UserContactCalls::certificate(own.items().last()).isEmpty());
         const QUuid picture = QUuid::createUuid();
         itemsOf(UserContactCalls::setProfile(own.items().last(), Profile{QStringLiteral("Cleo K."), std::nullopt, picture}));
         // A live view may repeat a state: wait for the change itself.
-        QVERIFY(own.waitLast([](const UserContact& c) { return UserContactCalls::profile(c) != Profile{}; }));
+        QVERIFY(own.waitLast([](const UserContact& c) { return UserContactCalls::profile(c).display != QStringLiteral("Cleo Kent"); }));
         QCOMPARE(UserContactCalls::profile(own.items().last()), (Profile{QStringLiteral("Cleo K."), std::nullopt, picture}));
 
         // Others see the new display name; no picture was uploaded, so there
