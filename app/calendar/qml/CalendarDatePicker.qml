@@ -119,9 +119,13 @@ Popup {
                             color: day.chosen ? picker.theme.onPrimary
                                               : (day.allowed ? picker.theme.onSurface : picker.theme.hint)
                         }
-                        TapHandler {
+                        // Takes the press, so that the tap ends here: the
+                        // views behind the picker (the month grid) get none
+                        // of it.
+                        MouseArea {
+                            anchors.fill: parent
                             enabled: day.allowed
-                            onTapped: {
+                            onClicked: {
                                 picker.picked(day.modelData.date)
                                 picker.close()
                             }

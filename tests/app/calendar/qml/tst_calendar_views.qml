@@ -226,6 +226,33 @@ Item {
             dialog.close()
         }
 
+        // A day picked in the event dialog's date picker is the dialog's:
+        // the month grid behind it gets no tap and stays in the month view.
+        function test_pickedDayStaysInThePicker() {
+            const workspace = createTemporaryObject(workspaceComponent, root)
+            const ws = workspace.workspaceState
+            ws.view = CalendarWorkspaceState.Month
+            ws.focus(at(3, 12))
+            waitForRendering(workspace)
+            mouseClick(findChild(workspace, "newEventButton"))
+            const dialog = workspace.eventDialog
+            tryCompare(dialog, "opened", true)
+            mouseClick(findChild(dialog, "startDate"))
+            const picker = findAll(dialog, "calendarDatePicker")[0] || findChild(dialog, "calendarDatePicker")
+            tryCompare(picker, "opened", true)
+            const days = findAll(picker.contentItem, "pickerDay")
+            // The 20th of the shown month.
+            const day = days.find(d => d.Accessible.name === "20" && d.opacity === 1)
+            verify(day !== undefined)
+            mouseClick(day)
+            tryCompare(picker, "opened", false)
+            compare(dialog.eventState.startDate.getDate(), 20)
+            wait(50)
+            compare(ws.view, CalendarWorkspaceState.Month)
+            verify(dialog.opened)
+            dialog.close()
+        }
+
         function test_dialogChecksTheRangeAndSaves() {
             const workspace = createTemporaryObject(workspaceComponent, root)
             const ws = workspace.workspaceState
