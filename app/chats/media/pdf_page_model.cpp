@@ -45,14 +45,41 @@ void PdfPageModel::load(const QByteArray& bytes)
         m_buffer = std::make_unique<QBuffer>(&m_bytes);
         m_buffer->open(QIODevice::ReadOnly);
         m_document = std::make_unique<QPdfDocument>();
+        // A reader may finish after load() returns: the pages come when it
+        // is ready, the failure when it gives up.
+        connect(m_document.get(), &QPdfDocument::statusChanged, this, [this](QPdfDocument::Status status) {
+            if (status == QPdfDocument::Status::Ready || status == QPdfDocument::Status::Error)
+                settle();
+        });
         m_document->load(m_buffer.get());
-        if (m_document->status() == QPdfDocument::Status::Error || m_document->pageCount() <= 0) {
-            m_failed = true;
-            m_document->close();
-            m_document.reset();
-            m_buffer.reset();
-        }
+        if (m_document && m_document->status() != QPdfDocument::Status::Loading)
+            settleDocument();
     }
+    endResetModel();
+    emit viewerChanged();
+}
+
+void PdfPageModel::settleDocument()
+{
+    if (m_document->status() == QPdfDocument::Status::Ready && m_document->pageCount() > 0)
+        return;
+    m_failed = true;
+    // Closed later: this may run inside the document's own signal.
+    QPdfDocument* document = m_document.release();
+    document->disconnect(this);
+    document->deleteLater();
+    QBuffer* buffer = m_buffer.release();
+    QObject::connect(document, &QObject::destroyed, [buffer] { delete buffer; });
+}
+
+void PdfPageModel::settle()
+{
+    if (!m_document)
+        return;
+    beginResetModel();
+    settleDocument();
+    m_drawn.clear();
+    m_drawnOrder.clear();
     endResetModel();
     emit viewerChanged();
 }

@@ -74,6 +74,10 @@ private:
     QSizeF pageSize(int page) const;
     RgbaImageProvider drawn(int page) const;
     void redraw();
+    // The document has finished loading: keep it when it has pages, else
+    // drop it and report the failure (settle() inside a model reset).
+    void settleDocument();
+    void settle();
 
     QPointer<MediaViewerState> m_viewer;
     QByteArray m_bytes;

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Mervanta
 import Mervanta.Chats
@@ -50,7 +52,15 @@ Rectangle {
         flickableDirection: Flickable.AutoFlickIfNeeded
         boundsBehavior: Flickable.StopAtBounds
         cacheBuffer: height
+        // The document opens at the top of its first page and stays there
+        // while its pages get their sizes (the view's width arriving), until
+        // the first page is drawn or the user scrolls.
+        property bool settled: false
+        onMovementStarted: settled = true
+        onContentHeightChanged: if (!settled) positionViewAtBeginning()
+        onHeightChanged: if (!settled) positionViewAtBeginning()
         delegate: Image {
+            id: pageImage
             required property int index
             required property real pageWidth
             required property real pageHeight
@@ -61,6 +71,12 @@ Rectangle {
             height: pageHeight
             source: pageSource
             smooth: true
+            onStatusChanged: {
+                if (pageImage.index === 0 && pageImage.status === Image.Ready && !list.settled) {
+                    list.positionViewAtBeginning()
+                    list.settled = true
+                }
+            }
         }
 
         PinchHandler {
@@ -75,6 +91,20 @@ Rectangle {
             acceptedModifiers: Qt.ControlModifier
             onWheel: event => pageModel.zoom = pageModel.zoom * Math.pow(1.2, event.angleDelta.y / 120)
         }
+    }
+
+    // A document that cannot be read or drawn: said so, on the black page.
+    Text {
+        objectName: "pdfFailed"
+        anchors.centerIn: parent
+        width: parent.width - 64
+        visible: pageModel.failed
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        text: Tr.mailAttachmentOpenFailed
+        textFormat: Text.PlainText
+        color: "white"
+        font.pixelSize: 16
     }
 
     MediaViewerButtons {

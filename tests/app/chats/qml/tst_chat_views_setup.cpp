@@ -117,6 +117,19 @@ public:
             QPdfWriter writer(&buffer);
             QPainter painter(&writer);
             painter.fillRect(QRect(100, 100, 2000, 1000), Qt::darkBlue);
+        } else if (kind == QLatin1String("pdf3")) {
+            // Three pages, each with a red title band across its top and
+            // the rest white; the band of page n is n tenths of the width.
+            QPdfWriter writer(&buffer);
+            QPainter painter(&writer);
+            const int width = writer.width();
+            for (int page = 1; page <= 3; ++page) {
+                if (page > 1)
+                    writer.newPage();
+                painter.fillRect(QRect(0, 0, width * page / 10, writer.height() / 12), Qt::red);
+            }
+        } else if (kind == QLatin1String("brokenpdf")) {
+            bytes = "%PDF-1.4\nnothing a reader can use\n";
         } else if (kind == QLatin1String("image")) {
             QImage picture(40, 30, QImage::Format_RGB32);
             picture.fill(Qt::darkCyan);
@@ -135,7 +148,8 @@ public:
                 qmlTypeId("Mervanta.Attachments", 1, 0, "ExportSheets"));
             onExport = [prompts, sheets] { return askToExport(prompts, sheets); };
         }
-        router->push(chat + QStringLiteral("/media/") + kind,
+        const QString route = kind.contains(QLatin1String("pdf")) ? QStringLiteral("pdf") : kind;
+        router->push(chat + QStringLiteral("/media/") + route,
                      QVariant::fromValue(MediaViewerExtra{bytes, QStringLiteral("file.") + kind, onExport, {}}));
         return router->branchNavigator(0)->topPage();
     }

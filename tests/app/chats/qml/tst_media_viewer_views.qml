@@ -158,6 +158,54 @@ Item {
             compare(page.width, pdf.width)
         }
 
+        // Red pixels in rows [top, bottom) of the view's picture.
+        function redIn(image, top, bottom) {
+            let red = 0
+            for (let y = Math.max(0, top); y < Math.min(image.height, bottom); y += 2) {
+                for (let x = 0; x < image.width; x += 2) {
+                    const c = image.pixel(x, y)
+                    if (c.r > 0.8 && c.g < 0.3 && c.b < 0.3)
+                        ++red
+                }
+            }
+            return red
+        }
+
+        // A document of three pages opens at the top of its first page (its
+        // title band shows at the top of the pane) and scrolls to the third.
+        function test_pdfOpensAtTheTopOfItsFirstPage() {
+            const pdf = openViewer("pdf3", "PdfViewer.qml").view
+            tryCompare(pdf.pages, "pageCount", 3)
+            const first = findChild(pdf, "pdfPage0")
+            tryCompare(first, "status", Image.Ready)
+            waitForRendering(pdf)
+            wait(100)
+            const list = findChild(pdf, "pdfPages")
+            compare(list.contentY, list.originY)
+            const shown = grabImage(pdf)
+            verify(redIn(shown, 0, shown.height / 8) > 100, "the first page's title band shows at the top")
+            list.positionViewAtIndex(2, ListView.Beginning)
+            tryVerify(() => findChild(pdf, "pdfPage2") !== null && findChild(pdf, "pdfPage2").status === Image.Ready)
+            const last = findChild(pdf, "pdfPage2")
+            verify(last !== null)
+            waitForRendering(pdf)
+            const third = grabImage(pdf)
+            const at = last.mapToItem(pdf, 0, 0)
+            verify(at.y + last.height / 16 > 0 && at.y < pdf.height / 2, "the third page's top is in view (" + at.y + ")")
+            verify(redIn(third, at.y, at.y + last.height / 8) > 100, "the third page is drawn")
+        }
+
+        // Bytes no reader can use show the viewer's failure text, not a
+        // black pane.
+        function test_unreadablePdfShowsTheFailure() {
+            const pdf = openViewer("brokenpdf", "PdfViewer.qml").view
+            verify(pdf.pages.failed)
+            const failure = findChild(pdf, "pdfFailed")
+            verify(failure !== null)
+            verify(failure.visible)
+            verify(failure.text !== "")
+        }
+
         function test_unplayableVideoLeavesTheBlackAreaAndControls() {
             const view = openViewer("video", "VideoViewer.qml").view
             tryVerify(() => view.player.opened, 30000)
