@@ -67,8 +67,10 @@ void ChatInputState::setEditing(bool editing)
     // Entering edit mode shows the message's text; leaving it brings the
     // draft back. The draft itself is left alone while editing.
     replaceText(editing ? m_editingText : ChatDrafts::instance().text(m_conversationUid));
-    if (editing)
+    if (editing) {
         setEmojiPanelOpen(false);
+        emit focusRequested();
+    }
 }
 
 void ChatInputState::setEditingText(const QString& text)
@@ -77,8 +79,11 @@ void ChatInputState::setEditingText(const QString& text)
         return;
     m_editingText = text;
     emit editingChanged();
-    if (m_editing)
+    if (m_editing) {
         replaceText(text);
+        setEmojiPanelOpen(false);
+        emit focusRequested();
+    }
 }
 
 void ChatInputState::setText(const QString& text)

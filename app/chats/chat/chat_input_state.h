@@ -95,6 +95,9 @@ signals:
     void emojiPanelOpenChanged();
     // The field shows `text` now, caret at the end.
     void textReplaced(const QString& text);
+    // The field should take the keyboard focus after the current frame
+    // (an edit started: the text to edit is in the field).
+    void focusRequested();
     // Insert `text` at the caret (replacing the selection).
     void insertRequested(const QString& text);
     void sendRequested(const QString& text);

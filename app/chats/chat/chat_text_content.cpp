@@ -77,6 +77,13 @@ QString ChatTextContent::markup(const QString& text, bool outgoing, bool edited,
     return out;
 }
 
+bool ChatTextContent::rightToLeft(const QString& text)
+{
+    // The shown part is one block (line breaks become <br>), laid out in
+    // the direction of its first strong letter, as QString reads it.
+    return shownPart(text).isRightToLeft();
+}
+
 QString ChatTextContent::oneLine(const QString& text)
 {
     static const QRegularExpression whiteSpace(QStringLiteral("\\s+"));

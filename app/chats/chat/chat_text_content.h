@@ -41,6 +41,10 @@ public:
     // the end of the shown text, without the reserve (the message itself
     // never ends in white space).
     static QString copiedText(const QString& selected, bool reachesEnd);
+    // Whether the text, shown as one paragraph, runs right to left: its
+    // first letter of a strong direction is Arabic, Hebrew or the like. Its
+    // last line, with the reserve, then ends at the bubble's left.
+    static bool rightToLeft(const QString& text);
 };
 
 // ChatTextContent for the views.
@@ -57,6 +61,7 @@ public:
         return ChatTextContent::markup(text, outgoing, edited, linkColor, cut);
     }
     Q_INVOKABLE QString oneLine(const QString& text) const { return ChatTextContent::oneLine(text); }
+    Q_INVOKABLE bool rightToLeft(const QString& text) const { return ChatTextContent::rightToLeft(text); }
     // Puts ChatTextContent::copiedText on the clipboard as plain text.
     Q_INVOKABLE void copy(const QString& selected, bool reachesEnd) const;
     // The height the first `lines` lines of a text view's document take

@@ -93,6 +93,29 @@ private slots:
         QCOMPARE(replaced.last().at(0).toString(), QStringLiteral("half a thought"));
     }
 
+    // Entering edit mode, in either order of its two values, closes the
+    // emoji panel and asks for the field's focus; leaving it does not.
+    void editModeAsksForTheFocus()
+    {
+        for (const bool textFirst : {true, false}) {
+            ChatInputState input;
+            input.setConversationUid(kChat);
+            input.setEmojiPanelOpen(true);
+            QSignalSpy focus(&input, &ChatInputState::focusRequested);
+            if (textFirst)
+                input.setEditingText(QStringLiteral("my old message"));
+            input.setEditing(true);
+            if (!textFirst)
+                input.setEditingText(QStringLiteral("my old message"));
+            QCOMPARE(input.text(), QStringLiteral("my old message"));
+            QVERIFY(!input.emojiPanelOpen());
+            QVERIFY(focus.count() >= 1);
+            const int asked = int(focus.count());
+            input.setEditing(false);
+            QCOMPARE(focus.count(), asked);
+        }
+    }
+
     void draftsOutliveTheChatButNotTheSession()
     {
         {

@@ -37,7 +37,8 @@ Item {
             textFormat: Text.PlainText
             elide: Text.ElideRight
             font.italic: true
-            font.pixelSize: 15
+            font.family: Theme.h5Regular.renderFamily
+            font.pixelSize: Theme.h5Regular.pixelSize
             color: bubble.faded
         }
         Item { width: 2; height: 1 }
@@ -45,7 +46,8 @@ Item {
             id: time
             text: bubble.timeText
             textFormat: Text.PlainText
-            font.pixelSize: 12
+            font.family: Theme.h6Regular.renderFamily
+            font.pixelSize: Theme.h6Regular.pixelSize
             color: bubble.colors.footer
             anchors.verticalCenter: parent.verticalCenter
         }

@@ -20,8 +20,17 @@ Item {
     readonly property bool showReply: chat.replying && !chat.editing
 
     function faded(c, a) { return Qt.rgba(c.r, c.g, c.b, a / 255) }
+    function focusField() { field.forceActiveFocus() }
 
     implicitHeight: chat.sendAllowed ? panel.implicitHeight : disabledText.implicitHeight + 24
+
+    // Escape while the emoji panel is open closes the panel and leaves the
+    // chat open: the key is taken before the window's back shortcut sees it.
+    Keys.onShortcutOverride: (event) => event.accepted = event.key === Qt.Key_Escape && input.emojiPanelOpen
+    Keys.onEscapePressed: (event) => {
+        event.accepted = input.emojiPanelOpen
+        input.emojiPanelOpen = false
+    }
 
     ChatInputState {
         id: input
@@ -35,6 +44,12 @@ Item {
             controller.setSelection(text.length, text.length)
         }
         onInsertRequested: (text) => field.insertAtCaret(text)
+        // After the frame: the selection bar that started the edit is gone
+        // and this bar is shown again by then.
+        onFocusRequested: {
+            const later = Qt.callLater
+            later(bar.focusField)
+        }
         onSendRequested: (text) => bar.chat.send(text)
         onEditSubmitted: (text) => bar.chat.submitEdit(text)
         onAttachmentsPicked: (paths) => bar.chat.stageFiles(paths, false)
@@ -252,7 +267,8 @@ Item {
                                 minimumLines: input.expanded ? 5 : 1
                                 placeholderText: Tr.typeAMessage
                                 background: null
-                                font.pixelSize: 15
+                                font.family: Theme.h5Regular.renderFamily
+                                font.pixelSize: Theme.h5Regular.pixelSize
 
                                 function insertAtCaret(text) {
                                     const start = Math.min(selectionStart, selectionEnd)

@@ -158,15 +158,19 @@ Item {
                 width: parent.width
                 height: line.height + 4 + strip.height
 
+                // Anchored, not placed by x: in a right-to-left interface
+                // the line, the avatar column and the bubbles mirror.
                 Item {
                     id: line
                     y: 2
-                    x: row.outgoing ? 32 : 12
+                    anchors.left: parent.left
+                    anchors.leftMargin: row.outgoing ? 32 : 12
                     width: parent.width - 44
                     height: Math.max(avatarColumn.height, bubbleColumn.implicitHeight)
 
                     Item {
                         id: avatarColumn
+                        anchors.left: parent.left
                         visible: row.group
                         width: row.group ? 37 : 0
                         height: avatar.visible ? 33 : 0
@@ -237,7 +241,8 @@ Item {
                     id: strip
                     anchors.top: line.bottom
                     anchors.topMargin: 2
-                    x: row.outgoing ? 32 : 12 + (row.group ? 37 : 0)
+                    anchors.left: parent.left
+                    anchors.leftMargin: row.outgoing ? 32 : 12 + (row.group ? 37 : 0)
                     width: parent.width - 44 - (row.group ? 37 : 0)
                     reactions: row.reactions
                     ownReaction: row.lastOwnReaction

@@ -35,14 +35,16 @@ Item {
             text: bubble.label
             textFormat: Text.PlainText
             elide: Text.ElideRight
-            font.pixelSize: 15
+            font.family: Theme.h5Regular.renderFamily
+            font.pixelSize: Theme.h5Regular.pixelSize
             color: bubble.colors.text
         }
         Label {
             id: time
             text: bubble.timeText
             textFormat: Text.PlainText
-            font.pixelSize: 12
+            font.family: Theme.h6Regular.renderFamily
+            font.pixelSize: Theme.h6Regular.pixelSize
             color: bubble.colors.footer
             anchors.verticalCenter: parent.verticalCenter
         }

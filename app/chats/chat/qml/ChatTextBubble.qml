@@ -126,7 +126,10 @@ Item {
                 // does, so that the copy keys reach it.
                 activeFocusOnPress: false
                 color: bubble.colors.text
-                font.pixelSize: 15
+                // The named message style: it follows the text size at once,
+                // and its family reaches the colour emoji font.
+                font.family: Theme.h5Regular.renderFamily
+                font.pixelSize: Theme.h5Regular.pixelSize
                 onLinkActivated: (link) => Qt.openUrlExternally(link)
                 onSelectedTextChanged: if (selectedText !== "" && !activeFocus) forceActiveFocus()
 
@@ -167,6 +170,7 @@ Item {
             visible: (!bubble.expanded && bubble.longText) || bubble.textCut
             text: Tr.readMore
             textFormat: Text.PlainText
+            font.family: Theme.h5Regular.renderFamily
             font.pixelSize: 14
             font.bold: true
             font.underline: true
@@ -199,9 +203,16 @@ Item {
         }
     }
 
+    // The footer stands where the text's last line ends, over the reserve:
+    // at the right of a left-to-right text and at the left of a
+    // right-to-left one, whatever the direction of the interface.
+    readonly property bool textRightToLeft: ChatText.rightToLeft(text)
+
     Row {
         id: footer
         objectName: "bubbleFooter"
+        LayoutMirroring.enabled: bubble.textRightToLeft
+        LayoutMirroring.childrenInherit: true
         anchors.right: parent.right
         anchors.rightMargin: 8
         anchors.bottom: parent.bottom
@@ -212,7 +223,8 @@ Item {
             text: Tr.edited
             textFormat: Text.PlainText
             font.italic: true
-            font.pixelSize: 12
+            font.family: Theme.h6Regular.renderFamily
+            font.pixelSize: Theme.h6Regular.pixelSize
             color: bubble.colors.footer
             rightPadding: 2
         }
@@ -220,7 +232,8 @@ Item {
         Label {
             text: bubble.timeText
             textFormat: Text.PlainText
-            font.pixelSize: 12
+            font.family: Theme.h6Regular.renderFamily
+            font.pixelSize: Theme.h6Regular.pixelSize
             color: bubble.colors.footer
         }
         CustomCheckBox {

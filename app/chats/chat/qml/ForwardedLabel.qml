@@ -27,7 +27,8 @@ Item {
             text: Tr.forwarded
             textFormat: Text.PlainText
             font.italic: true
-            font.pixelSize: 12
+            font.family: Theme.h6Regular.renderFamily
+            font.pixelSize: Theme.h6Regular.pixelSize
             color: label.shown
         }
     }

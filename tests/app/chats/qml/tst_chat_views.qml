@@ -288,6 +288,53 @@ Item {
             tryVerify(() => !bar.visible && screen.inputBar.visible)
         }
 
+        // Edit from the selection bar: the field holds the message's text
+        // and has the keyboard focus, so typing changes it at once.
+        function test_editFocusesTheField() {
+            const screen = openChat()
+            const state = screen.chatState
+            const list = screen.list
+            tryVerify(() => state.hasContact)
+            const field = findChild(screen, "chatInputField")
+            field.forceActiveFocus()
+            keyClick(Qt.Key_O)
+            keyClick(Qt.Key_K)
+            keyClick(Qt.Key_Return)
+            tryVerify(() => list.itemAtIndex(0) !== null && list.itemAtIndex(0).text === "ok"
+                      && list.itemAtIndex(0).outgoing, 5000)
+            state.messageLongPressed(list.itemAtIndex(0).messageId)
+            const bar = findChild(screen, "chatSelectionBar")
+            tryVerify(() => bar.visible)
+            // The bar's button takes the focus on a click.
+            bar.forceActiveFocus()
+            verify(!field.activeFocus)
+            state.selection.act(ChatSelection.EditAction)
+            tryVerify(() => state.editing)
+            tryCompare(field, "text", "ok")
+            tryVerify(() => field.activeFocus)
+            keyClick(Qt.Key_A)
+            compare(field.text, "oka")
+            state.cancelEdit()
+        }
+
+        // Escape while the emoji panel is open closes the panel; the chat
+        // stays. The next Escape goes back as before.
+        function test_escapeClosesTheEmojiPanelFirst() {
+            const screen = openChat()
+            tryVerify(() => screen.chatState.hasContact)
+            const backs = createTemporaryQmlObject(
+                "import QtQuick; import Mervanta; Shortcut { property int count: 0; "
+                + "sequences: EngineContext.router.backShortcuts; onActivated: ++count }", screen)
+            const emoji = findChild(screen, "emojiKeyboardLoader")
+            mouseClick(findChild(screen, "emojiButton"))
+            tryVerify(() => emoji.item !== null && emoji.visible)
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => !emoji.visible)
+            compare(backs.count, 0)
+            keyClick(Qt.Key_Escape)
+            compare(backs.count, 1)
+        }
+
         // A press on the input box outside the field (its edge, the room
         // above the field) puts the caret in the field.
         function test_pressOnTheInputBoxFocusesTheField() {
@@ -650,6 +697,70 @@ Item {
             verify(footerBox.x >= 0 && footerBox.x + footerBox.width <= bubble.width)
         }
 
+        // In a right-to-left interface (Arabic, Persian, Hebrew, Urdu) the
+        // row mirrors: the peer's bubble stands whole at the row's right,
+        // the own one at its left, each inside the row; and in either
+        // direction the footer keeps clear of the last line of a text in
+        // either direction, one line or several.
+        function test_rightToLeftRows_data() {
+            const arabic = "\u0645\u0631\u062D\u0628\u0627 \u0628\u0643 \u064A\u0627 \u0635\u062F\u064A\u0642\u064A"
+            const several = arabic + " " + arabic + " " + arabic + " " + arabic + " " + arabic + " " + arabic
+            const hebrew = "\u05E9\u05DC\u05D5\u05DD \u05DC\u05DA \u05D7\u05D1\u05E8"
+            return [
+                { tag: "rtl, peer, arabic", mirrored: true, outgoing: false, text: arabic },
+                { tag: "rtl, own, arabic", mirrored: true, outgoing: true, text: arabic },
+                { tag: "rtl, own, arabic, lines", mirrored: true, outgoing: true, text: several },
+                { tag: "rtl, peer, arabic, lines", mirrored: true, outgoing: false, text: several },
+                { tag: "rtl, own, english", mirrored: true, outgoing: true, text: "see you at five" },
+                { tag: "rtl, own, english lines", mirrored: true, outgoing: true,
+                  text: "a first line of some length that goes on and on and on and on and on\nhi" },
+                { tag: "rtl, peer, mixed", mirrored: true, outgoing: false, text: arabic + " Mervanta 2026" },
+                { tag: "rtl, own, hebrew", mirrored: true, outgoing: true, text: hebrew },
+                { tag: "ltr, own, arabic", mirrored: false, outgoing: true, text: arabic },
+                { tag: "ltr, peer, arabic, lines", mirrored: false, outgoing: false, text: several },
+            ]
+        }
+        function test_rightToLeftRows(data) {
+            const holder = createTemporaryQmlObject("import QtQuick; Item { width: 800; height: 400; "
+                                                    + "LayoutMirroring.childrenInherit: true }", root)
+            holder.LayoutMirroring.enabled = data.mirrored
+            const row = createTemporaryObject(chatRow, holder, { text: data.text, outgoing: data.outgoing,
+                                                                 maxBubbleWidth: 400 })
+            const bubble = findChild(row, "chatTextBubble")
+            waitForRendering(row)
+            const box = bubble.mapToItem(row, 0, 0, bubble.width, bubble.height)
+            verify(box.x >= 0 && box.x + box.width <= row.width, "the bubble " + box.x + "+" + box.width
+                   + " stands inside the row of " + row.width)
+            verify(bubble.width > 100, "the bubble is " + bubble.width + " wide")
+            // Own messages at the row's end, the peer's at its start.
+            const atRight = box.x + box.width / 2 > row.width / 2
+            compare(atRight, data.outgoing !== data.mirrored)
+
+            const body = findChild(bubble, "messageText")
+            const footer = findChild(bubble, "bubbleFooter")
+            const footerBox = footer.mapToItem(bubble, 0, 0, footer.width, footer.height)
+            verify(footerBox.x >= 0 && footerBox.x + footerBox.width <= bubble.width)
+            // The last line's ink: the line's glyphs, found from the caret
+            // rectangles of its characters.
+            const lastLineY = body.positionToRectangle(data.text.length - 1).y
+            let left = body.width, right = 0
+            for (let i = 0; i < data.text.length; ++i) {
+                const r = body.positionToRectangle(i)
+                if (Math.abs(r.y - lastLineY) > 1)
+                    continue
+                const next = body.positionToRectangle(i + 1)
+                left = Math.min(left, r.x, next.y === r.y ? next.x : r.x)
+                right = Math.max(right, r.x, next.y === r.y ? next.x : r.x)
+            }
+            const lineHeight = body.positionToRectangle(data.text.length - 1).height
+            const ink = body.mapToItem(bubble, left, lastLineY, right - left, lineHeight)
+            // Apart side by side, or the footer on a line of its own (the
+            // reserve wrapped below the text).
+            const apart = ink.x + ink.width + 2 <= footerBox.x || footerBox.x + footerBox.width + 2 <= ink.x
+                          || ink.y + ink.height <= footerBox.y + 1
+            verify(apart, "last line " + ink.x + "+" + ink.width + ", footer " + footerBox.x + "+" + footerBox.width)
+        }
+
         function test_peerMarkupIsShownAsText() {
             const bubble = createTemporaryObject(textBubble, root, { text: "<b>not bold</b> see www.x.com." })
             const body = findChild(bubble, "messageText")
@@ -758,6 +869,27 @@ Item {
                 }
                 verify(coloured > 20, button.Accessible.name + " draws in colour (" + coloured + " coloured pixels)")
             }
+        }
+
+        // Emoji in a message's text draw in colour, as in the panel.
+        function test_bubbleEmojiDrawInColour() {
+            const bubble = createTemporaryObject(textBubble, root, { text: "\u{1F602} \u2764\uFE0F \u{1F622}" })
+            const body = findChild(bubble, "messageText")
+            waitForRendering(bubble)
+            const image = grabImage(bubble)
+            const box = body.mapToItem(bubble, 0, 0, body.width, body.height)
+            // The bubble's own colour, in its bottom start corner.
+            const behind = image.pixel(4, image.height - 4)
+            let coloured = 0
+            for (let y = Math.max(0, Math.floor(box.y)); y < Math.min(image.height, box.y + box.height); ++y) {
+                for (let x = Math.max(0, Math.floor(box.x)); x < Math.min(image.width, box.x + box.width); ++x) {
+                    const c = image.pixel(x, y)
+                    const apart = Math.abs(c.r - behind.r) + Math.abs(c.g - behind.g) + Math.abs(c.b - behind.b)
+                    if (apart > 0.3 && Math.max(Math.abs(c.r - c.g), Math.abs(c.r - c.b), Math.abs(c.g - c.b)) > 0.3)
+                        ++coloured
+                }
+            }
+            verify(coloured > 60, "the emoji draw in colour (" + coloured + " coloured pixels)")
         }
 
         // The first reactions show at once; a withdrawn chip shrinks and
