@@ -1,3 +1,4 @@
+#include "host/button_key_activation.h"
 #include "host/host_plugin_registration.h"
 #include "host/host_print_dialog.h"
 #include "host/host_tray.h"
@@ -133,6 +134,8 @@ int main(int argc, char* argv[])
 
     if (splash)
         splash->closeAfterFirstFrameOf(window);
+    // Enter presses the button in focus, as Space does.
+    new ButtonKeyActivation(window);
     mervanta::QuickWindowManager windowManager(window, &HostTray::available);
     mervanta::EngineContext context(&engine, &windowManager);
     context.setContentParent(window->contentItem());
