@@ -39,6 +39,8 @@ Popup {
 
     objectName: "calendarDatePicker"
     modal: true
+    // Takes the keyboard on opening: Escape closes it, Tab stays in it.
+    focus: true
     anchors.centerIn: Overlay.overlay
     padding: 12
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside

@@ -34,6 +34,8 @@ Dialog {
 
     objectName: "calendarEventDialog"
     modal: true
+    // Takes the keyboard on opening: Escape closes it, Tab stays in it.
+    focus: true
     anchors.centerIn: Overlay.overlay
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     title: eventState.isNew ? Tr.calendarNewEvent : Tr.calendarEditEvent

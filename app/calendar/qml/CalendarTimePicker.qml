@@ -34,6 +34,8 @@ Popup {
 
     objectName: "calendarTimePicker"
     modal: true
+    // Takes the keyboard on opening: Escape closes it, Tab stays in it.
+    focus: true
     anchors.centerIn: Overlay.overlay
     padding: 12
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside

@@ -25,6 +25,9 @@ ItemDelegate {
     }
 
     onClicked: rowState.tap()
+    // The arrow keys move to the row above and below.
+    Keys.onUpPressed: row.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
+    Keys.onDownPressed: row.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
 
     TapHandler {
         acceptedButtons: Qt.RightButton

@@ -19,6 +19,8 @@ Popup {
     width: parent ? parent.width : 400
     height: parent ? parent.height : 400
     modal: true
+    // Takes the keyboard on opening: Escape closes it, Tab stays in it.
+    focus: true
     padding: 0
     closePolicy: Popup.CloseOnEscape
 

@@ -14,7 +14,11 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.name: Tr.profilePicture
     Accessible.onPressAction: EngineContext.router.push("/settings/profile/picture")
-
+    // Tab reaches it; Enter and Space open the picture page.
+    activeFocusOnTab: true
+    Keys.onReturnPressed: EngineContext.router.push("/settings/profile/picture")
+    Keys.onEnterPressed: EngineContext.router.push("/settings/profile/picture")
+    Keys.onSpacePressed: EngineContext.router.push("/settings/profile/picture")
 
     UserAvatar {
         anchors.centerIn: parent
@@ -34,6 +38,15 @@ Item {
             size: 16
             color: Theme.onPrimary
         }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        visible: info.activeFocus
+        radius: width / 2
+        color: "transparent"
+        border.width: 2
+        border.color: Theme.primary
     }
 
     HoverHandler { cursorShape: Qt.PointingHandCursor }

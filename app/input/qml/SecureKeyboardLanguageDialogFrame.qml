@@ -23,6 +23,8 @@ Popup {
     height: parent ? parent.height : 0
     padding: 0
     modal: true
+    // Takes the keyboard on opening: Escape closes it, Tab stays in it.
+    focus: true
     dim: true
     closePolicy: Popup.CloseOnEscape
     Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.54) }

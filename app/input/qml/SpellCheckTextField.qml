@@ -38,6 +38,16 @@ TextArea {
     property bool showingInner: false
     // The owner's hint is the only caption the field shows.
     Accessible.name: placeholderText
+    // Tab and Shift+Tab move on to the next and the previous control, as in
+    // every other field of the window, instead of typing a tab character.
+    Keys.onTabPressed: (event) => {
+        field.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+        event.accepted = true
+    }
+    Keys.onBacktabPressed: (event) => {
+        field.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
+        event.accepted = true
+    }
 
     // The inner value, where the field shows something else (a formatter
     // changed the edit, or the owner set a value).

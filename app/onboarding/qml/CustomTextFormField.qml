@@ -33,8 +33,8 @@ Column {
 
         width: parent.width
         echoMode: field.obscured ? TextInput.Password : TextInput.Normal
-        // The hint is the only caption the field shows. (Obscured, the
-        // field's name is withheld; the hint reaches assistive technology
+        // The hint is the only caption the field shows. (Obscured, Qt 6.4
+        // withholds the field's name; the hint reaches assistive technology
         // as the field's description.)
         Accessible.name: field.hint
         inputMethodHints: field.inviteCode ? (Qt.ImhUppercaseOnly | Qt.ImhNoPredictiveText) : field.inputHints
@@ -75,11 +75,10 @@ Column {
             icon.source: field.trailingIcon
             icon.color: "transparent"
             focusPolicy: Qt.NoFocus
-            // The eye shows or hides the field's text: named after the
-            // field, pressed while the text shows.
-            Accessible.name: field.hint
-            Accessible.checkable: true
-            Accessible.checked: !field.obscured
+            // The eye shows or hides the field's text: named for what a
+            // press does now, with the field's name as its description.
+            Accessible.name: field.obscured ? Tr.showPassword : Tr.hidePassword
+            Accessible.description: field.hint
             onClicked: field.trailingClicked()
         }
     }

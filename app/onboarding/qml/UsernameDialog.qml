@@ -30,6 +30,8 @@ Dialog {
     }
 
     modal: true
+    // Takes the keyboard on opening: Escape closes it, Tab stays in it.
+    focus: true
     closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
     title: Tr.requestResetPasswordEmail
     onOpened: dialog.fields().aliasField.input.forceActiveFocus()

@@ -44,6 +44,8 @@ Popup {
     anchors.centerIn: parent
     width: Math.min(550, parent ? parent.width - 32 : 550)
     modal: true
+    // Takes the keyboard on opening: Escape closes it, Tab stays in it.
+    focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     padding: 16
 

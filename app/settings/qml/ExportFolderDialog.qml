@@ -32,6 +32,8 @@ Dialog {
     parent: Overlay.overlay
     anchors.centerIn: parent
     modal: true
+    // Takes the keyboard on opening: Escape closes it, Tab stays in it.
+    focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     title: Tr.attachmentExportPath
     Material.background: Theme.surface

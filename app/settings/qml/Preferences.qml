@@ -83,11 +83,29 @@ AdaptiveScaffold {
     }
 
     Flickable {
+        id: flickable
+
         anchors.fill: parent
         contentHeight: rows.implicitHeight
         boundsBehavior: Flickable.StopAtBounds
         clip: true
         ScrollBar.vertical: ScrollBar {}
+
+        // The control the keyboard moves to scrolls into view.
+        readonly property Item keyboardItem: Window.activeFocusItem
+        onKeyboardItemChanged: {
+            for (let item = keyboardItem; item; item = item.parent) {
+                if (item.parent !== flickable.contentItem)
+                    continue
+                const focused = keyboardItem.mapToItem(flickable.contentItem, 0, 0)
+                if (focused.y < flickable.contentY)
+                    flickable.contentY = focused.y
+                else if (focused.y + keyboardItem.height > flickable.contentY + flickable.height)
+                    flickable.contentY = Math.min(focused.y + keyboardItem.height - flickable.height,
+                                                  flickable.contentHeight - flickable.height)
+                return
+            }
+        }
 
         ColumnLayout {
             id: rows

@@ -43,11 +43,6 @@ AdaptiveScaffold {
         Layout.rightMargin: 16
         implicitHeight: 48
         color: "transparent"
-        Accessible.role: Accessible.CheckBox
-        Accessible.name: title
-        Accessible.checkable: true
-        Accessible.checked: selected
-        Accessible.onPressAction: issue.toggled()
 
         RowLayout {
             anchors.fill: parent
@@ -68,8 +63,11 @@ AdaptiveScaffold {
                 color: issue.textColour
                 font.pixelSize: 16
             }
+            // The row's control for the keyboard and assistive technology,
+            // named by the row's title.
             ContactListCheckBox {
                 value: issue.selected
+                Accessible.name: issue.title
                 onChangeRequested: issue.toggled()
             }
         }

@@ -105,6 +105,22 @@ Item {
         clip: true
         ScrollBar.vertical: ScrollBar {}
 
+        // The control the keyboard moves to scrolls into view.
+        readonly property Item keyboardItem: Window.activeFocusItem
+        onKeyboardItemChanged: {
+            for (let item = keyboardItem; item; item = item.parent) {
+                if (item.parent !== flickable.contentItem)
+                    continue
+                const focused = keyboardItem.mapToItem(flickable.contentItem, 0, 0)
+                if (focused.y < flickable.contentY)
+                    flickable.contentY = focused.y
+                else if (focused.y + keyboardItem.height > flickable.contentY + flickable.height)
+                    flickable.contentY = Math.min(focused.y + keyboardItem.height - flickable.height,
+                                                  flickable.contentHeight - flickable.height)
+                return
+            }
+        }
+
         ColumnLayout {
             id: column
 
@@ -126,6 +142,13 @@ Item {
                 Accessible.role: Accessible.Button
                 Accessible.name: card.name !== "" ? card.name : Tr.myContactProfile
                 Accessible.onPressAction: settings.openProfile()
+                activeFocusOnTab: true
+                Keys.onReturnPressed: settings.openProfile()
+                Keys.onEnterPressed: settings.openProfile()
+                Keys.onSpacePressed: settings.openProfile()
+                Keys.onDownPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                border.width: activeFocus ? 2 : 0
+                border.color: Theme.primary
 
                 RowLayout {
                     id: cardRow

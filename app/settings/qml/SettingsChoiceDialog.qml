@@ -23,6 +23,8 @@ Dialog {
     parent: Overlay.overlay
     anchors.centerIn: parent
     modal: true
+    // Takes the keyboard on opening: Escape closes it, Tab stays in it.
+    focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     width: parent ? (fullWidth ? parent.width - 32 : Math.min(parent.width - 48, 400)) : 400
     height: parent ? Math.min(implicitHeight, parent.height - 48) : implicitHeight

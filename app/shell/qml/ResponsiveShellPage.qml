@@ -264,6 +264,10 @@ Item {
         objectName: "navigationShell"
         parent: shell.shellState.wide ? widePane : narrowBody
         anchors.fill: parent
+        // Hidden, not only covered, while the wide layout's placeholder is
+        // over it: a covered page would still take the keyboard focus and
+        // tell assistive technology that it shows.
+        visible: !(shell.shellState.wide && shell.shellState.mainPanePlaceholder !== "")
         currentIndex: shell.router.currentBranch
 
         Repeater {

@@ -8,7 +8,10 @@ import Mervanta.Shell
 // The shell's floating add button (contacts): a circle with a plus, 8 pixels
 // from the end edge and `bottomMargin` above the bottom; a tap opens the
 // sheet with "Create Group" and "Add Contact".
-AbstractButton {
+// An item rather than a button: Qt 6.4 gives its buttons their own role
+// whatever the view says, and this one is a menu button to assistive
+// technology. Tab reaches it; Enter and Space open the sheet.
+Item {
     id: button
 
     required property ResponsiveShellState shellState
@@ -19,32 +22,50 @@ AbstractButton {
     // The plus has no caption: the button is named after the choices it opens.
     Accessible.role: Accessible.ButtonMenu
     Accessible.name: Tr.createGroup + ", " + Tr.addContact
+    Accessible.onPressAction: addSheet.open()
+    activeFocusOnTab: true
+    Keys.onReturnPressed: addSheet.open()
+    Keys.onEnterPressed: addSheet.open()
+    Keys.onSpacePressed: addSheet.open()
     width: 56
     height: 56
     anchors.right: parent ? parent.right : undefined
     anchors.rightMargin: 8
     anchors.bottom: parent ? parent.bottom : undefined
     anchors.bottomMargin: bottomMargin
-    onClicked: addSheet.open()
 
-    background: Rectangle {
+    Rectangle {
+        anchors.fill: parent
         radius: width / 2
         color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 230 / 255)
+        border.width: button.activeFocus ? 3 : 0
+        border.color: Theme.onSurface
     }
-    contentItem: Item {
-        WidgetIcon {
-            anchors.centerIn: parent
-            name: "add"
-            size: 24
-            color: Theme.onPrimary
-        }
+    WidgetIcon {
+        anchors.centerIn: parent
+        name: "add"
+        size: 24
+        color: Theme.onPrimary
     }
+    TapHandler {
+        onTapped: addSheet.open()
+    }
+    HoverHandler { cursorShape: Qt.PointingHandCursor }
 
-    Popup {
+    // A dialog for its name: the title reaches assistive technology, no
+    // title bar shows.
+    Dialog {
         id: addSheet
         objectName: "shellAddSheet"
         parent: Overlay.overlay
+        title: Tr.createGroup + ", " + Tr.addContact
+        header: null
+        footer: null
         modal: true
+        // Takes the keyboard on opening, on its first entry: Tab and the
+        // arrow keys move between the entries, Enter and Space choose one,
+        // Escape closes the sheet.
+        focus: true
         width: parent ? parent.width : 0
         // Without an explicit height the popup keeps the height it had
         // before its rows were laid out (the padding alone) and shows an
@@ -70,9 +91,13 @@ AbstractButton {
                 ItemDelegate {
                     id: row
                     required property var modelData
+                    required property int index
                     objectName: "addSheet_" + modelData.name
                     width: addSheet.availableWidth
+                    focus: index === 0
                     Accessible.name: modelData.label
+                    Keys.onUpPressed: row.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
+                    Keys.onDownPressed: row.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
                     onClicked: {
                         addSheet.close()
                         if (modelData.name === "createGroup")

@@ -55,6 +55,25 @@ Rectangle {
                 Accessible.checkable: true
                 Accessible.checked: selected
                 Accessible.onPressAction: bar.tabTapped(modelData.branch)
+                // A control of the keyboard's too: Tab reaches each tab,
+                // Enter and Space select it, Left and Right move along the bar.
+                activeFocusOnTab: true
+                Keys.onReturnPressed: bar.tabTapped(item.modelData.branch)
+                Keys.onEnterPressed: bar.tabTapped(item.modelData.branch)
+                Keys.onSpacePressed: bar.tabTapped(item.modelData.branch)
+                Keys.onLeftPressed: item.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
+                Keys.onRightPressed: item.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+
+                Rectangle {
+                    objectName: "navFocusRing"
+                    anchors.fill: parent
+                    anchors.margins: 2
+                    visible: item.activeFocus
+                    radius: 8
+                    color: "transparent"
+                    border.width: 2
+                    border.color: Theme.primary
+                }
 
                 Column {
                     anchors.centerIn: parent

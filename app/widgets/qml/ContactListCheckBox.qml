@@ -16,15 +16,21 @@ AbstractButton {
     implicitWidth: 40
     implicitHeight: 40
     padding: 11
-    checkable: false
     hoverEnabled: true
-    // The owner decides the value: a check box to assistive technology all
-    // the same. Its name is the owner's caption.
-    Accessible.role: Accessible.CheckBox
-    Accessible.checkable: true
-    Accessible.checked: value
-
-    onClicked: changeRequested(!value)
+    // A check box to assistive technology too (a button that cannot toggle
+    // itself is a plain button there); its name is the owner's caption. The
+    // owner decides the value: a toggle, by the pointer, the keyboard or a
+    // reader's action, asks for the new value, and the box goes on showing
+    // the owner's.
+    checkable: true
+    checked: value
+    onCheckedChanged: {
+        if (checked === value)
+            return
+        const wanted = checked
+        checked = Qt.binding(() => box.value)
+        changeRequested(wanted)
+    }
 
     contentItem: Rectangle {
         implicitWidth: 18

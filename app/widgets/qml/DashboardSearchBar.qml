@@ -69,6 +69,7 @@ Item {
             clip: true
             color: Theme.onSurface
             selectByMouse: true
+            activeFocusOnTab: true
             font.family: bar.textStyle ? bar.textStyle.renderFamily : font.family
             font.weight: bar.textStyle ? bar.textStyle.renderWeight : font.weight
             font.pixelSize: bar.textStyle ? bar.textStyle.pixelSize : 14

@@ -39,9 +39,30 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.name: title
     Accessible.description: label
-    Accessible.onPressAction: {
+    Accessible.onPressAction: entry.press()
+
+    function press() {
         if (!entry.disabled)
             entry.tapped()
+    }
+
+    // A control of the keyboard's too: Tab reaches it, Enter and Space press
+    // it, the arrow keys move to the control above and below.
+    activeFocusOnTab: !entry.disabled
+    Keys.onReturnPressed: entry.press()
+    Keys.onEnterPressed: entry.press()
+    Keys.onSpacePressed: entry.press()
+    Keys.onUpPressed: entry.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
+    Keys.onDownPressed: entry.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+
+    Rectangle {
+        objectName: "entryFocusRing"
+        anchors.fill: parent
+        visible: entry.activeFocus
+        radius: 8
+        color: "transparent"
+        border.width: 2
+        border.color: Theme.primary
     }
 
     RowLayout {
@@ -123,9 +144,6 @@ Item {
     MouseArea {
         anchors.fill: parent
         cursorShape: Qt.PointingHandCursor
-        onClicked: {
-            if (!entry.disabled)
-                entry.tapped()
-        }
+        onClicked: entry.press()
     }
 }

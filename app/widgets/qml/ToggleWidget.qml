@@ -100,15 +100,22 @@ Item {
                 visible: row.type !== "checkbox"
                 anchors.centerIn: parent
                 scale: 0.7
+                // A switch to assistive technology too (a control that
+                // cannot toggle itself is a plain button there). The owner
+                // decides the value: a toggle, by the pointer, the keyboard
+                // or a reader's action, asks for the new value, and the
+                // switch goes on showing the owner's until it answers.
+                checkable: true
                 checked: row.shownValue
-                checkable: false
                 Material.accent: Theme.primary
-                // The owner decides the value, so the switch is not checkable
-                // itself; assistive technology still hears it as on or off.
                 Accessible.name: row.title
-                Accessible.checkable: true
-                Accessible.checked: row.shownValue
-                onClicked: row.request(!row.shownValue)
+                onCheckedChanged: {
+                    if (checked === row.shownValue)
+                        return
+                    const wanted = checked
+                    checked = Qt.binding(() => row.shownValue)
+                    row.request(wanted)
+                }
             }
 
             ContactListCheckBox {

@@ -190,15 +190,30 @@ Item {
                     }
 
                     // On a chat the whole block opens the contact's profile.
+                    // Tab reaches it there, Enter and Space open the profile.
                     MouseArea {
+                        id: titleArea
                         anchors.fill: parent
                         enabled: bar.contact !== null
+                        activeFocusOnTab: bar.contact !== null
                         Accessible.role: Accessible.Button
                         Accessible.name: bar.title
                         Accessible.ignored: bar.contact === null
                         Accessible.onPressAction: EngineContext.router.push(bar.profileLocation())
                         cursorShape: bar.contact !== null ? Qt.PointingHandCursor : Qt.ArrowCursor
                         onClicked: EngineContext.router.push(bar.profileLocation())
+                        Keys.onReturnPressed: EngineContext.router.push(bar.profileLocation())
+                        Keys.onEnterPressed: EngineContext.router.push(bar.profileLocation())
+                        Keys.onSpacePressed: EngineContext.router.push(bar.profileLocation())
+
+                        Rectangle {
+                            anchors.fill: parent
+                            visible: titleArea.activeFocus
+                            radius: 8
+                            color: "transparent"
+                            border.width: 2
+                            border.color: Theme.primary
+                        }
                     }
                 }
 
@@ -230,7 +245,10 @@ Item {
                     }
                 }
 
-                AbstractButton {
+                // An item rather than a button: Qt 6.4 gives its buttons their
+                // own role whatever the view says, and this one is a menu
+                // button to assistive technology.
+                Item {
                     id: overflowButton
                     objectName: "topBarOverflow"
                     visible: bar.menuActions.length > 0
@@ -238,17 +256,33 @@ Item {
                     // button is named after the entries it opens.
                     Accessible.role: Accessible.ButtonMenu
                     Accessible.name: Array.from(bar.menuActions, action => action.label).join(", ")
+                    Accessible.onPressAction: overflowMenu.open()
+                    activeFocusOnTab: true
+                    Keys.onReturnPressed: overflowMenu.open()
+                    Keys.onEnterPressed: overflowMenu.open()
+                    Keys.onSpacePressed: overflowMenu.open()
                     Layout.preferredWidth: 44
                     Layout.preferredHeight: 62
-                    onClicked: overflowMenu.open()
-                    contentItem: Item {
-                        WidgetIcon {
-                            anchors.centerIn: parent
-                            name: "more_vert"
-                            size: 24
-                            color: Theme.primary
-                        }
+
+                    WidgetIcon {
+                        anchors.centerIn: parent
+                        name: "more_vert"
+                        size: 24
+                        color: Theme.primary
                     }
+                    Rectangle {
+                        anchors.fill: parent
+                        anchors.margins: 4
+                        visible: overflowButton.activeFocus
+                        radius: 8
+                        color: "transparent"
+                        border.width: 2
+                        border.color: Theme.primary
+                    }
+                    TapHandler {
+                        onTapped: overflowMenu.open()
+                    }
+                    HoverHandler { cursorShape: Qt.PointingHandCursor }
 
                     Menu {
                         id: overflowMenu

@@ -35,6 +35,8 @@ Popup {
     objectName: "topBarInfoPanel"
     parent: Overlay.overlay
     modal: true
+    // Takes the keyboard on opening: Escape closes it, Tab stays in it.
+    focus: true
     dim: false
     closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
     x: parent ? parent.width - width - 8 : 0

@@ -167,6 +167,19 @@ Item {
                     anchors.leftMargin: row.outgoing ? 32 : 12
                     width: parent.width - 44
                     height: Math.max(avatarColumn.height, bubbleColumn.implicitHeight)
+                    // The message as a reader tells it: its text (its first
+                    // part for a long one) or its kind, then who sent it and
+                    // when. A group event's pill speaks for itself.
+                    readonly property string spoken: row.kind === 2 ? Tr.messageDeleted
+                                                   : row.text === "" ? row.standIn
+                                                   : row.text.length > 1000 ? row.text.slice(0, 1000) + "…"
+                                                   : row.text
+                    Accessible.role: Accessible.ListItem
+                    Accessible.ignored: row.kind === 6 || line.spoken === ""
+                    Accessible.name: line.spoken
+                    Accessible.description: (row.outgoing ? Tr.you
+                                             : row.senderName !== "" ? row.senderName
+                                             : row.chat !== null ? row.chat.title : "") + ", " + row.timeText
 
                     Item {
                         id: avatarColumn

@@ -43,6 +43,14 @@ Item {
     Accessible.name: item.filled ? item.row.title : ""
     Accessible.ignored: !item.filled
     Accessible.onPressAction: item.dashboardState.tap(item.sourceRow)
+    // A control of the keyboard's too: Tab reaches each row, Enter and Space
+    // open it, the arrow keys move to the row above and below.
+    activeFocusOnTab: item.filled
+    Keys.onReturnPressed: item.dashboardState.tap(item.sourceRow)
+    Keys.onEnterPressed: item.dashboardState.tap(item.sourceRow)
+    Keys.onSpacePressed: item.dashboardState.tap(item.sourceRow)
+    Keys.onUpPressed: item.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
+    Keys.onDownPressed: item.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
 
     SpringLoadArea {
         anchors.fill: parent
@@ -56,6 +64,16 @@ Item {
             visible: item.selected || item.open
             color: Theme.primary
             opacity: item.dark ? 0.3 : 0.7
+        }
+        Rectangle {
+            objectName: "rowFocusRing"
+            anchors.fill: parent
+            anchors.margins: 2
+            visible: item.activeFocus
+            radius: 8
+            color: "transparent"
+            border.width: 2
+            border.color: Theme.primary
         }
 
         RowLayout {

@@ -31,6 +31,8 @@ Popup {
 
     objectName: "attachmentMenu"
     modal: true
+    // Takes the keyboard on opening: Escape closes it, Tab stays in it.
+    focus: true
     width: parent ? parent.width : 400
     y: parent ? parent.height - height : 0
     height: Math.min(implicitHeight, (parent ? parent.height : 400) - 70)

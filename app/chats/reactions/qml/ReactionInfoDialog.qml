@@ -21,6 +21,8 @@ Popup {
 
     objectName: "reactionInfoDialog"
     modal: true
+    // Takes the keyboard on opening: Escape closes it, Tab stays in it.
+    focus: true
     anchors.centerIn: parent
     padding: 24
     width: infoState.contentWidth(windowWidth, 0, 350) + leftPadding + rightPadding

@@ -260,6 +260,45 @@ Item {
             compare(toggle.checked, true)
         }
 
+        // The switch and the check box toggle themselves (assistive
+        // technology hears an on/off control), yet show the owner's value:
+        // a toggle by the keyboard's Space, or by a reader's action (which
+        // flips the control without a click), asks the owner, and the old
+        // value shows until the answer.
+        function test_toggleByKeyOrReaderAsksTheOwner_data() {
+            return [
+                { tag: "switch, Space", component: switchComponent, control: "toggleSwitch", key: true },
+                { tag: "switch, reader", component: switchComponent, control: "toggleSwitch", key: false },
+                { tag: "check box, Space", component: checkBoxWidgetComponent, control: "toggleCheckBox", key: true },
+                { tag: "check box, reader", component: checkBoxWidgetComponent, control: "toggleCheckBox", key: false },
+            ]
+        }
+
+        function test_toggleByKeyOrReaderAsksTheOwner(data) {
+            const row = createTemporaryObject(data.component, root, { value: false })
+            const requests = []
+            row.changeHandler = wanted => { requests.push(wanted) }
+            const control = findChild(row, data.control)
+            verify(control.checkable)
+            if (data.key) {
+                control.forceActiveFocus()
+                keyClick(Qt.Key_Space)
+            } else {
+                control.toggle()
+            }
+            compare(requests, [true])
+            compare(control.checked, false)
+            row.answer(true)
+            compare(control.checked, true)
+            // And back: the owner refuses, the control stays on.
+            if (data.key)
+                keyClick(Qt.Key_Space)
+            else
+                control.toggle()
+            compare(requests, [true, false])
+            compare(control.checked, true)
+        }
+
         function test_toggleAnswers_data() {
             return [
                 { tag: "accepted", answer: wanted => wanted, shown: true },
