@@ -625,6 +625,13 @@ Item {
                             Accessible.role: Accessible.Button
                             Accessible.name: Tr.callEnded
                             Accessible.onPressAction: call.hangUp()
+                            // Tab reaches it; Enter and Space hang up.
+                            activeFocusOnTab: true
+                            Keys.onReturnPressed: call.hangUp()
+                            Keys.onEnterPressed: call.hangUp()
+                            Keys.onSpacePressed: call.hangUp()
+                            border.width: activeFocus ? 3 : 0
+                            border.color: "white"
                             CallIcon { anchors.centerIn: parent; name: "end_call"; size: 30; color: "white" }
                             MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: call.hangUp() }
                         }
@@ -643,6 +650,13 @@ Item {
                         Accessible.role: Accessible.Button
                         Accessible.name: Tr.callEnded
                         Accessible.onPressAction: call.hangUp()
+                        // Tab reaches it; Enter and Space hang up.
+                        activeFocusOnTab: true
+                        Keys.onReturnPressed: call.hangUp()
+                        Keys.onEnterPressed: call.hangUp()
+                        Keys.onSpacePressed: call.hangUp()
+                        border.width: activeFocus ? 3 : 0
+                        border.color: "white"
                         CallIcon { anchors.centerIn: parent; name: "end_call"; size: 30; color: "white" }
                         MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: call.hangUp() }
                     }

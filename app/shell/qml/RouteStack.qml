@@ -21,7 +21,11 @@ StackView {
         const component = Qt.createComponent(url)
         if (component.status !== Component.Ready)
             console.error(component.errorString())
-        item = component.createObject(stack, { route: page })
+        // Hidden until the stack shows it: a page made for a place under
+        // the top (a route opened with its parents) would otherwise show
+        // through the page on top, take the focus and tell assistive
+        // technology that it shows.
+        item = component.createObject(stack, { route: page, visible: false })
         itemsByPage.set(page, item)
         return item
     }
