@@ -1,0 +1,685 @@
+#include "tests/host/host_process.h"
+#include "tests/host/x_display.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSet>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+// The real program as a screen reader user meets it: its accessibility tree
+// read over AT-SPI (the bus launched on the test's own D-Bus session, the
+// tree read by accessible_tree.py with pyatspi) on each screen, and the
+// keyboard's Tab walked through the screens a user works in.
+
+namespace {
+
+// One node of the tree as accessible_tree.py prints it.
+struct Node {
+    QString role;
+    // The program's own name of the role (a menu button is a push button to
+    // AT-SPI, a "button menu" here).
+    QString localizedRole;
+    QString name;
+    QString description;
+    QSet<QString> states;
+    QStringList actions;
+    QString text;
+    QRect extents;
+    QString path;
+
+    bool is(const char* state) const { return states.contains(QLatin1String(state)); }
+    // What a reader announces it by. Qt 6.4 withholds a password field's
+    // name (in every bridge); its description, the field's caption, is
+    // what is heard.
+    QString spokenName() const
+    {
+        return name.isEmpty() && role == QLatin1String("password text") ? description : name;
+    }
+    QString toString() const
+    {
+        return QStringLiteral("%1 \"%2\" at %3,%4 %5x%6")
+            .arg(role, name)
+            .arg(extents.x())
+            .arg(extents.y())
+            .arg(extents.width())
+            .arg(extents.height());
+    }
+    // The same control: its place in the tree and on the screen.
+    bool operator==(const Node& other) const { return path == other.path && extents == other.extents; }
+};
+
+std::optional<Node> nodeOf(const QByteArray& line)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(line);
+    if (!document.isObject())
+        return std::nullopt;
+    const QJsonObject object = document.object();
+    Node node;
+    node.role = object.value(QLatin1String("role")).toString();
+    node.localizedRole = object.value(QLatin1String("localizedRole")).toString();
+    node.name = object.value(QLatin1String("name")).toString();
+    node.description = object.value(QLatin1String("description")).toString();
+    for (const QJsonValue& state : object.value(QLatin1String("states")).toArray())
+        node.states.insert(state.toString());
+    for (const QJsonValue& action : object.value(QLatin1String("actions")).toArray())
+        node.actions << action.toString();
+    node.text = object.value(QLatin1String("text")).toString();
+    const QJsonArray box = object.value(QLatin1String("extents")).toArray();
+    if (box.size() == 4)
+        node.extents = QRect(box[0].toInt(), box[1].toInt(), box[2].toInt(), box[3].toInt());
+    QStringList path;
+    for (const QJsonValue& index : object.value(QLatin1String("path")).toArray())
+        path << QString::number(index.toInt());
+    node.path = path.join(QLatin1Char('/'));
+    return node;
+}
+
+// The roles a user operates: each needs a name, and each showing one is a
+// stop of the Tab key.
+bool isControl(const Node& node)
+{
+    static const QSet<QString> roles{"push button", "toggle button", "check box",  "radio button", "menu item",
+                                     "page tab",    "text",          "entry",      "password text", "combo box",
+                                     "slider",      "spin button",   "push button menu"};
+    return roles.contains(node.role);
+}
+
+// The ids of the program's icons: the names of its SVG files
+// ("home_navbar_contacts", "more_vert").
+const QSet<QString>& iconIds()
+{
+    static const QSet<QString> ids = [] {
+        QSet<QString> found;
+        QDirIterator files(QStringLiteral(MERVANTA_SOURCE_DIR "/app"), {QStringLiteral("*.svg")}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext())
+            found.insert(QFileInfo(files.next()).completeBaseName());
+        return found;
+    }();
+    return ids;
+}
+
+// A name a reader would read out that is no word of the interface: a file
+// or resource path, or an icon's id.
+bool isMachineName(const QString& name)
+{
+    static const QRegularExpression path(QStringLiteral(R"(^(qrc:|file:|/)|\.(svg|png|jpg|qml)$)"));
+    return path.match(name).hasMatch() || iconIds().contains(name);
+}
+
+// Whether `a` comes before `b` in reading order: the side panel before the
+// main pane (split at `paneEdge`), then by lines from the top, and left to
+// right along a line (two controls whose heights overlap by half the
+// smaller one share a line).
+bool readsBefore(const QRect& a, const QRect& b, int paneEdge)
+{
+    const bool aSide = a.center().x() < paneEdge;
+    const bool bSide = b.center().x() < paneEdge;
+    if (aSide != bSide)
+        return aSide;
+    const int overlap = std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top());
+    if (overlap * 2 >= std::min(a.height(), b.height()))
+        return a.center().x() < b.center().x();
+    return a.center().y() < b.center().y();
+}
+
+} // namespace
+
+class TestHostAccessibilityE2e : public QObject {
+    Q_OBJECT
+
+    HostTestRoot root;
+    XServer display;
+    QProcess m_bus;
+    QProcessEnvironment m_env;
+    std::unique_ptr<HostProcess> m_app;
+    // A new user's program on the same display, while the test looks at it.
+    std::unique_ptr<HostProcess> m_newUser;
+    Window m_window;
+    // The first controls of the main pane start right of this edge in the
+    // wide layout (the 320-pixel side panel and its divider), in screen
+    // coordinates.
+    int m_paneEdge = 0;
+    // Per screen: the controls Tab reached and the controls shown.
+    QStringList m_reached;
+
+    static QString python() { return QStringLiteral("/usr/bin/python3"); }
+    static QString treeScript() { return QStringLiteral(MERVANTA_ACCESSIBLE_TREE); }
+
+    HostProcess& app() { return *m_app; }
+
+    // Runs the tree reader on the program the test looks at (Ann's, or a
+    // new user's); its output lines. A reading that fails (a node went while
+    // it was read, as a page closed) is made again.
+    QList<QByteArray> reader(const QStringList& arguments, int ms = 60000)
+    {
+        QByteArray error;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            QProcess process;
+            process.setProcessEnvironment(m_env);
+            HostProcess& shown = m_newUser ? *m_newUser : app();
+            process.start(python(), QStringList{treeScript(), QString::number(shown.process().processId())} + arguments);
+            if (process.waitForFinished(ms) && process.exitCode() == 0)
+                return process.readAllStandardOutput().split('\n');
+            error = process.readAllStandardError();
+            QTest::qWait(500);
+        }
+        qWarning("the tree reader failed: %s", error.constData());
+        return {};
+    }
+
+    QList<Node> tree()
+    {
+        QList<Node> nodes;
+        for (const QByteArray& line : reader({QStringLiteral("tree")})) {
+            if (const std::optional<Node> node = nodeOf(line))
+                nodes << *node;
+        }
+        return nodes;
+    }
+
+    // Presses the showing control of `role` named `name` through its action,
+    // as a screen reader does.
+    bool press(const QString& role, const QString& name)
+    {
+        return !reader({QStringLiteral("press"), role, name}).join().isEmpty();
+    }
+
+    // Waits until the tree shows a node of `role` named `name` (any name when
+    // empty).
+    std::optional<QList<Node>> treeShowing(const QString& role, const QString& name, int ms = 15000)
+    {
+        std::optional<QList<Node>> found;
+        eventually(
+            [&] {
+                const QList<Node> nodes = tree();
+                for (const Node& node : nodes) {
+                    if (node.role == role && (name.isEmpty() || node.name == name) && node.is("showing")) {
+                        found = nodes;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            scaledWait(ms));
+        return found;
+    }
+
+    // What a screen reader would stumble on in `nodes`: controls without a
+    // name or named with a path or an icon id, and nodes that say they show
+    // while they are outside the window or a second copy of a control shown
+    // on a page that is not in front.
+    // A page of Qt Quick's controls calls itself a page tab: one with
+    // controls inside is a page, not a tab.
+    static bool isPage(const Node& page, const QList<Node>& nodes)
+    {
+        if (page.role != QLatin1String("page tab"))
+            return false;
+        const QString inside = page.path + QLatin1Char('/');
+        return std::any_of(nodes.begin(), nodes.end(), [&](const Node& node) {
+            return node.path.startsWith(inside) && isControl(node) && node.role != QLatin1String("page tab");
+        });
+    }
+
+    static QStringList faults(const QList<Node>& nodes)
+    {
+        QStringList found;
+        QRect frame;
+        for (const Node& node : nodes) {
+            if (node.role == QLatin1String("frame") && node.is("showing"))
+                frame = node.extents;
+        }
+        QHash<QString, QList<Node>> shownControls;
+        for (const Node& node : nodes) {
+            if (!node.is("showing") || !isControl(node) || isPage(node, nodes))
+                continue;
+            if (node.spokenName().trimmed().isEmpty())
+                found << QStringLiteral("no name: ") + node.toString();
+            else if (isMachineName(node.spokenName()))
+                found << QStringLiteral("a path or icon id for a name: ") + node.toString();
+            if (!frame.isEmpty() && !frame.intersects(node.extents))
+                found << QStringLiteral("showing outside the window: ") + node.toString();
+            shownControls[node.role + QLatin1Char('|') + node.name] << node;
+        }
+        for (const QList<Node>& same : std::as_const(shownControls)) {
+            if (same.size() > 1 && same.first().role == QLatin1String("text"))
+                found << QStringLiteral("a field shown twice (a page behind another): ") + same.first().toString() +
+                             QStringLiteral(" and ") + same.last().toString();
+        }
+        return found;
+    }
+
+    // The showing controls the Tab key should stop at, in reading order.
+    QList<Node> tabStops(const QList<Node>& nodes) const
+    {
+        QList<Node> stops;
+        for (const Node& node : nodes) {
+            if (node.is("showing") && node.is("enabled") && isControl(node) && !node.extents.isEmpty() &&
+                !isPage(node, nodes))
+                stops << node;
+        }
+        std::stable_sort(stops.begin(), stops.end(),
+                         [&](const Node& a, const Node& b) { return readsBefore(a.extents, b.extents, m_paneEdge); });
+        return stops;
+    }
+
+    // Presses `key` (Tab or shift+Tab) round the screen and checks that one
+    // round visits every control shown once, in reading order (reversed
+    // for Shift+Tab), and nothing that is not shown. Records the count
+    // reached under `screen`. The `disabled` controls are left out: Tab
+    // passes a disabled control by, and Qt 6.4's bridge does not tell
+    // which are.
+    void walkRound(const QString& screen, const QString& key, const QStringList& disabled = {})
+    {
+        // The page settled (the pane beside it filled in).
+        QTest::qWait(1000);
+        const QList<Node> before = tree();
+        QList<Node> stops = tabStops(before);
+        stops.removeIf([&](const Node& node) { return disabled.contains(node.name); });
+        // Where each control is on the page as it first shows: a list
+        // scrolls as the focus moves through it, so the places read while
+        // walking do not tell the reading order. A control that overlaps
+        // another (a row scrolled under the navigation bar) has no place
+        // to tell; neither has one scrolled into view on the way.
+        QHash<QString, QRect> places;
+        for (const Node& stop : stops) {
+            const bool overlapped = std::any_of(stops.begin(), stops.end(), [&](const Node& other) {
+                return other.path != stop.path && other.extents.intersects(stop.extents) &&
+                       !other.path.startsWith(stop.path + QLatin1Char('/')) &&
+                       !stop.path.startsWith(other.path + QLatin1Char('/'));
+            });
+            if (!overlapped)
+                places.insert(stop.path, stop.extents);
+        }
+        QVERIFY2(!stops.isEmpty(), qPrintable(screen));
+        // A round, and as many presses again: a round that closes late is
+        // seen, as is focus stuck in a corner.
+        QList<Node> visited;
+        for (const QByteArray& line : reader({QStringLiteral("keys"), QString::number(stops.size() * 2 + 2), key},
+                                             240000)) {
+            if (const std::optional<Node> node = nodeOf(line))
+                visited << *node;
+        }
+        QSet<QString> reached;
+        for (const Node& node : visited)
+            reached.insert(node.path);
+        int reachedStops = 0;
+        QStringList missed;
+        for (const Node& stop : stops) {
+            if (reached.contains(stop.path))
+                ++reachedStops;
+            else
+                missed << stop.toString();
+        }
+        m_reached << QStringLiteral("%1 (%2): %3 of %4").arg(screen, key).arg(reachedStops).arg(stops.size());
+        qInfo("%s with %s: Tab reached %d of %d controls", qPrintable(screen), qPrintable(key), int(reachedStops),
+              int(stops.size()));
+        QVERIFY2(missed.isEmpty(), qPrintable(QStringLiteral("never reached:\n") + missed.join(QLatin1Char('\n'))));
+
+        // One round: from a control back to it (its place in the tree; a
+        // list that scrolls moves it on the screen), each control once,
+        // each of them shown.
+        QVERIFY(!visited.isEmpty());
+        const QString first = visited.first().path;
+        const auto back = std::find_if(visited.begin() + 1, visited.end(),
+                                       [&](const Node& node) { return node.path == first; });
+        QVERIFY2(back != visited.end(), qPrintable(QStringLiteral("no round back to ") + visited.first().toString()));
+        const QList<Node> round(visited.begin(), back);
+        QStringList order;
+        QSet<QString> once;
+        for (const Node& node : round) {
+            order << node.toString();
+            QVERIFY2(node.is("showing"), qPrintable(QStringLiteral("Tab reached a hidden node: ") + node.toString()));
+            QVERIFY2(!once.contains(node.path), qPrintable(QStringLiteral("twice in a round:\n") +
+                                                           order.join(QLatin1Char('\n'))));
+            once.insert(node.path);
+        }
+        // In reading order from where the round started (Shift+Tab: the
+        // reverse), once round the end of the page back to its start.
+        const bool forward = key == QLatin1String("Tab");
+        int turns = 0;
+        QList<QRect> placed;
+        for (const Node& node : round) {
+            if (places.contains(node.path))
+                placed << places.value(node.path);
+        }
+        for (qsizetype i = 0; i < placed.size(); ++i) {
+            const QRect here = placed[i];
+            const QRect next = placed[(i + 1) % placed.size()];
+            if (forward ? readsBefore(next, here, m_paneEdge) : readsBefore(here, next, m_paneEdge))
+                ++turns;
+        }
+        QVERIFY2(turns == 1, qPrintable(QStringLiteral("not in reading order:\n") + order.join(QLatin1Char('\n'))));
+    }
+
+    void checkTree(const QString& screen, const QList<Node>& nodes)
+    {
+        const QStringList found = faults(nodes);
+        QVERIFY2(found.isEmpty(), qPrintable(screen + QStringLiteral(":\n") + found.join(QLatin1Char('\n'))));
+    }
+
+    // Opens the screen a control leads to and returns its tree once `role`
+    // `name` shows on it.
+    std::optional<QList<Node>> open(const QString& controlRole, const QString& control, const QString& role,
+                                    const QString& name)
+    {
+        if (!press(controlRole, control))
+            return std::nullopt;
+        return treeShowing(role, name);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+            QSKIP("no D-Bus session (the test runs under dbus-run-session)");
+        const QString launcher = QStringLiteral("/usr/libexec/at-spi-bus-launcher");
+        if (!QFile::exists(launcher) || !QFile::exists(python()))
+            QSKIP("at-spi2-core or python3 is not installed");
+        QProcess probe;
+        probe.start(python(), {QStringLiteral("-c"), QStringLiteral("import pyatspi")});
+        if (!probe.waitForFinished(30000) || probe.exitCode() != 0)
+            QSKIP("python3-pyatspi is not installed");
+        QVERIFY(root.isValid());
+        for (const char* tool : {"Xvfb", "xdotool"}) {
+            if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+                QSKIP("Xvfb or xdotool is not installed");
+        }
+        QVERIFY(display.start());
+        m_env = root.environment(QStringLiteral("xcb"));
+        m_env.insert(QStringLiteral("DISPLAY"), display.name);
+        m_env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+
+        // The accessibility bus of this session, up before the program asks
+        // for it, its socket in the test's own runtime folder (without one
+        // the launcher takes a folder in the home shared by every session).
+        m_bus.setProcessEnvironment(m_env);
+        m_bus.start(launcher, {QStringLiteral("--launch-immediately")});
+        QVERIFY(m_bus.waitForStarted());
+
+        // Ann and Ben, who know each other; Ben wrote to Ann once.
+        QProcess accounts;
+        QProcessEnvironment accountsEnv = m_env;
+        accountsEnv.insert(QStringLiteral("MERVANTA_SERVICE_DIR"), root.service());
+        accountsEnv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        accounts.setProcessEnvironment(accountsEnv);
+        accounts.start(QStringLiteral(MERVANTA_CHAT_ACCOUNTS), {root.profile("ann"), root.profile("ben")});
+        QVERIFY(accounts.waitForFinished(60000));
+        QVERIFY2(accounts.exitCode() == 0, accounts.readAllStandardError().constData());
+
+        // Ann's program, in the wide layout of a 1280-pixel window.
+        m_app = std::make_unique<HostProcess>(root.profile("ann"), root.service(), m_env);
+        m_app->start();
+        QVERIFY2(!m_app->waitForEvent(QStringLiteral("screen_push|/conversations|")).isEmpty(), m_app->output().constData());
+        m_window = Window{m_env, {}};
+        QVERIFY(eventually([&] { return m_window.find(); }, scaledWait(10000)));
+        // The side panel's right edge: the search field of the conversations
+        // list, its first field, spans it.
+        const std::optional<QList<Node>> nodes = treeShowing(QStringLiteral("text"), QStringLiteral("Search..."));
+        QVERIFY(nodes);
+        const auto search = std::find_if(nodes->begin(), nodes->end(), [](const Node& node) {
+            return node.role == QLatin1String("text") && node.is("showing");
+        });
+        m_paneEdge = search->extents.right() + 10;
+    }
+
+    // A new user's way in: the terms page, then the sign-up pages with the
+    // keyboard as far as the password, whose two fields are named, and
+    // whose eye buttons are named for what they do.
+    void termsAndSignUp()
+    {
+        m_newUser = std::make_unique<HostProcess>(root.profile("new"), root.service(), m_env);
+        m_newUser->start();
+        const auto done = qScopeGuard([&] {
+            m_newUser.reset();
+            m_window.tool({"windowfocus", "--sync", m_window.id});
+        });
+        QVERIFY2(!m_newUser->waitForEvent(QStringLiteral("screen_push|/licensing|")).isEmpty(),
+                 m_newUser->output().constData());
+        // Its window, beside Ann's on the display.
+        Window window{m_env, {}};
+        QVERIFY(eventually(
+            [&] {
+                window.id = window.tool({"search", "--onlyvisible", "--pid",
+                                         QString::number(m_newUser->process().processId())})
+                                .value_or(QString())
+                                .section(QLatin1Char('\n'), 0, 0);
+                return !window.id.isEmpty() && window.tool({"windowfocus", "--sync", window.id}).has_value();
+            },
+            scaledWait(10000)));
+        std::optional<QList<Node>> nodes = treeShowing(QStringLiteral("check box"), QString());
+        QVERIFY(nodes);
+        checkTree(QStringLiteral("terms"), *nodes);
+
+        // Accept, Create Account, past the Google and e-mail choices to
+        // Register Anonymously, a user name.
+        for (const QString& key : {"space", "Tab", "space"})
+            QVERIFY(window.key(key));
+        QVERIFY(!m_newUser->waitForEvent(QStringLiteral("screen_push|/sign-up-choice|")).isEmpty());
+        nodes = treeShowing(QStringLiteral("push button"), QStringLiteral("Register with E-mail"));
+        QVERIFY(nodes);
+        checkTree(QStringLiteral("sign-up choice"), *nodes);
+        for (const QString& key : {"Tab", "Tab", "space"})
+            QVERIFY(window.key(key));
+        QVERIFY(!m_newUser->waitForEvent(QStringLiteral("screen_push|/sign-up-anon-username|")).isEmpty());
+        QTest::qWait(500);
+        QVERIFY(window.type(QStringLiteral("a11y_user")));
+        QVERIFY(window.key(QStringLiteral("Return")));
+        QVERIFY(!m_newUser->waitForEvent(QStringLiteral("screen_push|/sign-up-password|")).isEmpty());
+
+        nodes = treeShowing(QStringLiteral("password text"), QString());
+        QVERIFY2(nodes, "no password field");
+        checkTree(QStringLiteral("sign-up password"), *nodes);
+        QStringList fields;
+        QStringList eyes;
+        for (const Node& node : *nodes) {
+            if (!node.is("showing"))
+                continue;
+            if (node.role == QLatin1String("password text"))
+                fields << node.spokenName();
+            else if (node.role == QLatin1String("push button") || node.role == QLatin1String("toggle button"))
+                eyes << node.name;
+        }
+        QCOMPARE(fields, QStringList({QStringLiteral("Password"), QStringLiteral("Confirm Password")}));
+        QVERIFY2(eyes.count(QStringLiteral("Show password")) == 2, qPrintable(eyes.join(QLatin1String(", "))));
+    }
+
+    void cleanupTestCase()
+    {
+        qInfo("Controls Tab reached:\n%s", qPrintable(m_reached.join(QLatin1Char('\n'))));
+        // No view warned on the way.
+        if (m_app)
+            QVERIFY2(!m_app->output().contains("QML"), m_app->output().constData());
+        m_app.reset();
+        if (m_bus.state() != QProcess::NotRunning) {
+            m_bus.terminate();
+            m_bus.waitForFinished(5000);
+        }
+    }
+
+    void conversationsDashboard()
+    {
+        const std::optional<QList<Node>> nodes = treeShowing(QStringLiteral("push button"), QStringLiteral("e2e_ben User"));
+        QVERIFY(nodes);
+        checkTree(QStringLiteral("conversations"), *nodes);
+        walkRound(QStringLiteral("conversations"), QStringLiteral("Tab"));
+        walkRound(QStringLiteral("conversations"), QStringLiteral("shift+Tab"));
+        // The top bar's overflow opens a menu and says so.
+        const auto overflow = std::find_if(nodes->begin(), nodes->end(), [](const Node& node) {
+            return node.is("showing") && node.name == QLatin1String("Mark all as read");
+        });
+        QVERIFY(overflow != nodes->end());
+        QCOMPARE(overflow->localizedRole, QStringLiteral("button menu"));
+    }
+
+    // Ben's chat with his message: the bubble tells its text, its sender
+    // and its time.
+    void chat()
+    {
+        const std::optional<QList<Node>> nodes = open(QStringLiteral("push button"), QStringLiteral("e2e_ben User"),
+                                                      QStringLiteral("text"), QStringLiteral("Type a message..."));
+        QVERIFY(nodes);
+        checkTree(QStringLiteral("chat"), *nodes);
+        walkRound(QStringLiteral("chat"), QStringLiteral("Tab"));
+        walkRound(QStringLiteral("chat"), QStringLiteral("shift+Tab"));
+        const auto bubble = std::find_if(nodes->begin(), nodes->end(), [](const Node& node) {
+            return node.is("showing") && node.name.contains(QLatin1String("Earlier from Ben"));
+        });
+        QVERIFY2(bubble != nodes->end(), "no showing node tells the message's text");
+        QVERIFY2(bubble->description.contains(QLatin1String("e2e_ben")), qPrintable(bubble->description));
+        QVERIFY2(bubble->description.contains(QRegularExpression(QStringLiteral(R"(\d{1,2}:\d{2})"))),
+                 qPrintable(bubble->description));
+
+        // Enter on a button presses it as Space does: the attachment button
+        // opens its menu, which Escape closes.
+        QVERIFY(!reader({QStringLiteral("focus"), QStringLiteral("push button"), QStringLiteral("Attachment")})
+                     .join()
+                     .isEmpty());
+        QVERIFY(m_window.key(QStringLiteral("Return")));
+        QVERIFY2(treeShowing(QStringLiteral("push button"), QStringLiteral("Files")), "Enter opened no attachment menu");
+        QVERIFY(m_window.key(QStringLiteral("Escape")));
+        QVERIFY(eventually(
+            [&] {
+                const QList<Node> now = tree();
+                return std::none_of(now.begin(), now.end(), [](const Node& node) {
+                    return node.name == QLatin1String("Files") && node.is("showing");
+                });
+            },
+            scaledWait(10000)));
+    }
+
+    // The contacts, with the add button that opens a sheet of two choices.
+    void contacts()
+    {
+        const std::optional<QList<Node>> nodes = open(QStringLiteral("page tab"), QStringLiteral("Contacts"),
+                                                      QStringLiteral("page tab"), QStringLiteral("Favorites"));
+        QVERIFY(nodes);
+        checkTree(QStringLiteral("contacts"), *nodes);
+        const QString add = QStringLiteral("Create Group, Add Contact");
+        const auto button = std::find_if(nodes->begin(), nodes->end(),
+                                         [&](const Node& node) { return node.is("showing") && node.name == add; });
+        QVERIFY(button != nodes->end());
+        QCOMPARE(button->localizedRole, QStringLiteral("button menu"));
+        // Enter on the button opens the sheet, a named dialog whose first
+        // entry takes the focus; Escape closes it.
+        QVERIFY(!reader({QStringLiteral("focus"), QStringLiteral("push button"), add}).join().isEmpty());
+        QVERIFY(m_window.key(QStringLiteral("Return")));
+        const std::optional<QList<Node>> sheet = treeShowing(QStringLiteral("dialog"), add);
+        QVERIFY2(sheet, "Enter on the add button opened no sheet");
+        checkTree(QStringLiteral("add sheet"), *sheet);
+        const QList<QByteArray> focus = reader({QStringLiteral("focused")});
+        QVERIFY2(!focus.isEmpty() && focus.first().contains("Create Group"), focus.isEmpty() ? "" : focus.first().constData());
+        QVERIFY(m_window.key(QStringLiteral("Escape")));
+        QVERIFY(eventually(
+            [&] {
+                const QList<Node> now = tree();
+                return std::none_of(now.begin(), now.end(), [](const Node& node) {
+                    return node.role == QLatin1String("dialog") && node.is("showing");
+                });
+            },
+            scaledWait(10000)));
+    }
+
+    // Ben's profile, from his chat opened in the contacts: the chat under
+    // it is hidden, its field with it.
+    void contactProfile()
+    {
+        QVERIFY(open(QStringLiteral("list item"), QStringLiteral("e2e_ben User"), QStringLiteral("text"),
+                     QStringLiteral("Type a message...")));
+        const std::optional<QList<Node>> nodes = open(QStringLiteral("push button"), QStringLiteral("e2e_ben User"),
+                                                      QStringLiteral("page tab"), QStringLiteral("Contact Profile"));
+        QVERIFY(nodes);
+        checkTree(QStringLiteral("contact profile"), *nodes);
+        for (const Node& node : *nodes)
+            QVERIFY2(!(node.is("showing") && node.name == QLatin1String("Type a message...")), qPrintable(node.toString()));
+    }
+
+    void settings()
+    {
+        const std::optional<QList<Node>> nodes = open(QStringLiteral("page tab"), QStringLiteral("Settings"),
+                                                      QStringLiteral("push button"), QStringLiteral("PIN Lock"));
+        QVERIFY(nodes);
+        checkTree(QStringLiteral("settings"), *nodes);
+        walkRound(QStringLiteral("settings"), QStringLiteral("Tab"));
+        walkRound(QStringLiteral("settings"), QStringLiteral("shift+Tab"));
+        // The switch is one, and says whether it is on.
+        const auto online = std::find_if(nodes->begin(), nodes->end(), [](const Node& node) {
+            return node.is("showing") && node.name == QLatin1String("Online") && node.role != QLatin1String("label");
+        });
+        QVERIFY(online != nodes->end());
+        QCOMPARE(online->role, QStringLiteral("check box"));
+        QVERIFY(online->is("checked"));
+    }
+
+    // Each page of the settings list, opened from it: the page, named by
+    // its title, shows beside the list.
+    void settingsPages_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("notifications") << "Notifications & Sounds" << "Notifications & Sounds";
+        QTest::newRow("advanced") << "Advanced Settings" << "Advanced Settings";
+        QTest::newRow("backup") << "Backup" << "Backup";
+        QTest::newRow("about") << "About" << "About";
+        QTest::newRow("pin lock") << "PIN Lock" << "PIN Lock Settings";
+        QTest::newRow("report") << "Report a problem" << "Report a problem";
+    }
+    void settingsPages()
+    {
+        QFETCH(QString, row);
+        QFETCH(QString, title);
+        // The row takes the focus, which scrolls the list to it.
+        QVERIFY(!reader({QStringLiteral("focus"), QStringLiteral("push button"), row}).join().isEmpty());
+        QVERIFY(treeShowing(QStringLiteral("push button"), row));
+        const std::optional<QList<Node>> nodes =
+            open(QStringLiteral("push button"), row, QStringLiteral("page tab"), title);
+        QVERIFY(nodes);
+        checkTree(row, *nodes);
+    }
+
+    void preferences()
+    {
+        const std::optional<QList<Node>> nodes = open(QStringLiteral("push button"), QStringLiteral("Preferences"),
+                                                      QStringLiteral("push button"), QStringLiteral("Font Size"));
+        QVERIFY(nodes);
+        checkTree(QStringLiteral("preferences"), *nodes);
+        // The Bluetooth and logging switches show on and cannot be changed.
+        const QStringList disabled{QStringLiteral("Enable Bluetooth"), QStringLiteral("Enable Logging")};
+        walkRound(QStringLiteral("preferences"), QStringLiteral("Tab"), disabled);
+        walkRound(QStringLiteral("preferences"), QStringLiteral("shift+Tab"), disabled);
+    }
+
+    // Escape closes the dialog in front, and only it.
+    void escapeClosesTheDialog()
+    {
+        const std::optional<QList<Node>> nodes = open(QStringLiteral("push button"), QStringLiteral("Font Size"),
+                                                      QStringLiteral("dialog"), QString());
+        QVERIFY(nodes);
+        QVERIFY(m_window.key(QStringLiteral("Escape")));
+        QVERIFY(eventually(
+            [&] {
+                const QList<Node> now = tree();
+                return std::none_of(now.begin(), now.end(), [](const Node& node) {
+                    return node.role == QLatin1String("dialog") && node.is("showing");
+                }) && std::any_of(now.begin(), now.end(), [](const Node& node) {
+                    return node.name == QLatin1String("Font Size") && node.is("showing");
+                });
+            },
+            scaledWait(10000)));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHostAccessibilityE2e)
+#include "tst_host_accessibility_e2e.moc"
