@@ -269,7 +269,9 @@ void TestLocaleLookup::localeFromName_data()
     QTest::newRow("language") << "ja" << "ja" << "" << "";
     QTest::newRow("deprecated codes") << "in_ID" << "id" << "" << "ID";
     QTest::newRow("numeric region") << "es-419" << "es" << "" << "419";
-    QTest::newRow("C") << "C" << "C" << "" << "";
+    // C and POSIX (no LANG set) carry English texts and conventions.
+    QTest::newRow("C") << "C" << "en" << "" << "";
+    QTest::newRow("POSIX") << "POSIX" << "en" << "" << "";
 }
 
 void TestLocaleLookup::localeFromName()
