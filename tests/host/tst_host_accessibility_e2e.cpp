@@ -1,5 +1,5 @@
-#include "tests/host/host_process.h"
-#include "tests/host/x_display.h"
+#include "tests/support/host/host_process.h"
+#include "tests/support/host/x_display.h"
 
 #include <QDir>
 #include <QDirIterator>

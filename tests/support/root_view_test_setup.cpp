@@ -336,7 +336,7 @@ protected:
     }
     void addHosts(QQmlEngine& engine, EngineContext& context) override
     {
-        context.appState()->start();
+        static_cast<RootViewState*>(context.appState())->start();
         auto* host = new TestHost(context);
         host->setParent(&engine);
         expose(engine, "testHost", host);
