@@ -79,6 +79,19 @@ Item {
             color: Theme.surface
         }
 
+        // The chosen entry opens its page once the sheet has closed: closing
+        // gives the keyboard back to what had it before the sheet, which
+        // would otherwise take it from the field of the page just opened.
+        property string chosen
+        onClosed: {
+            const choice = chosen
+            chosen = ""
+            if (choice === "createGroup")
+                button.shellState.createGroup()
+            else if (choice === "addContact")
+                button.shellState.addContact()
+        }
+
         contentItem: sheetContent
         // A property of its own: an id in the deferred contentItem makes it immediate.
         readonly property Item sheetContent: Column {
@@ -99,11 +112,8 @@ Item {
                     Keys.onUpPressed: row.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                     Keys.onDownPressed: row.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
                     onClicked: {
+                        addSheet.chosen = modelData.name
                         addSheet.close()
-                        if (modelData.name === "createGroup")
-                            button.shellState.createGroup()
-                        else
-                            button.shellState.addContact()
                     }
                     contentItem: Row {
                         spacing: 16
