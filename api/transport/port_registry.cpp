@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 namespace mervanta {
 
@@ -21,6 +22,11 @@ struct Registry {
     std::mutex mutex;
     std::unordered_map<int64_t, std::shared_ptr<PortEntry>> ports;
     std::atomic<int64_t> nextPort{0x10000};
+    // Every thread's context (see threadContext), listed here as well so
+    // that they stay reachable from this process-wide registry: a pointer
+    // held only in thread-local storage reads as lost to a leak checker
+    // that does not scan that storage.
+    std::vector<QObject*> contexts;
 };
 
 Registry& registry()
@@ -34,7 +40,13 @@ QObject* PortRegistry::threadContext()
 {
     // One plain object per thread that owns ports; it lives as long as the
     // process, since the core library may post until the very end.
-    thread_local QObject* context = new QObject;
+    thread_local QObject* context = [] {
+        auto* made = new QObject;
+        Registry& r = registry();
+        std::lock_guard lock(r.mutex);
+        r.contexts.push_back(made);
+        return made;
+    }();
     return context;
 }
 
