@@ -36,6 +36,15 @@ public:
     // The streams of the sent group commands, by command, latest last.
     QHash<QString, std::shared_ptr<StreamState<GroupResult>>> sent;
 
+    // Ends the streams of the group commands that were left open: the
+    // profile pages listen to a command's stream until it ends, also after
+    // they have gone, so an open one would outlive the test.
+    ~FakeServiceCore() override
+    {
+        for (const std::shared_ptr<StreamState<GroupResult>>& state : std::as_const(m_commandStreams))
+            state->close();
+    }
+
     Uid userUid() override { return uidOf(0); }
     OnlineState onlineState() override { return online; }
     QString text(const Uid& uid) override { return QStringLiteral("u%1").arg(numberOf(uid)); }
@@ -182,6 +191,7 @@ private:
         log << "send " + command;
         auto state = StreamState<GroupResult>::create();
         sent.insert(command, state);
+        m_commandStreams << state;
         if (failingSends.contains(command)) {
             state->addError(std::make_exception_ptr(std::runtime_error("group manager failed")));
             return Stream<GroupResult>(state);
@@ -195,6 +205,7 @@ private:
         return Stream<GroupResult>(state);
     }
 
+    QList<std::shared_ptr<StreamState<GroupResult>>> m_commandStreams;
     uint64_t m_lastAddress = 0x1000;
     QHash<uint64_t, QString> m_labels;
 };

@@ -156,6 +156,12 @@ struct PicturePage {
         if (pushOwn)
             pushOwn(aliceContact());
     }
+    // The page listens to a group's answer until it ends.
+    ~PicturePage()
+    {
+        if (groupAnswer)
+            groupAnswer->close();
+    }
     Attachment stored(CompletionStatus completion)
     {
         return Attachment{Attachment::Stored{core.make<AttachmentReady>("picture"),
