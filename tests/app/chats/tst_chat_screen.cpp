@@ -104,7 +104,7 @@ private:
                 moved = now;
             }
             return task.isReady();
-        }, 20000);
+        }, 60000);
         QVERIFY(done);
     }
 

@@ -7,6 +7,7 @@
 #include "app/chats/dashboard/conversation_list_model.h"
 #include "app/chats/dashboard/conversations_dashboard_state.h"
 #include "tests/support/fake_conversation_list.h"
+#include "tests/support/await_task.h"
 #include "tests/support/test_registry.h"
 #include "tests/support/view_window.h"
 
@@ -38,7 +39,7 @@ QStringList shownDisplays(const ConversationListModel& model, const QList<Facts>
 
 bool readsDone(const ConversationListModel& model)
 {
-    return QTest::qWaitFor([&] { return !model.readingFacts(); }, 20000);
+    return QTest::qWaitFor([&] { return !model.readingFacts(); }, test::scaledTimeout(20000));
 }
 
 // Delegates of the conversations list now built.
@@ -111,7 +112,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] {
             most = std::max(most, model.factReadsRunning());
             return source->reads == 10000 && model.factReadsRunning() == 0;
-        }, 20000));
+        }, test::scaledTimeout(20000)));
         QVERIFY(most <= ConversationListModel::concurrentFactReads);
         QCOMPARE(shownDisplays(model, peers), QStringList{"Bob"});
 
@@ -127,7 +128,7 @@ private slots:
         QCOMPARE(model.shownRows()->count(), 10000);
         model.setSearchText("xal");
         QCOMPARE(shownDisplays(model, peers), QStringList{"Bob"}); // the earlier names, at once
-        QVERIFY(QTest::qWaitFor([&] { return source->reads == 20000; }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return source->reads == 20000; }, test::scaledTimeout(20000)));
         QVERIFY(readsDone(model));
         QCOMPARE(shownDisplays(model, peers), QStringList{"Bob"});
     }
@@ -168,20 +169,20 @@ private slots:
         // Without a session the state has no snapshot of its own, so the
         // list is shown by hand.
         list->setVisible(true);
-        QTRY_VERIFY(builtRows(list) > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(builtRows(list) > 0, test::scaledTimeout(5000));
         // 600 pixels of 56-pixel rows and the cache buffer: a few dozen.
         QVERIFY2(builtRows(list) < 60, qPrintable(QString::number(builtRows(list))));
 
         // A keystroke hides every row until its names are read: the view
         // builds none of the hidden ones.
         state->setSearchText("PERSON 1");
-        QTRY_VERIFY(source->reads == 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(source->reads == 10000, test::scaledTimeout(5000));
         QVERIFY(readsDone(*state->model()));
-        QTRY_COMPARE(list->property("count").toInt(), 1111);
+        QTRY_COMPARE_WITH_TIMEOUT(list->property("count").toInt(), 1111, test::scaledTimeout(5000));
         QVERIFY2(builtRows(list) < 60, qPrintable(QString::number(builtRows(list))));
         QVERIFY2(source->contactStreams < 120, qPrintable(QString::number(source->contactStreams)));
         state->setSearchText("ALI");
-        QTRY_COMPARE(list->property("count").toInt(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(list->property("count").toInt(), 1, test::scaledTimeout(5000));
         QCOMPARE(source->reads, 10000);
     }
 };

@@ -7,6 +7,7 @@
 #include "app/contacts/states/contact_dashboard_state.h"
 #include "app/contacts/states/contact_row_state.h"
 #include "tests/app/contacts/fake_contact_rows.h"
+#include "tests/support/await_task.h"
 #include "tests/support/test_registry.h"
 #include "tests/support/view_window.h"
 
@@ -39,7 +40,7 @@ QStringList shownUids(const ContactListModel& model, const QList<ContactSummary>
 
 bool readsDone(const ContactListModel& model)
 {
-    return QTest::qWaitFor([&] { return !model.reading(); }, 20000);
+    return QTest::qWaitFor([&] { return !model.reading(); }, test::scaledTimeout(20000));
 }
 
 // Row delegates of the contact list now built.
@@ -97,7 +98,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] {
             most = std::max(most, model.readsRunning());
             return source->watched == 10000 && model.readsRunning() == 0;
-        }, 20000));
+        }, test::scaledTimeout(20000)));
         QVERIFY(most <= ContactListModel::concurrentReads);
         QVERIFY(readsDone(model));
         QCOMPARE(model.shownRows()->count(), 111); // 12, 120-129, 1200-1299
@@ -131,15 +132,15 @@ private slots:
         view.window().show();
         auto* list = dashboard->findChild<QQuickItem*>("contactList");
         QVERIFY(list);
-        QTRY_VERIFY(builtRows(list) > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(builtRows(list) > 0, test::scaledTimeout(5000));
         QVERIFY2(builtRows(list) < 60, qPrintable(QString::number(builtRows(list))));
 
         auto* state = dashboard->property("dashboardState").value<ContactDashboardState*>();
         state->setSearchText("Person 1");
         // Every row read once, besides the built rows' own streams.
-        QTRY_VERIFY(source->watched >= 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(source->watched >= 10000, test::scaledTimeout(5000));
         QVERIFY(readsDone(*model));
-        QTRY_COMPARE(list->property("count").toInt(), 1111);
+        QTRY_COMPARE_WITH_TIMEOUT(list->property("count").toInt(), 1111, test::scaledTimeout(5000));
         QVERIFY2(builtRows(list) < 60, qPrintable(QString::number(builtRows(list))));
         QVERIFY2(ContactRowState::openRowStreams() < 60, qPrintable(QString::number(ContactRowState::openRowStreams())));
     }

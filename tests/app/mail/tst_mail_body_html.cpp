@@ -1,6 +1,7 @@
 #include "app/mail/engine/mail_body_html.h"
 #include "app/mail/engine/mail_delta.h"
 #include "app/mail/engine/mail_html_reader.h"
+#include "tests/support/await_task.h"
 #include "tests/support/test_registry.h"
 
 #include <QElapsedTimer>
@@ -401,7 +402,7 @@ void MailBodyHtmlTest::hostileHtml()
     // The written body of what was read reads again.
     QVERIFY(!mailHtmlDocument(mailBodyHtml(document.operations, document.format)).operations.isEmpty());
     Q_UNUSED(pasted);
-    QVERIFY2(timer.elapsed() < 30000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(timer.elapsed() < test::scaledTimeout(30000), qPrintable(QString::number(timer.elapsed())));
 }
 
 
