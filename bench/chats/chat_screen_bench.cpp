@@ -10,7 +10,6 @@
 
 #include "api/app/app.h"
 #include "api/contacts/contact_list_calls.h"
-#include "api/contacts/user_contact_calls.h"
 #include "api/conversations/conversation_list_calls.h"
 #include "api/messaging/messaging_calls.h"
 #include "api/transport/core_calls.h"
@@ -19,7 +18,7 @@
 #include "app/routing/app_router.h"
 #include "app/routing/route_page.h"
 #include "bench/support/bench_support.h"
-#include "tests/support/local_accounts.h"
+#include "tests/support/open_accounts.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -32,14 +31,9 @@
 
 using namespace mervanta;
 using namespace mervanta::bench;
-using mervanta::test::LocalAccounts;
+using mervanta::test::OpenAccounts;
 
 namespace {
-
-Uid ownUid(const Messaging& messaging)
-{
-    return UserContactCalls::uid(test::awaitTask(MessagingCalls::userContact(messaging).first()));
-}
 
 int liveDelegates(QQuickItem* list)
 {
@@ -63,16 +57,12 @@ int main(int argc, char** argv)
     const int openings = envInt("CHAT_BENCH_OPENINGS", 15);
     const int rows = envInt("CHAT_BENCH_ROWS", 2000);
 
-    LocalAccounts accounts;
-    accounts.start();
-    accounts.useProfile("ben");
-    App::open(LocalAccounts::signUp("ben", "Ben-Pass"));
-    const Uid ben = ownUid(*App::messaging());
-    accounts.useProfile("ann");
-    App::open(LocalAccounts::signUp("ann", "Ann-Pass"));
-    const Messaging ann = *App::messaging();
-    const Uid annUid = ownUid(ann);
-    LocalAccounts::itemsOf(ContactListCalls::addContact(MessagingCalls::writeOnlyContactList(ann), ben, {"ben"}));
+    OpenAccounts people;
+    people.open({"ben", "ann"});
+    people.addContacts("ann", {"ben"});
+    const Uid ben = people.uid("ben");
+    const Messaging ann = people.session("ann");
+    const Uid annUid = people.uid("ann");
     const ConversationList writeOnly = MessagingCalls::writeOnlyConversationList(ann);
     const Conversation handle = test::awaitTask(ConversationListCalls::writeOnlyByUid(writeOnly, ben).first());
     CoreCalls::sync<Unit>(fn::Test_fillConversation, handle, int64_t(items));

@@ -18,7 +18,6 @@
 
 #include "api/app/app.h"
 #include "api/contacts/contact_list_calls.h"
-#include "api/contacts/user_contact_calls.h"
 #include "api/conversations/conversation_calls.h"
 #include "api/conversations/conversation_list_calls.h"
 #include "api/messaging/messaging_calls.h"
@@ -27,7 +26,7 @@
 #include "app/routing/app_router.h"
 #include "app/routing/route_page.h"
 #include "bench/support/bench_support.h"
-#include "tests/support/local_accounts.h"
+#include "tests/support/open_accounts.h"
 #include "tests/support/local_core.h"
 
 #include <QElapsedTimer>
@@ -43,15 +42,10 @@
 
 using namespace mervanta;
 using namespace mervanta::bench;
-using mervanta::test::LocalAccounts;
+using mervanta::test::OpenAccounts;
 using mervanta::test::LocalCore;
 
 namespace {
-
-Uid ownUid(const Messaging& messaging)
-{
-    return UserContactCalls::uid(test::awaitTask(MessagingCalls::userContact(messaging).first()));
-}
 
 // A field of /proc/self/status in MiB ("VmRSS", "VmHWM").
 double statusMiB(const char* field)
@@ -104,20 +98,13 @@ int main(int argc, char** argv)
     const int units = envInt("LONG_TEXT_BENCH_UNITS", 1024 * 1024);
     const int openings = envInt("LONG_TEXT_BENCH_OPENINGS", 9);
 
-    LocalAccounts accounts;
-    accounts.start();
-    accounts.useProfile("ben");
-    App::open(LocalAccounts::signUp("ben", "Ben-Pass"));
-    const Uid ben = ownUid(*App::messaging());
-    accounts.useProfile("cleo");
-    App::open(LocalAccounts::signUp("cleo", "Cleo-Pass"));
-    const Uid cleo = ownUid(*App::messaging());
-    accounts.useProfile("ann");
-    App::open(LocalAccounts::signUp("ann", "Ann-Pass"));
-    const Messaging ann = *App::messaging();
-    const Uid annUid = ownUid(ann);
-    LocalAccounts::itemsOf(ContactListCalls::addContact(MessagingCalls::writeOnlyContactList(ann), ben, {"ben"}));
-    LocalAccounts::itemsOf(ContactListCalls::addContact(MessagingCalls::writeOnlyContactList(ann), cleo, {"cleo"}));
+    OpenAccounts people;
+    people.open({"ben", "cleo", "ann"});
+    people.addContacts("ann", {"ben", "cleo"});
+    const Uid ben = people.uid("ben");
+    const Uid cleo = people.uid("cleo");
+    const Messaging ann = people.session("ann");
+    const Uid annUid = people.uid("ann");
     const ConversationList writeOnly = MessagingCalls::writeOnlyConversationList(ann);
 
     QString text;
@@ -127,7 +114,7 @@ int main(int argc, char** argv)
     // Both received and stored the same way; the short one is the long
     // one's first line.
     const auto plant = [&](const Uid& peer, const QString& contents) {
-        return LocalCore::control({{"cmd", "append_item"}, {"profile", accounts.profileDir("ann")},
+        return LocalCore::control({{"cmd", "append_item"}, {"profile", people.profileDir("ann")},
                                    {"conversation", peer.toString()},
                                    {"payload", QJsonObject{{"kind", "text"}, {"text", contents}}}})
             .value("id")
