@@ -198,20 +198,29 @@ class TestHostAccessibilityE2e : public QObject {
     }
 
     // Waits until the tree shows a node of `role` named `name` (any name when
-    // empty).
+    // empty) and has settled: two readings in a row place the same showing
+    // nodes at the same spots, so a page still sliding in or out is not
+    // taken for two pages shown at once.
     std::optional<QList<Node>> treeShowing(const QString& role, const QString& name, int ms = 15000)
     {
         std::optional<QList<Node>> found;
+        QStringList previous;
         eventually(
             [&] {
                 const QList<Node> nodes = tree();
+                const bool shows = std::any_of(nodes.begin(), nodes.end(), [&](const Node& node) {
+                    return node.role == role && (name.isEmpty() || node.name == name) && node.is("showing");
+                });
+                QStringList placed;
                 for (const Node& node : nodes) {
-                    if (node.role == role && (name.isEmpty() || node.name == name) && node.is("showing")) {
-                        found = nodes;
-                        return true;
-                    }
+                    if (node.is("showing"))
+                        placed << node.path + QLatin1Char(' ') + node.toString();
                 }
-                return false;
+                const bool settled = shows && placed == previous;
+                previous = shows ? placed : QStringList();
+                if (settled)
+                    found = nodes;
+                return settled;
             },
             scaledWait(ms));
         return found;
