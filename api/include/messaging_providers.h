@@ -76,11 +76,44 @@ struct MessagingVideo_Screencast {
     void* main_window;
 };
 
-/* The tables of devices, sessions and producers come with the camera and
- * screen capture providers. */
-typedef struct MessagingVideo_DeviceTable MessagingVideo_DeviceTable;
-typedef struct MessagingVideo_SessionTable MessagingVideo_SessionTable;
-typedef struct MessagingVideo_ProducerTable MessagingVideo_ProducerTable;
+/* A camera or a chosen screen item; made by a provider, owned by the core
+ * library. The order of the entries is part of the interface. */
+typedef struct MessagingVideo_DeviceTable {
+    /* Destroys the device (null is ignored). */
+    void (*free)(MessagingVideo_Device* self);
+    /* UTF-8, the device's, valid until the next name call or free. */
+    const char* (*name)(MessagingVideo_Device* self);
+    /* Starts a capture feeding the producer, which belongs to the device
+     * from this call on in every outcome; never null. */
+    MessagingVideo_Session* (*start)(MessagingVideo_Device* self, MessagingVideo_Format format,
+                                     MessagingVideo_Producer* producer);
+    /* The formats now: an array (the device's, valid until the next formats
+     * call or free); *count gets its length. */
+    const MessagingVideo_Format* (*formats)(MessagingVideo_Device* self, uintptr_t* count);
+} MessagingVideo_DeviceTable;
+
+/* A running capture; made by start, owned by the core library. */
+typedef struct MessagingVideo_SessionTable {
+    /* Stops the capture if it runs, releases everything (null is ignored). */
+    void (*free)(MessagingVideo_Session* self);
+    /* Stops the capture; later calls do nothing. */
+    void (*stop)(MessagingVideo_Session* self);
+} MessagingVideo_SessionTable;
+
+/* The core library's frame sink. A frame is height rows of the given row
+ * size, top row first, valid only during the call. */
+typedef struct MessagingVideo_ProducerTable {
+    /* Called exactly once, when the provider lets the producer go. */
+    void (*release)(MessagingVideo_Producer* self);
+    /* YUY2 frames (bytes Y0 U Y1 V), stride in bytes per row. */
+    int32_t (*push_yuy2)(MessagingVideo_Producer* self, uint32_t width, uint32_t height, uint32_t stride,
+                         const uint8_t* frame);
+    /* Never called by the providers. */
+    void* reserved;
+    /* BGRA frames, row pitch in bytes per row. */
+    int32_t (*push_bgra)(MessagingVideo_Producer* self, uint32_t width, uint32_t height, uint32_t pitch,
+                         const uint8_t* frame);
+} MessagingVideo_ProducerTable;
 
 struct MessagingVideo_Device {
     const MessagingVideo_DeviceTable* table;

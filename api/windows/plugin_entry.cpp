@@ -5,6 +5,11 @@
 #include "api/windows/device_facts.h"
 #include "api/windows/engine_surface_provider.h"
 #include "api/windows/log_line.h"
+#ifdef __linux__
+#include "api/windows/v4l2_camera_driver.h"
+#elif defined(_WIN32)
+#include "api/windows/win32_dshow_camera_driver.h"
+#endif
 
 #include <QPointer>
 #include <QWindow>
@@ -24,8 +29,18 @@ void registerProviders(const CoreExports& exports, const DeviceFacts& facts, mer
 {
     registerDeviceInfo(exports, facts);
 
-    // Camera driver (messaging_video_driver_register): joins here when the
-    // camera driver is built.
+    // The cameras: one driver for the life of the process.
+#ifdef __linux__
+    if (exports.videoDriverRegister != nullptr) {
+        static V4l2Driver* const driver = new V4l2Driver(V4l2Io::current());
+        exports.videoDriverRegister(driver->object());
+    }
+#elif defined(_WIN32)
+    if (exports.videoDriverRegister != nullptr) {
+        static DShowDriver* const driver = new DShowDriver;
+        exports.videoDriverRegister(driver->object());
+    }
+#endif
 
     // Screen capture (messaging_video_screencast_register), made with the
     // main window, which owns the system's capture picker: joins here when
