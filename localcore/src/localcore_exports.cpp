@@ -4,6 +4,7 @@
 #include "control_protocol.h"
 #include "core.h"
 #include "messaging_abi.h"
+#include "plugin_cameras.h"
 #include "provider_registry.h"
 #include "registered_surface_provider.h"
 #include "startup_handshake.h"
@@ -151,9 +152,18 @@ MESSAGING_EXPORT void messaging_device_info_register_fixed(const char* device, c
     localcore::ProviderRegistry::instance().recordDeviceFacts(core.log(), device, generation, locale, platform);
 }
 
-// The plug-in's providers of cameras, screen capture, call audio, the call
-// kit and notifications: recorded and kept, never called (this core has
-// none of these devices).
+// The plug-in's camera driver: recorded, and its cameras become this core's.
+MESSAGING_EXPORT void messaging_video_driver_register(MessagingVideo_Driver* object)
+{
+    Core& core = Core::instance();
+    core.trace().record("messaging_video_driver_register", {});
+    localcore::ProviderRegistry::instance().record(core.log(), "video_driver", object);
+    localcore::PluginCameras::instance().setDriver(object);
+}
+
+// The plug-in's providers of screen capture, call audio, the call kit and
+// notifications: recorded and kept, never called (this core has none of
+// these devices).
 #define LOCALCORE_PROVIDER_EXPORT(Name, Type)                                          \
     MESSAGING_EXPORT void messaging_##Name##_register(Type* object)                    \
     {                                                                                  \
@@ -161,7 +171,6 @@ MESSAGING_EXPORT void messaging_device_info_register_fixed(const char* device, c
         core.trace().record("messaging_" #Name "_register", {});                       \
         localcore::ProviderRegistry::instance().record(core.log(), #Name, object);     \
     }
-LOCALCORE_PROVIDER_EXPORT(video_driver, MessagingVideo_Driver)
 LOCALCORE_PROVIDER_EXPORT(video_screencast, MessagingVideo_Screencast)
 LOCALCORE_PROVIDER_EXPORT(audio_bridge, MessagingAudio_Bridge)
 LOCALCORE_PROVIDER_EXPORT(call_kit_service, MessagingCallKit_Service)

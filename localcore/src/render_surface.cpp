@@ -1,5 +1,6 @@
 #include "render_surface.h"
 
+#include "plugin_cameras.h"
 #include "rendering_surface_provider.h"
 #include "scheduler.h"
 
@@ -17,15 +18,22 @@ RenderSurface::RenderSurface(std::shared_ptr<Session> session, std::shared_ptr<C
 {
 }
 
-RenderSurface::~RenderSurface() = default;
+RenderSurface::~RenderSurface()
+{
+    if (m_usesCamera)
+        PluginCameras::instance().release();
+}
 
 std::pair<int32_t, int32_t> RenderSurface::size() const
 {
     const std::optional<CallView> call = m_board->view(m_session->account());
     if (!call)
         return {0, 0};
-    if (m_ownView)
-        return call->ownVideo ? std::pair{320, 240} : std::pair{0, 0};
+    if (m_ownView) {
+        if (!call->ownVideo)
+            return {0, 0};
+        return PluginCameras::instance().captureSize().value_or(std::pair{320, 240});
+    }
     return call->peerVideo ? std::pair{640, 480} : std::pair{0, 0};
 }
 
@@ -42,9 +50,27 @@ void RenderSurface::drawNext(const std::weak_ptr<RenderSurface>& weak)
             return;
         const auto [width, height] = surface->size();
         if (width > 0 && height > 0)
-            surface->m_texture->deliverFrame(width, height, testPattern(width, height, surface->m_frame++));
+            surface->drawFrame(width, height);
         drawNext(weak);
     });
+}
+
+void RenderSurface::drawFrame(int32_t width, int32_t height)
+{
+    if (m_ownView) {
+        PluginCameras& cameras = PluginCameras::instance();
+        if (!m_usesCamera && cameras.captureSize()) {
+            cameras.acquire();
+            m_usesCamera = true;
+        }
+        if (m_usesCamera) {
+            if (std::optional<PluginCameras::Frame> frame = cameras.latest()) {
+                m_texture->deliverFrame(frame->width, frame->height, std::move(frame->rgba));
+                return;
+            }
+        }
+    }
+    m_texture->deliverFrame(width, height, testPattern(width, height, m_frame++));
 }
 
 std::vector<uint8_t> RenderSurface::testPattern(int32_t width, int32_t height, int64_t frame)

@@ -11,10 +11,11 @@
 namespace localcore {
 
 // One video surface of a call: the own camera's preview or the peer's
-// video, drawn into a texture of the rendering-surface provider. This core
-// has no camera, so while video flows the surface gets a moving test
-// pattern of colour bars, ten frames a second: 320 x 240 for the own
-// preview, 640 x 480 for the peer's video. While nothing flows (no
+// video, drawn into a texture of the rendering-surface provider, ten frames
+// a second. While video flows the own preview shows the frames of the
+// plug-in's camera when a video driver is registered and has delivered one;
+// otherwise the surface gets a moving test pattern of colour bars: 320 x 240
+// for the own preview, 640 x 480 for the peer's video. While nothing flows (no
 // established call, or that side's camera is turned off) its size is 0 x 0
 // and no frames are drawn.
 class RenderSurface : public std::enable_shared_from_this<RenderSurface> {
@@ -36,6 +37,7 @@ public:
 
 private:
     static void drawNext(const std::weak_ptr<RenderSurface>& surface);
+    void drawFrame(int32_t width, int32_t height);
 
     const std::shared_ptr<Session> m_session;
     const std::shared_ptr<CallSwitchboard> m_board;
@@ -43,6 +45,8 @@ private:
     // Given back to its provider (the one that made it) when the surface goes.
     const std::unique_ptr<RenderingTexture> m_texture;
     int64_t m_frame = 0;
+    // This surface keeps the plug-in's camera capturing.
+    bool m_usesCamera = false;
 };
 
 } // namespace localcore

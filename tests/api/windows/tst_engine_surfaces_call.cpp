@@ -17,6 +17,7 @@
 #include "app/platform/display_wake_lock.h"
 #include "app/platform/plugin_registrar.h"
 #include "app/platform/video_texture_registry.h"
+#include "tests/api/windows/phone_probes.h"
 #include "tests/support/core_session.h"
 #include "tests/support/open_accounts.h"
 #include "tests/support/test_registry.h"
@@ -53,32 +54,6 @@ class EngineSurfacesCallTest : public QObject {
 
     const Messaging& annSession() const { return people.session("ann"); }
     const Messaging& benSession() const { return people.session("ben"); }
-
-    PhoneState latestOf(StreamProbe<PhoneState>& phone)
-    {
-        if (!phone.waitItems(1))
-            throw std::runtime_error("no phone snapshot");
-        return phone.items().last();
-    }
-    bool waitForPhase(StreamProbe<PhoneState>& phone, std::size_t phase)
-    {
-        return spinUntil(
-            [&] {
-                const PhoneState last = latestOf(phone);
-                return PhoneStateCalls::hasCall(last) && PhoneStateCalls::state(last).value.index() == phase;
-            },
-            20000);
-    }
-    void endCalls(StreamProbe<PhoneState>& annPhone, StreamProbe<PhoneState>& benPhone)
-    {
-        for (StreamProbe<PhoneState>* phone : {&annPhone, &benPhone}) {
-            const PhoneState last = latestOf(*phone);
-            if (PhoneStateCalls::hasCall(last) && PhoneStateCalls::state(last).value.index() != 6)
-                PhoneStateCalls::reject(last);
-        }
-        QVERIFY(spinUntil([&] { return !PhoneStateCalls::hasCall(latestOf(annPhone)); }, 20000));
-        QVERIFY(spinUntil([&] { return !PhoneStateCalls::hasCall(latestOf(benPhone)); }, 20000));
-    }
 
 private slots:
     void initTestCase()
@@ -149,7 +124,7 @@ private slots:
         QVERIFY(spinUntil([&] { return registry.frameCount(peer) > seen; }, 20000));
         QVERIFY(registry.frame(peer) != before);
 
-        endCalls(annPhone, benPhone);
+        QVERIFY(endCalls(annPhone, benPhone));
         // Released surfaces give their textures back.
         peerView.reset();
         ownView.reset();
@@ -214,7 +189,7 @@ private slots:
         QVERIFY(spinUntil([&] { return screen.largeTextureId() >= 0 && screen.largeTextureId() != own; }, 20000));
         screen.swapViews();
 
-        endCalls(annPhone, benPhone);
+        QVERIFY(endCalls(annPhone, benPhone));
         calling.teardown();
     }
 };

@@ -1,0 +1,92 @@
+// The plug-in's camera in a call, with the fake camera layer: registered by
+// the plug-in's entry, its camera is the local core's camera list, and in a
+// video call Ann's own picture is that camera's frames (its four colour
+// bars at 640 x 480) while Ben's picture stays the core's test pattern.
+
+#include "api/app/app.h"
+#include "api/contacts/contact_list_calls.h"
+#include "api/devices/render_widget_calls.h"
+#include "api/devices/video_device_calls.h"
+#include "api/messaging/messaging_calls.h"
+#include "api/windows/lynthorn.h"
+#include "app/core/channel_messenger.h"
+#include "app/platform/plugin_registrar.h"
+#include "app/platform/video_texture_registry.h"
+#include "tests/api/windows/phone_probes.h"
+#include "tests/support/core_session.h"
+#include "tests/support/open_accounts.h"
+#include "tests/support/test_registry.h"
+
+#include <QTest>
+
+using namespace mervanta;
+using namespace mervanta::test;
+
+class CameraCallTest : public QObject {
+    Q_OBJECT
+
+    OpenAccounts people;
+    ChannelMessenger messenger;
+    PluginRegistrar registrar{messenger, VideoTextureRegistry::instance(), nullptr};
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("MERVANTA_FAKE_CAMERAS", "1");
+        qunsetenv("LOCALCORE_CAMERAS");
+        QVERIFY(people.isValid());
+        people.start();
+        MessagingRegisterWithRegistrar(registrar.handle());
+        people.open({"ben", "ann"});
+        people.addContacts("ann", {"ben"});
+        LocalCore::control({{"cmd", "call_timing"}, {"step_ms", 20}, {"linger_ms", 300}});
+    }
+
+    void cleanupTestCase() { qunsetenv("LOCALCORE_VIDEO_CALLS"); }
+
+    void ownPictureIsTheCamerasFrames()
+    {
+        StreamProbe<QList<VideoDevice>> cameras(App::videoDevices());
+        QVERIFY(cameras.waitLast([](const QList<VideoDevice>& list) {
+            return list.size() == 1 && VideoDeviceCalls::name(list.first()) == QLatin1String("Fake Camera");
+        }));
+
+        qputenv("LOCALCORE_VIDEO_CALLS", "1");
+        const Messaging ann = people.session("ann");
+        StreamProbe<PhoneState> annPhone(MessagingCalls::phone(ann));
+        StreamProbe<PhoneState> benPhone(MessagingCalls::phone(people.session("ben")));
+        auto peerView = std::make_unique<StreamProbe<RenderWidget>>(MessagingCalls::videoCallView(ann, false));
+        auto ownView = std::make_unique<StreamProbe<RenderWidget>>(MessagingCalls::videoCallView(ann, true));
+        PhoneStateCalls::makeCall(latestOf(annPhone), firstOf(ContactListCalls::getByUid(
+                                                          MessagingCalls::writeOnlyContactList(ann), people.uid("ben"))));
+        QVERIFY(waitForPhase(benPhone, 1));
+        PhoneStateCalls::answer(latestOf(benPhone));
+        QVERIFY(waitForPhase(annPhone, 4));
+        QVERIFY(peerView->waitItems(2));
+        QVERIFY(ownView->waitItems(2));
+        const int64_t peer = RenderWidgetCalls::textureId(peerView->items().last());
+        const int64_t own = RenderWidgetCalls::textureId(ownView->items().last());
+        VideoTextureRegistry& registry = VideoTextureRegistry::instance();
+        QVERIFY(spinUntil([&] { return registry.frame(own).size() == QSize(640, 480); }, 20000));
+        // Red, green, blue and white bars from left to right.
+        const QImage frame = registry.frame(own).convertToFormat(QImage::Format_RGBA8888);
+        const QList<QColor> bars{Qt::red, Qt::green, Qt::blue, Qt::white};
+        for (int bar = 0; bar < 4; ++bar) {
+            const QColor seen = frame.pixelColor(bar * 160 + 80, 240);
+            const QColor wanted = bars[bar];
+            QVERIFY2(qAbs(seen.red() - wanted.red()) < 40 && qAbs(seen.green() - wanted.green()) < 40 &&
+                         qAbs(seen.blue() - wanted.blue()) < 40,
+                     qPrintable(QStringLiteral("bar %1 is %2").arg(bar).arg(seen.name())));
+        }
+        QVERIFY(spinUntil([&] { return registry.frameCount(peer) > 0; }, 20000));
+        QCOMPARE(registry.frame(peer).size(), QSize(640, 480));
+        QVERIFY(frame != registry.frame(peer).convertToFormat(QImage::Format_RGBA8888));
+
+        QVERIFY(endCalls(annPhone, benPhone));
+        peerView.reset();
+        ownView.reset();
+    }
+};
+
+MERVANTA_TEST_MAIN(CameraCallTest)
+#include "tst_camera_call.moc"
