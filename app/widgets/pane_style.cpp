@@ -114,16 +114,13 @@ PaneMenuStyle paneMenuTheme(const AppTheme& theme)
     return menu;
 }
 
-QVariantMap PaneStyle::text(const AppTheme& theme, double size, const QVariant& color, const QVariant& height,
-                                const QVariant& weight) const
+PaneText PaneStyle::text(const AppTheme& theme, double size, const QVariant& color, const QVariant& height,
+                         const QVariant& weight) const
 {
     const auto given = [](const QVariant& value) { return value.isValid() && !value.isNull(); };
-    const PaneText result =
-        paneText(theme, size, given(color) ? std::optional<QColor>(color.value<QColor>()) : std::nullopt,
-                 given(height) ? std::optional<double>(height.toDouble()) : std::nullopt,
-                 given(weight) ? std::optional<int>(weight.toInt()) : std::nullopt);
-    return {{QStringLiteral("style"), QVariant::fromValue(result.style)},
-            {QStringLiteral("color"), result.color}};
+    return paneText(theme, size, given(color) ? std::optional<QColor>(color.value<QColor>()) : std::nullopt,
+                    given(height) ? std::optional<double>(height.toDouble()) : std::nullopt,
+                    given(weight) ? std::optional<int>(weight.toInt()) : std::nullopt);
 }
 
 QVariantMap PaneStyle::menuTheme(const AppTheme& theme) const

@@ -15,8 +15,14 @@
 
 namespace mervanta {
 
-// A text of the panes: the style and its colour.
+// A text of the panes: the style and its colour (`paneText` in views).
 struct PaneText {
+    Q_GADGET
+    QML_VALUE_TYPE(paneText)
+    Q_PROPERTY(mervanta::TextStyle style MEMBER style)
+    Q_PROPERTY(QColor color MEMBER color)
+
+public:
     TextStyle style;
     QColor color;
 };
@@ -61,9 +67,8 @@ public:
     using QObject::QObject;
 
     Q_INVOKABLE bool isDark(const mervanta::AppTheme& theme) const { return paneIsDark(theme); }
-    // {"style": text style, "color": colour}; a colour, height or weight of
-    // undefined is not given.
-    Q_INVOKABLE QVariantMap text(const mervanta::AppTheme& theme, double size, const QVariant& color = {},
+    // A colour, height or weight of undefined is not given.
+    Q_INVOKABLE mervanta::PaneText text(const mervanta::AppTheme& theme, double size, const QVariant& color = {},
                                  const QVariant& height = {}, const QVariant& weight = {}) const;
     Q_INVOKABLE QColor secondaryText(const mervanta::AppTheme& theme) const { return paneSecondaryText(theme); }
     Q_INVOKABLE QColor border(const mervanta::AppTheme& theme) const { return paneBorder(theme); }

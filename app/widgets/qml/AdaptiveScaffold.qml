@@ -18,6 +18,7 @@ Page {
     id: scaffold
 
     property bool showBack: false
+    // The chat's peer or group for the bar, a map (see TopBar), or null.
     property var contact: null
     property bool isGroup: false
     property bool showTopBar: true

@@ -38,7 +38,7 @@ Item {
     ShaderEffect {
         id: horizontal
 
-        readonly property var source: input
+        readonly property Item source: input
         readonly property vector2d texelStep: Qt.vector2d(1 / width, 0)
         readonly property real deviation: effect.deviation / effect.downscale
         readonly property real reach: effect.radius / effect.downscale
@@ -58,7 +58,7 @@ Item {
     }
 
     ShaderEffect {
-        readonly property var source: horizontalResult
+        readonly property Item source: horizontalResult
         readonly property vector2d texelStep: Qt.vector2d(0, 1 / horizontal.height)
         readonly property real deviation: horizontal.deviation
         readonly property real reach: horizontal.reach

@@ -31,6 +31,7 @@ Dialog {
     property string cancelLabel: ""
     property string confirmLabel: ""
     property string dontShowAgain: ""
+    // The function the don't-show-again box calls (see above).
     property var callback: null
     property bool dontShowAgainChecked: false
     // The confirm button's colour; the primary colour unless the question
@@ -39,6 +40,7 @@ Dialog {
 
     // The answer of the current question: true, false or undefined.
     property var answer: undefined
+    // The resolve functions of the promises ask() returned.
     property var pendingResolvers: []
 
     readonly property bool showsDontShowAgain: dontShowAgain !== "" && typeof callback === "function"

@@ -6,6 +6,7 @@ import Mervanta
 // its shared picture (empty while it has none: initials or the group icon
 // show).
 ContactAvatarView {
+    // The contact, a map (see above), or null.
     property var contact: null
     property url thumbnail: ""
 

@@ -24,20 +24,26 @@ Item {
     height: 0
     visible: false
 
-    // Whether an entry exists (shown, or recorded without a window).
-    readonly property bool shown: entry !== null
-    // The layer on screen, for tests.
-    readonly property var layerItem: entry
+    // Whether show() counts (shown, or recorded without a window).
+    readonly property bool shown: entry.shown
+    // The layer on screen, for tests; null while hidden or without a window.
+    readonly property Item layerItem: entry.layer
 
     // Where the layer goes; by default the window's overlay of the item the
     // instance is declared in.
     property Item host: Overlay.overlay
-    property var entry: null
+
+    QtObject {
+        id: entry
+
+        property bool shown: false
+        property Item layer: null
+    }
 
     Component.onDestruction: hide()
 
     function show(options) {
-        if (entry !== null)
+        if (entry.shown)
             return
         const target = host
         const values = {}
@@ -47,13 +53,15 @@ Item {
             values.text = options.text
         values.hasProgress = options !== undefined && options.progress !== undefined
         values.hasText = options !== undefined && options.text !== undefined
-        entry = target ? layerComponent.createObject(target, values) : {}
+        entry.shown = true
+        entry.layer = target ? layerComponent.createObject(target, values) : null
     }
 
     function hide() {
-        if (entry !== null && entry.destroy)
-            entry.destroy()
-        entry = null
+        if (entry.layer !== null)
+            entry.layer.destroy()
+        entry.layer = null
+        entry.shown = false
     }
 
     property Component layerComponent: Component {

@@ -10,8 +10,8 @@ Item {
     property string message: ""
     // A vector icon of the asset table.
     property string icon: ""
-    readonly property var titleText: PaneStyle.text(AppThemes.current, 17, undefined, undefined, 600)
-    readonly property var messageText: PaneStyle.text(AppThemes.current, 13, PaneStyle.secondaryText(AppThemes.current))
+    readonly property paneText titleText: PaneStyle.text(AppThemes.current, 17, undefined, undefined, 600)
+    readonly property paneText messageText: PaneStyle.text(AppThemes.current, 13, PaneStyle.secondaryText(AppThemes.current))
 
     implicitWidth: column.implicitWidth + 60
     implicitHeight: column.implicitHeight + 60

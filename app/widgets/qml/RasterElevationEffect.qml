@@ -10,7 +10,7 @@ Item {
     id: effect
 
     // The layer's texture, set by the layer.
-    property var source: null
+    property Item source: null
     property int elevation: 0
     property bool fullWidth: false
     property bool fullHeight: false

@@ -9,11 +9,11 @@ Item {
     id: mask
 
     // The layer's texture, set by the layer.
-    property var source: null
+    property Item source: null
     readonly property bool raster: GraphicsInfo.api === GraphicsInfo.Software
 
     ShaderEffect {
-        readonly property var source: mask.source
+        readonly property Item source: mask.source
         readonly property real diameter: mask.width
 
         anchors.fill: parent

@@ -23,6 +23,7 @@ Item {
 
     property string title: ""
     property bool value: false
+    // The function a change calls (see above).
     property var changeHandler: null
     // "switchToggle" or "checkbox".
     property string type: "switchToggle"

@@ -23,6 +23,7 @@ Item {
 
     property string title: ""
     property bool showBack: false
+    // The chat's peer or group, a map from the chat's state (see above), or null.
     property var contact: null
     property bool isGroup: false
     property list<TopBarAction> actions
