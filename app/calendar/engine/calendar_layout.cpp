@@ -138,3 +138,5 @@ CalendarCellFit calendarCellFit(int events, double bodyHeight)
 }
 
 } // namespace mervanta
+
+#include "moc_calendar_layout.cpp"

@@ -8,6 +8,8 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QMetaType>
+#include <QtQml/qqmlregistration.h>
 
 namespace mervanta {
 
@@ -45,6 +47,12 @@ int calendarTapHour(double y);
 
 // What a block of `height` shows at font size `fontSize`.
 struct CalendarBlockLines {
+    Q_GADGET
+    QML_VALUE_TYPE(calendarBlockLines)
+    Q_PROPERTY(int titleLines MEMBER titleLines)
+    Q_PROPERTY(bool range MEMBER range)
+
+public:
     int titleLines = 1;
     bool range = false;
 };
@@ -60,6 +68,13 @@ double calendarHeaderHeight(int choice);
 // The month grid: weeks shown for the focused month, and the rows' sizes.
 int calendarMonthWeeks(const QDateTime& focused, int firstDay);
 struct CalendarMonthGeometry {
+    Q_GADGET
+    QML_VALUE_TYPE(calendarMonthGeometry)
+    Q_PROPERTY(bool scrolling MEMBER scrolling)
+    Q_PROPERTY(double rowHeight MEMBER rowHeight)
+    Q_PROPERTY(double gap MEMBER gap)
+
+public:
     bool scrolling = false;
     double rowHeight = kCalendarMonthRowHeight;
     // At the end of the weekday row and the grid while it scrolls.
@@ -70,9 +85,19 @@ CalendarMonthGeometry calendarMonthGeometry(int weeks, double height);
 // A month cell's events: how many chips show and the count of the "more"
 // row (0: no more row).
 struct CalendarCellFit {
+    Q_GADGET
+    QML_VALUE_TYPE(calendarCellFit)
+    Q_PROPERTY(int shown MEMBER shown)
+    Q_PROPERTY(int more MEMBER more)
+
+public:
     int shown = 0;
     int more = 0;
 };
 CalendarCellFit calendarCellFit(int events, double bodyHeight);
 
 } // namespace mervanta
+
+Q_DECLARE_METATYPE(mervanta::CalendarBlockLines)
+Q_DECLARE_METATYPE(mervanta::CalendarMonthGeometry)
+Q_DECLARE_METATYPE(mervanta::CalendarCellFit)

@@ -66,6 +66,7 @@ Item {
             required property date date
             required property string label
             required property bool isToday
+            // The day's occurrences, a list of maps from the agenda model.
             required property var events
             required property int index
 
@@ -113,6 +114,7 @@ Item {
             Repeater {
                 model: dayItem.events
                 CalendarEventRow {
+                    // An occurrence, a map from the agenda model.
                     required property var modelData
                     width: dayItem.width
                     occurrence: modelData

@@ -98,6 +98,7 @@ Popup {
                 model: CalendarDisplay.monthDays(picker.shownYear, picker.shownMonth, picker.localeName)
                 Item {
                     id: day
+                    // A day cell: {date, day, inMonth}.
                     required property var modelData
                     readonly property bool allowed: modelData.date >= picker.first && modelData.date <= picker.last
                     readonly property bool chosen: CalendarDisplay.sameDay(modelData.date, picker.current)

@@ -10,8 +10,9 @@ import Mervanta.Calendar
 Item {
     id: chip
 
+    // The occurrence, a map from the calendar's models (title, start, allDay, ...).
     required property var occurrence
-    required property var day
+    required property date day
     property bool timeAllowed: true
     property int fontSize: 12
     property string localeName: "en_US"

@@ -322,6 +322,7 @@ Dialog {
 
     CalendarDatePicker {
         id: datePicker
+        // The function ask() was given, called with the picked date.
         property var onPick: null
         function ask(current, then) {
             onPick = then
@@ -334,6 +335,7 @@ Dialog {
     }
     CalendarTimePicker {
         id: timePicker
+        // The function ask() was given, called with the picked hour and minute.
         property var onPick: null
         function ask(minutes, then) {
             onPick = then

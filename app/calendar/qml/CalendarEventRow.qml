@@ -9,6 +9,7 @@ import Mervanta.Calendar
 Rectangle {
     id: row
 
+    // The occurrence, a map from the calendar's models (title, start, location, ...).
     required property var occurrence
     property string localeName: "en_US"
     property appTheme theme: AppThemes.lightTheme

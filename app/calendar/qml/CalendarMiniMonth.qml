@@ -86,6 +86,7 @@ Column {
             model: mini.workspace.miniCells
             Item {
                 id: miniCell
+                // A day cell: {date, day, isToday, selected}.
                 required property var modelData
                 width: mini.width / 7
                 height: 32

@@ -22,7 +22,7 @@ Item {
     signal createEvent(date start)
     signal showDay(date day)
 
-    readonly property var geometry: month.weeks > 0 ? month.geometry(height) : ({ scrolling: false, rowHeight: 84, gap: 0 })
+    readonly property calendarMonthGeometry geometry: month.geometry(month.weeks, height)
     readonly property real cellWidth: (width - geometry.gap) / 7
 
     CalendarMonthModel {
@@ -80,9 +80,10 @@ Item {
                     required property int dayNumber
                     required property bool isToday
                     required property bool inMonth
+                    // The day's occurrences, a list of maps from the month model.
                     required property var events
                     required property int eventCount
-                    readonly property var fit: month.cellFit(eventCount, body.height)
+                    readonly property calendarCellFit fit: month.cellFit(eventCount, body.height)
 
                     objectName: "monthCell"
                     width: view.cellWidth
@@ -140,6 +141,7 @@ Item {
                             Repeater {
                                 model: cell.events.slice(0, cell.fit.shown)
                                 CalendarEventChip {
+                                    // An occurrence, a map from the month model.
                                     required property var modelData
                                     width: body.width
                                     occurrence: modelData

@@ -53,6 +53,7 @@ Item {
                 model: grid.days
                 Item {
                     id: headerCell
+                    // A day: {date, weekday, monthDay, isToday, ...}.
                     required property var modelData
                     width: view.columnWidth
                     height: header.height
@@ -118,6 +119,7 @@ Item {
                     model: grid.days
                     Column {
                         id: allDayCell
+                        // A day: {date, allDay, blocks, ...}.
                         required property var modelData
                         width: view.columnWidth
                         leftPadding: 2
@@ -125,6 +127,7 @@ Item {
                         Repeater {
                             model: allDayCell.modelData.allDay
                             CalendarEventChip {
+                                // An all-day occurrence, a map from the grid model.
                                 required property var modelData
                                 width: allDayCell.width - 4
                                 occurrence: modelData
@@ -186,6 +189,7 @@ Item {
                     model: grid.days
                     Item {
                         id: column
+                        // A day: {date, allDay, blocks, ...}.
                         required property var modelData
                         required property int index
                         objectName: "dayColumn"
@@ -219,8 +223,9 @@ Item {
                             model: column.modelData.blocks
                             Rectangle {
                                 id: block
+                                // A block: {occurrence, top, height, column, columns}.
                                 required property var modelData
-                                readonly property var lines: grid.blockLines(modelData.height, column.fontSize)
+                                readonly property calendarBlockLines lines: grid.blockLines(modelData.height, column.fontSize)
                                 objectName: "eventBlock"
                                 x: modelData.column * column.width / modelData.columns + 2
                                 y: modelData.top + 1

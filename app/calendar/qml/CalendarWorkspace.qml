@@ -112,6 +112,7 @@ Item {
             Repeater {
                 model: ws.todayEvents
                 CalendarEventRow {
+                    // An occurrence of today, a map from the workspace's state.
                     required property var modelData
                     width: sideColumn.width
                     occurrence: modelData

@@ -137,10 +137,9 @@ QDateTime CalendarGridModel::tapStart(int index, double y) const
     return QDateTime(day, QTime(calendarTapHour(y), 0), Qt::LocalTime);
 }
 
-QVariantMap CalendarGridModel::blockLines(double height, int fontSize) const
+CalendarBlockLines CalendarGridModel::blockLines(double height, int fontSize) const
 {
-    const CalendarBlockLines lines = calendarBlockLines(height, fontSize);
-    return {{QStringLiteral("titleLines"), lines.titleLines}, {QStringLiteral("range"), lines.range}};
+    return calendarBlockLines(height, fontSize);
 }
 
 } // namespace mervanta

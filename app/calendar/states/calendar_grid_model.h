@@ -53,8 +53,8 @@ public:
     Q_INVOKABLE double headerHeight(int choice) const { return calendarHeaderHeight(choice); }
     // The start of an event created by a tap at `y` in day `index`.
     Q_INVOKABLE QDateTime tapStart(int index, double y) const;
-    // {titleLines, range} of a block.
-    Q_INVOKABLE QVariantMap blockLines(double height, int fontSize) const;
+    // What a block shows.
+    Q_INVOKABLE mervanta::CalendarBlockLines blockLines(double height, int fontSize) const;
 
     // The packed blocks of each day (tests and the benchmark).
     const QList<QList<CalendarPlaced>>& placed() const { return m_placed; }

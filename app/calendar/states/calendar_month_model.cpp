@@ -127,18 +127,14 @@ QHash<int, QByteArray> CalendarMonthModel::roleNames() const
             {InMonthRole, "inMonth"}, {EventsRole, "events"},       {EventCountRole, "eventCount"}};
 }
 
-QVariantMap CalendarMonthModel::geometry(double height) const
+CalendarMonthGeometry CalendarMonthModel::geometry(int weeks, double height) const
 {
-    const CalendarMonthGeometry g = calendarMonthGeometry(m_weeks, height);
-    return {{QStringLiteral("scrolling"), g.scrolling},
-            {QStringLiteral("rowHeight"), g.rowHeight},
-            {QStringLiteral("gap"), g.gap}};
+    return weeks > 0 ? calendarMonthGeometry(weeks, height) : CalendarMonthGeometry{};
 }
 
-QVariantMap CalendarMonthModel::cellFit(int events, double height) const
+CalendarCellFit CalendarMonthModel::cellFit(int events, double height) const
 {
-    const CalendarCellFit fit = calendarCellFit(events, height);
-    return {{QStringLiteral("shown"), fit.shown}, {QStringLiteral("more"), fit.more}};
+    return calendarCellFit(events, height);
 }
 
 } // namespace mervanta

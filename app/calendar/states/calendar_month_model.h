@@ -5,6 +5,7 @@
 // order), rebuilt on every change of the store, the month or the search.
 
 #include "app/calendar/engine/calendar_event.h"
+#include "app/calendar/engine/calendar_layout.h"
 
 #include <QAbstractListModel>
 #include <QDateTime>
@@ -43,10 +44,11 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    // {scrolling, rowHeight, gap} for a view `height` high.
-    Q_INVOKABLE QVariantMap geometry(double height) const;
-    // {shown, more} for a cell body of `height` with `events` occurrences.
-    Q_INVOKABLE QVariantMap cellFit(int events, double height) const;
+    // The rows of `weeks` weeks in a view `height` high; before the month
+    // has weeks, unscrolled rows of the usual height.
+    Q_INVOKABLE mervanta::CalendarMonthGeometry geometry(int weeks, double height) const;
+    // What a cell body of `height` with `events` occurrences shows.
+    Q_INVOKABLE mervanta::CalendarCellFit cellFit(int events, double height) const;
 
     // The occurrences of each cell (tests and the benchmark).
     const QList<QList<CalendarOccurrence>>& cellOccurrences() const { return m_cells; }

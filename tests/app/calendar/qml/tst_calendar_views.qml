@@ -92,6 +92,11 @@ Item {
             const scroller = findChild(view, "monthScroller")
             verify(scroller.interactive)
             verify(scroller.contentHeight > scroller.height)
+            // Before the month has weeks: unscrolled rows of the usual height.
+            const none = model.geometry(0, 300)
+            compare(none.scrolling, false)
+            compare(none.rowHeight, 84)
+            compare(none.gap, 0)
         }
 
         function test_cellsShowWhatFitsAndCountTheRest() {
