@@ -144,6 +144,7 @@ Item {
 
                 delegate: Item {
                     id: row
+                    // A device: {name, icon, current}.
                     required property var modelData
                     required property int index
                     readonly property color tint: modelData.current ? AppThemes.darkTheme.primary

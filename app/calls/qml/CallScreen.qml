@@ -358,6 +358,7 @@ Item {
 
             delegate: Item {
                 id: tile
+                // A participant: {name, active, muted, hasContact}.
                 required property var modelData
                 width: GridView.view ? (GridView.view.width - 16) / 3 : 0
                 height: 110

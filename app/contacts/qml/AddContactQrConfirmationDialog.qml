@@ -10,6 +10,7 @@ import Mervanta.Contacts
 Popup {
     id: dialog
 
+    // The scanned card, a map from the scanner's state (uid, alias, name, ...).
     property var card: ({})
     property Item blurSource: null
     objectName: "addContactQrConfirmation"
@@ -66,6 +67,7 @@ Popup {
 
             Row {
                 id: fieldRow
+                // A card row: {field, value}.
                 required property var modelData
                 spacing: 12
                 ContactsIcon {

@@ -86,6 +86,8 @@ Item {
 
         // Each tab counts its label's width plus 24 pixels; the tabs stretch
         // over the width when they fit, else the bar scrolls.
+        // The labels' widths, a list of numbers (QList<qreal>, which this
+        // Qt's lint cannot match with list<real>).
         readonly property var labelWidths: dashboardState.tabWidths(Array.from(dashboardState.tabs, kind => Tr[kind]),
                                                                     Application.font)
         readonly property bool fits: labelWidths.reduce((sum, w) => sum + w, 0) <= dashboard.width

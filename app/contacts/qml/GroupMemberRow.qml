@@ -5,18 +5,20 @@ import Mervanta.Contacts
 
 // One member row of a list of participants (a ListView's delegate): the
 // avatar and the name, blank until the member's contact has arrived. In a
-// group profile (the view's `groupState` is set, rows are {uid, admin,
-// own}) it reads "You" for the user, carries "Admin" for an admin, and
-// another member's row opens the chat on a click and the member menu, at
-// the pointer, on a secondary click (each entry a 20-point icon and its
-// label); the user's own row reacts to nothing.
+// group profile (`groupState` is set, rows are {uid, admin, own}) it reads
+// "You" for the user, carries "Admin" for an admin, and another member's row
+// opens the chat on a click and the member menu, at the pointer, on a
+// secondary click (each entry a 20-point icon and its label); the user's own
+// row reacts to nothing.
 // Given a uid text alone it only shows the participant.
 Item {
     id: row
 
+    // A member's uid text, or a group member's map {uid, admin, own}.
     required property var modelData
-    readonly property var listView: ListView.view
-    readonly property GroupProfileState groupState: listView && listView.groupState ? listView.groupState : null
+    // The group profile's state; null in a plain list of participants.
+    property GroupProfileState groupState: null
+    readonly property Item listView: ListView.view
     readonly property string memberUid: typeof modelData === "string" ? modelData : modelData.uid
     readonly property bool admin: typeof modelData === "string" ? false : modelData.admin === true
     readonly property bool own: typeof modelData === "string" ? false : modelData.own === true

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Mervanta
@@ -115,15 +117,13 @@ Flickable {
 
             ListView {
                 objectName: "memberList"
-                // The rows read the group's state from their view by this
-                // name; without it they take the list for a plain one and
-                // offer neither their chat nor their menu.
-                readonly property GroupProfileState groupState: profile.groupProfileState
                 width: parent.width
                 height: contentHeight
                 interactive: false
                 model: profile.groupProfileState.members
-                delegate: GroupMemberRow {}
+                // Given the group's state, the rows offer their chat and
+                // their menu.
+                delegate: GroupMemberRow { groupState: profile.groupProfileState }
             }
         }
 

@@ -11,6 +11,7 @@ Rectangle {
     property string title: ""
     property color accent: Theme.primary
     property string actionLabel: ""
+    // A function the action button calls.
     property var actionHandler: null
     default property alias rows: rowColumn.data
 

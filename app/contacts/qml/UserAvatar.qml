@@ -10,6 +10,7 @@ Item {
     id: avatar
 
     property real radius: 24
+    // The initials text, or undefined for the name's or alias's letter.
     property var initials: undefined
     readonly property alias avatarState: avatarState
     objectName: "userAvatar"

@@ -203,6 +203,7 @@ Rectangle {
                 id: cell
 
                 required property int index
+                // A laid-out key, a map from the state (id, kind, text, x, y, width, ...).
                 readonly property var modelData: keyboard.keys[index]
                 readonly property bool special: ["layout", "more-symbols", "alphabet", "backspace", "return",
                                                  "shift"].indexOf(modelData.id) >= 0
@@ -338,6 +339,7 @@ Rectangle {
     Rectangle {
         id: accentPopup
 
+        // The accent popup's characters and place, a map from the state (empty: none).
         readonly property var popup: keyboard.accentPopup
         objectName: "secure-keyboard-accent-popup"
         visible: popup.characters !== undefined
@@ -417,6 +419,7 @@ Rectangle {
                 model: keyboard.languagePickerOpen ? keyboard.languages : []
                 delegate: ItemDelegate {
                     id: languageRow
+                    // A language: {code, name, current}.
                     required property var modelData
                     objectName: "secure-keyboard-language-" + languageRow.modelData.code
                     width: ListView.view.width

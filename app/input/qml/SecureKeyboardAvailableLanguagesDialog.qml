@@ -17,6 +17,7 @@ SecureKeyboardLanguageDialogFrame {
         model: dialog.settingsState.availableChoices
 
         CheckBox {
+            // A language: {code, label, ticked, locked}.
             required property var modelData
 
             objectName: "availableChoice_" + modelData.code

@@ -18,6 +18,7 @@ SecureKeyboardLanguageDialogFrame {
         model: dialog.settingsState.languageChoices
 
         RadioButton {
+            // A language choice: {code, label, on}.
             required property var modelData
             required property int index
 

@@ -30,8 +30,9 @@ TextArea {
     property int minimumLines: 1
     property alias inputFormatters: fieldState.inputFormatters
     // Where the secondary button was last pressed, in window coordinates;
-    // null until the first such press.
-    property var rightClickPosition: null
+    // meaningful once `rightClicked` (after the first such press).
+    property point rightClickPosition
+    property bool rightClicked: false
     readonly property SpellCheckFieldState fieldState: fieldState
     readonly property alias contextMenu: menu
 
@@ -84,12 +85,12 @@ TextArea {
 
     function openMenu() {
         let corrections = null
-        if (rightClickPosition !== null) {
+        if (rightClicked) {
             const local = field.mapFromItem(null, rightClickPosition.x, rightClickPosition.y)
             corrections = fieldState.correctionsAt(field.positionAt(local.x, local.y))
         }
         menu.corrections = corrections || null
-        if (rightClickPosition !== null) {
+        if (rightClicked) {
             const local = field.mapFromItem(null, rightClickPosition.x, rightClickPosition.y)
             menu.popup(field, local.x, local.y)
         } else {
@@ -149,8 +150,10 @@ TextArea {
         acceptedButtons: Qt.RightButton
         cursorShape: Qt.IBeamCursor
         onPressed: (mouse) => {
-            if (mouse.buttons === Qt.RightButton)
+            if (mouse.buttons === Qt.RightButton) {
                 field.rightClickPosition = mapToItem(null, mouse.x, mouse.y)
+                field.rightClicked = true
+            }
         }
         onClicked: field.openMenu()
     }
@@ -158,8 +161,10 @@ TextArea {
     Menu {
         id: menu
 
+        // The word under the pointer and its corrections, a map {start, end,
+        // word, suggestions} from the field's state; null without any.
         property var corrections: null
-        readonly property var suggestions: corrections ? corrections.suggestions : []
+        readonly property list<string> suggestions: corrections ? corrections.suggestions : []
 
         objectName: "spellCheckMenu"
 

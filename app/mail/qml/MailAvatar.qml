@@ -11,6 +11,7 @@ import Mervanta.Mail
 Item {
     id: avatar
 
+    // The person shown: {address, displayName, pictureSource}, or null.
     property var person: null
     property real size: 40
     // The user's own mail address.
@@ -20,6 +21,7 @@ Item {
 
     readonly property string address: person && person.address ? person.address : ""
     readonly property bool own: address !== "" && address === ownAddress
+    // The contact object contactFor() answers, or null.
     readonly property var contact: {
         // The owner's function (QML has no function type to declare it with).
         const lookup = contactFor

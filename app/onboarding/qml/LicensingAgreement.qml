@@ -73,6 +73,7 @@ OnboardingPage {
                     { key: "end", text: Tr.acceptLicenseAgreement_end, color: "white" }
                 ]
                 delegate: Label {
+                    // A piece of the sentence: {key, text, color}.
                     required property var modelData
                     anchors.verticalCenter: parent ? parent.verticalCenter : undefined
                     text: modelData.text

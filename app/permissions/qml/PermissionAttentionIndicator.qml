@@ -10,7 +10,7 @@ Item {
 
     default property alias content: stack.data
     // The nearest scope above this item.
-    readonly property var scope: {
+    readonly property PermissionAttentionScope scope: {
         for (let item = indicator.parent; item; item = item.parent) {
             if (item.permissionAttentionScope === true)
                 return item

@@ -16,7 +16,7 @@ Item {
     property string title: ""
     property string description: ""
     // The permissions by name ("microphone", "photos", ...); none: no button.
-    property var permissions: []
+    property alias permissions: rowState.permissions
     property bool dark: true
     readonly property alias rowState: rowState
 
@@ -24,6 +24,7 @@ Item {
     readonly property textStyle textStyle: Theme.h4Medium
     readonly property textStyle buttonStyle: Theme.h5Regular
     readonly property color ink: dark ? "white" : "black"
+    // The button's label by action name (a JS object).
     readonly property var labels: ({
         review: Tr.permissionRequestReview,
         retry: Tr.permissionRequestRetry,
@@ -39,7 +40,6 @@ Item {
 
     PermissionRequestItemState {
         id: rowState
-        permissions: item.permissions
         onActionFailed: item.actionFailed()
     }
 

@@ -14,10 +14,12 @@ Popup {
 
     // The page behind, seen blurred under the dialog.
     property Item blurSource: null
+    // The answer: true ("Continue"), or undefined ("Back", dismissed, none yet).
     property var answer: undefined
     readonly property alias warningState: warningState
     readonly property appTheme theme: AppThemes.darkTheme
     readonly property textStyle titleStyle: Theme.h5Regular
+    // Each row's icon, title and text by permission name (a JS object).
     readonly property var rowTexts: ({
         microphone: { icon: "mic", title: Tr.permissionRequestMicTitle, text: Tr.permissionRequestMicWarning },
         notifications: { icon: "notifications", title: Tr.permissionRequestNotificationsTitle,

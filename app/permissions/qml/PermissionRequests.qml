@@ -17,6 +17,7 @@ OnboardingPage {
     readonly property appTheme darkTheme: AppThemes.darkTheme
     readonly property textStyle textStyle: Theme.h4Medium
     readonly property alias pagerState: pager
+    // Each page's icon, title and description by permission name (a JS object).
     readonly property var pageTexts: ({
         microphone: { icon: "mic", title: Tr.permissionRequestMicTitle,
                       description: Tr.permissionRequestMicDescription },

@@ -21,6 +21,7 @@ AdaptiveScaffold {
     }
 
     component InfoRow: ProfileImageEntry {
+        // An information row: {icon, title, value}.
         required property var modelData
 
         Layout.fillWidth: true

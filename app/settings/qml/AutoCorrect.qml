@@ -106,6 +106,7 @@ AdaptiveScaffold {
     component EntryActions: Row {
         id: entryActions
 
+        // The entry: {key, replacement}.
         required property var entry
 
         spacing: 0
@@ -195,6 +196,7 @@ AdaptiveScaffold {
                     delegate: Column {
                         id: tableRow
 
+                        // An entry: {key, replacement}.
                         required property var modelData
                         required property int index
 
@@ -272,6 +274,7 @@ AdaptiveScaffold {
                 delegate: Column {
                     id: listRow
 
+                    // An entry: {key, replacement}.
                     required property var modelData
                     required property int index
 

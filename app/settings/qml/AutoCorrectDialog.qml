@@ -15,7 +15,9 @@ import Mervanta.Settings
 Dialog {
     id: dialog
 
+    // The resolve functions of the promises ask() returned.
     property var pendingResolvers: []
+    // The entry given, {key, replacement}, or null when cancelled.
     property var answer: null
     readonly property textStyle titleStyle: Theme.h4Regular
     readonly property textStyle bodyStyle: Theme.h5Regular

@@ -53,6 +53,7 @@ AdaptiveScaffold {
                 delegate: SelectMediaWidget {
                     id: mediaRow
 
+                    // A media kind: {title, icon}.
                     required property var modelData
                     required property int index
 

@@ -49,6 +49,7 @@ Dialog {
             delegate: RadioButton {
                 id: choice
 
+                // A choice: {label, value}.
                 required property var modelData
                 required property int index
 

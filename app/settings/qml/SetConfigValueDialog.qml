@@ -12,6 +12,7 @@ Dialog {
     id: dialog
 
     property string hint: ""
+    // The function ask() was given, called with the saved text.
     property var saveAction: null
     readonly property SetConfigValueState valueState: fields
     readonly property alias field: valueField

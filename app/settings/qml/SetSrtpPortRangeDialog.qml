@@ -11,6 +11,7 @@ import Mervanta.Settings
 Dialog {
     id: dialog
 
+    // The function ask() was given, called with the saved range.
     property var saveAction: null
     readonly property SetSrtpPortRangeState rangeState: fields
     readonly property alias lowestField: lowest

@@ -284,6 +284,7 @@ Item {
                 delegate: ProfileImageEntry {
                     id: subPageRow
 
+                    // A sub-page: {name, icon, title}.
                     required property var modelData
 
                     objectName: subPageRow.modelData.name + "Row"

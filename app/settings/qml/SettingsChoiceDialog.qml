@@ -14,7 +14,9 @@ import Mervanta.Settings
 Dialog {
     id: dialog
 
+    // The choices, {value, label} each (a JS array).
     property var choices: []
+    // The current value, of the choices' value type.
     property var selectedValue: undefined
     // Whether the list takes the full width and scrolls (long lists).
     property bool fullWidth: false
@@ -55,6 +57,7 @@ Dialog {
         delegate: RadioButton {
             id: choice
 
+            // A choice: {value, label}.
             required property var modelData
             required property int index
 

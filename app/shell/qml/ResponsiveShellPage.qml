@@ -25,11 +25,11 @@ Item {
 
     required property RoutePage route
     readonly property AppRouter router: EngineContext.router
-    // The branches shown so far, whose page stacks stay alive. Assigned, not
-    // bound to the current branch: such a binding made it [current] again at
-    // the next switch, which dropped the stacks (and the open pages) of the
-    // other branches.
-    property var visited: []
+    // The branches shown so far (bit n for branch n), whose page stacks stay
+    // alive. Assigned, not bound to the current branch: such a binding made
+    // it the current one alone again at the next switch, which dropped the
+    // stacks (and the open pages) of the other branches.
+    property int visitedBranches: 0
 
     // The one playback, for the add button's place.
     NowPlayingState { id: shellPlayback }
@@ -43,13 +43,12 @@ Item {
 
     objectName: "responsiveShell"
 
-    Component.onCompleted: visited = [shell.router.currentBranch]
+    Component.onCompleted: visitedBranches = 1 << shell.router.currentBranch
 
     Connections {
         target: shell.router
         function onCurrentBranchChanged() {
-            if (shell.visited.indexOf(shell.router.currentBranch) < 0)
-                shell.visited = shell.visited.concat([shell.router.currentBranch])
+            shell.visitedBranches |= 1 << shell.router.currentBranch
         }
     }
 
@@ -282,7 +281,7 @@ Item {
 
                 Repeater {
                     id: stack
-                    model: shell.visited.indexOf(branch.index) >= 0 ? 1 : 0
+                    model: (shell.visitedBranches & (1 << branch.index)) !== 0 ? 1 : 0
                     RouteStack {
                         anchors.fill: parent
                         navigator: shell.router.branchNavigator(branch.index)

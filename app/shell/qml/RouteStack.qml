@@ -11,6 +11,7 @@ StackView {
     id: stack
 
     required property AppNavigator navigator
+    // The pages' items by route page (a JS Map).
     property var itemsByPage: new Map()
 
     function itemFor(page) {

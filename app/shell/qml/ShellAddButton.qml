@@ -103,6 +103,7 @@ Item {
 
                 ItemDelegate {
                     id: row
+                    // An entry: {name, icon, label}.
                     required property var modelData
                     required property int index
                     objectName: "addSheet_" + modelData.name

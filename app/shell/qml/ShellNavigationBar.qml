@@ -37,6 +37,7 @@ Rectangle {
 
             Item {
                 id: item
+                // A tab: {branch, icon, title}.
                 required property var modelData
                 required property int index
                 readonly property bool selected: bar.selectedTab === index

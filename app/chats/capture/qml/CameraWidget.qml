@@ -165,6 +165,7 @@ Rectangle {
                     delegate: ToolButton {
                         id: flashButton
                         required property int index
+                        // A flash mode: {icon, label}.
                         required property var modelData
                         objectName: "flashMode" + index
                         enabled: camera.hasController

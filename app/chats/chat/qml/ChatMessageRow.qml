@@ -39,6 +39,7 @@ Item {
     required property int replyKind
     required property string replyText
     required property string fingerprint
+    // The message's reactions, a list of maps from the message model.
     required property var reactions
     required property string myReaction
     required property string lastOwnReaction
@@ -47,6 +48,7 @@ Item {
     required property int mediaWidth
     required property int mediaHeight
     required property bool selected
+    // The card, call or group event fields of the row, a map from the model.
     required property var event
 
     property ChatScreenState chat: null

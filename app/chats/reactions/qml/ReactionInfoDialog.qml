@@ -95,6 +95,7 @@ Popup {
                         Repeater {
                             model: infoState.chips
                             delegate: ReactionChip {
+                                // A chip: {emoji, count, selected}.
                                 required property var modelData
                                 objectName: "reactionInfoChip"
                                 emoji: modelData.emoji
@@ -132,6 +133,7 @@ Popup {
                         model: infoState.others
                         delegate: RowLayout {
                             id: otherRow
+                            // Another member's reaction: {name, emoji}.
                             required property var modelData
                             objectName: "reactionInfoRow"
                             width: parent ? parent.width : 0

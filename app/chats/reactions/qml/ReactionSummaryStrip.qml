@@ -11,6 +11,7 @@ import Mervanta.Chats
 Item {
     id: strip
 
+    // The message's reactions, a list of maps from the message model.
     property var reactions: []
     property string ownReaction: ""
     property bool outgoing: false

@@ -67,6 +67,7 @@ Item {
             Repeater {
                 model: strip.customButtons
                 delegate: MailToolbarButton {
+                    // A caller's button: {glyph, tip, action}.
                     required property var modelData
                     glyph: modelData.glyph
                     tip: modelData.tip
@@ -117,6 +118,7 @@ Item {
                         onObjectAdded: (index, object) => fontMenu.insertItem(index, object)
                         onObjectRemoved: (index, object) => fontMenu.removeItem(object)
                         delegate: MenuItem {
+                            // A font entry: {label, value}.
                             required property var modelData
                             text: modelData.label
                             onTriggered: { strip.editorState.chooseFont(modelData.value); strip.afterPress() }
@@ -142,6 +144,7 @@ Item {
                         onObjectAdded: (index, object) => sizeMenu.insertItem(index, object)
                         onObjectRemoved: (index, object) => sizeMenu.removeItem(object)
                         delegate: MenuItem {
+                            // A size entry: {label, value}.
                             required property var modelData
                             text: modelData.label
                             onTriggered: { strip.editorState.chooseSize(modelData.value); strip.afterPress() }

@@ -132,6 +132,7 @@ Item {
     Repeater {
         model: view.editorState.embeds
         delegate: MailImageEmbed {
+            // An embed: {position, kind, width}.
             required property var modelData
 
             editorState: view.editorState

@@ -12,7 +12,9 @@ import Mervanta.Mail
 Dialog {
     id: dialog
 
+    // The entries, {label, value, font} each (a JS array).
     property var entries: []
+    // The stored value, of the entries' value type.
     property var current: undefined
 
     signal chosen(var value)
@@ -33,6 +35,7 @@ Dialog {
         delegate: RadioDelegate {
             id: entry
 
+            // An entry: {label, value, font}.
             required property var modelData
             required property int index
 

@@ -37,7 +37,6 @@ Item {
         ListView {
             width: 400
             height: 200
-            property var groupState: null
             model: [{uid: "0f8fad5b-d9cb-469f-a165-70867728950e", admin: true, own: true},
                     {uid: "7c9e6679-7425-40de-944b-e07fc1f90ae7", admin: false, own: false}]
             delegate: GroupMemberRow {}
