@@ -225,6 +225,21 @@ void CoreService::updateBadge()
     emit unreadTotalChanged(m_chatUnreadCount + m_mailUnreadCount);
 }
 
+QCoro::Task<void> CoreService::prepareTeardown(bool erasing)
+{
+    const std::vector<SessionEndingHook> hooks = m_sessionEndingHooks;
+    for (const SessionEndingHook& hook : hooks) {
+        try {
+            const QCoro::Task<void> ending = hook(erasing);
+            co_await ending;
+        } catch (...) {
+            // The sign-out goes on: its teardown must not depend on what a
+            // follower could not finish.
+            reportUncaught(std::current_exception());
+        }
+    }
+}
+
 void CoreService::teardownMessagingServices()
 {
     emit messagingServicesEnding();

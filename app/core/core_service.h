@@ -205,6 +205,18 @@ public:
     using SessionOpenedHook = std::function<QCoro::Task<void>()>;
     void addSessionOpenedHook(SessionOpenedHook hook) { m_sessionOpenedHooks.push_back(std::move(hook)); }
 
+    // Runs before a sign-out tears the signed-in services down, while the
+    // session still works: what follows the session finishes its part (the
+    // mail composer closes its open drafts and saves them). `erasing`: the
+    // account's data is about to be erased, so nothing needs keeping. Each
+    // hook bounds its own wait.
+    using SessionEndingHook = std::function<QCoro::Task<void>(bool erasing)>;
+    void addSessionEndingHook(SessionEndingHook hook) { m_sessionEndingHooks.push_back(std::move(hook)); }
+    // Announces the coming teardown: awaits the ending hooks one after the
+    // other, each failure logged and passed over, so that the teardown
+    // follows whatever happens. Nothing is disposed here.
+    QCoro::Task<void> prepareTeardown(bool erasing);
+
 signals:
     void servicesReadyChanged();
     void inBackgroundChanged();
@@ -264,6 +276,7 @@ private:
     bool m_obscured = false;
     Preferences m_preferences;
     std::vector<SessionOpenedHook> m_sessionOpenedHooks;
+    std::vector<SessionEndingHook> m_sessionEndingHooks;
     OnlineState m_onlineState = OnlineState::connecting;
     bool m_recordingVoiceNote = false;
     int m_mailUnreadCount = 0;

@@ -112,7 +112,7 @@ void RootViewState::start()
             inCallStep();
     });
     // 12. A pop-out compose window taking or losing the focus.
-    connect(&MailComposeSession::shared(), &MailComposeSession::focusedChanged, this, [this] {
+    connect(&MailComposeSession::shared(), &MailComposeRegistry::focusedChanged, this, [this] {
         if (MailComposeSession::shared().focused())
             activate();
         else

@@ -189,6 +189,7 @@ void MailStore::stop()
 void MailStore::teardown()
 {
     ++m_generation;
+    ++m_teardowns;
     m_startCount = 0;
     clearState();
     m_directory->clear();
@@ -917,6 +918,12 @@ QCoro::Task<void> MailStore::saveDraft(std::shared_ptr<MailDraft> draft)
 {
     const auto operation = [this, draft] { return save(draft, false); };
     co_await enqueue(draft, operation);
+}
+
+QCoro::Task<void> MailStore::settled(std::shared_ptr<MailDraft> draft)
+{
+    const auto nothing = []() -> QCoro::Task<void> { co_return; };
+    co_await enqueue(draft, nothing);
 }
 
 QCoro::Task<void> MailStore::discardDraft(std::shared_ptr<MailDraft> draft)

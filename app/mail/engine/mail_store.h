@@ -83,6 +83,9 @@ public:
     // and row and the directory, whoever still holds the store; results of
     // the old generation change nothing. The next start begins afresh.
     void teardown();
+    // How many times the session ended: a start taken before a teardown is
+    // not given back after it.
+    int teardowns() const { return m_teardowns; }
 
     // Folders.
     QList<EmailFolderEntry> folders() const;
@@ -152,6 +155,9 @@ public:
     // attachment list by default); none when they cannot be read.
     void setChatFileReader(std::function<QCoro::Task<std::optional<QByteArray>>(MailChatFile)> reader);
     QCoro::Task<void> removeAttachment(std::shared_ptr<MailDraft> draft, MailAttachment attachment);
+    // Completes once every operation queued on the draft so far has run,
+    // whatever their outcome.
+    QCoro::Task<void> settled(std::shared_ptr<MailDraft> draft);
     QCoro::Task<QByteArray> readAttachment(MailAttachment attachment);
     QCoro::Task<void> exportAttachment(MailAttachment attachment, QString path);
 
@@ -232,6 +238,7 @@ private:
 
     int m_startCount = 0;
     int m_generation = 0;
+    int m_teardowns = 0;
     bool m_ready = false;
     bool m_groupByThread = true;
     bool m_foldersVisible = true;

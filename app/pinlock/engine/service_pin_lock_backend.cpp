@@ -97,10 +97,14 @@ bool ServicePinLockBackend::clearDatabaseOnLockout() const
 
 QCoro::Task<void> ServicePinLockBackend::signOutClearingData()
 {
-    // The signed-in services close at once, before the account and its data
-    // go away; the preferences let go of the session's store (the
+    // The signed-in services close before the account and its data go
+    // away (their followers are told first, and keep nothing since the data
+    // is erased); the preferences let go of the session's store (the
     // application's preferences are torn down with the session already).
-    CoreService::instance().teardownMessagingServices();
+    CoreService& core = CoreService::instance();
+    QCoro::Task<void> preparing = core.prepareTeardown(true);
+    co_await preparing;
+    core.teardownMessagingServices();
     m_theme.teardown();
     // Waits for the sign-out's stream to end (its failure reaches the
     // caller, which ends the process or leaves the page all the same).

@@ -48,7 +48,12 @@ SettingsPageState::SettingsPageState(Preferences& preferences, SignOutSteps step
 SettingsPageState::SignOutSteps SettingsPageState::platformSignOutSteps()
 {
     SignOutSteps steps;
-    steps.teardown = [] { CoreService::instance().teardownMessagingServices(); };
+    steps.teardown = [](bool clearData) -> QCoro::Task<void> {
+        CoreService& core = CoreService::instance();
+        QCoro::Task<void> preparing = core.prepareTeardown(clearData);
+        co_await preparing;
+        core.teardownMessagingServices();
+    };
     steps.signOut = [](bool clearData) -> QCoro::Task<void> {
         // Every item is drained: the stream ends once the core library has
         // signed out (and cleared the account's data when asked).
@@ -185,7 +190,8 @@ QCoro::Task<void> SettingsPageState::runSignOut(QPointer<SettingsPageState> page
     page->setBusy(true);
     std::exception_ptr failure;
     try {
-        steps.teardown();
+        QCoro::Task<void> tearingDown = steps.teardown(clearData);
+        co_await tearingDown;
         QCoro::Task<void> signingOut = steps.signOut(clearData);
         co_await signingOut;
     } catch (...) {

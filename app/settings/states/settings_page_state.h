@@ -35,8 +35,10 @@ class SettingsPageState : public QObject {
 public:
     // What signing out does beyond the page; tests put their own in place.
     struct SignOutSteps {
-        // The session's services go (synchronous; may throw).
-        std::function<void()> teardown;
+        // The session's services go, after what follows the session has
+        // finished its part (open drafts saved unless `clearData`); may
+        // throw.
+        std::function<QCoro::Task<void>(bool clearData)> teardown;
         // The core library signs out; completes when its stream ended.
         std::function<QCoro::Task<void>(bool clearData)> signOut;
         // After a failure: the services come back when the core library

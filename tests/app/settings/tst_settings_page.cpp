@@ -71,7 +71,10 @@ class TestSettingsPage : public QObject {
     SettingsPageState::SignOutSteps fakeSteps(SettingsPageState*& page)
     {
         SettingsPageState::SignOutSteps steps;
-        steps.teardown = [this, &page] { m_steps << QStringLiteral("teardown busy=%1").arg(page && page->busy()); };
+        steps.teardown = [this, &page](bool) -> QCoro::Task<void> {
+            m_steps << QStringLiteral("teardown busy=%1").arg(page && page->busy());
+            co_return;
+        };
         steps.signOut = [this](bool clearData) -> QCoro::Task<void> {
             m_steps << QStringLiteral("signout clear=%1").arg(clearData);
             co_await qCoro(m_gate.get(), &Gate::opened);
