@@ -92,13 +92,15 @@ Item {
                 objectName: "undoButton"
                 glyph: "\u21B6"
                 tip: strip.standardTips.undo
-                onClicked: { strip.textEdit.undo(); strip.afterPress() }
+                enabled: strip.editorState.canUndo
+                onClicked: { strip.editorState.undo(); strip.afterPress() }
             }
             MailToolbarButton {
                 objectName: "redoButton"
                 glyph: "\u21B7"
                 tip: strip.standardTips.redo
-                onClicked: { strip.textEdit.redo(); strip.afterPress() }
+                enabled: strip.editorState.canRedo
+                onClicked: { strip.editorState.redo(); strip.afterPress() }
             }
             MailToolbarButton {
                 id: fontButton

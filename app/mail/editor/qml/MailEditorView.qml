@@ -86,9 +86,17 @@ Item {
         Accessible.role: Accessible.EditableText
         Accessible.name: view.placeholder
 
+        // Pasting goes through the state's hook; undo and redo through its
+        // history, which keeps changes made in another window.
         Keys.onPressed: (event) => {
             if (event.matches(StandardKey.Paste)) {
                 view.editorState.paste()
+                event.accepted = true
+            } else if (event.matches(StandardKey.Undo)) {
+                view.editorState.undo()
+                event.accepted = true
+            } else if (event.matches(StandardKey.Redo)) {
+                view.editorState.redo()
                 event.accepted = true
             }
         }

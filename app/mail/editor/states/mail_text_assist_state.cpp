@@ -80,9 +80,11 @@ void MailTextAssistState::setEditor(MailEditorState* editor)
         disconnect(m_editor, nullptr, this, nullptr);
     m_editor = editor;
     if (m_editor) {
+        // An undo or redo is neither capitalised nor replaced: it would
+        // bring back what the user just took back.
         connect(m_editor, &MailEditorState::edited, this, [this](const QJsonArray& change) {
             if (const std::optional<MailDelta> delta = MailDelta::fromJson(change))
-                changed(*delta, false);
+                changed(*delta, m_editor->steppingHistory());
         });
         connect(m_editor, &MailEditorState::remoteApplied, this,
                 [this](const MailDelta& change) { changed(change, true); });
