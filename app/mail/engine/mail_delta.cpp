@@ -281,6 +281,18 @@ QJsonObject mailTransformAttributes(const QJsonObject& a, const QJsonObject& b, 
     return attributes;
 }
 
+QJsonObject mailInvertAttributes(const QJsonObject& attributes, const QJsonObject& base)
+{
+    QJsonObject inverted;
+    for (auto it = attributes.begin(); it != attributes.end(); ++it) {
+        // Already so in the base (a removal of what was not there included).
+        if (base.value(it.key()) == it.value() || (it.value().isNull() && !base.contains(it.key())))
+            continue;
+        inverted.insert(it.key(), base.contains(it.key()) ? base.value(it.key()) : QJsonValue(QJsonValue::Null));
+    }
+    return inverted;
+}
+
 MailDelta& MailDelta::insert(const QString& text, const QJsonObject& attributes)
 {
     MailDeltaOp op;
@@ -504,6 +516,36 @@ qsizetype MailDelta::transformPosition(qsizetype index, bool priority) const
         offset += length;
     }
     return index;
+}
+
+MailDelta MailDelta::invert(const MailDelta& base) const
+{
+    OpCursor rest(base.m_ops);
+    MailDelta inverted;
+    for (const MailDeltaOp& op : m_ops) {
+        if (op.kind == MailDeltaOp::Kind::insert) {
+            inverted.remove(op.length());
+            continue;
+        }
+        if (op.kind == MailDeltaOp::Kind::retain && op.attributes.isEmpty()) {
+            inverted.retain(op.count);
+            // A piece ends at the end of the base's operation it lies in.
+            for (qsizetype left = op.count; left > 0 && rest.hasNext();)
+                left -= rest.next(left).length();
+            continue;
+        }
+        // A delete or a formatting retain: the base's characters it covers.
+        qsizetype left = op.count;
+        while (left > 0 && rest.hasNext()) {
+            const MailDeltaOp piece = rest.next(left);
+            left -= piece.length();
+            if (op.kind == MailDeltaOp::Kind::remove)
+                inverted.push(piece);
+            else
+                inverted.retain(piece.length(), mailInvertAttributes(op.attributes, piece.attributes));
+        }
+    }
+    return inverted.chop();
 }
 
 MailDelta MailDelta::diff(const MailDelta& other) const

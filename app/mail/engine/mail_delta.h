@@ -80,6 +80,10 @@ public:
     qsizetype transformPosition(qsizetype index, bool priority = false) const;
     // The change from this document to `other` (both documents).
     MailDelta diff(const MailDelta& other) const;
+    // The change that takes this one back, given the document `base` it
+    // applied to: its inserts deleted, the deleted characters inserted
+    // again, the attributes it set restored.
+    MailDelta invert(const MailDelta& base) const;
 
     // Reads the JSON form; none when an element is not a well-formed
     // operation (unknown keys are ignored).
@@ -93,11 +97,12 @@ private:
 };
 
 // Attribute helpers of the delta model: composing (b over a; null values in
-// b remove, and are kept only with keepNull), the difference a → b, and the
-// transform of b against a.
+// b remove, and are kept only with keepNull), the difference a → b, the
+// transform of b against a, and what takes attributes set over base back.
 QJsonObject mailComposeAttributes(const QJsonObject& a, const QJsonObject& b, bool keepNull);
 QJsonObject mailDiffAttributes(const QJsonObject& a, const QJsonObject& b);
 QJsonObject mailTransformAttributes(const QJsonObject& a, const QJsonObject& b, bool priority);
+QJsonObject mailInvertAttributes(const QJsonObject& attributes, const QJsonObject& base);
 
 // The body (a document in JSON form) with the change applied, in JSON form;
 // none when the change does not fit the body (it reaches past the body's

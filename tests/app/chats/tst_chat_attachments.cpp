@@ -11,7 +11,6 @@
 #include "app/chats/files/attachment_bubble_state.h"
 #include "app/chats/files/attachment_progress.h"
 #include "app/chats/files/attachment_sources.h"
-#include "app/chats/files/emoji_keyboard_state.h"
 #include "app/core/manual_clock.h"
 #include "app/widgets/onboarding_catalogue.h"
 #include "app_localizations.h"
@@ -134,24 +133,6 @@ private slots:
         QFETCH(bool, failed);
         QFETCH(QString, icon);
         QCOMPARE(AttachmentBubbleState::attachmentIconName(name, failed), icon);
-    }
-
-    void emojiPanelCellsAndHeight()
-    {
-        const QStringList cells = EmojiKeyboardState::entries();
-        QCOMPARE(cells.size(), 1658);
-        QCOMPARE(QSet<QString>(cells.begin(), cells.end()).size(), 1361);
-        QCOMPARE(cells.count(QStringLiteral("\U0001F4CF")), 14);
-        QCOMPARE(cells.mid(0, 8).join(QString()),
-                 QStringLiteral("\U0001F600\U0001F603\U0001F604\U0001F601\U0001F606\U0001F605\U0001F923\U0001F602"));
-        QCOMPARE(cells.mid(cells.size() - 8).join(QString()),
-                 QStringLiteral("\U0001F1FC\U0001F1EB\U0001F1FC\U0001F1F8\U0001F1FD\U0001F1F0\U0001F1FE\U0001F1EA"
-                                "\U0001F1FE\U0001F1F9\U0001F1FF\U0001F1E6\U0001F1FF\U0001F1F2\U0001F1FF\U0001F1FC"));
-        QCOMPARE(EmojiKeyboardState::panelHeight(1600, 1000), 400.0);
-        QCOMPARE(EmojiKeyboardState::panelHeight(600, 1000), 300.0);
-        QCOMPARE(EmojiKeyboardState::panelHeight(400, 600), 250.0);
-        QCOMPARE(EmojiKeyboardState::panelHeight(1600, 200), 150.0);
-        QCOMPARE(EmojiKeyboardState::panelHeight(1600, 1000, 0, 0, 152), 152.0);
     }
 
     void progressMergesWorkersAndHub()

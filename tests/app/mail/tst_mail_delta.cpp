@@ -119,6 +119,61 @@ private slots:
         }
     }
 
+    // The inverse of a change takes it back: inserts deleted, deleted runs
+    // and embeds inserted again with their attributes, formatting restored.
+    void invert_data()
+    {
+        QTest::addColumn<QByteArray>("base");
+        QTest::addColumn<QByteArray>("change");
+        QTest::addColumn<QByteArray>("inverse");
+        QTest::newRow("insert") << QByteArray(R"([{"insert":"abc"}])") << QByteArray(R"([{"retain":2},{"insert":"XY"}])")
+                                << QByteArray(R"([{"retain":2},{"delete":2}])");
+        QTest::newRow("delete across runs")
+            << QByteArray(R"([{"insert":"ab"},{"attributes":{"bold":true},"insert":"cd"}])")
+            << QByteArray(R"([{"retain":1},{"delete":2}])")
+            << QByteArray(R"([{"retain":1},{"insert":"b"},{"attributes":{"bold":true},"insert":"c"}])");
+        QTest::newRow("retain across runs, then delete")
+            << QByteArray(R"([{"insert":"ab"},{"attributes":{"bold":true},"insert":"cd"},{"insert":"e"}])")
+            << QByteArray(R"([{"retain":3},{"delete":2}])")
+            << QByteArray(R"([{"retain":3},{"attributes":{"bold":true},"insert":"d"},{"insert":"e"}])");
+        QTest::newRow("format added") << QByteArray(R"([{"insert":"abc"}])")
+                                      << QByteArray(R"([{"attributes":{"bold":true},"retain":2}])")
+                                      << QByteArray(R"([{"attributes":{"bold":null},"retain":2}])");
+        QTest::newRow("format changed and removed")
+            << QByteArray(R"([{"attributes":{"header":1},"insert":"a"},{"attributes":{"italic":true},"insert":"b"}])")
+            << QByteArray(R"([{"attributes":{"header":2,"italic":null},"retain":2}])")
+            << QByteArray(R"([{"attributes":{"header":1},"retain":1},{"attributes":{"header":null,"italic":true},"retain":1}])");
+        QTest::newRow("format already there") << QByteArray(R"([{"attributes":{"bold":true},"insert":"ab"}])")
+                                              << QByteArray(R"([{"attributes":{"bold":true},"retain":2}])")
+                                              << QByteArray(R"([])");
+        QTest::newRow("embed deleted")
+            << QByteArray(R"([{"insert":"a"},{"attributes":{"width":"240"},"insert":{"image":"data:image/png;base64,AA=="}}])")
+            << QByteArray(R"([{"retain":1},{"delete":1},{"insert":"xy"}])")
+            << QByteArray(R"([{"retain":1},{"attributes":{"width":"240"},"insert":{"image":"data:image/png;base64,AA=="}},{"delete":2}])");
+    }
+    void invert()
+    {
+        using namespace mail_delta_test;
+        QFETCH(QByteArray, base);
+        QFETCH(QByteArray, change);
+        QFETCH(QByteArray, inverse);
+        const MailDelta document = delta(base.constData());
+        const MailDelta forward = delta(change.constData());
+        const MailDelta back = forward.invert(document);
+        QCOMPARE(text(back), inverse);
+        QCOMPARE(text(document.compose(forward).compose(back)), text(document));
+    }
+    void invertRandomChanges()
+    {
+        using namespace mail_delta_test;
+        QRandomGenerator random(5);
+        for (int round = 0; round < 300; ++round) {
+            const MailDelta document = randomDocument(random);
+            const MailDelta change = document.diff(randomDocument(random));
+            QCOMPARE(text(document.compose(change).compose(change.invert(document))), text(document));
+        }
+    }
+
     void diffCountsUtf16AndEmbeds()
     {
         using namespace mail_delta_test;

@@ -1,4 +1,7 @@
 #include "app/mail/editor/states/mail_editor_state.h"
+#include "app/core/manual_clock.h"
+#include "app/mail/editor/engine/mail_text_assist_tracker.h"
+#include "app/mail/editor/engine/mail_text_document.h"
 #include "app/mail/editor/engine/mail_decoded_images.h"
 #include "app/mail/editor/engine/mail_text_overlays.h"
 #include "app/mail/engine/mail_html_reader.h"
@@ -218,6 +221,96 @@ private slots:
         if (!href.isEmpty())
             QVERIFY(!editor.state.openLink(href));
         QVERIFY(editor.opened.isEmpty());
+    }
+
+    // Undo takes back only this editor's own edits: a change from the other
+    // window stays, and the caret lands after what the undo changed. Each
+    // undo and redo is reported as a local edit, so the other window
+    // follows.
+    void undoKeepsRemoteChanges()
+    {
+        ManualClock clock;
+        Clock::install(&clock);
+        EditorFixture editor(R"([{"insert":"hello\n"}])");
+        QTextCursor cursor(&editor.document);
+        cursor.setPosition(5);
+        cursor.insertText(QStringLiteral(" you"));
+        QVERIFY(editor.state.canUndo());
+        editor.state.applyRemote(MailDelta().insert(QStringLiteral(">> ")));
+        QCOMPARE(mailDocumentText(editor.state.body()), QStringLiteral(">> hello you\n"));
+        QSignalSpy edited(&editor.state, &MailEditorState::edited);
+        QSignalSpy selection(&editor.state, &MailEditorState::selectionRequested);
+        editor.state.undo();
+        QCOMPARE(mailDocumentText(editor.state.body()), QStringLiteral(">> hello\n"));
+        QCOMPARE(edited.size(), 1);
+        QCOMPARE(selection.last().at(0).toInt(), 8);
+        QVERIFY(!editor.state.canUndo());
+        QVERIFY(editor.state.canRedo());
+        // The other window's change is never undone, however often asked.
+        editor.state.undo();
+        QCOMPARE(mailDocumentText(editor.state.body()), QStringLiteral(">> hello\n"));
+        editor.state.applyRemote(MailDelta().insert(QStringLiteral("!")));
+        editor.state.redo();
+        QCOMPARE(mailDocumentText(editor.state.body()), QStringLiteral("!>> hello you\n"));
+        QCOMPARE(selection.last().at(0).toInt(), 13);
+        QCOMPARE(json(mailReadTextDocument(editor.document).toJson()), json(editor.state.bodyJson()));
+        Clock::install(nullptr);
+    }
+
+    // Typing in quick succession is one step; a pause, a command of the
+    // toolbar or a formatting change starts another; formatting undoes to
+    // the attributes before it.
+    void undoSteps()
+    {
+        ManualClock clock;
+        Clock::install(&clock);
+        EditorFixture editor(R"([{"insert":"\n"}])");
+        QTextCursor cursor(&editor.document);
+        for (const QString& key : {QStringLiteral("a"), QStringLiteral("b")}) {
+            cursor.insertText(key);
+            clock.advance(std::chrono::milliseconds(100));
+        }
+        clock.advance(std::chrono::milliseconds(500));
+        cursor.insertText(QStringLiteral("c"));
+        editor.select(0, 3);
+        editor.state.setAttribute(QStringLiteral("bold"), true);
+        cursor.setPosition(3);
+        cursor.insertText(QStringLiteral("d"));
+        QCOMPARE(json(editor.state.bodyJson()),
+                 QByteArray(R"([{"attributes":{"bold":true},"insert":"abcd"},{"insert":"\n"}])"));
+        const QList<QByteArray> steps{R"([{"attributes":{"bold":true},"insert":"abc"},{"insert":"\n"}])",
+                                      R"([{"insert":"abc\n"}])", R"([{"insert":"ab\n"}])", R"([{"insert":"\n"}])"};
+        for (const QByteArray& step : steps) {
+            editor.state.undo();
+            QCOMPARE(json(editor.state.bodyJson()), step);
+        }
+        QVERIFY(!editor.state.canUndo());
+        editor.state.redo();
+        editor.state.redo();
+        QCOMPARE(json(editor.state.bodyJson()), QByteArray(R"([{"insert":"abc\n"}])"));
+        // A new edit forgets what could be redone.
+        editor.state.insertEmoji(QStringLiteral("x"));
+        QVERIFY(!editor.state.canRedo());
+        QCOMPARE(json(editor.composed), json(editor.state.bodyJson()));
+        Clock::install(nullptr);
+    }
+
+    // A remote change that removes everything a step did drops that step;
+    // loading another body forgets the history.
+    void remoteDeleteAndLoadForgetSteps()
+    {
+        EditorFixture editor(R"([{"insert":"one\n"}])");
+        QTextCursor cursor(&editor.document);
+        cursor.setPosition(3);
+        cursor.insertText(QStringLiteral(" two"));
+        editor.state.applyRemote(MailDelta().retain(3).remove(4));
+        QVERIFY(!editor.state.canUndo());
+        cursor.setPosition(3);
+        cursor.insertText(QStringLiteral("!"));
+        QVERIFY(editor.state.canUndo());
+        editor.state.load(MailDelta().insert(QStringLiteral("new\n")));
+        QVERIFY(!editor.state.canUndo());
+        QVERIFY(!editor.document.isUndoAvailable());
     }
 
     // A remote change moves the selection and is not reported as an edit.

@@ -1,6 +1,7 @@
 #include "app/core/manual_clock.h"
 #include "app/routing/app_router.h"
 #include "app/widgets/contact_avatar_style.h"
+#include "app/widgets/emoji_keyboard_state.h"
 #include "app/widgets/followed_localization_scope.h"
 #include "app/widgets/top_bar_state.h"
 #include "app/widgets/user_list_item_state.h"
@@ -224,6 +225,24 @@ private slots:
     // A state follows one catalogue scope at a time: told at once and at
     // each change of the scope it follows, never of one it left, and left
     // with none when that scope goes.
+    void emojiPanelCellsAndHeight()
+    {
+        const QStringList cells = EmojiKeyboardState::entries();
+        QCOMPARE(cells.size(), 1658);
+        QCOMPARE(QSet<QString>(cells.begin(), cells.end()).size(), 1361);
+        QCOMPARE(cells.count(QStringLiteral("\U0001F4CF")), 14);
+        QCOMPARE(cells.mid(0, 8).join(QString()),
+                 QStringLiteral("\U0001F600\U0001F603\U0001F604\U0001F601\U0001F606\U0001F605\U0001F923\U0001F602"));
+        QCOMPARE(cells.mid(cells.size() - 8).join(QString()),
+                 QStringLiteral("\U0001F1FC\U0001F1EB\U0001F1FC\U0001F1F8\U0001F1FD\U0001F1F0\U0001F1FE\U0001F1EA"
+                                "\U0001F1FE\U0001F1F9\U0001F1FF\U0001F1E6\U0001F1FF\U0001F1F2\U0001F1FF\U0001F1FC"));
+        QCOMPARE(EmojiKeyboardState::panelHeight(1600, 1000), 400.0);
+        QCOMPARE(EmojiKeyboardState::panelHeight(600, 1000), 300.0);
+        QCOMPARE(EmojiKeyboardState::panelHeight(400, 600), 250.0);
+        QCOMPARE(EmojiKeyboardState::panelHeight(1600, 200), 150.0);
+        QCOMPARE(EmojiKeyboardState::panelHeight(1600, 1000, 0, 0, 152), 152.0);
+    }
+
     void followedScopeHearsOnlyItsOwnScope()
     {
         QObject state;

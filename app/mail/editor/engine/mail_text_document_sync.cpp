@@ -66,8 +66,9 @@ void MailTextDocumentSync::applyRemote(const MailDelta& change)
 void MailTextDocumentSync::applyLocal(const MailDelta& change)
 {
     if (!m_document) {
+        const MailDelta inverse = change.invert(m_body);
         m_body = m_body.compose(change);
-        emit edited(change, m_body.length());
+        emit edited(change, m_body.length(), inverse);
         return;
     }
     mailApplyToTextDocument(*m_document, change, m_style);
@@ -93,16 +94,21 @@ void MailTextDocumentSync::contentsChanged(int position, int, int added)
     const MailDelta after = mailReadTextDocument(*m_document, start, newEnd);
     MailDelta change;
     change.retain(start);
+    MailDelta inverse = change;
     const MailDelta difference = before.diff(after);
     for (const MailDeltaOp& op : difference.ops())
         change.push(op);
     change.chop();
     if (change.ops().isEmpty())
         return;
+    const MailDelta back = difference.invert(before);
+    for (const MailDeltaOp& op : back.ops())
+        inverse.push(op);
+    inverse.chop();
     // Only the edited range of the body is replaced: a keystroke costs the
     // same in a long body as in a short one, apart from finding the range.
     m_body.splice(start, oldEnd, after);
-    emit edited(change, length);
+    emit edited(change, length, inverse);
 }
 
 } // namespace mervanta

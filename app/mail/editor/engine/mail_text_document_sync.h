@@ -40,8 +40,9 @@ public:
     void applyLocal(const MailDelta& change);
 
 signals:
-    // A local edit: the change to the previous body and the new length.
-    void edited(const mervanta::MailDelta& change, qsizetype length);
+    // A local edit: the change to the previous body, the new length, and
+    // the change that takes the edit back.
+    void edited(const mervanta::MailDelta& change, qsizetype length, const mervanta::MailDelta& inverse);
 
 private:
     void contentsChanged(int position, int removed, int added);

@@ -27,12 +27,13 @@ Item {
     signal emojiToggled(bool open)
     signal afterPress()
 
-    // Standard tool texts of the editor (the editor facility's own labels).
+    // The standard tools' texts: tooltips and accessible names.
     readonly property var standardTips: ({
-        undo: "Undo", redo: "Redo", bold: "Bold", italic: "Italic", underline: "Underline",
-        clear: "Clear formatting", left: "Align left", center: "Align centre", right: "Align right",
-        justify: "Justify", heading: "Heading", ordered: "Numbered list", bullet: "Bullet list",
-        quote: "Quote", link: "Link"
+        undo: Tr.mailUndo, redo: Tr.mailRedo, bold: Tr.mailBold, italic: Tr.mailItalic,
+        underline: Tr.mailUnderline, clear: Tr.mailClearFormatting, left: Tr.mailAlignLeft,
+        center: Tr.mailAlignCenter, right: Tr.mailAlignRight, justify: Tr.mailAlignJustify,
+        heading: Tr.mailHeadingStyle, ordered: Tr.mailNumberedList, bullet: Tr.mailBulletList,
+        quote: Tr.mailQuote, link: Tr.mailLink
     })
 
     function toggle(key, value) {
@@ -92,13 +93,15 @@ Item {
                 objectName: "undoButton"
                 glyph: "\u21B6"
                 tip: strip.standardTips.undo
-                onClicked: { strip.textEdit.undo(); strip.afterPress() }
+                enabled: strip.editorState.canUndo
+                onClicked: { strip.editorState.undo(); strip.afterPress() }
             }
             MailToolbarButton {
                 objectName: "redoButton"
                 glyph: "\u21B7"
                 tip: strip.standardTips.redo
-                onClicked: { strip.textEdit.redo(); strip.afterPress() }
+                enabled: strip.editorState.canRedo
+                onClicked: { strip.editorState.redo(); strip.afterPress() }
             }
             MailToolbarButton {
                 id: fontButton
@@ -182,7 +185,7 @@ Item {
                         onObjectRemoved: (index, object) => headingMenu.removeItem(object)
                         delegate: MenuItem {
                             required property int modelData
-                            text: modelData === 0 ? "Normal" : "H" + modelData
+                            text: modelData === 0 ? Tr.mailNormalText : Tr.mailHeadingLevel(modelData)
                             onTriggered: {
                                 strip.editorState.setAttribute("header", modelData === 0 ? null : modelData)
                                 strip.afterPress()

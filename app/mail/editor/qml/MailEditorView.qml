@@ -39,6 +39,8 @@ Item {
 
     // Spell marks, replacements and capitalisation, as the preferences say.
     MailTextAssistState {
+        id: assist
+
         editor: view.textAssist ? view.editorState : null
     }
 
@@ -84,9 +86,17 @@ Item {
         Accessible.role: Accessible.EditableText
         Accessible.name: view.placeholder
 
+        // Pasting goes through the state's hook; undo and redo through its
+        // history, which keeps changes made in another window.
         Keys.onPressed: (event) => {
             if (event.matches(StandardKey.Paste)) {
                 view.editorState.paste()
+                event.accepted = true
+            } else if (event.matches(StandardKey.Undo)) {
+                view.editorState.undo()
+                event.accepted = true
+            } else if (event.matches(StandardKey.Redo)) {
+                view.editorState.redo()
                 event.accepted = true
             }
         }
@@ -101,10 +111,94 @@ Item {
             font.pixelSize: 16
         }
     }
-    // Middle-click pasting would bypass the paste hook.
+    // Middle-click pasting would bypass the paste hook. A right click opens
+    // the editor's menu at the pointer, with the corrections of the
+    // misspelled word under it first.
     MouseArea {
         anchors.fill: edit
-        acceptedButtons: Qt.MiddleButton
+        acceptedButtons: Qt.MiddleButton | Qt.RightButton
+        cursorShape: Qt.IBeamCursor
+        onClicked: (mouse) => {
+            if (mouse.button === Qt.RightButton)
+                view.openMenu(mouse.x, mouse.y)
+        }
+    }
+    Keys.onMenuPressed: view.openMenu(edit.cursorRectangle.x, edit.cursorRectangle.y + edit.cursorRectangle.height)
+
+    // Opens the menu at (x, y) in the editor's coordinates.
+    function openMenu(x, y) {
+        const corrections = view.textAssist ? assist.correctionsAt(edit.positionAt(x, y)) : undefined
+        menu.corrections = corrections === undefined ? null : corrections
+        menu.popup(edit, x, y)
+    }
+
+    Menu {
+        id: menu
+
+        property var corrections: null
+        readonly property var suggestions: menu.corrections ? menu.corrections.suggestions : []
+
+        objectName: "mailEditorMenu"
+
+        Instantiator {
+            model: menu.suggestions
+            onObjectAdded: (index, object) => menu.insertItem(index, object)
+            onObjectRemoved: (index, object) => menu.removeItem(object)
+
+            MenuItem {
+                required property string modelData
+
+                objectName: "mailSpellSuggestion"
+                text: modelData
+                onTriggered: {
+                    const word = menu.corrections
+                    assist.chooseCorrection(word.start, word.end, word.word, modelData)
+                    view.focusEditor()
+                }
+            }
+        }
+
+        component Entry: MenuItem {
+            height: visible ? implicitHeight : 0
+        }
+
+        MenuSeparator {
+            visible: menu.corrections !== null
+            height: visible ? implicitHeight : 0
+        }
+        Entry {
+            objectName: "mailAddToDictionary"
+            visible: menu.corrections !== null
+            text: Tr.addToDictionary
+            onTriggered: assist.addToDictionary(menu.corrections.word)
+        }
+        MenuSeparator {
+            visible: menu.corrections !== null
+            height: visible ? implicitHeight : 0
+        }
+        Entry {
+            objectName: "mailMenuCut"
+            visible: edit.selectedText !== "" && !edit.readOnly
+            text: Tr.cut
+            onTriggered: edit.cut()
+        }
+        Entry {
+            objectName: "mailMenuCopy"
+            visible: edit.selectedText !== ""
+            text: Tr.copy
+            onTriggered: edit.copy()
+        }
+        Entry {
+            objectName: "mailMenuPaste"
+            visible: !edit.readOnly
+            text: Tr.paste
+            onTriggered: view.editorState.paste()
+        }
+        Entry {
+            objectName: "mailMenuSelectAll"
+            text: Tr.selectAll
+            onTriggered: edit.selectAll()
+        }
     }
 
     MailListMarkersOverlay {

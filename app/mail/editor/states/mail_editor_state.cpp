@@ -1,5 +1,6 @@
 #include "app/mail/editor/states/mail_editor_state.h"
 
+#include "app/core/clock.h"
 #include "app/core/log_service.h"
 #include "app/mail/editor/engine/mail_image_edits.h"
 #include "app/mail/editor/engine/mail_link_target.h"
@@ -11,6 +12,7 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QQuickTextDocument>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 
@@ -46,10 +48,15 @@ MailEditorState::MailEditorState(QObject* parent)
 {
     mailInstallFontSubstitutions();
     openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
-    connect(&m_sync, &MailTextDocumentSync::edited, this, [this](const MailDelta& change, qsizetype length) {
-        emit edited(change.toJson(), int(length));
-        emit bodyChanged();
-    });
+    connect(&m_sync, &MailTextDocumentSync::edited, this,
+            [this](const MailDelta& change, qsizetype length, const MailDelta& inverse) {
+                if (!m_steppingHistory) {
+                    m_history.record(change, inverse, Clock::instance().sinceBootMs());
+                    emit historyChanged();
+                }
+                emit edited(change.toJson(), int(length));
+                emit bodyChanged();
+            });
     for (auto signal : {&MailEditorState::bodyChanged, &MailEditorState::selectionChanged,
                         &MailEditorState::styleChanged})
         connect(this, signal, this, &MailEditorState::toolbarChanged);
@@ -73,6 +80,10 @@ void MailEditorState::setTextDocument(QQuickTextDocument* document)
 
 void MailEditorState::attachDocument(QTextDocument* document)
 {
+    // The editor keeps its own history, which changes from elsewhere do not
+    // enter; the text document's own would undo them.
+    if (document)
+        document->setUndoRedoEnabled(false);
     m_embeds.install(document);
     m_sync.attach(document);
     emit bodyChanged();
@@ -168,6 +179,8 @@ void MailEditorState::load(const QJsonArray& body)
 void MailEditorState::load(const MailDelta& body)
 {
     m_sync.load(body);
+    m_history.clear();
+    emit historyChanged();
     m_selectionStart = m_selectionEnd = 0;
     emit bodyChanged();
     emit selectionChanged();
@@ -184,6 +197,8 @@ void MailEditorState::applyRemote(const MailDelta& change)
     const int start = int(change.transformPosition(m_selectionStart, true));
     const int end = int(change.transformPosition(m_selectionEnd, true));
     m_sync.applyRemote(change);
+    m_history.transform(change);
+    emit historyChanged();
     emit remoteApplied(change);
     m_selectionStart = start;
     m_selectionEnd = end;
@@ -200,12 +215,49 @@ void MailEditorState::applyLocal(const MailDelta& change, qsizetype caret)
         start = int(change.transformPosition(m_selectionStart));
         end = int(change.transformPosition(m_selectionEnd));
     }
+    // A change made by a command is a step of its own, never merged with
+    // the typing around it.
+    m_history.cutOff();
     m_sync.applyLocal(change);
+    m_history.cutOff();
     const int last = std::max(0, length() - 1);
     m_selectionStart = std::clamp(start, 0, last);
     m_selectionEnd = std::clamp(end, m_selectionStart, last);
     emit selectionChanged();
     emit selectionRequested(m_selectionStart, m_selectionEnd);
+}
+
+void MailEditorState::undo()
+{
+    applyStep(true);
+}
+
+void MailEditorState::redo()
+{
+    applyStep(false);
+}
+
+void MailEditorState::applyStep(bool undoing)
+{
+    const std::optional<MailDelta> step = undoing ? m_history.takeUndo() : m_history.takeRedo();
+    if (!step)
+        return;
+    const MailDelta back = step->invert(body());
+    // The caret goes after the last text the step inserted or deleted.
+    qsizetype caret = 0;
+    for (const MailDeltaOp& op : step->ops()) {
+        if (op.kind != MailDeltaOp::Kind::remove)
+            caret += op.length();
+    }
+    {
+        QScopedValueRollback stepping(m_steppingHistory, true);
+        applyLocal(*step, caret);
+    }
+    if (undoing)
+        m_history.pushRedo(back);
+    else
+        m_history.pushUndo(back);
+    emit historyChanged();
 }
 
 void MailEditorState::setAttribute(const QString& key, const QVariant& value)

@@ -5,8 +5,10 @@
 // a QML TextEdit from the delta document, reports local edits as deltas,
 // applies remote ones, and carries out what the toolbar, the emoji panel,
 // pasting and the image embeds ask for. Links open only for web and mail
-// addresses; images show only from data URIs.
+// addresses; images show only from data URIs. Undo and redo take back only
+// this editor's own edits: changes from another window are kept.
 
+#include "app/mail/editor/engine/mail_edit_history.h"
 #include "app/mail/editor/engine/mail_embed_objects.h"
 #include "app/mail/editor/engine/mail_inline_images.h"
 #include "app/mail/editor/engine/mail_text_document_sync.h"
@@ -46,6 +48,8 @@ class MailEditorState : public QObject {
     Q_PROPERTY(bool formattingMarks READ formattingMarks WRITE setFormattingMarks NOTIFY formattingMarksChanged)
     Q_PROPERTY(int selectionStart READ selectionStart WRITE setSelectionStart NOTIFY selectionChanged)
     Q_PROPERTY(int selectionEnd READ selectionEnd WRITE setSelectionEnd NOTIFY selectionChanged)
+    Q_PROPERTY(bool canUndo READ canUndo NOTIFY historyChanged)
+    Q_PROPERTY(bool canRedo READ canRedo NOTIFY historyChanged)
 
 public:
     explicit MailEditorState(QObject* parent = nullptr);
@@ -84,9 +88,20 @@ public:
     // selection moved through it.
     Q_INVOKABLE void applyRemote(const QJsonArray& change);
     void applyRemote(const MailDelta& change);
-    // A change made here (reported by `edited`), then the caret at `caret`
-    // (−1: the selection moved through the change).
+    // A change made here (reported by `edited`, one undo step of its own),
+    // then the caret at `caret` (−1: the selection moved through the change).
     void applyLocal(const MailDelta& change, qsizetype caret = -1);
+
+    // Takes back this editor's last edit step (typing in quick succession
+    // is one step) or does it again; each is reported as a local edit, the
+    // caret after what changed. Changes from elsewhere are never undone.
+    Q_INVOKABLE void undo();
+    Q_INVOKABLE void redo();
+    bool canUndo() const { return m_history.canUndo(); }
+    bool canRedo() const { return m_history.canRedo(); }
+    // While an undo or redo is applied: its edit is the user's own, but
+    // nothing should react to it as to typing.
+    bool steppingHistory() const { return m_steppingHistory; }
 
     // Toolbar: sets or, with a null value, removes an attribute on the
     // selection; line attributes go to the selected lines.
@@ -147,6 +162,7 @@ signals:
     void selectionChanged();
     void toolbarChanged();
     void formattingMarksChanged();
+    void historyChanged();
     // A local edit: the change in JSON form and the document's new length.
     void edited(const QJsonArray& change, int length);
     // The view should show this selection.
@@ -158,10 +174,13 @@ signals:
 
 private:
     void styleUpdated();
+    void applyStep(bool undoing);
     QCoro::Task<void> runPaste();
 
     QPointer<QQuickTextDocument> m_textDocument;
     MailTextDocumentSync m_sync;
+    MailEditHistory m_history;
+    bool m_steppingHistory = false;
     MailEmbedObjects m_embeds;
     MailTextStyle m_style;
     QString m_remoteImageText = QStringLiteral("Remote image blocked");

@@ -134,6 +134,13 @@ AdaptiveScaffold {
                         onAfterPress: signatureView.focusEditor()
                     }
                     Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Theme.divider }
+                    MailEmojiPanel {
+                        objectName: "signatureEmojiPanel"
+                        Layout.fillWidth: true
+                        visible: mailSettings.emojiOpen
+                        editorState: mailSettings.signatureEditor
+                        onPicked: signatureView.focusEditor()
+                    }
                     MailEditorView {
                         id: signatureView
 

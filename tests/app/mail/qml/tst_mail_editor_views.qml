@@ -41,6 +41,42 @@ Item {
     }
 
     Component {
+        id: emojiComponent
+        Column {
+            width: 700
+            readonly property alias editor: emojiEditor
+            readonly property alias panel: emojiPanel
+            MailEditorState { id: emojiState }
+            MailEmojiPanel {
+                id: emojiPanel
+                width: parent.width
+                editorState: emojiState
+            }
+            MailEditorView {
+                id: emojiEditor
+                width: parent.width
+                editorState: emojiState
+                textAssist: false
+            }
+        }
+    }
+
+    Component {
+        id: assistComponent
+        Item {
+            width: 600
+            height: 200
+            readonly property alias editor: assisted
+            MailEditorState { id: assistedState }
+            MailEditorView {
+                id: assisted
+                width: parent.width
+                editorState: assistedState
+            }
+        }
+    }
+
+    Component {
         id: scrollComponent
         Flickable {
             id: flick
@@ -137,6 +173,81 @@ Item {
                 if (child.objectName !== "")
                     verify(child.Accessible.name !== "", child.objectName)
             }
+            // The standard tools are named from the catalogue.
+            const names2 = { undoButton: Tr.mailUndo, redoButton: Tr.mailRedo, boldButton: Tr.mailBold,
+                             italicButton: Tr.mailItalic, underlineButton: Tr.mailUnderline,
+                             clearButton: Tr.mailClearFormatting, alignLeftButton: Tr.mailAlignLeft,
+                             alignCenterButton: Tr.mailAlignCenter, alignRightButton: Tr.mailAlignRight,
+                             alignJustifyButton: Tr.mailAlignJustify, headingButton: Tr.mailHeadingStyle,
+                             orderedButton: Tr.mailNumberedList, bulletButton: Tr.mailBulletList,
+                             quoteButton: Tr.mailQuote, linkButton: Tr.mailLink }
+            for (const name in names2)
+                compare(findChild(row, name).Accessible.name, names2[name], name)
+            const heading = holder.toolbar.headingMenu
+            compare(heading.count, 7)
+            compare(heading.itemAt(0).text, Tr.mailNormalText)
+            compare(heading.itemAt(2).text, Tr.mailHeadingLevel(2))
+            verify(heading.itemAt(2).text.indexOf("2") >= 0)
+        }
+
+        // The panel is the shared emoji panel, 152 high, then a 1-pixel
+        // divider; a tap on a cell replaces the selection by the emoji and
+        // leaves the caret after its two UTF-16 units.
+        function test_emojiPanel() {
+            const holder = createTemporaryObject(emojiComponent, root)
+            const panel = holder.panel
+            const edit = holder.editor.textEdit
+            holder.editor.editorState.load([{ insert: "abc\n" }])
+            compare(panel.keyboard.height, 152)
+            compare(panel.height, 153)
+            const divider = findChild(panel, "mailEmojiDivider")
+            compare(divider.height, 1)
+            compare(divider.y, 152)
+            edit.forceActiveFocus()
+            edit.select(0, 2)
+            const grid = findChild(panel.keyboard, "emojiGrid")
+            mouseClick(grid, 20, 20)
+            compare(edit.text, "\u{1F600}c")
+            compare(JSON.stringify(holder.editor.editorState.body), '[{"insert":"\u{1F600}c\\n"}]')
+            compare(edit.cursorPosition, 2)
+            compare(edit.selectionStart, edit.selectionEnd)
+            mouseClick(grid, 20 + 48, 20)
+            compare(edit.text, "\u{1F600}\u{1F603}c")
+            compare(edit.cursorPosition, 4)
+        }
+
+        // A right click on a misspelled word offers its corrections first;
+        // choosing one replaces the word and leaves the caret after it. On a
+        // correct word the menu has the usual entries only.
+        function test_spellingMenu() {
+            mailHost.setEnglishWords(["cat", "the", "tea", "sat"])
+            const holder = createTemporaryObject(assistComponent, root)
+            const edit = holder.editor.textEdit
+            holder.editor.editorState.load([{ insert: "cat teh\n" }])
+            const menu = findChild(holder.editor, "mailEditorMenu")
+            let rect = edit.positionToRectangle(5)
+            mouseClick(edit, rect.x + 2, rect.y + rect.height / 2, Qt.RightButton)
+            tryCompare(menu, "opened", true)
+            const first = menu.itemAt(0)
+            compare(first.objectName, "mailSpellSuggestion")
+            compare(first.text, "the")
+            verify(findChild(menu.contentItem, "mailAddToDictionary").visible)
+            verify(findChild(menu.contentItem, "mailMenuPaste").visible)
+            mouseClick(first)
+            tryCompare(menu, "visible", false)
+            compare(edit.text, "cat the")
+            compare(edit.cursorPosition, 7)
+
+            rect = edit.positionToRectangle(1)
+            mouseClick(edit, rect.x + 2, rect.y + rect.height / 2, Qt.RightButton)
+            tryCompare(menu, "opened", true)
+            for (let i = 0; i < menu.count; ++i)
+                verify(menu.itemAt(i).objectName !== "mailSpellSuggestion")
+            verify(!findChild(menu.contentItem, "mailAddToDictionary").visible)
+            verify(findChild(menu.contentItem, "mailMenuSelectAll").visible)
+            menu.close()
+            tryCompare(menu, "visible", false)
+            mailHost.setEnglishWords([])
         }
 
         function test_typingAndFormatting() {

@@ -42,6 +42,30 @@ Item {
             tryVerify(() => !page.saveButton.enabled)
         }
 
+        // The emoji button opens the panel between the toolbar and the
+        // editor; a choice goes into the signature, which can then be saved.
+        function test_emojiPanel() {
+            const page = openPage()
+            const panel = findChild(page, "signatureEmojiPanel")
+            verify(!panel.visible)
+            const button = findChild(page, "emojiButton")
+            mouseClick(button)
+            tryVerify(() => panel.visible)
+            verify(button.highlighted)
+            tryCompare(panel, "height", 153)
+            const toolbar = findChild(page, "mailEditorToolbar")
+            const top = panel.mapToItem(page, 0, 0).y
+            verify(top >= toolbar.mapToItem(page, 0, toolbar.height).y)
+            verify(page.signatureView.mapToItem(page, 0, 0).y >= top + panel.height)
+            const grid = findChild(panel, "emojiGrid")
+            mouseClick(grid, 20, 20)
+            tryVerify(() => page.signatureView.textEdit.text.indexOf("\u{1F600}") === 0)
+            tryVerify(() => page.saveButton.enabled)
+            verify(page.signatureView.textEdit.activeFocus)
+            mouseClick(button)
+            tryVerify(() => !panel.visible)
+        }
+
         function test_rowsAndDialogs() {
             const page = openPage()
             compare(findChild(page, "fontRow").label, page.settingsState.fontName)

@@ -1,3 +1,4 @@
+#include "app/input/engine/spell_check_word_list.h"
 #include "app/mail/editor/states/mail_editor_state.h"
 #include "tests/support/view_test_setup.h"
 
@@ -9,8 +10,9 @@
 using namespace mervanta;
 
 // What the mail views' tests may do beyond QML: catch the links an editor
-// opens, make an inline picture, and listen on a local port that a remote
-// image of a mail points at (no view may ever connect to it).
+// opens, make an inline picture, listen on a local port that a remote image
+// of a mail points at (no view may ever connect to it), and set the word
+// list the spell checkers use.
 class MailViewsHost : public QObject {
     Q_OBJECT
 
@@ -30,6 +32,13 @@ public:
         }
     }
     Q_INVOKABLE QStringList openedLinks() const { return m_opened; }
+
+    Q_INVOKABLE void setEnglishWords(const QStringList& words)
+    {
+        SpellCheckWordList::instance().unregisterEnglish();
+        if (!words.isEmpty())
+            SpellCheckWordList::instance().registerEnglishWords(words);
+    }
 
     Q_INVOKABLE QString pictureSource(int width, int height) const
     {

@@ -1,4 +1,4 @@
-#include "app/chats/files/emoji_keyboard_state.h"
+#include "app/widgets/emoji_keyboard_state.h"
 
 #include <QFile>
 
@@ -9,7 +9,7 @@ namespace mervanta {
 const QStringList& EmojiKeyboardState::entries()
 {
     static const QStringList list = [] {
-        QFile file(QStringLiteral(":/chats/emoji/emoji_panel.txt"));
+        QFile file(QStringLiteral(":/widgets/emoji/emoji_panel.txt"));
         if (!file.open(QIODevice::ReadOnly))
             return QStringList();
         return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import Mervanta
-import Mervanta.Chats
 
 // The emoji panel: a scrolling wrap of 40 × 40 cells, 8 apart, on the
 // dimmed surface colour. A tap hands the cell's emoji to the owner; the
