@@ -240,6 +240,85 @@ Item {
                 compare(chip.opacity, 1)
         }
 
+        function popupOf(field) {
+            for (let i = 0; i < field.data.length; ++i) {
+                if (field.data[i].objectName === "mailSuggestionPopup")
+                    return field.data[i]
+            }
+            return null
+        }
+
+        function entries(list) {
+            const view = list.children[0]
+            const found = []
+            for (let i = 0; i < view.contentItem.children.length; ++i) {
+                if (view.contentItem.children[i].objectName === "mailSuggestion")
+                    found.push(view.contentItem.children[i])
+            }
+            return found
+        }
+
+        // The list hangs from the input's bottom start corner, as wide as
+        // the row allows; the keyboard and a tap choose from it and the
+        // input keeps the focus.
+        function test_suggestions() {
+            const header = createTemporaryObject(headerComponent, root)
+            const field = header.to
+            mailHost.suggest(field.fieldState, ["tom@x.com", "tina@x.com", "tx-team"])
+            field.input.forceActiveFocus()
+            keyClick("t")
+            const popup = popupOf(field)
+            tryCompare(popup, "visible", true)
+            compare(field.fieldState.suggestions.length, 3)
+            compare(popup.width, 440)
+            verify(popup.height <= 280)
+            tryVerify(() => popup.height > 0)
+            // Once its opening transition has run.
+            tryCompare(popup, "opened", true)
+            const at = popup.contentItem.mapToItem(root, 0, 0)
+            const corner = field.input.mapToItem(root, 0, field.input.height)
+            compare(at.x, corner.x)
+            compare(at.y, corner.y)
+
+            keyClick(Qt.Key_Down)
+            keyClick(Qt.Key_Return)
+            compare(field.fieldState.chips, ["tina@x.com"])
+            compare(header.toController.text, "tina@x.com")
+            tryCompare(popup, "visible", false)
+
+            keyClick("t")
+            keyClick("x")
+            tryCompare(field.fieldState.suggestions, "length", 1)
+            tryCompare(popup, "visible", true)
+            waitForRendering(popup.contentItem)
+            const entry = entries(popup.contentItem)[0]
+            compare(entry.Accessible.name, "tx-team, " + Tr.group)
+            mouseClick(entry)
+            tryCompare(header.toController, "text",
+                       "tina@x.com, first.tx-team@example.com, second.tx-team@example.com")
+            verify(field.input.activeFocus)
+            compare(field.input.text, "")
+        }
+
+        // A chip of a known address reads its name; an unknown one reads
+        // the address and says it is not in the directory.
+        function test_chipTexts() {
+            mailHost.knowAddress("bob@x.example", "Bob Stone")
+            const header = createTemporaryObject(headerComponent, root)
+            header.ccController.text = "Bob@X.example, zed@y.example"
+            const shown = chips(header.cc)
+            compare(shown.length, 2)
+            compare(shown[0].label, "Bob Stone")
+            compare(shown[0].Accessible.name, "Bob Stone, Mervanta")
+            compare(shown[1].label, "zed@y.example")
+            compare(shown[1].Accessible.name, "zed@y.example, " + Tr.mailNotInDirectory("Mervanta"))
+            verify(shown[0].foreground !== shown[1].foreground)
+            // The delete button removes its chip.
+            const remove = findChild(shown[1], "mailRecipientRemove")
+            mouseClick(remove)
+            compare(header.ccController.text, "Bob@X.example")
+        }
+
         // Chips that wrap make the To row stack its actions and give the
         // field two buttons more.
         function test_wrappingChipsStackTheActions() {
