@@ -39,7 +39,10 @@ Item {
         id: headerComponent
         Column {
             id: header
+            property bool mirrored: false
             width: 600
+            LayoutMirroring.enabled: header.mirrored
+            LayoutMirroring.childrenInherit: true
             readonly property alias to: toField
             readonly property alias cc: ccField
             readonly property alias toRow: toRowItem
@@ -51,6 +54,7 @@ Item {
                 id: toRowItem
                 width: header.width
                 height: implicitHeight
+                rightToLeft: toRowItem.LayoutMirroring.enabled
                 Item { implicitWidth: 40; implicitHeight: 40; Label { anchors.centerIn: parent; text: "To" } }
                 MailRecipientField { id: toField; controller: toText; label: "To" }
                 ToolButton { implicitWidth: 40; implicitHeight: 40; Accessible.name: "pick" }
@@ -317,6 +321,51 @@ Item {
             const remove = findChild(shown[1], "mailRecipientRemove")
             mouseClick(remove)
             compare(header.ccController.text, "Bob@X.example")
+        }
+
+        // Right to left the label stands at the right, the chips start at
+        // the field's right edge and the list hangs from the input's bottom
+        // right corner.
+        function test_rightToLeft() {
+            const header = createTemporaryObject(headerComponent, root, { mirrored: true })
+            header.toController.text = "a@x.com"
+            mailHost.suggest(header.to.fieldState, ["ann@x.com"])
+            waitForRendering(header)
+            header.toRow.ensurePolished()
+            compare(header.to.x, 600 - 40 - header.to.width)
+            const chip = chips(header.to)[0]
+            compare(chip.x + chip.width, header.to.width)
+            verify(header.to.input.x + header.to.input.width <= chip.x)
+
+            header.to.input.forceActiveFocus()
+            keyClick("a")
+            const popup = popupOf(header.to)
+            tryCompare(popup, "opened", true)
+            const at = popup.contentItem.mapToItem(root, popup.contentItem.width, 0)
+            const corner = header.to.input.mapToItem(root, header.to.input.width, header.to.input.height)
+            compare(at.x, corner.x)
+            compare(at.y, corner.y)
+        }
+
+        // A change from the other window rebuilds the chips and leaves the
+        // focus where it is; any other outside change (a picker's result)
+        // focuses the field.
+        function test_outsideChanges() {
+            const header = createTemporaryObject(headerComponent, root)
+            header.cc.input.forceActiveFocus()
+            keyClick("x")
+            header.toController.remote = true
+            header.toController.text = "r@x.com, s@y.com"
+            header.toController.remote = false
+            compare(header.to.fieldState.chips, ["r@x.com", "s@y.com"])
+            verify(header.cc.input.activeFocus)
+            compare(header.cc.input.text, "x")
+
+            header.toController.text = "t@z.com"
+            compare(header.to.fieldState.chips, ["t@z.com"])
+            verify(header.to.input.activeFocus)
+            // Leaving Cc committed what was typed there.
+            compare(header.ccController.text, "x")
         }
 
         // Chips that wrap make the To row stack its actions and give the
