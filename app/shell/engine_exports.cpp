@@ -9,7 +9,9 @@
 #include "app/contacts/engine/contacts_media.h"
 #include "app/core/core_service.h"
 #include "app/l10n/localization_scope.h"
+#include "app/mail/engine/mail_recipient_picker.h"
 #include "app/services/attachment_actions.h"
+#include "app/shell/mail_contact_picker_dialog.h"
 #include "app/shell/session_export_source.h"
 #include "app/shell/theme_export_preferences.h"
 #include "app/widgets/engine_context.h"
@@ -82,7 +84,9 @@ AttachmentActions::Flows flowsOf(QPointer<EngineContext> context)
 // What the shell wires through an engine's context as it is made: the call
 // screen asks its engine's call-window channel, the camera previews of a
 // software-drawn window read their frames through the media library
-// (opened when the first one needs it), and the context gets its exports.
+// (opened when the first one needs it), the mail composer's recipient
+// picker shows the contacts dashboard in a dialog, and the context gets its
+// exports.
 std::unique_ptr<QObject> wireContext(EngineContext& context)
 {
     CallScreenState::setMessengerLookup([](QObject* object) -> ChannelMessenger* {
@@ -96,6 +100,7 @@ std::unique_ptr<QObject> wireContext(EngineContext& context)
         return media != nullptr ? media->watchFrames(videoSink, watcher, std::move(wanted), std::move(onFrame))
                                 : QMetaObject::Connection();
     });
+    installMailPickerDialog(&showMailContactPickerDialog);
     return std::make_unique<EngineExports>(context);
 }
 

@@ -15,6 +15,21 @@ constexpr int kSelectionTypeContact = 1;
 
 } // namespace
 
+namespace mail_recipient_picker_detail {
+
+MailPickerDialog& installedDialog()
+{
+    static MailPickerDialog dialog;
+    return dialog;
+}
+
+} // namespace mail_recipient_picker_detail
+
+void installMailPickerDialog(MailPickerDialog dialog)
+{
+    mail_recipient_picker_detail::installedDialog() = std::move(dialog);
+}
+
 MailWindowPicker::MailWindowPicker(QPointer<QWindow> window, QPointer<AppRouter> router)
     : m_window(std::move(window)), m_router(std::move(router))
 {
@@ -29,6 +44,10 @@ QCoro::Task<bool> MailWindowPicker::showDialog(QPointer<ParticipantList> selecti
 {
     if (dialog)
         co_return co_await dialog(std::move(selection));
+    // A copy: the installed one may be replaced while this one is open.
+    const MailPickerDialog installed = mail_recipient_picker_detail::installedDialog();
+    if (installed)
+        co_return co_await installed(m_window, std::move(selection));
     const std::optional<bool> changed = co_await pushRoute(std::move(selection));
     co_return changed.value_or(false);
 }

@@ -44,9 +44,15 @@ public:
     virtual QCoro::Task<std::optional<bool>> pushRoute(QPointer<ParticipantList> selection) = 0;
 };
 
+// The dialog of window pickers that have no `dialog` of their own: the
+// contacts over `window` for `selection`, true when the user confirmed. The
+// shell installs the contacts dashboard's dialog.
+using MailPickerDialog = std::function<QCoro::Task<bool>(QPointer<QWindow>, QPointer<ParticipantList>)>;
+void installMailPickerDialog(MailPickerDialog dialog);
+
 // The picker over a window of the application and its router. The dialog is
-// whatever `dialog` opens; until one is set, windows of every width use the
-// participant selection page.
+// whatever `dialog` opens, else the installed one; without either, windows
+// of every width use the participant selection page.
 class MailWindowPicker final : public MailPickerContext {
 public:
     MailWindowPicker(QPointer<QWindow> window, QPointer<AppRouter> router);

@@ -76,6 +76,11 @@ private:
     }
 };
 
+QCoro::Task<bool> answer(bool confirmed)
+{
+    co_return confirmed;
+}
+
 } // namespace mail_picker_test
 
 using namespace mail_picker_test;
@@ -247,6 +252,30 @@ private slots:
         QCOMPARE(members, (QStringList{QStringLiteral("carol@x.org"), QStringLiteral("Dave@x.org")}));
         QCOMPARE(test::awaitTask(m_store->expandGroup(uidText(99))), QStringList());
         QCOMPARE(test::awaitTask(m_store->expandGroup(QStringLiteral("team"))), QStringList());
+    }
+
+    // A window picker without a dialog of its own shows the installed one
+    // over its window; its own dialog comes first.
+    void theInstalledDialogServesWindowPickers()
+    {
+        QWindow window;
+        QList<std::pair<QWindow*, QStringList>> shown;
+        installMailPickerDialog([&shown](QPointer<QWindow> over, QPointer<ParticipantList> selection) {
+            shown.append({over.data(), selection->uids()});
+            return answer(true);
+        });
+        MailWindowPicker picker(&window, {});
+        ParticipantList selection;
+        selection.setUids({QStringLiteral("u1")});
+        QVERIFY(test::awaitTask(picker.showDialog(&selection)));
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.at(0).first, &window);
+        QCOMPARE(shown.at(0).second, QStringList{QStringLiteral("u1")});
+
+        picker.dialog = [](QPointer<ParticipantList>) { return answer(false); };
+        QVERIFY(!test::awaitTask(picker.showDialog(&selection)));
+        QCOMPARE(shown.size(), 1);
+        installMailPickerDialog({});
     }
 };
 

@@ -64,6 +64,7 @@ Item {
         }
         ToolButton {
             id: remove
+            objectName: "mailRecipientRemove"
             anchors.right: parent.right
             anchors.rightMargin: 2
             anchors.verticalCenter: parent.verticalCenter

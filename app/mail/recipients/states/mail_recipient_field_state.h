@@ -11,6 +11,7 @@
 // come from the compose link.
 
 #include "app/mail/engine/mail_models.h"
+#include "app/mail/recipients/states/mail_address_controller.h"
 
 #include <QObject>
 #include <QPointer>
@@ -24,7 +25,6 @@
 
 namespace mervanta {
 
-class MailAddressController;
 class MailDirectory;
 
 class MailRecipientFieldState : public QObject {

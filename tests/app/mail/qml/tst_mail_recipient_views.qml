@@ -39,7 +39,10 @@ Item {
         id: headerComponent
         Column {
             id: header
+            property bool mirrored: false
             width: 600
+            LayoutMirroring.enabled: header.mirrored
+            LayoutMirroring.childrenInherit: true
             readonly property alias to: toField
             readonly property alias cc: ccField
             readonly property alias toRow: toRowItem
@@ -51,6 +54,7 @@ Item {
                 id: toRowItem
                 width: header.width
                 height: implicitHeight
+                rightToLeft: toRowItem.LayoutMirroring.enabled
                 Item { implicitWidth: 40; implicitHeight: 40; Label { anchors.centerIn: parent; text: "To" } }
                 MailRecipientField { id: toField; controller: toText; label: "To" }
                 ToolButton { implicitWidth: 40; implicitHeight: 40; Accessible.name: "pick" }
@@ -238,6 +242,130 @@ Item {
             compare(header.ccController.text, "C@z.com, a@x.com")
             for (const chip of chips(header.cc).concat(chips(header.to)))
                 compare(chip.opacity, 1)
+        }
+
+        function popupOf(field) {
+            for (let i = 0; i < field.data.length; ++i) {
+                if (field.data[i].objectName === "mailSuggestionPopup")
+                    return field.data[i]
+            }
+            return null
+        }
+
+        function entries(list) {
+            const view = list.children[0]
+            const found = []
+            for (let i = 0; i < view.contentItem.children.length; ++i) {
+                if (view.contentItem.children[i].objectName === "mailSuggestion")
+                    found.push(view.contentItem.children[i])
+            }
+            return found
+        }
+
+        // The list hangs from the input's bottom start corner, as wide as
+        // the row allows; the keyboard and a tap choose from it and the
+        // input keeps the focus.
+        function test_suggestions() {
+            const header = createTemporaryObject(headerComponent, root)
+            const field = header.to
+            mailHost.suggest(field.fieldState, ["tom@x.com", "tina@x.com", "tx-team"])
+            field.input.forceActiveFocus()
+            keyClick("t")
+            const popup = popupOf(field)
+            tryCompare(popup, "visible", true)
+            compare(field.fieldState.suggestions.length, 3)
+            compare(popup.width, 440)
+            verify(popup.height <= 280)
+            tryVerify(() => popup.height > 0)
+            // Once its opening transition has run.
+            tryCompare(popup, "opened", true)
+            const at = popup.contentItem.mapToItem(root, 0, 0)
+            const corner = field.input.mapToItem(root, 0, field.input.height)
+            compare(at.x, corner.x)
+            compare(at.y, corner.y)
+
+            keyClick(Qt.Key_Down)
+            keyClick(Qt.Key_Return)
+            compare(field.fieldState.chips, ["tina@x.com"])
+            compare(header.toController.text, "tina@x.com")
+            tryCompare(popup, "visible", false)
+
+            keyClick("t")
+            keyClick("x")
+            tryCompare(field.fieldState.suggestions, "length", 1)
+            tryCompare(popup, "visible", true)
+            waitForRendering(popup.contentItem)
+            const entry = entries(popup.contentItem)[0]
+            compare(entry.Accessible.name, "tx-team, " + Tr.group)
+            mouseClick(entry)
+            tryCompare(header.toController, "text",
+                       "tina@x.com, first.tx-team@example.com, second.tx-team@example.com")
+            verify(field.input.activeFocus)
+            compare(field.input.text, "")
+        }
+
+        // A chip of a known address reads its name; an unknown one reads
+        // the address and says it is not in the directory.
+        function test_chipTexts() {
+            mailHost.knowAddress("bob@x.example", "Bob Stone")
+            const header = createTemporaryObject(headerComponent, root)
+            header.ccController.text = "Bob@X.example, zed@y.example"
+            const shown = chips(header.cc)
+            compare(shown.length, 2)
+            compare(shown[0].label, "Bob Stone")
+            compare(shown[0].Accessible.name, "Bob Stone, Mervanta")
+            compare(shown[1].label, "zed@y.example")
+            compare(shown[1].Accessible.name, "zed@y.example, " + Tr.mailNotInDirectory("Mervanta"))
+            verify(shown[0].foreground !== shown[1].foreground)
+            // The delete button removes its chip.
+            const remove = findChild(shown[1], "mailRecipientRemove")
+            mouseClick(remove)
+            compare(header.ccController.text, "Bob@X.example")
+        }
+
+        // Right to left the label stands at the right, the chips start at
+        // the field's right edge and the list hangs from the input's bottom
+        // right corner.
+        function test_rightToLeft() {
+            const header = createTemporaryObject(headerComponent, root, { mirrored: true })
+            header.toController.text = "a@x.com"
+            mailHost.suggest(header.to.fieldState, ["ann@x.com"])
+            waitForRendering(header)
+            header.toRow.ensurePolished()
+            compare(header.to.x, 600 - 40 - header.to.width)
+            const chip = chips(header.to)[0]
+            compare(chip.x + chip.width, header.to.width)
+            verify(header.to.input.x + header.to.input.width <= chip.x)
+
+            header.to.input.forceActiveFocus()
+            keyClick("a")
+            const popup = popupOf(header.to)
+            tryCompare(popup, "opened", true)
+            const at = popup.contentItem.mapToItem(root, popup.contentItem.width, 0)
+            const corner = header.to.input.mapToItem(root, header.to.input.width, header.to.input.height)
+            compare(at.x, corner.x)
+            compare(at.y, corner.y)
+        }
+
+        // A change from the other window rebuilds the chips and leaves the
+        // focus where it is; any other outside change (a picker's result)
+        // focuses the field.
+        function test_outsideChanges() {
+            const header = createTemporaryObject(headerComponent, root)
+            header.cc.input.forceActiveFocus()
+            keyClick("x")
+            header.toController.remote = true
+            header.toController.text = "r@x.com, s@y.com"
+            header.toController.remote = false
+            compare(header.to.fieldState.chips, ["r@x.com", "s@y.com"])
+            verify(header.cc.input.activeFocus)
+            compare(header.cc.input.text, "x")
+
+            header.toController.text = "t@z.com"
+            compare(header.to.fieldState.chips, ["t@z.com"])
+            verify(header.to.input.activeFocus)
+            // Leaving Cc committed what was typed there.
+            compare(header.ccController.text, "x")
         }
 
         // Chips that wrap make the To row stack its actions and give the

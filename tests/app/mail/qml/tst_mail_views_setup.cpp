@@ -1,5 +1,8 @@
 #include "app/input/engine/spell_check_word_list.h"
 #include "app/mail/editor/states/mail_editor_state.h"
+#include "app/mail/engine/mail_directory.h"
+#include "app/mail/recipients/states/mail_recipient_field_state.h"
+#include "app/widgets/engine_context.h"
 #include "tests/support/view_test_setup.h"
 
 #include <QBuffer>
@@ -8,6 +11,36 @@
 #include <QTcpServer>
 
 using namespace mervanta;
+
+namespace mail_views_test {
+
+// The suggestions of `aliases` (a name ending in "team" is a group of two)
+// that start with the query and are not chips yet.
+QCoro::Task<QList<MailSuggestion>> suggestionsOf(QStringList aliases, QString query, QStringList exclude)
+{
+    QList<MailSuggestion> found;
+    for (const QString& alias : aliases) {
+        if (!alias.startsWith(query.trimmed(), Qt::CaseInsensitive) || exclude.contains(alias))
+            continue;
+        MailSuggestion suggestion;
+        suggestion.id = alias;
+        suggestion.alias = alias;
+        suggestion.display = alias.section(QLatin1Char('@'), 0, 0);
+        suggestion.group = alias.endsWith(QStringLiteral("team"));
+        if (!suggestion.group)
+            suggestion.aliases = {alias};
+        found.append(suggestion);
+    }
+    co_return found.mid(0, 4);
+}
+
+QCoro::Task<QStringList> membersOf(MailSuggestion group)
+{
+    co_return QStringList{QStringLiteral("first.") + group.alias + QStringLiteral("@example.com"),
+                          QStringLiteral("second.") + group.alias + QStringLiteral("@example.com")};
+}
+
+} // namespace mail_views_test
 
 // What the mail views' tests may do beyond QML: catch the links an editor
 // opens, make an inline picture, listen on a local port that a remote image
@@ -66,6 +99,30 @@ public:
         return m_server.serverPort();
     }
     Q_INVOKABLE int connections() const { return m_connections; }
+
+    // An address field suggests from `aliases` and expands their groups.
+    Q_INVOKABLE void suggest(QObject* fieldState, const QStringList& aliases)
+    {
+        if (auto* state = qobject_cast<MailRecipientFieldState*>(fieldState)) {
+            state->suggestionSource = [aliases](QString query, QStringList exclude) {
+                return mail_views_test::suggestionsOf(aliases, query, exclude);
+            };
+            state->groupExpander = [](MailSuggestion group) { return mail_views_test::membersOf(group); };
+        }
+    }
+
+    // The engine's mail directory knows `address` as a contact's.
+    Q_INVOKABLE void knowAddress(const QString& address, const QString& name)
+    {
+        EngineContext* context = EngineContext::of(qobject_cast<QQmlEngine*>(parent()));
+        if (!context)
+            return;
+        MailDirectoryContact contact;
+        contact.uid = Uid(QUuid::createUuid());
+        contact.display = name;
+        contact.mainAlias = address;
+        MailDirectory::of(*context).registerContact(contact);
+    }
 
 private:
     QStringList m_opened;
