@@ -403,6 +403,22 @@ private slots:
         QCOMPARE(store().startCount(), starts);
     }
 
+    // A failed attach shows attachFailed, re-reads the list and leaves
+    // busy; an empty list does nothing.
+    void aFailedAttachShowsAttachFailed()
+    {
+        MailComposeSession* session = open(draftTo({QStringLiteral("bob@x.org")}));
+        QSignalSpy changed(session, &MailComposeLink::changed);
+        test::awaitTask(session->attach({}));
+        QCOMPARE(changed.size(), 0);
+        m_core->failing.insert(QStringLiteral("create"));
+        test::awaitTask(session->attach({QStringLiteral("/nowhere/file.pdf")}));
+        QCOMPARE(session->error(), std::optional(MailComposeError::attachFailed));
+        QVERIFY(!session->busy());
+        QVERIFY(session->attachments().isEmpty());
+        QCOMPARE(changed.size(), 2); // busy, then done
+    }
+
     void registryLookups()
     {
         MailComposeSession* pane = open(draftTo({}));
@@ -638,6 +654,30 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(std::exception, test::awaitTask(window->invoke(QStringLiteral("unknown"), {})));
         m_windows->closeWindow(*session->windowId());
         settle();
+    }
+
+    // The window sets and clears errors by index; "remove" of a part that
+    // no attachment has does nothing; "resync" answers the snapshot.
+    void windowRequestsOnAnOpenSession()
+    {
+        MailComposeSession* session = open(draftTo({QStringLiteral("bob@x.org")}));
+        session->addView();
+        const auto window = popOutReady(*session);
+        QVERIFY(window);
+        test::awaitTask(window->invoke(QStringLiteral("error"), QVariantMap{{"error", 2}}));
+        QCOMPARE(session->error(), std::optional(MailComposeError::imageLimit));
+        test::awaitTask(window->invoke(QStringLiteral("error"), QVariantMap{{"error", QVariant::fromValue(nullptr)}}));
+        QCOMPARE(session->error(), std::nullopt);
+        QVERIFY_THROWS_EXCEPTION(std::exception, test::awaitTask(window->invoke(QStringLiteral("error"),
+                                                                                QVariantMap{{"error", 7}})));
+        test::awaitTask(window->invoke(QStringLiteral("remove"), QVariantMap{{"index", 4}}));
+        QVERIFY(!session->busy());
+        QVERIFY(m_core->calls.isEmpty());
+        const QVariantMap snapshot = test::awaitTask(window->invoke(QStringLiteral("resync"), {})).toMap();
+        QCOMPARE(snapshot.value("fields").toMap().value("to").toStringList(), QStringList{"bob@x.org"});
+        QCOMPARE(snapshot.value("status").toMap().value("saved").toBool(), true);
+        QCOMPARE(snapshot.value("body").toString(), QStringLiteral(R"([{"insert":"Hi there\n"}])"));
+        session->removeView();
     }
 
     // ----------------------------------------------------------- sign-out
