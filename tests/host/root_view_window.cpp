@@ -7,7 +7,8 @@
 //     find <n> <name> [p...]  answers, on one line "probe <n> <json>", every
 //                             visible item called <name>: its rectangle in
 //                             the window and the properties p (text when
-//                             none is named)
+//                             none is named; "a.b" reads b of the object
+//                             in the item's property a)
 // and ends when its standard input is closed.
 // The test reads the window through these answers as a person reads the
 // screen: where a label stands and what it says; it presses with the pointer
@@ -51,6 +52,15 @@ QJsonValue toJson(const QVariant& value)
     return json.isNull() && value.isValid() ? QJsonValue(value.toString()) : json;
 }
 
+// A property of `object`, or along a path of object properties ("a.b").
+QVariant readProperty(QObject* object, const QString& path)
+{
+    const QStringList steps = path.split(QLatin1Char('.'));
+    for (qsizetype i = 0; object && i + 1 < steps.size(); ++i)
+        object = qvariant_cast<QObject*>(object->property(steps[i].toUtf8().constData()));
+    return object ? object->property(steps.last().toUtf8().constData()) : QVariant();
+}
+
 QByteArray find(QQuickWindow* window, const QString& name, QStringList properties)
 {
     if (properties.isEmpty())
@@ -62,7 +72,7 @@ QByteArray find(QQuickWindow* window, const QString& name, QStringList propertie
         const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
         QJsonObject entry{{"x", rect.x()}, {"y", rect.y()}, {"w", rect.width()}, {"h", rect.height()}};
         for (const QString& property : properties)
-            entry.insert(property, toJson(item->property(property.toUtf8().constData())));
+            entry.insert(property, toJson(readProperty(item, property)));
         items.append(entry);
     }
     return QJsonDocument(items).toJson(QJsonDocument::Compact);
