@@ -71,6 +71,38 @@ int deliveredTickPixels(const QImage& image)
     return count;
 }
 
+// The incoming bubble's dark grey (as incomingBubblePixels counts it).
+bool isIncomingGrey(const QColor& colour)
+{
+    const int spread = std::max({colour.red(), colour.green(), colour.blue()}) -
+                       std::min({colour.red(), colour.green(), colour.blue()});
+    return spread < 12 && colour.red() >= 50 && colour.red() <= 120;
+}
+
+// The box of the incoming bubbles' grey in `area`: the rows that hold at
+// least 40 grey pixels (a bubble's fill, not the grey of letters), from the
+// leftmost to the rightmost grey pixel of those rows.
+QRect incomingBubbleBox(const QImage& image, const QRect& area)
+{
+    QRect box;
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        int count = 0;
+        int left = inside.right();
+        int right = inside.left();
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            if (isIncomingGrey(image.pixelColor(x, y))) {
+                ++count;
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+        if (count >= 40)
+            box = box.united(QRect(QPoint(left, y), QPoint(right, y)));
+    }
+    return box;
+}
+
 } // namespace
 
 // Two users chat as new users would, each in the real program on a display
@@ -79,7 +111,8 @@ int deliveredTickPixels(const QImage& image)
 // shows the unread message, and Ann's tick turns delivered; Ben opens the
 // chat, sees the message, and the row's pill goes. What the windows show is
 // read from screenshots: the pill's red, the tick's blue, the incoming
-// bubble's grey.
+// bubble's grey. In a window mirrored for Arabic the incoming bubble
+// stands wholly inside the chat's list.
 class TestHostChatE2e : public TwoUserTest {
     Q_OBJECT
 
@@ -153,6 +186,65 @@ private slots:
             },
             5000));
         QVERIFY(incomingBubblePixels(ben.grab(shot("ben-chat"))) > 500);
+
+        QVERIFY2(!annApp.output().contains("QML"), annApp.output().constData());
+        QVERIFY2(!benApp.output().contains("QML"), benApp.output().constData());
+    }
+
+    // Ben's system speaks Arabic and his language is left at the system's:
+    // his window is mirrored (the side panel at the right, the chat left of
+    // it), and Ann's message stands wholly inside the chat's list, at its
+    // start (the right), as wide as its text needs.
+    void arabicWindowShowsTheBubbleWhole()
+    {
+        TwoUserWindows users(root, root.environment(QStringLiteral("xcb")), annDisplay, benDisplay,
+                             QStringLiteral("arabic"));
+        users.benEnv.insert(QStringLiteral("LANG"), QStringLiteral("ar_EG.UTF-8"));
+        users.benEnv.insert(QStringLiteral("LC_ALL"), QStringLiteral("ar_EG.UTF-8"));
+        users.benEnv.remove(QStringLiteral("LANGUAGE"));
+        MERVANTA_START_TWO_USERS(users);
+
+        QVERIFY2(openFirstChat(ann, annApp), qPrintable(annApp.events().join('\n')));
+        const EventMark sending(annApp);
+        QVERIFY2(sending.repeatUntil(
+                     [&] {
+                         QTest::qWait(500);
+                         const QImage chat = ann.grab(shot("ann-arabic-chat"));
+                         return !chat.isNull() && ann.click(inputField(chat.size())) &&
+                                ann.key(QStringLiteral("ctrl+a")) &&
+                                ann.type(QStringLiteral("Hello Ben, the tickets for Lisbon are booked")) &&
+                                ann.key(QStringLiteral("Return"));
+                     },
+                     {"message_sent|chat|"}, 5, 5000),
+                 qPrintable(sending.since()));
+
+        // Ben's first conversation row, in the side panel at the right.
+        const QImage start = ben.grab(shot("ben-arabic-start"));
+        QVERIFY(!start.isNull());
+        const QSize size = start.size();
+        const QPoint firstRow(size.width() - kFirstConversationRow.x(), kFirstConversationRow.y());
+        const EventMark opening(benApp);
+        QVERIFY2(opening.repeatUntil([&] { return ben.click(firstRow); }, {"screen_push|:uid|"}, 30, 2000),
+                 qPrintable(opening.since()));
+
+        // The chat's list, left of the side panel, above the input bar.
+        const QRect list(0, 56, size.width() - 320, size.height() - 56 - 80);
+        QRect bubble;
+        QVERIFY2(eventually(
+                     [&] {
+                         const QImage frame = ben.grab(shot("ben-arabic-chat"));
+                         bubble = frame.isNull() ? QRect() : incomingBubbleBox(frame, list);
+                         return bubble.width() > 150 && bubble.height() >= 20;
+                     },
+                     scaledWait(30000)),
+                 qPrintable(QStringLiteral("no whole incoming bubble; its grey spans %1,%2 %3x%4")
+                                .arg(bubble.x()).arg(bubble.y()).arg(bubble.width()).arg(bubble.height())));
+        const QString where = QStringLiteral("bubble at %1,%2 %3x%4 in the list %5..%6")
+                                  .arg(bubble.x()).arg(bubble.y()).arg(bubble.width()).arg(bubble.height())
+                                  .arg(list.left()).arg(list.right());
+        QVERIFY2(bubble.left() > list.left() + 4 && bubble.right() < list.right() - 4, qPrintable(where));
+        // At the start of the mirrored line: the right half of the list.
+        QVERIFY2(bubble.center().x() > list.center().x(), qPrintable(where));
 
         QVERIFY2(!annApp.output().contains("QML"), annApp.output().constData());
         QVERIFY2(!benApp.output().contains("QML"), benApp.output().constData());

@@ -91,9 +91,10 @@ QString lineOf(const QList<Word>& words, const Word& word)
 // names a new group "Trip", picks Ben in the contact picker and creates it;
 // she lands on its profile as its admin and writes in its chat. Ben's Groups
 // tab lists it, his chat of it shows her message, and its profile shows Ann
-// as "Admin" and Ben as "You". Ben, no admin, cannot remove Ann or delete
-// the group: the core refuses, and each refusal is shown. Ann then sets her
-// picture from a PNG file, and Ben's member list shows it.
+// as "Admin" and Ben as "You"; Space and Enter pressed on while Ann's
+// result sheet shows make no second group. Ben, no admin, cannot remove Ann
+// or delete the group: the core refuses, and each refusal is shown. Ann then
+// sets her picture from a PNG file, and Ben's member list shows it.
 class TestHostGroupE2e : public TwoUserTest {
     Q_OBJECT
 
@@ -290,6 +291,15 @@ private slots:
         };
         const QString created = sheetLine(ann, "ann-created", QStringLiteral("successfully!"), createdShown);
         QVERIFY2(createdShown(created), qPrintable(created));
+        // Space and Enter, five times each, while the sheet shows (as when
+        // typing on after the press): the group is asked for once, and one
+        // sheet shows.
+        for (int press = 0; press < 5; ++press)
+            QVERIFY(ann.key(QStringLiteral("space")) && ann.key(QStringLiteral("Return")));
+        QTest::qWait(scaledWait(2000));
+        const QStringList requests =
+            creating.since().split(QLatin1Char('\n')).filter(QStringLiteral("group_creation_requested"));
+        QVERIFY2(requests.size() == 1, qPrintable(creating.since()));
         QVERIFY(closeSheet(ann, "ann-created-closed", QStringLiteral("successfully!"), profileBlank(size)));
         const std::optional<Word> annAdmin =
             waitForWord(ann, "ann-group-profile", QStringLiteral("Admin"), mainPane(size));
@@ -327,6 +337,22 @@ private slots:
             trip = waitForWord(ben, "ben-groups", QStringLiteral("Trip"), sidePanel(size), 5000);
         }
         QVERIFY(trip.has_value());
+        // One group, however often Ann's keys reached the create button: one
+        // row reads "Trip" (its name, and the name again under it).
+        const QList<Word> groups = wordsOn(ben, shot("ben-groups-once"), scratch(), sidePanel(size));
+        QList<int> tripLines;
+        for (const Word& word : groups) {
+            if (word.text.compare(QStringLiteral("Trip"), Qt::CaseInsensitive) == 0)
+                tripLines << word.box.center().y();
+        }
+        std::sort(tripLines.begin(), tripLines.end());
+        // Rows are over 50 pixels apart: lines closer than 40 are one row's.
+        int trips = 0;
+        for (qsizetype i = 0; i < tripLines.size(); ++i) {
+            if (i == 0 || tripLines[i] - tripLines[i - 1] >= 40)
+                ++trips;
+        }
+        QVERIFY2(trips == 1, qPrintable(wordsText(groups)));
 
         // Ben opens the group's chat from his Chats; Ann's message is there.
         const EventMark toChats(benApp);

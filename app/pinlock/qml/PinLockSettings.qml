@@ -46,6 +46,8 @@ AdaptiveScaffold {
             SwitchWidget {
                 objectName: "pinSwitch"
                 Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
                 icon: "security"
                 title: settings.pinSet ? Tr.enabled : Tr.disabled
                 value: settings.pinSet
@@ -58,6 +60,8 @@ AdaptiveScaffold {
                 objectName: "changePinRow"
                 visible: settings.pinSet
                 Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
                 title: Tr.redefinePIN
                 showChevron: true
                 onTapped: settings.changePin()
@@ -67,6 +71,8 @@ AdaptiveScaffold {
                 objectName: "killCodeSwitch"
                 visible: settings.pinSet
                 Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
                 title: Tr.killCodeEnable
                 value: settings.killCodeSet
                 changeHandler: (wanted) => {
@@ -78,6 +84,8 @@ AdaptiveScaffold {
                 objectName: "changeKillCodeRow"
                 visible: settings.pinSet && settings.killCodeSet
                 Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
                 title: Tr.killCodeChange
                 showChevron: true
                 onTapped: settings.changeKillCode()
@@ -87,6 +95,8 @@ AdaptiveScaffold {
                 objectName: "requiredForCallsSwitch"
                 visible: settings.pinSet
                 Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
                 title: Tr.requiredForCalls
                 value: settings.requiredForCalls
                 changeHandler: (wanted) => {
@@ -98,6 +108,8 @@ AdaptiveScaffold {
                 objectName: "clearDBSwitch"
                 visible: settings.pinSet
                 Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
                 title: Tr.clearDBOnFail
                 value: settings.clearDBLockout
                 changeHandler: (wanted) => {
@@ -109,6 +121,8 @@ AdaptiveScaffold {
                 objectName: "lockTimeoutRow"
                 visible: settings.pinSet
                 Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
                 title: Tr.lockTimeout
                 showChevron: true
                 onTapped: settings.openLockTimeout()

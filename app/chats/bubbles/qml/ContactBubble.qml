@@ -111,7 +111,8 @@ Item {
                 Label {
                     text: bubble.timeText
                     textFormat: Text.PlainText
-                    font.pixelSize: 12
+                    font.family: Theme.h6Regular.renderFamily
+                    font.pixelSize: Theme.h6Regular.pixelSize
                     color: bubble.colors.footer
                 }
             }

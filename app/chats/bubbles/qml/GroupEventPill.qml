@@ -29,7 +29,8 @@ Item {
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignHCenter
-        font.pixelSize: 12
+        font.family: Theme.h6Regular.renderFamily
+        font.pixelSize: Theme.h6Regular.pixelSize
         color: Theme.onSecondary
         leftPadding: 12; rightPadding: 12; topPadding: 6; bottomPadding: 6
         background: Rectangle {

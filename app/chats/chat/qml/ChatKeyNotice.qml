@@ -52,7 +52,14 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 4
             ChatIcon { name: "lock"; size: 12; color: Theme.onSurface; anchors.verticalCenter: parent.verticalCenter }
-            Label { text: notice.timeText; textFormat: Text.PlainText; font.pixelSize: 12; color: notice.faded }
+            Label {
+                objectName: "keyNoticeTime"
+                text: notice.timeText
+                textFormat: Text.PlainText
+                font.family: Theme.h6Regular.renderFamily
+                font.pixelSize: Theme.h6Regular.pixelSize
+                color: notice.faded
+            }
         }
     }
 }

@@ -123,7 +123,8 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             text: row.dateIsToday ? Tr.today : row.dateText
             textFormat: Text.PlainText
-            font.pixelSize: 12
+            font.family: Theme.h6Regular.renderFamily
+            font.pixelSize: Theme.h6Regular.pixelSize
             color: Theme.surfaceContainer.a > 0 ? Theme.onSurface : Theme.onSurface
         }
         Item {
@@ -133,10 +134,12 @@ Item {
             height: visible ? unread.implicitHeight + 8 : 0
             Label {
                 id: unread
+                objectName: "unreadText"
                 anchors.centerIn: parent
                 text: "Unread"
                 textFormat: Text.PlainText
-                font.pixelSize: 12
+                font.family: Theme.h6Regular.renderFamily
+                font.pixelSize: Theme.h6Regular.pixelSize
                 color: Theme.onSecondary
                 leftPadding: 12; rightPadding: 12; topPadding: 6; bottomPadding: 6
                 background: Rectangle {
@@ -215,11 +218,13 @@ Item {
                         anchors.right: parent.right
                         anchors.bottom: parent.bottom
                         Label {
+                            objectName: "senderName"
                             visible: row.showName && row.kind !== 6
                             anchors.left: parent.left
                             text: row.senderName
                             textFormat: Text.PlainText
-                            font.pixelSize: 12
+                            font.family: Theme.h6Regular.renderFamily
+                            font.pixelSize: Theme.h6Regular.pixelSize
                             font.bold: true
                             color: Theme.primary
                             bottomPadding: 5

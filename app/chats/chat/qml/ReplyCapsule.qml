@@ -58,12 +58,14 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 2
         Label {
+            objectName: "replyAuthor"
             width: parent.width
             text: capsule.quotedOutgoing ? Tr.you
                   : capsule.author !== "" ? capsule.author : Tr.contact
             textFormat: Text.PlainText
             elide: Text.ElideRight
-            font.pixelSize: 12
+            font.family: Theme.h6Regular.renderFamily
+            font.pixelSize: Theme.h6Regular.pixelSize
             font.bold: true
             color: Theme.primary
         }
@@ -75,7 +77,8 @@ Item {
             elide: Text.ElideRight
             maximumLineCount: capsule.previewLines
             wrapMode: capsule.previewLines > 1 ? Text.Wrap : Text.NoWrap
-            font.pixelSize: 12
+            font.family: Theme.h6Regular.renderFamily
+            font.pixelSize: Theme.h6Regular.pixelSize
             color: capsule.tint(192)
         }
     }

@@ -223,13 +223,15 @@ Item {
                     text: bubble.running ? progress.text : state.sizeText
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
-                    font.pixelSize: 12
+                    font.family: Theme.h6Regular.renderFamily
+                    font.pixelSize: Theme.h6Regular.pixelSize
                     color: bubble.colors.footer
                 }
                 Label {
                     text: bubble.timeText
                     textFormat: Text.PlainText
-                    font.pixelSize: 12
+                    font.family: Theme.h6Regular.renderFamily
+                    font.pixelSize: Theme.h6Regular.pixelSize
                     color: bubble.colors.footer
                 }
             }

@@ -122,7 +122,8 @@ Item {
                     objectName: "audioTimeText"
                     text: audioState.completed ? audioState.timeText : progress.text
                     textFormat: Text.PlainText
-                    font.pixelSize: 12
+                    font.family: Theme.h6Regular.renderFamily
+                    font.pixelSize: Theme.h6Regular.pixelSize
                     color: bubble.colors.footer
                 }
                 Row {
@@ -138,7 +139,8 @@ Item {
                     Label {
                         text: bubble.timeText
                         textFormat: Text.PlainText
-                        font.pixelSize: 12
+                        font.family: Theme.h6Regular.renderFamily
+                        font.pixelSize: Theme.h6Regular.pixelSize
                         color: bubble.colors.footer
                     }
                 }

@@ -71,7 +71,8 @@ Item {
                 leftPadding: 8; rightPadding: 8
                 text: nowPlaying.text
                 textFormat: Text.PlainText
-                font.pixelSize: 12
+                font.family: Theme.h6Regular.renderFamily
+                font.pixelSize: Theme.h6Regular.pixelSize
                 color: Qt.rgba(bar.textColour.r, bar.textColour.g, bar.textColour.b, 192 / 255)
             }
             RoundButton {

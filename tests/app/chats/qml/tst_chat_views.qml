@@ -786,6 +786,43 @@ Item {
             verify(findChild(divider, "unreadDivider").visible)
         }
 
+        // The texts of a row in the small style (the date header, the unread
+        // divider, a group sender's name, the key notice's time, the reply
+        // capsule's lines, a group event) follow a change of the text size at
+        // once, as the message text does, and the date header grows with its
+        // text.
+        function test_rowTextsFollowTheTextSize_data() {
+            return [
+                { tag: "date header", props: { dateHeader: true, dateText: "March 05, 2025" }, name: "dateHeader" },
+                { tag: "unread divider", props: { firstUnread: true }, name: "unreadText" },
+                { tag: "sender name", props: { group: true, showName: true }, name: "senderName" },
+                { tag: "key notice time", props: { kind: 3, fingerprint: "ab12" }, name: "keyNoticeTime" },
+                { tag: "reply author", props: { hasReply: true, replyAuthor: "Ann", replyText: "earlier" },
+                  name: "replyAuthor" },
+                { tag: "reply preview", props: { hasReply: true, replyAuthor: "Ann", replyText: "earlier" },
+                  name: "replyPreview" },
+                { tag: "group event", props: { kind: 6, group: true, event: { groupEvent: 0, hasSender: true,
+                                                                              memberName: "Ann" } },
+                  name: "groupEventText" },
+                { tag: "message text", props: {}, name: "messageText" }
+            ]
+        }
+        function test_rowTextsFollowTheTextSize(data) {
+            const row = createTemporaryObject(chatRow, root, data.props)
+            const text = findChild(row, data.name)
+            verify(text !== null, data.name)
+            const size = text.font.pixelSize
+            const height = text.implicitHeight
+            AppThemes.textScale = 1.2
+            try {
+                compare(text.font.pixelSize, Math.round(size * 1.2))
+                tryVerify(() => text.implicitHeight > height, 1000, text.implicitHeight + " after " + height)
+            } finally {
+                AppThemes.textScale = 1.0
+            }
+            compare(text.font.pixelSize, size)
+        }
+
         // Every descendant of `item` named `name`.
         function namedChildren(item, name) {
             let found = []

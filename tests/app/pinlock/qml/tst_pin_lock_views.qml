@@ -129,6 +129,33 @@ Item {
             verify(findChild(app, "killCodeSwitch").visible)
         }
 
+        // The settings' rows stand 16 pixels in from both sides of the page,
+        // as their section headers' titles do, in the wide and the narrow
+        // layout: none touches the pane's edge.
+        function test_settingsRowsKeepClearOfTheEdges_data() {
+            return [{ tag: "wide", width: 1280 }, { tag: "narrow", width: 480 }]
+        }
+        function test_settingsRowsKeepClearOfTheEdges(data) {
+            pinBackend.setSecrets("1234", "5678", false)
+            root.width = data.width
+            const app = createApp()
+            router.go("/settings/pin-lock")
+            let page = null
+            tryVerify(() => (page = findChild(app, "pinLockSettings")) !== null && page.width > 0)
+            tryVerify(() => findChild(app, "changeKillCodeRow").visible)
+            const header = findChild(page, "settingsHeaderTitle")
+            const inset = header.mapToItem(page, 0, 0).x
+            compare(inset, 16)
+            for (const name of ["pinSwitch", "changePinRow", "killCodeSwitch", "changeKillCodeRow",
+                                "requiredForCallsSwitch", "clearDBSwitch", "lockTimeoutRow"]) {
+                const row = findChild(page, name)
+                verify(row.visible && row.width > 0, name)
+                const at = row.mapToItem(page, 0, 0)
+                compare(at.x, inset, name)
+                compare(page.width - (at.x + row.width), inset, name)
+            }
+        }
+
         function test_lockTimeoutDialogShowsTheStoredChoice() {
             pinBackend.setSecrets("1234", "", false)
             pinBackend.setTimeoutMs(45000)

@@ -154,6 +154,68 @@ Item {
             wait(250)
         }
 
+        // The relative luminance of a colour over `below` (its alpha laid on).
+        function luminance(colour, below) {
+            const lay = (c, b) => c * colour.a + b * (1 - colour.a)
+            const linear = c => c <= 0.03928 ? c / 12.92 : Math.pow((c + 0.055) / 1.055, 2.4)
+            return 0.2126 * linear(lay(colour.r, below.r)) + 0.7152 * linear(lay(colour.g, below.g))
+                    + 0.0722 * linear(lay(colour.b, below.b))
+        }
+
+        // In the dark theme the language dialog lists every language, and
+        // each row shows its label readably on the dialog's surface: the
+        // label's colour contrasts with it, and its letters are drawn.
+        function test_darkLanguageDialogShowsReadableRows() {
+            const app = createApp()
+            testHost.setDark(true)
+            try {
+                router.go("/settings")
+                let page = null
+                tryVerify(() => (page = findChild(app, "settingsPage")) !== null && page.visible)
+                const dialog = page.languageDialog
+                dialog.open()
+                tryVerify(() => dialog.opened)
+                compare(dialog.Material.theme, Material.Dark)
+                const list = findChild(dialog.contentItem, "choiceList")
+                verify(dialog.choices.length > 30, dialog.choices.length)
+                tryCompare(list, "count", dialog.choices.length)
+                waitForRendering(list)
+                const surface = dialog.background.color
+                verify(luminance(surface, surface) < 0.1, "the dialog is not dark: " + surface)
+                const window = grabImage(root)
+                let rows = 0
+                for (let i = 0; i < 8 && list.itemAtIndex(i) !== null; ++i) {
+                    const choice = list.itemAtIndex(i)
+                    if (choice.y + choice.height > list.contentY + list.height)
+                        break
+                    ++rows
+                    verify(choice.visible && choice.height > 0, "row " + i)
+                    verify(choice.text !== "", "row " + i)
+                    const label = choice.contentItem
+                    const ink = luminance(label.color, surface)
+                    const ratio = (Math.max(ink, luminance(surface, surface)) + 0.05)
+                            / (Math.min(ink, luminance(surface, surface)) + 0.05)
+                    verify(ratio >= 4.5, "row " + i + " (" + choice.text + "): " + label.color + " on " + surface)
+                    // Letters drawn: pixels of the label's box in the window
+                    // that stand out from the surface.
+                    const box = label.mapToItem(root, 0, 0, label.width, label.height)
+                    let drawn = 0
+                    for (let y = Math.ceil(box.y); y < Math.floor(box.y + box.height); ++y) {
+                        for (let x = Math.ceil(box.x); x < Math.floor(box.x + box.width); ++x) {
+                            if (Math.abs(luminance(window.pixel(x, y), surface) - luminance(surface, surface)) > 0.2)
+                                ++drawn
+                        }
+                    }
+                    verify(drawn > 20, "row " + i + " (" + choice.text + ") shows " + drawn + " light pixels")
+                }
+                compare(rows, 8)
+                dialog.close()
+                tryVerify(() => !dialog.visible)
+            } finally {
+                testHost.setDark(false)
+            }
+        }
+
         function test_themesDirectionAndTextScale() {
             const app = createApp()
             router.go("/licensing")
