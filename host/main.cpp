@@ -17,6 +17,7 @@
 #include "app/platform/video_texture_registry.h"
 #include "app/shell/app_entry_point.h"
 #include "app/shell/default_startup_steps.h"
+#include "app/widgets/accessible_quick_items.h"
 #include "app/widgets/engine_context.h"
 #include "app/shell/host_facilities.h"
 #include "app/shell/root_view_state.h"
@@ -117,6 +118,9 @@ int main(int argc, char* argv[])
     // library.
     mervanta::installHostFacilities();
 
+    // Password fields keep their text from assistive technology, and
+    // disabled controls say they are.
+    mervanta::AccessibleQuickItems::install();
     QQmlApplicationEngine engine;
     mervanta::RasterStyleEffects::install(engine);
     // QML modules are served from qrc:/<URI>/.

@@ -1,4 +1,5 @@
 #include "app/widgets/engine_context.h"
+#include "app/widgets/accessible_quick_items.h"
 
 #include "app/l10n/locale_resolution.h"
 #include "app/l10n/localization_scope.h"
@@ -54,6 +55,10 @@ EngineContext::EngineContext(QQmlEngine* engine, WindowManager* windowManager, Q
     // Thumbnails and pictures reach the views as "image://rgba/..." URLs.
     if (engine)
         RgbaImageSource::install(*engine);
+    // The views' items present themselves to assistive technology through
+    // the program's interfaces (the program installs them before its first
+    // window; a second call does nothing).
+    AccessibleQuickItems::install();
     for (const Extension& extension : extensions()) {
         if (std::unique_ptr<QObject> object = extension(*this))
             m_extensions.push_back(std::move(object));

@@ -33,9 +33,9 @@ Column {
 
         width: parent.width
         echoMode: field.obscured ? TextInput.Password : TextInput.Normal
-        // The hint is the only caption the field shows. (Obscured, Qt 6.4
-        // withholds the field's name; the hint reaches assistive technology
-        // as the field's description.)
+        // The hint is the only caption the field shows, and names it;
+        // obscured too, where Qt withholds the name and the program's
+        // accessible items name the field after its hint.
         Accessible.name: field.hint
         inputMethodHints: field.inviteCode ? (Qt.ImhUppercaseOnly | Qt.ImhNoPredictiveText) : field.inputHints
         validator: field.inviteCode ? inviteCodeCharacters : null

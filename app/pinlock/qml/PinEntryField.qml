@@ -45,9 +45,9 @@ Column {
         passwordCharacter: "•"
         rightPadding: eye.width + 8
         inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
-        // The heading names the field. A hidden entry's name is withheld
-        // from assistive technology, which then reads the field's hint: the
-        // heading again, as a hint not drawn since it shows above.
+        // The heading names the field. A hidden entry's name, which Qt
+        // withholds, comes from the field's hint: the heading again, as a
+        // hint not drawn since it shows above.
         Accessible.name: entryField.label
         placeholderText: entryField.label
         placeholderTextColor: "transparent"

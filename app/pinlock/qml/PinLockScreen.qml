@@ -78,40 +78,18 @@ Page {
         textFormat: Text.PlainText
     }
 
-    // A label is plain text to assistive technology whatever role it is
-    // given, so the links take their taps in an item over the text.
-    component SignOutLink: Label {
+    component SignOutLink: PinLink {
         objectName: "signOutLink"
         text: Tr.signOut
         color: page.accent
-        font.pixelSize: 16
-        Accessible.ignored: true
-
-        Item {
-            anchors.fill: parent
-            Accessible.role: Accessible.Link
-            Accessible.name: parent.text
-            Accessible.onPressAction: lock.signOut()
-            TapHandler { onTapped: lock.signOut() }
-            HoverHandler { cursorShape: Qt.PointingHandCursor }
-        }
+        onActivated: lock.signOut()
     }
 
-    component ClearLink: Label {
+    component ClearLink: PinLink {
         objectName: "clearLink"
         text: Tr.clear
         color: "white"
-        font.pixelSize: 16
-        Accessible.ignored: true
-
-        Item {
-            anchors.fill: parent
-            Accessible.role: Accessible.Link
-            Accessible.name: parent.text
-            Accessible.onPressAction: lock.clear()
-            TapHandler { onTapped: lock.clear() }
-            HoverHandler { cursorShape: Qt.PointingHandCursor }
-        }
+        onActivated: lock.clear()
     }
 
     component SubmitButton: Button {

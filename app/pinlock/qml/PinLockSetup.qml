@@ -111,24 +111,12 @@ Page {
         }
     }
 
-    component ClearLink: Label {
+    component ClearLink: PinLink {
         objectName: "clearLink"
         visible: !setup.choosingType
         text: Tr.clear
         color: "white"
-        font.pixelSize: 16
-        Accessible.ignored: true
-
-        // A label is plain text to assistive technology whatever role it is
-        // given, so the link takes its taps in an item over the text.
-        Item {
-            anchors.fill: parent
-            Accessible.role: Accessible.Link
-            Accessible.name: parent.text
-            Accessible.onPressAction: setup.clear()
-            TapHandler { onTapped: setup.clear() }
-            HoverHandler { cursorShape: Qt.PointingHandCursor }
-        }
+        onActivated: setup.clear()
     }
 
     component SubmitButton: AccentButton {

@@ -39,12 +39,16 @@ GridLayout {
         implicitWidth: pad.radius * 2
         implicitHeight: pad.radius * 2
         enabled: pad.keysEnabled
-        focusPolicy: Qt.NoFocus
+        // Tab reaches the keys (Space or Enter presses the one in focus); a
+        // tap leaves the focus in the entry field.
+        focusPolicy: Qt.TabFocus
         Accessible.name: label !== "" ? label : Tr.secureKeyboardBackspace
 
         background: Rectangle {
             radius: pad.radius
             color: key.down ? "#55FFFFFF" : "#26FFFFFF"
+            border.width: key.visualFocus ? 2 : 0
+            border.color: "white"
         }
         contentItem: Item {
             Text {

@@ -82,6 +82,42 @@ Item {
             tryVerify(() => topItem(app) && topItem(app).route && topItem(app).route.name === "/licensing")
         }
 
+        // Tab goes from the entry through the links under it and the pad's
+        // keys in their order, and round again; Space presses the key or
+        // link in focus, and a tap on a key leaves the focus where it was.
+        function test_keyboardReachesThePad() {
+            pinBackend.setSecrets("1234", "", false)
+            const app = createApp()
+            const page = openLock(app)
+            const field = findChild(page, "pinField")
+            tryVerify(() => field.activeFocus)
+            mouseClick(findChild(page, "padKey_1"))
+            verify(field.activeFocus)
+            compare(page.lockState.entry, "1")
+            const stops = ["signOutLinkAction", "clearLinkAction"].concat(
+                ["1", "2", "3", "4", "5", "6", "7", "8", "9", "backspace", "0", "ok"].map(key => "padKey_" + key),
+                ["pinField"])
+            const reached = []
+            for (let press = 0; press < stops.length; ++press) {
+                keyClick(Qt.Key_Tab)
+                const focused = root.Window.activeFocusItem
+                reached.push(focused ? focused.objectName : "")
+            }
+            compare(reached, stops)
+            keyClick(Qt.Key_Backtab)
+            compare(root.Window.activeFocusItem.objectName, "padKey_ok")
+            for (let back = 0; back < 7; ++back)
+                keyClick(Qt.Key_Backtab)
+            compare(root.Window.activeFocusItem.objectName, "padKey_5")
+            keyClick(Qt.Key_Space)
+            compare(page.lockState.entry, "15")
+            for (let back = 0; back < 5; ++back)
+                keyClick(Qt.Key_Backtab)
+            compare(root.Window.activeFocusItem.objectName, "clearLinkAction")
+            keyClick(Qt.Key_Return)
+            compare(page.lockState.entry, "")
+        }
+
         function test_wrongEntriesLockOut() {
             pinBackend.setSecrets("1234", "", false)
             const app = createApp()
