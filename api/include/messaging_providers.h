@@ -20,6 +20,7 @@
 #ifndef MESSAGING_PROVIDERS_H
 #define MESSAGING_PROVIDERS_H
 
+#include <stdbool.h>
 #include <stdint.h>
 
 #ifdef __cplusplus
@@ -144,6 +145,136 @@ typedef struct MessagingCallKit_ServiceTable MessagingCallKit_ServiceTable;
 typedef struct MessagingCallKit_Service {
     const MessagingCallKit_ServiceTable* table;
 } MessagingCallKit_Service;
+
+typedef struct MessagingCallKit_Control MessagingCallKit_Control;
+typedef struct MessagingCallKit_Connection MessagingCallKit_Connection;
+typedef struct MessagingCallKit_AudioDevice MessagingCallKit_AudioDevice;
+typedef struct MessagingCallKit_Subscription MessagingCallKit_Subscription;
+typedef struct MessagingCallKit_DeviceListListener MessagingCallKit_DeviceListListener;
+typedef struct MessagingCallKit_SelectedDeviceListener MessagingCallKit_SelectedDeviceListener;
+
+/* One incoming call as the core library reports it: 64 bytes, passed by
+ * value. The plug-in reads only the caller's display name (null for none);
+ * the rest is the core library's. */
+typedef struct MessagingCallKit_CallInfo {
+    uint8_t core_fields[48];
+    const char* caller_name;
+    uint8_t more_core_fields[8];
+} MessagingCallKit_CallInfo;
+
+/* A call's state: 24 bytes by value; a first byte of 0 says the call no
+ * longer rings. */
+typedef struct MessagingCallKit_CallState {
+    uint8_t ringing;
+    uint8_t core_fields[23];
+} MessagingCallKit_CallState;
+
+/* New caller details: 16 bytes by value; the second word is the caller's
+ * display name, or null when it did not change. */
+typedef struct MessagingCallKit_CallerInfo {
+    uint64_t core_field;
+    const char* caller_name;
+} MessagingCallKit_CallerInfo;
+
+typedef void (*MessagingCallKit_OnConnection)(void* context, MessagingCallKit_Connection* connection);
+typedef void (*MessagingCallKit_OnEnd)(void* context);
+
+struct MessagingCallKit_ServiceTable {
+    /* Takes the control over; calls on_connection once with the call's new
+     * connection (or null when none could be made) before it returns, on the
+     * calling thread. on_end is not called. */
+    void (*report_incoming_call)(MessagingCallKit_Service* self, MessagingCallKit_Control* control,
+                                 MessagingCallKit_CallInfo info, void* context, MessagingCallKit_OnConnection on_connection,
+                                 MessagingCallKit_OnEnd on_end);
+};
+
+/* The core library's handle on one call; the plug-in only releases it. */
+typedef struct MessagingCallKit_ControlTable {
+    void (*release)(MessagingCallKit_Control* self);
+} MessagingCallKit_ControlTable;
+
+struct MessagingCallKit_Control {
+    const MessagingCallKit_ControlTable* table;
+};
+
+/* One reported call, made by the plug-in. The three audio entries are the
+ * same for every connection: the devices are the machine's, not the call's. */
+typedef struct MessagingCallKit_ConnectionTable {
+    /* Null is accepted. Takes the call's balloon away if it is still up and
+     * releases the control. */
+    void (*free)(MessagingCallKit_Connection* self);
+    void (*update_call_state)(MessagingCallKit_Connection* self, MessagingCallKit_CallState state);
+    void (*update_caller_info)(MessagingCallKit_Connection* self, MessagingCallKit_CallerInfo info);
+    /* Takes the listener over; its on_update runs once before this returns.
+     * Null when no subscription could be made. */
+    MessagingCallKit_Subscription* (*subscribe_device_list)(MessagingCallKit_Connection* self,
+                                                            MessagingCallKit_DeviceListListener* listener);
+    /* The device stays the caller's. */
+    bool (*select_audio_device)(MessagingCallKit_Connection* self, MessagingCallKit_AudioDevice* device);
+    MessagingCallKit_Subscription* (*subscribe_selected_audio_device)(MessagingCallKit_Connection* self,
+                                                                      MessagingCallKit_SelectedDeviceListener* listener);
+} MessagingCallKit_ConnectionTable;
+
+struct MessagingCallKit_Connection {
+    const MessagingCallKit_ConnectionTable* table;
+};
+
+/* Device kinds, as the core library numbers its audio device kinds. */
+#define MESSAGING_CALL_KIT_KIND_HEADSET 0u
+#define MESSAGING_CALL_KIT_KIND_BLUETOOTH 1u
+#define MESSAGING_CALL_KIT_KIND_EARPIECE 2u
+#define MESSAGING_CALL_KIT_KIND_LOUDSPEAKER 3u
+#define MESSAGING_CALL_KIT_KIND_UNSPECIFIED 4u
+#define MESSAGING_CALL_KIT_KIND_COMBINED 5u
+
+/* One offered audio device (an input and an output endpoint), made by the
+ * plug-in and owned by whoever it was handed to. The texts are the device's
+ * and stay valid until the next call of the same entry or its free. */
+typedef struct MessagingCallKit_AudioDeviceTable {
+    void (*free)(MessagingCallKit_AudioDevice* self);
+    /* "<input id>|<output id>" */
+    const char* (*id)(MessagingCallKit_AudioDevice* self);
+    const char* (*name)(MessagingCallKit_AudioDevice* self);
+    /* MESSAGING_CALL_KIT_KIND_* */
+    uint32_t (*kind)(MessagingCallKit_AudioDevice* self);
+} MessagingCallKit_AudioDeviceTable;
+
+struct MessagingCallKit_AudioDevice {
+    const MessagingCallKit_AudioDeviceTable* table;
+};
+
+typedef struct MessagingCallKit_SubscriptionTable {
+    /* Null is accepted. Ends the subscription; the listener is released once
+     * no update to it runs any more. */
+    void (*free)(MessagingCallKit_Subscription* self);
+} MessagingCallKit_SubscriptionTable;
+
+struct MessagingCallKit_Subscription {
+    const MessagingCallKit_SubscriptionTable* table;
+};
+
+/* The core library's listeners. An update's devices are new objects owned by
+ * the listener's owner; the array is the plug-in's and valid during the call
+ * (null with a count of 0 for no devices). */
+typedef struct MessagingCallKit_DeviceListListenerTable {
+    void (*release)(MessagingCallKit_DeviceListListener* self);
+    void (*on_update)(MessagingCallKit_DeviceListListener* self, MessagingCallKit_AudioDevice** devices,
+                      uint64_t count);
+} MessagingCallKit_DeviceListListenerTable;
+
+struct MessagingCallKit_DeviceListListener {
+    const MessagingCallKit_DeviceListListenerTable* table;
+};
+
+typedef struct MessagingCallKit_SelectedDeviceListenerTable {
+    void (*release)(MessagingCallKit_SelectedDeviceListener* self);
+    /* Null when nothing is selected. */
+    void (*on_update)(MessagingCallKit_SelectedDeviceListener* self, MessagingCallKit_AudioDevice* device);
+} MessagingCallKit_SelectedDeviceListenerTable;
+
+struct MessagingCallKit_SelectedDeviceListener {
+    const MessagingCallKit_SelectedDeviceListenerTable* table;
+};
 
 /* ------------------------------------------------------------------------ */
 /* Notifications                                                            */

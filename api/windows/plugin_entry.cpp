@@ -1,6 +1,7 @@
 #include "api/windows/plugin_entry.h"
 
 #include "api/transport/binding_entry_point.h"
+#include "api/windows/call_kit.h"
 #include "api/windows/core_exports.h"
 #include "api/windows/device_facts.h"
 #include "api/windows/engine_surface_provider.h"
@@ -15,6 +16,26 @@
 #include <QWindow>
 
 namespace lynthorn {
+
+namespace {
+
+// The call kit's balloons: none until the tray notifier shows them.
+messaging::CallBalloons callKitBalloons()
+{
+    return {};
+}
+
+} // namespace
+
+void registerCallKit(const CoreExports& exports, messaging::WindowsAudioRouter& router, messaging::CallBalloons balloons)
+{
+    if (exports.callKitServiceRegister == nullptr) {
+        LogLine(LogLine::failure) << "call kit not registered: the core library has no "
+                                     "messaging_call_kit_service_register";
+        return;
+    }
+    exports.callKitServiceRegister(messaging::CallKit::make_service(router, std::move(balloons)));
+}
 
 QWindow* mainWindowOf(QWindow* view)
 {
@@ -50,8 +71,7 @@ void registerProviders(const CoreExports& exports, const DeviceFacts& facts, mer
     // Audio bridge (messaging_audio_bridge_register): joins here when the
     // audio bridge is built.
 
-    // Call kit (messaging_call_kit_service_register): joins here when the
-    // call kit is built.
+    registerCallKit(exports, messaging::WindowsAudioRouter::instance(), callKitBalloons());
 
     // Tray notifier (started with the main window and the messenger), then
     // the notification provider (messaging_notification_provider_register):

@@ -8,6 +8,11 @@ namespace mervanta {
 class VideoTextureRegistry;
 }
 
+namespace messaging {
+struct CallBalloons;
+class WindowsAudioRouter;
+}
+
 namespace lynthorn {
 
 struct CoreExports;
@@ -33,6 +38,10 @@ void registerWithRegistrar(mervanta::PluginRegistrar& registrar);
 // others go on.
 void registerProviders(const CoreExports& exports, const DeviceFacts& facts, mervanta::VideoTextureRegistry& textures,
                        QWindow* mainWindow);
+
+// Makes the call kit service over `router`, showing its balloons with
+// `balloons`, and registers it (left out with a line without the export).
+void registerCallKit(const CoreExports& exports, messaging::WindowsAudioRouter& router, messaging::CallBalloons balloons);
 
 // The root ancestor of the view's window; null without a view.
 QWindow* mainWindowOf(QWindow* view);

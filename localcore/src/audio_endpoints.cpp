@@ -20,19 +20,25 @@ std::mutex s_endpointsMutex;
 // detached at exit while blocked in the application's post function goes
 // on with its queue after this library's exit handlers have run.
 auto* s_endpoints = new std::vector<AudioEndpoint>(builtIn());
+auto* s_override = new std::optional<std::vector<AudioEndpoint>>();
+
+const std::vector<AudioEndpoint>& currentLocked()
+{
+    return s_override->has_value() ? **s_override : *s_endpoints;
+}
 
 } // namespace
 
 std::vector<AudioEndpoint> AudioEndpoints::list()
 {
     std::lock_guard lock(s_endpointsMutex);
-    return *s_endpoints;
+    return currentLocked();
 }
 
 std::optional<AudioEndpoint> AudioEndpoints::find(int64_t id)
 {
     std::lock_guard lock(s_endpointsMutex);
-    for (const AudioEndpoint& endpoint : *s_endpoints) {
+    for (const AudioEndpoint& endpoint : currentLocked()) {
         if (endpoint.id == id)
             return endpoint;
     }
@@ -48,6 +54,12 @@ void AudioEndpoints::replace(std::vector<AudioEndpoint> endpoints)
 void AudioEndpoints::restore()
 {
     replace(builtIn());
+}
+
+void AudioEndpoints::overrideWith(std::optional<std::vector<AudioEndpoint>> endpoints)
+{
+    std::lock_guard lock(s_endpointsMutex);
+    *s_override = std::move(endpoints);
 }
 
 } // namespace localcore

@@ -18,6 +18,9 @@ public:
     static void replace(std::vector<AudioEndpoint> endpoints);
     // Back to the built-in list.
     static void restore();
+    // While set, list() and find() answer with these devices instead (the
+    // native plug-in's call kit during its calls); nullopt ends it.
+    static void overrideWith(std::optional<std::vector<AudioEndpoint>> endpoints);
 };
 
 } // namespace localcore

@@ -1,6 +1,7 @@
 // The C exports of libmessaging.so. Every export records itself in the trace
 // for the test-control channel and forwards to the core.
 
+#include "call_kit_link.h"
 #include "control_protocol.h"
 #include "core.h"
 #include "messaging_abi.h"
@@ -161,7 +162,7 @@ MESSAGING_EXPORT void messaging_video_driver_register(MessagingVideo_Driver* obj
     localcore::PluginCameras::instance().setDriver(object);
 }
 
-// The plug-in's providers of screen capture, call audio, the call kit and
+// The plug-in's providers of screen capture, call audio and
 // notifications: recorded and kept, never called (this core has none of
 // these devices).
 #define LOCALCORE_PROVIDER_EXPORT(Name, Type)                                          \
@@ -173,9 +174,18 @@ MESSAGING_EXPORT void messaging_video_driver_register(MessagingVideo_Driver* obj
     }
 LOCALCORE_PROVIDER_EXPORT(video_screencast, MessagingVideo_Screencast)
 LOCALCORE_PROVIDER_EXPORT(audio_bridge, MessagingAudio_Bridge)
-LOCALCORE_PROVIDER_EXPORT(call_kit_service, MessagingCallKit_Service)
 LOCALCORE_PROVIDER_EXPORT(notification_provider, MessagingNotification_Provider)
 #undef LOCALCORE_PROVIDER_EXPORT
+
+// The native media plug-in's call kit: recorded, and from now on told of
+// the incoming calls of the phones open here (CallKitLink).
+MESSAGING_EXPORT void messaging_call_kit_service_register(MessagingCallKit_Service* service)
+{
+    Core& core = Core::instance();
+    core.trace().record("messaging_call_kit_service_register", {});
+    localcore::ProviderRegistry::instance().record(core.log(), "call_kit_service", service);
+    localcore::CallKitLink::instance().install(service);
+}
 
 // The native media plug-in's surface provider: from now on every video
 // surface is a surface of that provider. A registration without an allocate

@@ -1,6 +1,7 @@
 #include "media_control.h"
 
 #include "audio_endpoints.h"
+#include "call_kit_link.h"
 #include "call_switchboard.h"
 #include "cameras.h"
 #include "control_answer.h"
@@ -138,6 +139,8 @@ std::optional<JsonValue> MediaControl::handle(Core& core, const std::string& nam
         answer.set("calls", std::move(calls));
         return answer;
     }
+    if (name == "call_kit")
+        return CallKitLink::instance().json();
     if (name == "audio_devices") {
         const JsonValue* devices = request.find("devices");
         if (!devices || devices->isNull()) {

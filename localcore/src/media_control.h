@@ -14,6 +14,7 @@ class Core;
 //   {"cmd":"call_interrupt"}   every established call reconnects once
 //   {"cmd":"call_logs"}        {"calls":[{"account","peer","callId","direction","endReason","conference"}]}
 //   {"cmd":"audio_devices","devices":[{"id":1,"kind":5,"name":"..."}]}   (null: the built-in list)
+//   {"cmd":"call_kit"}         the plug-in's call kit as driven so far (CallKitLink::json)
 //   {"cmd":"surfaces"}         the test surface provider's textures
 //   {"cmd":"media_reset"}      built-in timing and devices, no logged calls
 class MediaControl {

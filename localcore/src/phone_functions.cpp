@@ -2,6 +2,7 @@
 
 #include "audio_endpoints.h"
 #include "call.h"
+#include "call_kit_link.h"
 #include "call_objects.h"
 #include "command_stream.h"
 #include "conversation_store.h"
@@ -137,12 +138,18 @@ void PhoneFunctions::phone(Call& call)
     std::shared_ptr<CallSwitchboard> board = CallSwitchboard::of(session->sharedService());
     Core& core = call.core();
     const auto post = [&core, session, board](StreamSink& out, const std::optional<CallView>& view) {
-        if (session->isClosed())
+        // The plug-in's call kit hears of incoming calls, and of their end
+        // when the session closes under them.
+        if (session->isClosed()) {
+            CallKitLink::instance().observe(session->account(), std::nullopt);
             return;
+        }
+        CallKitLink::instance().observe(session->account(), view);
         auto snapshot = std::make_shared<PhoneSnapshot>();
         snapshot->session = session;
         snapshot->board = board;
         snapshot->call = view;
+        // While one of the call kit's calls lives, the devices are its list.
         snapshot->devices = AudioEndpoints::list();
         if (const std::optional<int64_t> selected = board->selectedAudio(session->account())) {
             for (const AudioEndpoint& device : snapshot->devices) {
@@ -242,6 +249,7 @@ void PhoneFunctions::selectDevice(Call& call)
     if (!AudioEndpoints::find(device->id))
         throw CallError::coreError("the audio device is no longer there");
     phone->board->selectAudio(phone->session->account(), device->id);
+    CallKitLink::instance().select(device->id);
 }
 
 void PhoneFunctions::selectVideo(Call& call)

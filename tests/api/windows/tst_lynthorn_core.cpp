@@ -59,9 +59,10 @@ private slots:
 
         const QJsonObject providers = LocalCore::control({{"cmd", "providers"}});
         QCOMPARE(providers.value("registrations").toArray(),
-                 (QJsonArray{"device_info", "video_driver", "rendering_ui_surface_provider"}));
+                 (QJsonArray{"device_info", "video_driver", "call_kit_service", "rendering_ui_surface_provider"}));
         QCOMPARE(providers.value("counts").toObject(),
-                 (QJsonObject{{"device_info", 1}, {"video_driver", 1}, {"rendering_ui_surface_provider", 1}}));
+                 (QJsonObject{{"device_info", 1}, {"video_driver", 1}, {"call_kit_service", 1},
+                              {"rendering_ui_surface_provider", 1}}));
         QFile osRelease(QStringLiteral("/etc/os-release"));
         QVERIFY(osRelease.open(QIODevice::ReadOnly));
         const QString osName = QString::fromStdString(lynthorn::osNameFromOsRelease(osRelease.readAll().toStdString()));
