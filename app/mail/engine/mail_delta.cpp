@@ -66,6 +66,21 @@ public:
         return piece;
     }
 
+    // Moves on by `length` without copying what it passes.
+    void skip(qsizetype length)
+    {
+        while (length > 0 && m_index < m_ops.size()) {
+            const qsizetype left = m_ops[m_index].length() - m_offset;
+            if (length < left) {
+                m_offset += length;
+                return;
+            }
+            length -= left;
+            ++m_index;
+            m_offset = 0;
+        }
+    }
+
     QList<MailDeltaOp> rest()
     {
         QList<MailDeltaOp> ops;
@@ -529,9 +544,7 @@ MailDelta MailDelta::invert(const MailDelta& base) const
         }
         if (op.kind == MailDeltaOp::Kind::retain && op.attributes.isEmpty()) {
             inverted.retain(op.count);
-            // A piece ends at the end of the base's operation it lies in.
-            for (qsizetype left = op.count; left > 0 && rest.hasNext();)
-                left -= rest.next(left).length();
+            rest.skip(op.count);
             continue;
         }
         // A delete or a formatting retain: the base's characters it covers.
