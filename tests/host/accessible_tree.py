@@ -16,6 +16,12 @@ D-Bus session, with the program's process id:
                                         turn, `count` times over, and after
                                         each press prints the focused node
                                         (null when none has the focus)
+    accessible_tree.py <pid> type <text>
+                                        types the text (xdotool) into the
+                                        control in focus and prints each text
+                                        change the program reported meanwhile,
+                                        as a reader hears it: one JSON object
+                                        a line (role, name, kind, text)
 
 A node's line: its path of child indices from the application, role (and
 the program's own name of it), name,
@@ -41,6 +47,7 @@ STATES = {
     "selected": pyatspi.STATE_SELECTED,
     "editable": pyatspi.STATE_EDITABLE,
     "enabled": pyatspi.STATE_ENABLED,
+    "sensitive": pyatspi.STATE_SENSITIVE,
 }
 
 
@@ -137,6 +144,33 @@ def matching(nodes, role, name):
     return showing or [pair for pair in found if pair[1]["extents"]]
 
 
+def typed(pid, text):
+    """Types `text` and prints the text changes process `pid` reported."""
+    changes = []
+
+    def changed(event):
+        try:
+            if event.host_application.get_process_id() != pid:
+                return
+            changes.append({"role": event.source.getRoleName(), "name": event.source.name or "",
+                            "kind": event.type, "text": str(event.any_data or "")})
+        except Exception:
+            pass
+
+    def type_then_stop():
+        subprocess.run(["xdotool", "type", "--delay", "30", text], check=True)
+        # The last changes reach the bus after the last key.
+        GLib.timeout_add(1500, pyatspi.Registry.stop)
+        return False
+
+    pyatspi.Registry.registerEventListener(changed, "object:text-changed")
+    # The program hears that a reader listens before the first key.
+    GLib.timeout_add(700, type_then_stop)
+    pyatspi.Registry.start()
+    for change in changes:
+        print(json.dumps(change, ensure_ascii=False))
+
+
 def main():
     pid = int(sys.argv[1])
     command = sys.argv[2]
@@ -149,6 +183,9 @@ def main():
                 # The program handles the key and tells the bus.
                 time.sleep(0.15)
                 print(json.dumps(focused(app), ensure_ascii=False), flush=True)
+        return
+    if command == "type":
+        typed(pid, sys.argv[3])
         return
     nodes = []
     walk(app, [], nodes)

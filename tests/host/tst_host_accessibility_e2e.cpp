@@ -40,13 +40,6 @@ struct Node {
     QString path;
 
     bool is(const char* state) const { return states.contains(QLatin1String(state)); }
-    // What a reader announces it by. Qt 6.4 withholds a password field's
-    // name (in every bridge); its description, the field's caption, is
-    // what is heard.
-    QString spokenName() const
-    {
-        return name.isEmpty() && role == QLatin1String("password text") ? description : name;
-    }
     QString toString() const
     {
         return QStringLiteral("%1 \"%2\" at %3,%4 %5x%6")
@@ -254,9 +247,9 @@ class TestHostAccessibilityE2e : public QObject {
         for (const Node& node : nodes) {
             if (!node.is("showing") || !isControl(node) || isPage(node, nodes))
                 continue;
-            if (node.spokenName().trimmed().isEmpty())
+            if (node.name.trimmed().isEmpty())
                 found << QStringLiteral("no name: ") + node.toString();
-            else if (isMachineName(node.spokenName()))
+            else if (isMachineName(node.name))
                 found << QStringLiteral("a path or icon id for a name: ") + node.toString();
             if (!frame.isEmpty() && !frame.intersects(node.extents))
                 found << QStringLiteral("showing outside the window: ") + node.toString();
@@ -287,16 +280,17 @@ class TestHostAccessibilityE2e : public QObject {
     // Presses `key` (Tab or shift+Tab) round the screen and checks that one
     // round visits every control shown once, in reading order (reversed
     // for Shift+Tab), and nothing that is not shown. Records the count
-    // reached under `screen`. The `disabled` controls are left out: Tab
-    // passes a disabled control by, and Qt 6.4's bridge does not tell
-    // which are.
-    void walkRound(const QString& screen, const QString& key, const QStringList& disabled = {})
+    // reached under `screen`. A disabled control, which Tab passes by, is
+    // no stop.
+    // `paneEdge` splits the page's columns where it is not the side panel's
+    // edge.
+    void walkRound(const QString& screen, const QString& key, std::optional<int> paneEdge = std::nullopt)
     {
+        const int edge = paneEdge.value_or(m_paneEdge);
         // The page settled (the pane beside it filled in).
         QTest::qWait(1000);
         const QList<Node> before = tree();
-        QList<Node> stops = tabStops(before);
-        stops.removeIf([&](const Node& node) { return disabled.contains(node.name); });
+        const QList<Node> stops = tabStops(before);
         // Where each control is on the page as it first shows: a list
         // scrolls as the focus moves through it, so the places read while
         // walking do not tell the reading order. A control that overlaps
@@ -367,10 +361,22 @@ class TestHostAccessibilityE2e : public QObject {
         for (qsizetype i = 0; i < placed.size(); ++i) {
             const QRect here = placed[i];
             const QRect next = placed[(i + 1) % placed.size()];
-            if (forward ? readsBefore(next, here, m_paneEdge) : readsBefore(here, next, m_paneEdge))
+            if (forward ? readsBefore(next, here, edge) : readsBefore(here, next, edge))
                 ++turns;
         }
         QVERIFY2(turns == 1, qPrintable(QStringLiteral("not in reading order:\n") + order.join(QLatin1Char('\n'))));
+    }
+
+    // Types `text` into the control in focus; the text changes a reader
+    // heard meanwhile (role, name and the text told in each).
+    QList<Node> typed(const QString& text)
+    {
+        QList<Node> changes;
+        for (const QByteArray& line : reader({QStringLiteral("type"), text})) {
+            if (const std::optional<Node> node = nodeOf(line))
+                changes << *node;
+        }
+        return changes;
     }
 
     void checkTree(const QString& screen, const QList<Node>& nodes)
@@ -497,12 +503,40 @@ private slots:
             if (!node.is("showing"))
                 continue;
             if (node.role == QLatin1String("password text"))
-                fields << node.spokenName();
+                fields << node.name;
             else if (node.role == QLatin1String("push button") || node.role == QLatin1String("toggle button"))
                 eyes << node.name;
         }
         QCOMPARE(fields, QStringList({QStringLiteral("Password"), QStringLiteral("Confirm Password")}));
         QVERIFY2(eyes.count(QStringLiteral("Show password")) == 2, qPrintable(eyes.join(QLatin1String(", "))));
+
+        // A password typed into each field: neither what the reader hears
+        // as it is typed (Qt 6.4 reports no text changes of these fields
+        // over AT-SPI, only the caret's moves; any it reports carry the
+        // mask) nor the fields' text tells it, only the mask.
+        const QString secret = QStringLiteral("Tr0ub4dor-a11y");
+        static const QRegularExpression secretCharacters(QStringLiteral("[A-Za-z0-9-]"));
+        for (const QString& field : fields) {
+            QVERIFY(!reader({QStringLiteral("focus"), QStringLiteral("password text"), field}).join().isEmpty());
+            for (const Node& change : typed(secret)) {
+                QVERIFY2(!change.text.contains(secretCharacters),
+                         qPrintable(field + QStringLiteral(" told: ") + change.text));
+            }
+        }
+        nodes = treeShowing(QStringLiteral("password text"), QStringLiteral("Confirm Password"));
+        QVERIFY(nodes);
+        int masked = 0;
+        for (const Node& node : *nodes) {
+            QVERIFY2(!node.text.contains(QLatin1String("Tr0ub")) && !node.name.contains(QLatin1String("Tr0ub")) &&
+                         !node.description.contains(QLatin1String("Tr0ub")),
+                     qPrintable(node.toString() + QStringLiteral(" reads ") + node.text));
+            if (node.role == QLatin1String("password text")) {
+                QCOMPARE(node.text.size(), secret.size());
+                QVERIFY2(!node.text.contains(secretCharacters), qPrintable(node.text));
+                ++masked;
+            }
+        }
+        QCOMPARE(masked, 2);
     }
 
     void cleanupTestCase()
@@ -664,10 +698,20 @@ private slots:
                                                       QStringLiteral("push button"), QStringLiteral("Font Size"));
         QVERIFY(nodes);
         checkTree(QStringLiteral("preferences"), *nodes);
-        // The Bluetooth and logging switches show on and cannot be changed.
-        const QStringList disabled{QStringLiteral("Enable Bluetooth"), QStringLiteral("Enable Logging")};
-        walkRound(QStringLiteral("preferences"), QStringLiteral("Tab"), disabled);
-        walkRound(QStringLiteral("preferences"), QStringLiteral("shift+Tab"), disabled);
+        // The Bluetooth and logging switches show on and cannot be changed,
+        // and say so; the switches beside them can.
+        int fixedSwitches = 0;
+        for (const Node& node : *nodes) {
+            if (!node.is("showing") || node.role != QLatin1String("check box"))
+                continue;
+            const bool fixed =
+                node.name == QLatin1String("Enable Bluetooth") || node.name == QLatin1String("Enable Logging");
+            fixedSwitches += fixed;
+            QVERIFY2(node.is("enabled") != fixed && node.is("sensitive") != fixed, qPrintable(node.toString()));
+        }
+        QVERIFY(fixedSwitches > 0);
+        walkRound(QStringLiteral("preferences"), QStringLiteral("Tab"));
+        walkRound(QStringLiteral("preferences"), QStringLiteral("shift+Tab"));
     }
 
     // Escape closes the dialog in front, and only it.
