@@ -2,13 +2,12 @@
 
 #include "host/app_activation_plugin.h"
 #include "host/host_print_dialog.h"
-#include "host/host_tray.h"
 #include "host/linux_taskbar_overlay.h"
 #include "host/taskbar_badge_plugin.h"
 
 #include "api/windows/lynthorn.h"
 #include "app/platform/engine_plugin_registrars.h"
-#include "app/platform/quick_window_manager.h"
+#include "app/platform/tray_picture.h"
 #include "app/widgets/engine_context.h"
 #include "app/shell/host_facilities.h"
 
@@ -30,24 +29,13 @@ struct PrintingPlugin : EnginePlugin {
     HostPrintDialog dialog;
 };
 
-struct TrayIconPlugin : EnginePlugin {
-    TrayIconPlugin(mervanta::ChannelMessenger& messenger, mervanta::QuickWindowManager& window)
-        : tray(messenger, window)
-    {
-    }
-    HostTray tray;
-};
-
-// The unread badge: drawn on the tray icon (when there is one) and announced
-// to the desktop's launcher.
+// The unread badge: drawn on the tray icon (the native plug-in's tray shows
+// the tray picture) and announced to the desktop's launcher.
 struct TaskbarBadgeRegistration : EnginePlugin {
-    TaskbarBadgeRegistration(mervanta::ChannelMessenger& messenger, HostTray* tray)
+    explicit TaskbarBadgeRegistration(mervanta::ChannelMessenger& messenger)
         : overlay(
               QGuiApplication::windowIcon(),
-              [tray](const QIcon& icon) {
-                  if (tray)
-                      tray->setIcon(icon);
-              },
+              [](const QIcon& icon) { mervanta::TrayPicture::instance().setPicture(icon); },
               QGuiApplication::desktopFileName())
         , plugin(messenger, overlay)
     {
@@ -88,16 +76,13 @@ void RegisterHostPlugins(mervanta::EngineContext& context)
     plugins.obtain(QStringLiteral("CrashReportingPlugin"));
     plugins.registerWith(QStringLiteral("SharePlugin"), inProcess);
     plugins.registerWith(QStringLiteral("NativeDragDropPlugin"), inProcess);
-    HostTray* tray = nullptr;
-    if (auto* window = qobject_cast<mervanta::QuickWindowManager*>(&context.windowManager()))
-        tray = &plugins.add<TrayIconPlugin>(QStringLiteral("TrayIconPlugin"), messenger, *window).tray;
-    else
-        plugins.registerWith(QStringLiteral("TrayIconPlugin"), inProcess);
+    // The tray icon and its channel are the native plug-in's tray notifier.
+    plugins.registerWith(QStringLiteral("TrayIconPlugin"), inProcess);
     plugins.registerWith(QStringLiteral("UrlLauncherPlugin"), inProcess);
     plugins.registerWith(QStringLiteral("VolumeControlPlugin"), inProcess);
     // The window manager is the main window's own, made with the window.
     plugins.registerWith(QStringLiteral("WindowManagerPlugin"), inProcess);
 
-    plugins.add<TaskbarBadgeRegistration>(QStringLiteral("TaskbarBadgePlugin"), messenger, tray);
+    plugins.add<TaskbarBadgeRegistration>(QStringLiteral("TaskbarBadgePlugin"), messenger);
     plugins.add<AppActivationPlugin>(QStringLiteral("AppActivationPlugin"), messenger);
 }

@@ -1,7 +1,6 @@
 #include "host/button_key_activation.h"
 #include "host/host_plugin_registration.h"
 #include "host/host_print_dialog.h"
-#include "host/host_tray.h"
 #include "host/linux_taskbar_overlay.h"
 #include "host/single_instance.h"
 #include "host/start_splash.h"
@@ -28,6 +27,7 @@
 #include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
+#include <QSystemTrayIcon>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -140,7 +140,7 @@ int main(int argc, char* argv[])
         splash->closeAfterFirstFrameOf(window);
     // Enter presses the button in focus, as Space does.
     new ButtonKeyActivation(window);
-    mervanta::QuickWindowManager windowManager(window, &HostTray::available);
+    mervanta::QuickWindowManager windowManager(window, &QSystemTrayIcon::isSystemTrayAvailable);
     mervanta::EngineContext context(&engine, &windowManager);
     context.setContentParent(window->contentItem());
     // The main engine's plug-ins, the host's own among them: the engine's

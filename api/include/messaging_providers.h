@@ -282,7 +282,35 @@ struct MessagingCallKit_SelectedDeviceListener {
 
 typedef struct MessagingNotification_Provider MessagingNotification_Provider;
 
-typedef struct MessagingNotification_ProviderTable MessagingNotification_ProviderTable;
+/* The notification provider's table, in this order. Every entry answers at
+ * once (it never waits for the user) and gives false only when nothing was
+ * shown where something should have been. Null texts count as empty. */
+typedef struct MessagingNotification_ProviderTable {
+    /* 0: takes away the balloon of the latest entry 4 or 7 that showed one. */
+    bool (*remove_conversation_balloon)(MessagingNotification_Provider* self);
+    /* 1: takes away the balloon of the latest entry 6 that showed one. */
+    bool (*remove_secondary_balloon)(MessagingNotification_Provider* self);
+    /* 2 and 3: nothing. */
+    bool (*ignore_text)(MessagingNotification_Provider* self, const char* text);
+    bool (*ignore)(MessagingNotification_Provider* self);
+    /* 4: a conversation balloon when `show` is non-zero; taken away by 0. */
+    bool (*show_conversation_balloon)(MessagingNotification_Provider* self, uintptr_t unused, uint8_t show,
+                                      const char* conversation, const char* text);
+    /* 5: a conversation balloon for a new message (`conversation` is its
+     * uid, `text` a preview); not taken away by 0 or 1. */
+    bool (*show_message_balloon)(MessagingNotification_Provider* self, const char* conversation, const char* text);
+    /* 6: a conversation balloon when `show` is non-zero; taken away by 1. */
+    bool (*show_secondary_balloon)(MessagingNotification_Provider* self, uintptr_t unused, uint8_t show,
+                                   uint8_t unused_byte, const char* conversation, const char* text);
+    /* 7: a plain balloon whose click only restores the window; taken away
+     * by 0. */
+    bool (*show_plain_balloon)(MessagingNotification_Provider* self, const char* text);
+    /* 8: a balloon for a new mail, recorded with its key for 9. */
+    bool (*show_mail_balloon)(MessagingNotification_Provider* self, const char* unused, const char* title,
+                              const char* mail, const char* mail_key, const char* text);
+    /* 9: takes the mail balloon of `mail_key` away (the mail was read). */
+    bool (*remove_mail_balloon)(MessagingNotification_Provider* self, const char* mail_key);
+} MessagingNotification_ProviderTable;
 
 /* The notification provider: balloons for new messages and mail. */
 struct MessagingNotification_Provider {

@@ -6,6 +6,9 @@
 #include "api/windows/device_facts.h"
 #include "api/windows/engine_surface_provider.h"
 #include "api/windows/log_line.h"
+#include "api/windows/notification_provider.h"
+#include "api/windows/tray_notifier.h"
+#include "app/platform/plugin_registrar.h"
 #ifdef __linux__
 #include "api/windows/v4l2_camera_driver.h"
 #elif defined(_WIN32)
@@ -19,10 +22,14 @@ namespace lynthorn {
 
 namespace {
 
-// The call kit's balloons: none until the tray notifier shows them.
+// The call kit's balloons: the process's tray notifier's, without a click
+// method (a click only restores the window).
 messaging::CallBalloons callKitBalloons()
 {
-    return {};
+    return {[](std::string_view title, std::string_view text) {
+                return messaging::TrayNotifier::instance().ShowBalloon(title, text, {}, {});
+            },
+            [](uint64_t id) { messaging::TrayNotifier::instance().RemoveBalloon(id); }};
 }
 
 } // namespace
@@ -35,6 +42,12 @@ void registerCallKit(const CoreExports& exports, messaging::WindowsAudioRouter& 
         return;
     }
     exports.callKitServiceRegister(messaging::CallKit::make_service(router, std::move(balloons)));
+}
+
+Lynthorn::~Lynthorn()
+{
+    if (m_startedTray)
+        messaging::TrayNotifier::instance().shutDown();
 }
 
 QWindow* mainWindowOf(QWindow* view)
@@ -73,9 +86,10 @@ void registerProviders(const CoreExports& exports, const DeviceFacts& facts, mer
 
     registerCallKit(exports, messaging::WindowsAudioRouter::instance(), callKitBalloons());
 
-    // Tray notifier (started with the main window and the messenger), then
-    // the notification provider (messaging_notification_provider_register):
-    // join here when they are built.
+    // The tray notifier, started by the entry with the main window and the
+    // messenger (the icon is there before the core library is), then the
+    // notification provider over it.
+    messaging::NotificationProvider::register_provider(exports);
 
     messaging::SurfaceProvider::register_provider(std::make_unique<messaging::EngineSurfaceProvider>(textures),
                                                   exports);
@@ -85,12 +99,13 @@ void registerWithRegistrar(mervanta::PluginRegistrar& registrar)
 {
     mervanta::VideoTextureRegistry* textures = &registrar.textureRegistrar();
     const QPointer<QWindow> mainWindow = mainWindowOf(registrar.view());
+    const bool startedTray = messaging::TrayNotifier::instance().init(mainWindow.data(), &registrar.messenger());
     mervanta::BindingEntryPoint::instance().whenInitialized([textures, mainWindow] {
         const CoreExports exports = CoreExports::resolve(&mervanta::BindingEntryPoint::lookup);
         LogLine::setSink(exports.log);
         registerProviders(exports, currentDeviceFacts(), *textures, mainWindow.data());
     });
-    registrar.addPlugin(std::make_unique<Lynthorn>());
+    registrar.addPlugin(std::make_unique<Lynthorn>(startedTray));
 }
 
 } // namespace lynthorn

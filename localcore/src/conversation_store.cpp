@@ -4,6 +4,8 @@
 #include "attachment_store.h"
 #include "contact_book.h"
 #include "decode_error.h"
+#include "mail_balloons.h"
+#include "registered_notification_provider.h"
 #include "wall_clock.h"
 
 #include <algorithm>
@@ -74,8 +76,9 @@ void requireTextWithinLimit(size_t bytes)
                                    + std::to_string(ConversationStore::kMaxTextBytes));
 }
 
-// The open stores, and the thread that takes deliveries for them: every
-// quarter second, and at once after a delivery was posted in this process.
+// The open stores, and the thread that takes deliveries for them (and looks
+// for new mail when the plug-in listens): every quarter second, and at once
+// after a delivery was posted in this process.
 struct StoreRegistry {
     std::mutex mutex;
     std::condition_variable wake;
@@ -116,6 +119,10 @@ void watch()
         for (const auto& store : stores) {
             try {
                 store->receive();
+                // New and read mail, announced only to a plug-in that
+                // listens.
+                if (RegisteredNotificationProvider::installed())
+                    MailBalloons::check(store->sharedSession());
             } catch (const std::exception&) {
                 // Busy or unreachable for now; tried again next round.
             }
@@ -829,6 +836,16 @@ void ConversationStore::setLastReadForward(const Uuid& conversation, const Uuid&
 
 void ConversationStore::receive()
 {
+    std::vector<IncomingText> texts;
+    receiveLocked(texts);
+    // Announced on this thread after the lock is let go: the plug-in shows
+    // a balloon for each (unless the user looks at its conversation).
+    for (const IncomingText& text : texts)
+        RegisteredNotificationProvider::announceMessage(text.conversation, text.text);
+}
+
+void ConversationStore::receiveLocked(std::vector<IncomingText>& texts)
+{
     std::lock_guard lock(m_mutex);
     if (m_session->isClosed() || !m_session->holdsCurrentSession())
         return;
@@ -837,7 +854,7 @@ void ConversationStore::receive()
     for (const DeliveryQueue::Delivery& delivery : queue().waiting(m_session->account(), m_session->boxKeys())) {
         try {
             if (delivery.readable)
-                apply(delivery, changed);
+                apply(delivery, changed, texts);
         } catch (const DecodeError&) {
             // A malformed delivery is dropped; the others still apply.
         }
@@ -873,7 +890,8 @@ void ConversationStore::receive()
         publish(conversation);
 }
 
-bool ConversationStore::apply(const DeliveryQueue::Delivery& delivery, std::vector<Uuid>& changed)
+bool ConversationStore::apply(const DeliveryQueue::Delivery& delivery, std::vector<Uuid>& changed,
+                              std::vector<IncomingText>& texts)
 {
     ByteReader body(delivery.body.data(), delivery.body.size());
     switch (delivery.kind) {
@@ -922,6 +940,8 @@ bool ConversationStore::apply(const DeliveryQueue::Delivery& delivery, std::vect
         insert(conversation, row, {});
         changed.push_back(conversation);
         if (delivery.kind == DeliveryQueue::Item) {
+            if (const std::optional<std::string> text = row.item.payload.textContents())
+                texts.push_back({conversation, *text});
             ByteWriter none;
             post({delivery.sender}, DeliveryQueue::Receipt, delivery.item, delivery.group, none.bytes());
         }

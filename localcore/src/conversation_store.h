@@ -138,7 +138,8 @@ public:
 
     // Takes the deliveries waiting at the service for this account, hands
     // over items left pending, and publishes what changed. Runs on its own
-    // when deliveries arrive; safe to call at any time.
+    // when deliveries arrive; safe to call at any time. Each incoming text
+    // message is then announced to the plug-in's notification provider.
     void receive();
 
     Session& session() { return *m_session; }
@@ -164,7 +165,15 @@ private:
     void handOver(const Uuid& itemId);
     void post(const std::vector<Uuid>& recipients, int32_t kind, const Uuid& item,
               const std::optional<Uuid>& group, const std::vector<uint8_t>& body);
-    bool apply(const DeliveryQueue::Delivery& delivery, std::vector<Uuid>& changed);
+    // A text message that came in: announced once the store's lock is let go.
+    struct IncomingText {
+        Uuid conversation;
+        std::string text;
+    };
+    bool apply(const DeliveryQueue::Delivery& delivery, std::vector<Uuid>& changed,
+               std::vector<IncomingText>& texts);
+    // receive() under the store's lock; collects the incoming texts.
+    void receiveLocked(std::vector<IncomingText>& texts);
     void publish(const Uuid& conversation);
     DeliveryQueue& queue();
 

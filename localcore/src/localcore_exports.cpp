@@ -7,6 +7,7 @@
 #include "messaging_abi.h"
 #include "plugin_cameras.h"
 #include "provider_registry.h"
+#include "registered_notification_provider.h"
 #include "registered_surface_provider.h"
 #include "startup_handshake.h"
 
@@ -162,9 +163,8 @@ MESSAGING_EXPORT void messaging_video_driver_register(MessagingVideo_Driver* obj
     localcore::PluginCameras::instance().setDriver(object);
 }
 
-// The plug-in's providers of screen capture, call audio and
-// notifications: recorded and kept, never called (this core has none of
-// these devices).
+// The plug-in's providers of screen capture and call audio: recorded and
+// kept, never called (this core has none of these devices).
 #define LOCALCORE_PROVIDER_EXPORT(Name, Type)                                          \
     MESSAGING_EXPORT void messaging_##Name##_register(Type* object)                    \
     {                                                                                  \
@@ -174,7 +174,6 @@ MESSAGING_EXPORT void messaging_video_driver_register(MessagingVideo_Driver* obj
     }
 LOCALCORE_PROVIDER_EXPORT(video_screencast, MessagingVideo_Screencast)
 LOCALCORE_PROVIDER_EXPORT(audio_bridge, MessagingAudio_Bridge)
-LOCALCORE_PROVIDER_EXPORT(notification_provider, MessagingNotification_Provider)
 #undef LOCALCORE_PROVIDER_EXPORT
 
 // The native media plug-in's call kit: recorded, and from now on told of
@@ -185,6 +184,16 @@ MESSAGING_EXPORT void messaging_call_kit_service_register(MessagingCallKit_Servi
     core.trace().record("messaging_call_kit_service_register", {});
     localcore::ProviderRegistry::instance().record(core.log(), "call_kit_service", service);
     localcore::CallKitLink::instance().install(service);
+}
+
+// The plug-in's notification provider: recorded, and from now on the core
+// announces incoming messages and mail through it.
+MESSAGING_EXPORT void messaging_notification_provider_register(MessagingNotification_Provider* provider)
+{
+    Core& core = Core::instance();
+    core.trace().record("messaging_notification_provider_register", {});
+    localcore::ProviderRegistry::instance().record(core.log(), "notification_provider", provider);
+    localcore::RegisteredNotificationProvider::install(provider);
 }
 
 // The native media plug-in's surface provider: from now on every video

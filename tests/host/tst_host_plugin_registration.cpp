@@ -6,6 +6,7 @@
 #include "app/core/method_channel.h"
 #include "app/platform/engine_plugin_registrars.h"
 #include "app/platform/fake_window_manager.h"
+#include "app/platform/notification_service.h"
 #include "app/platform/taskbar_badge.h"
 #include "app/widgets/engine_context.h"
 #include "app/shell/root_view_state.h"
@@ -71,8 +72,8 @@ private slots:
         QCOMPARE(context.plugins().obtain(QStringLiteral("CrashReportingPlugin")).pluginCount(), std::size_t(0));
     }
 
-    // The host's own plug-ins answer on their channels while the engine
-    // lives, and are gone with it.
+    // The host's own plug-ins and the native plug-in's tray answer on their
+    // channels while the engine lives, and are gone with it.
     void hostPluginsLiveWithTheEngine()
     {
         QQmlEngine engine;
@@ -83,6 +84,12 @@ private slots:
         {
             const MethodChannel badge(QLatin1String(TaskbarBadge::channelName), context->messenger());
             awaitTask(badge.invokeMethod(QStringLiteral("clear")));
+            // The native plug-in's tray answers on the notifications
+            // channel of this engine (an earlier engine's went with it).
+            const MethodChannel notifications(QString::fromLatin1(NotificationService::channelName),
+                                              context->messenger());
+            awaitTask(notifications.invokeMethod(QStringLiteral("configureTray"),
+                                                 QVariantMap{{QStringLiteral("tooltip"), QStringLiteral("Mervanta")}}));
 
             QList<QVariant> received;
             MethodChannel activation(QString::fromLatin1(RootViewState::activationChannel), context->messenger());

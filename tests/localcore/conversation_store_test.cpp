@@ -8,6 +8,9 @@
 #include "localcore/src/conversation_store.h"
 #include "localcore/src/delivery_queue.h"
 #include "localcore/src/local_profile.h"
+#include "localcore/src/mail_balloons.h"
+#include "localcore/src/mail_database.h"
+#include "localcore/src/registered_notification_provider.h"
 #include "localcore/src/server_address.h"
 #include "localcore/src/service_hub.h"
 #include "tests/support/test_registry.h"
@@ -16,10 +19,70 @@
 #include <QtTest>
 
 #include <functional>
+#include <mutex>
 
 using namespace localcore;
 
 namespace {
+
+// The plug-in's notification provider as the core sees it: what each entry
+// was called with, from whichever thread.
+struct Announced {
+    std::mutex mutex;
+    std::vector<std::pair<std::string, std::string>> messages;
+    // title, thread, key, text
+    std::vector<std::vector<std::string>> mails;
+    std::vector<std::string> withdrawn;
+
+    template <typename T>
+    T read(const T Announced::*field)
+    {
+        std::lock_guard lock(mutex);
+        return this->*field;
+    }
+};
+Announced s_announced;
+
+bool announcedTrue(MessagingNotification_Provider*)
+{
+    return true;
+}
+bool announcedText(MessagingNotification_Provider*, const char*)
+{
+    return true;
+}
+bool announcedFlag(MessagingNotification_Provider*, uintptr_t, uint8_t, const char*, const char*)
+{
+    return true;
+}
+bool announcedSecondary(MessagingNotification_Provider*, uintptr_t, uint8_t, uint8_t, const char*, const char*)
+{
+    return true;
+}
+bool announcedMessage(MessagingNotification_Provider*, const char* conversation, const char* text)
+{
+    std::lock_guard lock(s_announced.mutex);
+    s_announced.messages.emplace_back(conversation, text);
+    return true;
+}
+bool announcedMail(MessagingNotification_Provider*, const char*, const char* title, const char* thread, const char* key,
+                   const char* text)
+{
+    std::lock_guard lock(s_announced.mutex);
+    s_announced.mails.push_back({title, thread, key, text});
+    return true;
+}
+bool announcedWithdrawal(MessagingNotification_Provider*, const char* key)
+{
+    std::lock_guard lock(s_announced.mutex);
+    s_announced.withdrawn.emplace_back(key);
+    return true;
+}
+const MessagingNotification_ProviderTable kAnnouncedTable = {
+    announcedTrue, announcedTrue,    announcedText, announcedTrue, announcedFlag,
+    announcedMessage, announcedSecondary, announcedText, announcedMail, announcedWithdrawal,
+};
+MessagingNotification_Provider s_announcedProvider{&kAnnouncedTable};
 
 const char* kConversationsServer = "https://conversations.example";
 
@@ -299,6 +362,70 @@ private slots:
             QVERIFY(item.payload != ItemPayload::text("intruder"));
         QCOMPARE(countersOf(benStore, group)->other, int64_t(1));
         ConversationStore::setGroupMembers(nullptr);
+    }
+
+    // Each incoming text message is announced to the plug-in's provider
+    // (entry 5) with its conversation's uid and the text; other items are
+    // not.
+    void incomingTextsAreAnnounced()
+    {
+        RegisteredNotificationProvider::install(&s_announcedProvider);
+        ConversationStore& ann = *ConversationStore::of(m_ann);
+        ConversationStore& ben = *ConversationStore::of(m_ben);
+        ben.send(m_ann->account(), ItemPayload::text("hello Ann"));
+        ben.notify({m_ann->account()}, std::nullopt, ItemPayload::text("an event line"));
+        const std::pair<std::string, std::string> expected{m_ben->account().toString(), "hello Ann"};
+        QVERIFY(settle({&ann}, [&] {
+            const auto messages = s_announced.read(&Announced::messages);
+            return std::find(messages.begin(), messages.end(), expected) != messages.end();
+        }));
+        ann.receive();
+        const auto messages = s_announced.read(&Announced::messages);
+        QCOMPARE(std::count(messages.begin(), messages.end(), expected), 1);
+        for (const auto& message : messages)
+            QVERIFY(message.second != "an event line");
+        RegisteredNotificationProvider::install(nullptr);
+        QCOMPARE(RegisteredNotificationProvider::preview(std::string(300, 'a')).size(), size_t(256));
+        // A preview never ends inside a character: 255 bytes, then a
+        // two-byte one.
+        QCOMPARE(RegisteredNotificationProvider::preview(std::string(255, 'a') + "\xC3\xA9x").size(), size_t(255));
+    }
+
+    // A new mail in the inbox is announced once (entry 8, its key the
+    // mail's id, its target the thread), mail there before the first look
+    // is not, and the balloon is withdrawn (entry 9) once the mail is read.
+    void newMailIsAnnouncedAndWithdrawnOnceRead()
+    {
+        const std::shared_ptr<MailDatabase> mail = MailDatabase::of(*m_ben);
+        const auto sendMail = [&](const std::string& subject) {
+            const Uuid draft = mail->create(m_ben->account(), std::nullopt, subject);
+            mail->editFields(m_ben->account(), draft, {m_ben->account(), {m_cleo->account()}, {}, {}, subject});
+            mail->send(m_ben->account(), draft);
+        };
+        sendMail("before the first look");
+        // The first look (the core's own thread looks too once a provider
+        // listens) only learns what is there.
+        MailBalloons::check(m_cleo);
+        RegisteredNotificationProvider::install(&s_announcedProvider);
+        MailBalloons::check(m_cleo);
+        QVERIFY(s_announced.read(&Announced::mails).empty());
+
+        sendMail("Lunch?");
+        MailBalloons::check(m_cleo);
+        MailBalloons::check(m_cleo);
+        const auto mails = s_announced.read(&Announced::mails);
+        QCOMPARE(mails.size(), size_t(1));
+        const std::vector<MailRecord> inbox =
+            MailDatabase::of(*m_cleo)->mails(m_cleo->account(), {MailFolder::Inbox, {}});
+        const auto lunch = std::find_if(inbox.begin(), inbox.end(), [](const MailRecord& m) { return m.subject == "Lunch?"; });
+        QVERIFY(lunch != inbox.end());
+        QCOMPARE(mails[0], (std::vector<std::string>{"ben User", lunch->thread.toString(), lunch->id.toString(), "Lunch?"}));
+
+        QVERIFY(s_announced.read(&Announced::withdrawn).empty());
+        MailDatabase::of(*m_cleo)->setRead(m_cleo->account(), lunch->id, true);
+        MailBalloons::check(m_cleo);
+        QCOMPARE(s_announced.read(&Announced::withdrawn), std::vector<std::string>{lunch->id.toString()});
+        RegisteredNotificationProvider::install(nullptr);
     }
 
     void aSessionEndedAtTheServiceSendsNothing()
