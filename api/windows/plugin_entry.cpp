@@ -7,10 +7,13 @@
 #include "api/windows/engine_surface_provider.h"
 #include "api/windows/log_line.h"
 #include "api/windows/notification_provider.h"
+#include "api/windows/screen_picker_dialog.h"
+#include "api/windows/screencast_provider.h"
 #include "api/windows/tray_notifier.h"
 #include "app/platform/plugin_registrar.h"
 #ifdef __linux__
 #include "api/windows/v4l2_camera_driver.h"
+#include "api/windows/x11_screen_source.h"
 #elif defined(_WIN32)
 #include "api/windows/win32_dshow_camera_driver.h"
 #endif
@@ -76,10 +79,22 @@ void registerProviders(const CoreExports& exports, const DeviceFacts& facts, mer
     }
 #endif
 
-    // Screen capture (messaging_video_screencast_register), made with the
-    // main window, which owns the system's capture picker: joins here when
-    // the screen capture provider is built.
+    // Screen capture: the picker is a dialog owned by the main window,
+    // whose native handle the core library is given with the provider.
+#ifdef __linux__
+    if (exports.videoScreencastRegister != nullptr) {
+        // (Read only from a window already made: asking an unmade one for
+        // its id would make it before the shell has set it up.)
+        void* const handle = mainWindow != nullptr && mainWindow->handle() != nullptr
+                                 ? reinterpret_cast<void*>(mainWindow->winId())
+                                 : nullptr;
+        static auto* const screencast = new messaging::video::ScreencastGraphics(
+            std::make_shared<X11ScreenSource>(), screenPickerDialog(QPointer<QWindow>(mainWindow)), handle);
+        exports.videoScreencastRegister(screencast->object());
+    }
+#else
     (void)mainWindow;
+#endif
 
     // Audio bridge (messaging_audio_bridge_register): joins here when the
     // audio bridge is built.

@@ -6,6 +6,7 @@
 #include "core.h"
 #include "messaging_abi.h"
 #include "plugin_cameras.h"
+#include "plugin_screencast.h"
 #include "provider_registry.h"
 #include "registered_notification_provider.h"
 #include "registered_surface_provider.h"
@@ -163,8 +164,18 @@ MESSAGING_EXPORT void messaging_video_driver_register(MessagingVideo_Driver* obj
     localcore::PluginCameras::instance().setDriver(object);
 }
 
-// The plug-in's providers of screen capture and call audio: recorded and
-// kept, never called (this core has none of these devices).
+// The plug-in's screen capture: recorded, and used by the screen share of
+// the control commands.
+MESSAGING_EXPORT void messaging_video_screencast_register(MessagingVideo_Screencast* object)
+{
+    Core& core = Core::instance();
+    core.trace().record("messaging_video_screencast_register", {});
+    localcore::ProviderRegistry::instance().record(core.log(), "video_screencast", object);
+    localcore::PluginScreencast::instance().setProvider(object);
+}
+
+// The plug-in's provider of call audio: recorded and kept, never called
+// (this core has no such device).
 #define LOCALCORE_PROVIDER_EXPORT(Name, Type)                                          \
     MESSAGING_EXPORT void messaging_##Name##_register(Type* object)                    \
     {                                                                                  \
@@ -172,7 +183,6 @@ MESSAGING_EXPORT void messaging_video_driver_register(MessagingVideo_Driver* obj
         core.trace().record("messaging_" #Name "_register", {});                       \
         localcore::ProviderRegistry::instance().record(core.log(), #Name, object);     \
     }
-LOCALCORE_PROVIDER_EXPORT(video_screencast, MessagingVideo_Screencast)
 LOCALCORE_PROVIDER_EXPORT(audio_bridge, MessagingAudio_Bridge)
 #undef LOCALCORE_PROVIDER_EXPORT
 

@@ -6,6 +6,7 @@
 #include "cameras.h"
 #include "control_answer.h"
 #include "core.h"
+#include "plugin_screencast.h"
 #include "rendering_surface_provider.h"
 #include "service_hub.h"
 #include "test_surface_provider.h"
@@ -191,6 +192,20 @@ std::optional<JsonValue> MediaControl::handle(Core& core, const std::string& nam
             cameras.push_back({*id, textOf(device, "name", "Camera")});
         }
         Cameras::replace(std::move(cameras));
+        return okAnswer();
+    }
+    if (name == "screencast_select") {
+        if (!PluginScreencast::instance().select())
+            throw std::invalid_argument("no screen capture provider is registered");
+        return okAnswer();
+    }
+    if (name == "screencast_state") {
+        const std::optional<int64_t> x = optionalCount(request, "x");
+        const std::optional<int64_t> y = optionalCount(request, "y");
+        return PluginScreencast::instance().state(x.value_or(-1), y.value_or(-1));
+    }
+    if (name == "screencast_stop") {
+        PluginScreencast::instance().stop();
         return okAnswer();
     }
     if (name == "surfaces") {

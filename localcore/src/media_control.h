@@ -15,6 +15,12 @@ class Core;
 //   {"cmd":"call_logs"}        {"calls":[{"account","peer","callId","direction","endReason","conference"}]}
 //   {"cmd":"audio_devices","devices":[{"id":1,"kind":5,"name":"..."}]}   (null: the built-in list)
 //   {"cmd":"call_kit"}         the plug-in's call kit as driven so far (CallKitLink::json)
+//   {"cmd":"screencast_select"}  asks the plug-in's screen provider for a
+//                              share; the chosen item is started at once
+//   {"cmd":"screencast_state","x":0,"y":0}  {"phase","name","formats",
+//                              "frames","width","height","pitch","pixel"}
+//                              (pixel "#aarrggbb" at x, y, else the centre)
+//   {"cmd":"screencast_stop"}  stops and frees the share
 //   {"cmd":"surfaces"}         the test surface provider's textures
 //   {"cmd":"media_reset"}      built-in timing and devices, no logged calls
 class MediaControl {
