@@ -294,7 +294,8 @@ private slots:
         field.state.suggestionSource = [&](QString query, QStringList exclude) -> QCoro::Task<QList<MailSuggestion>> {
             asked.append({query, exclude});
             // The first request answers last.
-            co_await QCoro::sleepFor(asked.size() == 1 ? 30ms : 1ms);
+            const auto delay = asked.size() == 1 ? 30ms : 1ms;
+            co_await QCoro::sleepFor(delay);
             if (query.startsWith('t'))
                 co_return QList<MailSuggestion>{group(QStringLiteral("team")), person(QStringLiteral("tom@x.com"))};
             co_return QList<MailSuggestion>{person(QStringLiteral("old@x.com"))};
