@@ -1,8 +1,10 @@
 #include "app/input/engine/spell_check_word_list.h"
 #include "app/mail/editor/states/mail_editor_state.h"
 #include "app/mail/engine/mail_directory.h"
+#include "app/mail/engine/mail_store.h"
 #include "app/mail/recipients/states/mail_recipient_field_state.h"
 #include "app/widgets/engine_context.h"
+#include "tests/support/fake_mail_access.h"
 #include "tests/support/view_test_setup.h"
 
 #include <QBuffer>
@@ -53,6 +55,13 @@ public:
     explicit MailViewsHost(QQmlEngine& engine)
         : QObject(&engine)
     {
+        // The mail workspace's store reads a mail core in memory: no user
+        // is signed in to the views.
+        auto core = std::make_shared<test::FakeMailAccess::Core>();
+        core->me = MailDirectoryMe{Uid(QUuid::createUuid()), QStringLiteral("me@example.com"), QStringLiteral("Me"),
+                                   std::nullopt};
+        MailStore::instance().setCoreAccessFactory(
+            [core] { return std::make_unique<test::FakeMailAccess>(core); });
     }
 
     Q_INVOKABLE void catchLinks(QObject* editor)
