@@ -3,9 +3,11 @@
 #include "app/mail/engine/mail_directory.h"
 #include "app/mail/recipients/states/mail_recipient_field_state.h"
 #include "app/widgets/engine_context.h"
+#include "tests/support/fake_compose_link.h"
 #include "tests/support/view_test_setup.h"
 
 #include <QBuffer>
+#include <QJsonDocument>
 #include <QImageWriter>
 #include <QQmlEngine>
 #include <QTcpServer>
@@ -44,8 +46,9 @@ QCoro::Task<QStringList> membersOf(MailSuggestion group)
 
 // What the mail views' tests may do beyond QML: catch the links an editor
 // opens, make an inline picture, listen on a local port that a remote image
-// of a mail points at (no view may ever connect to it), and set the word
-// list the spell checkers use.
+// of a mail points at (no view may ever connect to it), set the word list
+// the spell checkers use, and make compose links in memory for the
+// composer, hold their sends open and read what the composer did to them.
 class MailViewsHost : public QObject {
     Q_OBJECT
 
@@ -122,6 +125,53 @@ public:
         contact.display = name;
         contact.mainAlias = address;
         MailDirectory::of(*context).registerContact(contact);
+    }
+
+    // A compose link in memory over a draft: {topic, to, cc, bcc, text,
+    // showCc, showBcc, reply, forward, attachments (names)}.
+    Q_INVOKABLE QObject* makeLink(const QVariantMap& draft)
+    {
+        auto* link = new test::FakeComposeLink(this);
+        link->setDraft(draft.value("topic").toString(), draft.value("to").toStringList(),
+                       draft.value("cc").toStringList(), draft.value("bcc").toStringList(),
+                       draft.value("text").toString());
+        link->setShow(draft.value("showCc").toBool(), draft.value("showBcc").toBool());
+        link->setKind(draft.value("reply").toBool(), draft.value("forward").toBool());
+        QList<MailAttachment> attachments;
+        for (const QString& name : draft.value("attachments").toStringList())
+            attachments << MailAttachment{name, QStringLiteral("application/octet-stream"), {}, int(attachments.size()), 1500};
+        link->setAttachments(attachments);
+        return link;
+    }
+    // Sends on `link` stay open (busy) until finishSend.
+    Q_INVOKABLE void holdSends(QObject* link)
+    {
+        if (auto* fake = dynamic_cast<test::FakeComposeLink*>(link))
+            fake->sendAnswer = Completer<bool>::create();
+    }
+    Q_INVOKABLE void finishSend(QObject* link, bool sent)
+    {
+        auto* fake = dynamic_cast<test::FakeComposeLink*>(link);
+        if (fake && fake->sendAnswer)
+            fake->sendAnswer->complete(sent);
+    }
+    // What the composer did to `link`: {sends, discards, closes, removed,
+    // resyncs, showCc, body (JSON text), topic, to, cc}.
+    Q_INVOKABLE QVariantMap linkRecord(QObject* link) const
+    {
+        auto* fake = dynamic_cast<test::FakeComposeLink*>(link);
+        if (!fake)
+            return {};
+        return {{"sends", int(fake->sends.size())},
+                {"discards", fake->discards},
+                {"closes", fake->closes},
+                {"removed", int(fake->removed.size())},
+                {"resyncs", fake->resyncs},
+                {"showCc", fake->showCc()},
+                {"body", QString::fromUtf8(QJsonDocument(fake->body()).toJson(QJsonDocument::Compact))},
+                {"topic", fake->topic()},
+                {"to", fake->to()},
+                {"cc", fake->cc()}};
     }
 
 private:
