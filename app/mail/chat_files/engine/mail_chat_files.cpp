@@ -85,7 +85,8 @@ QCoro::Task<void> MailChatFiles::send(QList<QUuid> ids, QPointer<AppRouter> rout
         // Tasks are made before their co_await: g++ 12 destroys converted
         // temporaries of a co_await expression twice.
         QCoro::Task<bool> waiting = store.waitReady(std::chrono::milliseconds(readyLimit));
-        if (!co_await std::move(waiting))
+        const bool ready = co_await std::move(waiting);
+        if (!ready)
             throw StateError(QStringLiteral("The mail store did not get ready"));
         QList<MailChatFile> files;
         for (const QUuid& id : ids) {
