@@ -12,6 +12,13 @@ Item {
     width: 800
     height: 600
 
+    // A back key of the window, as the root view has one.
+    property int backSteps: 0
+    Shortcut {
+        sequence: "Esc"
+        onActivated: root.backSteps += 1
+    }
+
     TestCase {
         name: "MailChatFilesViews"
         when: windowShown
@@ -21,8 +28,9 @@ Item {
         }
 
         // Three files: 1 of 3 over an empty bar, then each file in turn;
-        // neither Escape, a press outside nor a back step closes it, and the
-        // flow's close takes it off the root page stack.
+        // neither Escape, a press outside nor a back step closes it (the
+        // window's back key is held while it is open), and the flow's close
+        // takes it off the root page stack.
         function test_attachingDialog() {
             const state = mailHost.attachingState(3)
             verify(mailHost.showAttaching(state, root))
@@ -43,6 +51,7 @@ Item {
             verify(!EngineContext.router.rootNavigator.maybePop())
             wait(50)
             verify(dialog.visible)
+            compare(root.backSteps, 0)
 
             mailHost.setAttachingProgress(state, 1)
             compare(text.text, "Attaching files (2 of 3)…")
@@ -52,6 +61,8 @@ Item {
 
             mailHost.closeAttaching(state)
             tryVerify(() => mailHost.childNamed(root, "mailAttachingDialog") === null)
+            keyClick(Qt.Key_Escape)
+            compare(root.backSteps, 1)
         }
     }
 }
