@@ -1,4 +1,5 @@
 #include "app/input/engine/spell_check_word_list.h"
+#include "app/mail/chat_files/states/mail_attaching_dialog_state.h"
 #include "app/mail/editor/states/mail_editor_state.h"
 #include "app/mail/engine/mail_directory.h"
 #include "app/mail/recipients/states/mail_recipient_field_state.h"
@@ -10,6 +11,7 @@
 #include <QJsonDocument>
 #include <QImageWriter>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QTcpServer>
 
 using namespace mervanta;
@@ -47,8 +49,9 @@ QCoro::Task<QStringList> membersOf(MailSuggestion group)
 // What the mail views' tests may do beyond QML: catch the links an editor
 // opens, make an inline picture, listen on a local port that a remote image
 // of a mail points at (no view may ever connect to it), set the word list
-// the spell checkers use, and make compose links in memory for the
-// composer, hold their sends open and read what the composer did to them.
+// the spell checkers use, make compose links in memory for the composer,
+// hold their sends open and read what the composer did to them, and show
+// the attaching dialog of chat files as the mail flow does.
 class MailViewsHost : public QObject {
     Q_OBJECT
 
@@ -172,6 +175,37 @@ public:
                 {"topic", fake->topic()},
                 {"to", fake->to()},
                 {"cc", fake->cc()}};
+    // A dialog state for `total` files, owned by the host.
+    Q_INVOKABLE QObject* attachingState(int total) { return new MailAttachingDialogState(total, this); }
+    Q_INVOKABLE void setAttachingProgress(QObject* state, int progress)
+    {
+        if (auto* dialog = qobject_cast<MailAttachingDialogState*>(state))
+            dialog->setProgress(progress);
+    }
+    // Shows the dialog on the engine's router as the flow does, with its
+    // view in `content` (the window's content in the program): whether a
+    // page stack took it.
+    Q_INVOKABLE bool showAttaching(QObject* state, QQuickItem* content)
+    {
+        auto* dialog = qobject_cast<MailAttachingDialogState*>(state);
+        EngineContext* context = EngineContext::of(qobject_cast<QQmlEngine*>(parent()));
+        if (!dialog || !context)
+            return false;
+        QQuickItem* before = context->contentParent();
+        context->setContentParent(content);
+        const bool shown = dialog->show(context->router()) != nullptr;
+        context->setContentParent(before);
+        return shown;
+    }
+    Q_INVOKABLE void closeAttaching(QObject* state)
+    {
+        if (auto* dialog = qobject_cast<MailAttachingDialogState*>(state))
+            dialog->close();
+    }
+    // The object named `name` among the children of `owner`.
+    Q_INVOKABLE QObject* childNamed(QObject* owner, const QString& name) const
+    {
+        return owner ? owner->findChild<QObject*>(name) : nullptr;
     }
 
 private:
