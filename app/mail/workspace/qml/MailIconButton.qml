@@ -8,14 +8,14 @@ ToolButton {
     id: button
 
     property string glyph: ""
-    property string icon: ""
+    property string iconName: ""
     property string tip: ""
     property color tint: Theme.onSurfaceVariant
 
     implicitWidth: 36
     implicitHeight: 36
     focusPolicy: Qt.TabFocus
-    text: button.icon === "" ? button.glyph : ""
+    text: button.iconName === "" ? button.glyph : ""
     font.pixelSize: 18
     ToolTip.visible: button.hovered && button.tip !== ""
     ToolTip.text: button.tip
@@ -25,8 +25,8 @@ ToolButton {
 
     WidgetIcon {
         anchors.centerIn: parent
-        visible: button.icon !== ""
-        name: button.icon
+        visible: button.iconName !== ""
+        name: button.iconName
         size: 20
         color: button.tint
     }

@@ -45,9 +45,11 @@ MailRow {
     readonly property bool draft: rowKind === "draft"
     readonly property bool threadMail: rowKind === "threadMail"
 
-    signal menuRequested(string key, point position)
+    // The row menu of this conversation at a global position.
+    signal rowMenuRequested(string key, point position)
 
     kind: MailRow.Kind.Mail
+    contentHeight: rowContent.implicitHeight
     hasMenu: rowKind === "conversation"
     opacity: dragHandler.active ? 0.4 : 1
     Accessible.role: Accessible.ListItem
@@ -58,7 +60,7 @@ MailRow {
     onAlternate: row.listState.press(row.index)
     onMenuRequested: (position) => {
         if (!row.listState.press(row.index))
-            row.menuRequested(row.rowKey, position)
+            row.rowMenuRequested(row.rowKey, position)
     }
 
     Rectangle {
@@ -88,6 +90,8 @@ MailRow {
     }
 
     RowLayout {
+        id: rowContent
+
         anchors.fill: parent
         anchors.leftMargin: row.threadMail ? 56 : 8
         anchors.rightMargin: 12
@@ -219,7 +223,7 @@ MailRow {
         MailIconButton {
             objectName: "mailDraftDelete"
             visible: row.draft
-            icon: "delete"
+            iconName: "delete"
             tip: Tr.delete_
             onClicked: row.listState.deleteRequested(row.rowKey)
         }

@@ -113,7 +113,7 @@ Rectangle {
 
                 objectName: "mailFolderActions"
                 visible: !pane.listState.drafts
-                icon: "more_vert"
+                iconName: "more_vert"
                 tip: Tr.mailFolderActions
                 onClicked: actionsMenu.popup(actionsButton, 0, actionsButton.height)
 
@@ -148,7 +148,7 @@ Rectangle {
             MailIconButton {
                 objectName: "mailSelectionDelete"
                 visible: !pane.listState.outbox
-                icon: "delete"
+                iconName: "delete"
                 tip: pane.listState.trash ? Tr.mailDeletePermanently : Tr.delete_
                 onClicked: pane.command("delete", mapToGlobal(0, height))
             }
@@ -176,13 +176,13 @@ Rectangle {
             MailIconButton {
                 objectName: "mailSelectionReadState"
                 visible: !pane.listState.drafts
-                icon: "mark_chat_read"
+                iconName: "mark_chat_read"
                 tip: pane.listState.selectionUnread ? Tr.mailMarkRead : Tr.mailMarkUnread
                 onClicked: pane.command(pane.listState.selectionUnread ? "read" : "unread", mapToGlobal(0, height))
             }
             MailIconButton {
                 objectName: "mailClearSelection"
-                icon: "close"
+                iconName: "close"
                 tip: Tr.mailClearSelection
                 onClicked: pane.listState.clearSelection()
             }
@@ -311,7 +311,7 @@ Rectangle {
                     tinted: pane.tinted
                     ownAddress: pane.ownAddress
                     contactFor: pane.contactFor
-                    onMenuRequested: (key, position) => pane.menuRequested(key, position)
+                    onRowMenuRequested: (key, position) => pane.menuRequested(key, position)
                 }
             }
         }

@@ -102,20 +102,20 @@ ColumnLayout {
             MailIconButton {
                 objectName: "mailChatWithSender"
                 visible: view.mail.chat
-                icon: "chat_bubble"
+                iconName: "chat_bubble"
                 tip: Tr.mailChatWithSender
                 onClicked: view.chatRequested(view.mail.senderAddress)
             }
             MailIconButton {
                 objectName: "mailCall"
                 visible: view.mail.call
-                icon: "phone"
+                iconName: "phone"
                 tip: Tr.call
                 onClicked: view.callRequested(view.mail.id)
             }
             MailIconButton {
                 objectName: "mailForward"
-                icon: "arrow_forward"
+                iconName: "arrow_forward"
                 tip: Tr.forward
                 onClicked: view.readerState.forward(view.mail.id)
             }

@@ -89,7 +89,7 @@ Rectangle {
             MailIconButton {
                 objectName: "mailBackToMail"
                 visible: pane.narrow
-                icon: "arrow_back"
+                iconName: "arrow_back"
                 tip: Tr.mailBackToMail
                 onClicked: pane.back()
             }
@@ -115,7 +115,7 @@ Rectangle {
             MailIconButton {
                 objectName: "mailReaderMarkUnread"
                 visible: pane.narrowWindow
-                icon: "mark_chat_read"
+                iconName: "mark_chat_read"
                 tip: Tr.mailMarkUnread
                 onClicked: pane.markUnread()
             }
@@ -131,7 +131,8 @@ Rectangle {
             }
             Label {
                 objectName: "mailReaderCount"
-                anchors.verticalCenter: parent.verticalCenter
+                height: parent.children[0].height
+                verticalAlignment: Text.AlignVCenter
                 text: Tr.mailMessageCount(pane.readerState.messageCount)
                 color: Theme.onSurfaceVariant
             }

@@ -18,6 +18,9 @@ Item {
     // The global position of the last pointer-down, while there was one.
     property point pressedAt: Qt.point(-1, -1)
     readonly property real minimumHeight: kind === MailRow.Kind.Folders ? 40 : 76
+    // The content's own height (its implicit height); the row is at least
+    // that plus its padding.
+    property real contentHeight: 0
 
     signal tapped()
     signal alternate()
@@ -28,8 +31,7 @@ Item {
         return row.mapToGlobal(row.width / 2, row.height / 2)
     }
 
-    implicitHeight: Math.max(minimumHeight, holder.childrenRect.height + 12)
-    implicitWidth: holder.childrenRect.width
+    implicitHeight: Math.max(minimumHeight, contentHeight + 12)
 
     Item {
         id: holder

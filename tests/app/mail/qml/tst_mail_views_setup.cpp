@@ -175,6 +175,8 @@ public:
             m_store->setCoreAccessFactory([this] { return std::make_unique<test::FakeMailAccess>(m_core); });
             m_store->directory().uidText = [](const Uid& value) { return value.value().toString(QUuid::WithoutBraces); };
             m_store->start();
+            for (const auto& [n, name] : {std::pair{2, QStringLiteral("Bob")}, std::pair{3, QStringLiteral("Carol")}})
+                m_store->directory().registerContact(m_core->users.value(sampleUid(n)));
             for (int i = 0; i < 20; ++i)
                 QCoreApplication::processEvents();
             m_store->setGroupByThread(false);
@@ -189,7 +191,7 @@ public:
             const auto body = [](const QByteArray& html) {
                 return QList<test::FakeMailAccess::Part>{{QStringLiteral("body.html"), QStringLiteral("text/html"), html}};
             };
-            m_core->files.insert(sampleMailId(1), body("<p>See you   at <b>noon</b></p>"));
+            m_core->files.insert(sampleMailId(1), body("<p>See you at <b>noon</b></p>"));
             m_core->files.insert(sampleMailId(2), body("<p>Look</p><img src=\"http://127.0.0.1:"
                                                         + QByteArray::number(remotePort) + "/a.png\">"));
             m_core->files.insert(sampleMailId(3), body("<p>Attached</p>"));

@@ -52,6 +52,7 @@ Item {
         id: rowComponent
         MailRow {
             width: 300
+            contentHeight: 20
             Rectangle {
                 width: 100
                 height: 20
@@ -97,7 +98,7 @@ Item {
         // recipients and previews starting "You: ".
         function test_listRows() {
             const pane = openPane()
-            compare(rowTexts(pane.list, "mailRowNames"), ["Carol, Bob", "Bob"])
+            tryVerify(() => rowTexts(pane.list, "mailRowNames").join("|") === "Carol, Bob|Bob")
             compare(findChild(pane.list, "mailListTitle").text, "Inbox")
             compare(findChild(pane.list, "mailListSearch").hint, "Search Inbox")
             pane.listState.folder = "sent"
@@ -157,8 +158,9 @@ Item {
             const pane = openPane()
             pane.listState.open(mailHost.sampleKey(2))
             tryVerify(() => findChild(pane.reader, "mailBodyText") !== null)
-            const body = findChild(pane.reader, "mailBodyText")
-            tryVerify(() => body.text.indexOf("Remote image blocked") >= 0)
+            const view = findChild(pane.reader, "mailRichBodyView")
+            tryVerify(() => view.editorState.embeds.length === 1)
+            compare(view.editorState.embeds[0].kind, "blocked")
             wait(100)
             compare(mailHost.connections(), 0)
             verify(findChild(pane.reader, "mailReplyAll").visible)
