@@ -98,7 +98,7 @@ ItemDelegate {
             font.family: row.countText.style.renderFamily
             font.pixelSize: row.countText.style.pixelSize
         }
-        MailIconButton {
+        MailWorkspaceButton {
             id: options
             objectName: "folderOptions"
             visible: row.named && row.labels && !row.compact

@@ -1,35 +1,33 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import QtQuick.Controls
 import Mervanta
-import Mervanta.Mail
 
-// An icon button of the mail workspace: a 20 px icon, its tooltip as its
-// accessible name.
+// An icon button of the mail panes: a glyph or one of the shared line
+// icons, its tooltip (after 600 ms) as its accessible name.
 ToolButton {
     id: button
 
+    property string glyph: ""
     property string iconName: ""
     property string tip: ""
-    property color iconColor: Theme.onSurface
+    property color tint: Theme.onSurfaceVariant
 
-    implicitWidth: 40
-    implicitHeight: 40
-    padding: 0
-    hoverEnabled: true
-    ToolTip.visible: hovered && tip !== ""
-    ToolTip.text: tip
-    ToolTip.delay: 500
-    Accessible.name: tip
+    implicitWidth: 36
+    implicitHeight: 36
+    focusPolicy: Qt.TabFocus
+    text: button.iconName === "" ? button.glyph : ""
+    font.pixelSize: 18
+    ToolTip.visible: button.hovered && button.tip !== ""
+    ToolTip.text: button.tip
+    ToolTip.delay: 600
+    Accessible.name: button.tip
     Accessible.role: Accessible.Button
 
-    contentItem: Item {
-        MailIcon {
-            anchors.centerIn: parent
-            name: button.iconName
-            color: button.enabled ? button.iconColor : Qt.rgba(button.iconColor.r, button.iconColor.g,
-                                                                button.iconColor.b, 0.38)
-        }
+    WidgetIcon {
+        anchors.centerIn: parent
+        visible: button.iconName !== ""
+        name: button.iconName
+        size: 20
+        color: button.tint
     }
 }

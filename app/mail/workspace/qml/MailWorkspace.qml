@@ -65,7 +65,7 @@ Item {
         }
     }
 
-    component FoldersButton: MailIconButton {
+    component FoldersButton: MailWorkspaceButton {
         objectName: "foldersButton"
         iconName: "menu"
         iconColor: !ws.narrow && ws.foldersVisible ? Theme.primary : Theme.onSurface
@@ -75,7 +75,7 @@ Item {
         onClicked: workspace.foldersPressed()
     }
 
-    component MoreButton: MailIconButton {
+    component MoreButton: MailWorkspaceButton {
         id: more
         objectName: "moreButton"
         iconName: "more_vert"
@@ -161,20 +161,20 @@ Item {
             title: Tr.mail
             showBack: false
             Row {
-                MailIconButton {
+                MailWorkspaceButton {
                     objectName: "topBarNewMail"
                     iconName: "edit"
                     tip: Tr.mailNew
                     onClicked: ws.compose()
                 }
-                MailIconButton {
+                MailWorkspaceButton {
                     objectName: "topBarEmptyTrash"
                     visible: ws.emptiable && !ws.readerShown
                     enabled: false
                     iconName: "delete_sweep"
                     tip: Tr.mailEmptyTrash
                 }
-                MailIconButton {
+                MailWorkspaceButton {
                     objectName: "topBarDelete"
                     visible: (ws.singlePane && !ws.readerShown ? ws.selectionCount : ws.targetCount) > 0
                              && !ws.inOutbox
@@ -182,7 +182,7 @@ Item {
                     iconName: "delete"
                     tip: ws.deleteLabel
                 }
-                MailIconButton {
+                MailWorkspaceButton {
                     objectName: "topBarSettings"
                     iconName: "settings"
                     tip: Tr.settings
@@ -264,7 +264,7 @@ Item {
                                     font.family: workspace.actionText.style.renderFamily
                                     font.pixelSize: workspace.actionText.style.pixelSize
                                 }
-                                MailIconButton {
+                                MailWorkspaceButton {
                                     id: iconOnly
                                     visible: !strip.labelled
                                     enabled: action.modelData.enabled
@@ -275,7 +275,7 @@ Item {
                         }
                     }
                 }
-                MailIconButton {
+                MailWorkspaceButton {
                     id: toolbarSettings
                     objectName: "settingsButton"
                     anchors.right: toolbarMore.left
