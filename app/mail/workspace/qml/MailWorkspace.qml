@@ -58,6 +58,47 @@ Item {
         onCloseDrawer: drawer.close()
     }
 
+    // The list and the reader follow the workspace's folder and open
+    // conversation; the list's opening, selecting and closing come back to
+    // the workspace.
+    MailMessageListState {
+        id: messageListState
+        objectName: "messageListState"
+        highlight: !ws.singlePane
+        onMarksChanged: ws.followList(messageListState.openKey, messageListState.selection,
+                                      messageListState.readerShown)
+        onPaneSessionRequested: (session) => ws.showSession(session)
+        onPaneReleaseRequested: ws.releasePane()
+        onNotice: (text) => noticeLine.show(text)
+    }
+    MailReaderState {
+        id: readerState
+        objectName: "readerState"
+        folder: messageListState.folder
+        openKey: messageListState.openKey
+        active: workspace.visible && !ws.paneSession && (!ws.singlePane || ws.readerShown)
+        onShowReplyRequested: (key) => ws.showReply(key)
+        onNotice: (text) => noticeLine.show(text)
+    }
+    Connections {
+        target: ws
+        function onChanged() {
+            if (messageListState.folder !== ws.folderId) {
+                // A new folder resets the list; the workspace's choice of
+                // open conversation is given back to it afterwards.
+                const key = ws.openKey
+                messageListState.folder = ws.folderId
+                messageListState.openKey = key
+                return
+            }
+            if (messageListState.openKey !== ws.openKey)
+                messageListState.openKey = ws.openKey
+            if (messageListState.readerShown !== ws.readerShown)
+                messageListState.readerShown = ws.readerShown
+        }
+    }
+    Component.onCompleted: messageListState.folder = ws.folderId
+
     Connections {
         target: workspace.Window.window
         function onFrameSwapped() {
@@ -120,16 +161,35 @@ Item {
         }
     }
 
-    // Where the message list shows.
-    component ListSlot: Rectangle {
+    // The message list of the shown folder.
+    component ListSlot: MailMessageList {
         objectName: "listSlot"
-        color: PaneStyle.listPaneSurface(AppThemes.current)
+        listState: messageListState
+        ownAddress: ws.ownAddress
     }
 
-    // Where the composer of the pane's session shows.
+    // The reader of the open conversation.
+    component ReaderSlot: MailReadingPane {
+        objectName: "readerSlot"
+        readerState: readerState
+        ownAddress: ws.ownAddress
+        narrow: ws.singlePane
+        narrowWindow: ws.topBar
+        onBack: ws.readerShown = false
+    }
+
+    // The composer of the pane's session.
     component ComposerSlot: Rectangle {
         objectName: "composerSlot"
         color: PaneStyle.readingPaneSurface(AppThemes.current)
+        Repeater {
+            model: ws.paneSession ? 1 : 0
+            MailComposer {
+                anchors.fill: parent
+                session: ws.paneSession
+                layout: MailComposerState.Pane
+            }
+        }
     }
 
     PaneBackdrop {
@@ -355,12 +415,18 @@ Item {
                         ComposerSlot { anchors.fill: parent }
                     }
                     Repeater {
-                        model: ws.singlePane && !ws.paneSession && ws.readerShown ? 1 : 0
-                        EmptyReading { anchors.fill: parent }
+                        model: ws.singlePane && !ws.paneSession && ws.readerShown && readerState.found ? 1 : 0
+                        ReaderSlot {
+                            anchors.fill: parent
+                            tinted: ws.foldersInline
+                        }
                     }
                     Repeater {
-                        model: ws.singlePane && !ws.paneSession && !ws.readerShown ? 1 : 0
-                        ListSlot { anchors.fill: parent }
+                        model: ws.singlePane && !ws.paneSession && !(ws.readerShown && readerState.found) ? 1 : 0
+                        ListSlot {
+                            anchors.fill: parent
+                            tinted: ws.foldersInline
+                        }
                     }
 
                     // Two panes: the list, its divider and the reading pane.
@@ -394,7 +460,11 @@ Item {
                                     ComposerSlot { anchors.fill: parent }
                                 }
                                 Repeater {
-                                    model: ws.paneSession ? 0 : 1
+                                    model: !ws.paneSession && readerState.found ? 1 : 0
+                                    ReaderSlot { anchors.fill: parent }
+                                }
+                                Repeater {
+                                    model: !ws.paneSession && !readerState.found ? 1 : 0
                                     EmptyReading { anchors.fill: parent }
                                 }
                             }
@@ -437,7 +507,15 @@ Item {
                 height: entry.modelData.divider ? 9 : 48
                 enabled: !entry.modelData.divider && entry.modelData.enabled
                 text: entry.modelData.divider ? "" : entry.modelData.label
-                onTriggered: ws.menuChosen(entry.modelData.value)
+                onTriggered: {
+                    // Selecting acts on the list's items as it shows them.
+                    if (entry.modelData.value === "select")
+                        messageListState.selectAll()
+                    else if (entry.modelData.value === "clear")
+                        messageListState.clearSelection()
+                    else
+                        ws.menuChosen(entry.modelData.value)
+                }
                 contentItem: Item {
                     implicitWidth: 180
                     Rectangle {

@@ -9,6 +9,7 @@
 #include "app/mail/engine/mail_typography.h"
 #include "app/mail/states/mail_compose_session.h"
 #include "app/mail/workspace/engine/mail_open_thread.h"
+#include "app/mail/workspace/states/mail_message_list_state.h"
 #include "app/widgets/onboarding_catalogue.h"
 
 #include "app_localizations.h"
@@ -114,6 +115,21 @@ MailComposeSession* MailWorkspaceState::paneSession()
 QObject* MailWorkspaceState::paneSessionObject() const
 {
     return paneSession();
+}
+
+MailComposeLink* MailWorkspaceState::paneSessionLink() const
+{
+    return paneSession();
+}
+
+QString MailWorkspaceState::folderId() const
+{
+    return MailMessageListState::folderIdOf(m_folder);
+}
+
+QString MailWorkspaceState::ownAddress() const
+{
+    return m_store.directory().me().address;
 }
 
 void MailWorkspaceState::rebuild()
@@ -365,6 +381,47 @@ void MailWorkspaceState::showPane(std::shared_ptr<MailDraft> draft)
     releasePane();
     paneSlot() = existing ? existing : new MailComposeSession(draft, {}, m_store);
     setSelection({});
+    rebuild();
+}
+
+void MailWorkspaceState::showSession(QObject* object)
+{
+    auto* session = qobject_cast<MailComposeSession*>(object);
+    if (!session || session->closed())
+        return;
+    const QVariant anchor = session->anchor();
+    if (anchor.isValid() && !anchor.isNull()) {
+        showReply(anchor.toString());
+        if (session->windowId())
+            session->popOut();
+        return;
+    }
+    if (session == paneSession())
+        return;
+    releasePane();
+    paneSlot() = session;
+    setSelection({});
+    rebuild();
+}
+
+void MailWorkspaceState::showReply(const QString& key)
+{
+    releasePane();
+    m_openKey = key;
+    m_readerShown = true;
+    m_selection.clear();
+    rebuild();
+}
+
+void MailWorkspaceState::followList(const QString& openKey, const QStringList& selection, bool readerShown)
+{
+    const std::optional<QString> key = openKey.isEmpty() ? std::nullopt : std::optional<QString>(openKey);
+    const QSet<QString> keys(selection.begin(), selection.end());
+    if (key == m_openKey && keys == m_selection && readerShown == m_readerShown)
+        return;
+    m_openKey = key;
+    m_selection = keys;
+    m_readerShown = readerShown;
     rebuild();
 }
 

@@ -29,6 +29,7 @@
 namespace mervanta {
 
 class AppLocalizations;
+class MailComposeLink;
 class MailComposeSession;
 class MailStore;
 class Preferences;
@@ -83,7 +84,11 @@ class MailWorkspaceState : public QObject {
     Q_PROPERTY(bool readerShown READ readerShown WRITE setReaderShown NOTIFY changed)
     Q_PROPERTY(QString openKey READ openKeyText NOTIFY changed)
     // The session shown in the compose pane, or null.
-    Q_PROPERTY(QObject* paneSession READ paneSessionObject NOTIFY changed)
+    Q_PROPERTY(mervanta::MailComposeLink* paneSession READ paneSessionLink NOTIFY changed)
+    // The shown folder as the message list names it.
+    Q_PROPERTY(QString folderId READ folderId NOTIFY changed)
+    // The user's own mail address.
+    Q_PROPERTY(QString ownAddress READ ownAddress NOTIFY changed)
 
 public:
     // What a back press did.
@@ -156,6 +161,9 @@ public:
     QString openKeyText() const { return m_openKey.value_or(QString()); }
     void setOpenKey(const std::optional<QString>& key);
     QObject* paneSessionObject() const;
+    MailComposeLink* paneSessionLink() const;
+    QString folderId() const;
+    QString ownAddress() const;
 
     // The localized label of a folder.
     QString label(const EmailFolder& folder) const;
@@ -173,6 +181,13 @@ public:
     void showPane(std::shared_ptr<MailDraft> draft);
     // Empties the compose pane, closing its session unless it has a window.
     Q_INVOKABLE void releasePane();
+    // An open session for the compose pane (a draft opened from the list):
+    // an inline reply shows under its conversation instead.
+    Q_INVOKABLE void showSession(QObject* session);
+    // Opens the conversation `key` in the reader for its inline reply.
+    Q_INVOKABLE void showReply(const QString& key);
+    // The message list's open conversation, selection and reader flag.
+    Q_INVOKABLE void followList(const QString& openKey, const QStringList& selection, bool readerShown);
     // A value chosen in the more menu (the commands of the other entries
     // are not here yet).
     Q_INVOKABLE void menuChosen(const QString& value);
