@@ -9,9 +9,25 @@
 
 namespace mervanta {
 
+namespace mail_favorites_detail {
+
+// The started store's core access; none while stopped or signed out.
+std::shared_ptr<MailCoreAccess> storeAccess()
+{
+    MailStore& store = MailStore::instance();
+    if (store.startCount() < 1)
+        return nullptr;
+    try {
+        return store.coreAccess();
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+} // namespace mail_favorites_detail
+
 MailFavoritesModel::MailFavoritesModel(QObject* parent)
-    : MailFavoritesModel(MailStore::instance().startCount() > 0 ? MailStore::instance().coreAccess() : nullptr,
-                         parent)
+    : MailFavoritesModel(mail_favorites_detail::storeAccess(), parent)
 {
 }
 
@@ -28,13 +44,18 @@ void MailFavoritesModel::subscribe()
     if (!m_access)
         return;
     QPointer<MailFavoritesModel> self(this);
-    m_subscription = m_access->contactList(ContactFilter::favorites)
-                         .listen(
-                             [self](MailContactSnapshot snapshot) {
-                                 if (self)
-                                     DetachedTask::start(self->read(std::move(snapshot), ++self->m_generation));
-                             },
-                             [](std::exception_ptr) {});
+    std::optional<Stream<MailContactSnapshot>> favorites;
+    try {
+        favorites = m_access->contactList(ContactFilter::favorites);
+    } catch (const std::exception&) {
+        return; // no session: the strip stays empty
+    }
+    m_subscription = favorites->listen(
+        [self](MailContactSnapshot snapshot) {
+            if (self)
+                DetachedTask::start(self->read(std::move(snapshot), ++self->m_generation));
+        },
+        [](std::exception_ptr) {});
 }
 
 QCoro::Task<void> MailFavoritesModel::read(MailContactSnapshot snapshot, int generation)

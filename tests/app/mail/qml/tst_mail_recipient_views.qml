@@ -274,7 +274,7 @@ Item {
             const popup = popupOf(field)
             tryCompare(popup, "visible", true)
             compare(field.fieldState.suggestions.length, 3)
-            compare(popup.width, 440)
+            tryCompare(popup, "width", 440)
             verify(popup.height <= 280)
             tryVerify(() => popup.height > 0)
             // Once its opening transition has run.
