@@ -7,6 +7,7 @@
 #include "app/core/preferences.h"
 #include "app/mail/engine/mail_store.h"
 #include "app/mail/states/mail_compose_session.h"
+#include "app/mail/workspace/engine/mail_open_thread.h"
 #include "app/mail/workspace/states/mail_workspace_state.h"
 #include "api/async/uncaught_error_hook.h"
 #include "tests/support/await_task.h"
@@ -29,6 +30,26 @@ void settle()
 {
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents();
+}
+
+QUuid numbered(int block, int n)
+{
+    return QUuid::fromString(QStringLiteral("00000000-0000-4000-%1-%2").arg(block).arg(n, 12, 10, QLatin1Char('0')));
+}
+
+// Mail `n` of thread `n` from user 2 to user 1.
+Email mailTo(int n, const EmailFolder& folder, bool unread)
+{
+    Email value;
+    value.id = numbered(8100, n);
+    value.threadId = numbered(8200, n);
+    value.sender = Uid(numbered(8300, 2));
+    value.to.append(EmailRecipient{Uid(numbered(8300, 1)), EmailSentStatus::delivered});
+    value.subject = QStringLiteral("subject %1").arg(n);
+    value.date = QDateTime(QDate(2026, 3, 1), QTime(10, n), Qt::UTC);
+    value.unread = unread;
+    value.folder = folder;
+    return value;
 }
 
 std::shared_ptr<MailDraft> draftAbout(const QString& topic)
@@ -74,10 +95,14 @@ private slots:
     void init()
     {
         m_core = std::make_shared<FakeMailAccess::Core>();
-        m_core->me = MailDirectoryMe{Uid(QUuid::createUuid()), QStringLiteral("me@x.org"), QStringLiteral("Me"),
+        m_core->me = MailDirectoryMe{Uid(numbered(8300, 1)), QStringLiteral("me@x.org"), QStringLiteral("Me"),
                                      std::nullopt};
+        m_core->users.insert(Uid(numbered(8300, 2)),
+                             MailDirectoryContact{Uid(numbered(8300, 2)), QStringLiteral("Bob"), std::nullopt,
+                                                  QStringLiteral("bob@x.org"), {}, false, std::nullopt});
         m_store = std::make_unique<MailStore>();
         m_store->setCoreAccessFactory([this] { return std::make_unique<FakeMailAccess>(m_core); });
+        m_store->directory().uidText = [](const Uid& value) { return value.value().toString(QUuid::WithoutBraces); };
         m_preferences = std::make_unique<Preferences>();
     }
 
@@ -271,6 +296,58 @@ private slots:
         state->createAndOpenFolder(QStringLiteral("Receipts"));
         settle();
         QCOMPARE(state->folder(), EmailFolder{EmailFolder::Other{QStringLiteral("Receipts")}});
+    }
+
+    // The open conversation's actions by folder, and the thread reported as
+    // shown: once per change, none while the compose pane covers it, and
+    // cleared when the workspace goes.
+    void openConversationActionsAndReport()
+    {
+        auto state = workspace(1000);
+        m_store->setGroupByThread(false); // one row per mail
+        QSignalSpy reported(&MailOpenThreadReports::instance(), &MailOpenThreadReports::reported);
+        QSignalSpy cleared(&MailOpenThreadReports::instance(), &MailOpenThreadReports::cleared);
+        (void)m_store->list(kInbox);
+        m_core->mailLists.last().second->addItem({mailTo(1, kInbox, true), mailTo(2, kInbox, false)});
+        settle();
+        const QString key = numbered(8100, 1).toString(QUuid::WithoutBraces);
+        const QString thread = numbered(8200, 1).toString(QUuid::WithoutBraces);
+        state->setOpenKey(key);
+        QCOMPARE(state->targetCount(), 1);
+        QStringList labels;
+        for (const QVariant& action : state->toolbarActions())
+            labels << action.toMap().value("label").toString();
+        QCOMPARE(labels, (QStringList{"Delete", "Archive", "Move", "Mark as read"}));
+        QCOMPARE(reported.size(), 1);
+        QCOMPARE(reported.last().first().toString(), thread);
+        state->setOpenKey(key);
+        state->setWidth(1100);
+        QCOMPARE(reported.size(), 1); // the same thread: no second report
+        state->compose();
+        QCOMPARE(reported.last().first().toString(), QString());
+        state->releasePane();
+        QCOMPARE(reported.last().first().toString(), thread);
+        // One pane: reported only while the reader shows.
+        state->setWidth(700);
+        QCOMPARE(reported.last().first().toString(), QString());
+        state->setReaderShown(true);
+        QCOMPARE(reported.last().first().toString(), thread);
+        state.reset();
+        QCOMPARE(cleared.size(), 1);
+        QCOMPARE(cleared.first().first().toString(), thread);
+    }
+
+    void aNonEmptyTrashOffersToEmptyIt()
+    {
+        auto state = workspace(1000);
+        m_store->setGroupByThread(false);
+        state->pickFolder(EmailFolder{EmailFolder::Trash{}});
+        m_core->mailLists.last().second->addItem({mailTo(3, EmailFolder{EmailFolder::Trash{}}, false)});
+        settle();
+        QVERIFY(state->emptiable());
+        QCOMPARE(state->targetCount(), 0);
+        QCOMPARE(state->toolbarActions().size(), 1);
+        QCOMPARE(state->toolbarActions().first().toMap().value("label").toString(), QStringLiteral("Empty Trash"));
     }
 
     // Nothing selected or open: only "New mail" (the view's) and, in a
