@@ -141,6 +141,24 @@ Item {
             tryVerify(() => findChild(workspace, "emptyReading") !== null)
         }
 
+        // The message list shows the workspace's folder; a folder picked in
+        // the pane reaches it, and a conversation it opens comes back.
+        function test_listFollowsTheWorkspace() {
+            const page = openPage()
+            const workspace = workspaceOf(page, 1000, 1000)
+            const ws = workspace.workspaceState
+            const list = findChild(workspace, "listSlot")
+            verify(list)
+            compare(list.listState.folder, ws.folderId)
+            mouseClick(findChild(workspace, "folderRow_Trash"))
+            verify(ws.inTrash)
+            compare(list.listState.folder, ws.folderId)
+            list.listState.open("conversation-key")
+            compare(ws.openKey, "conversation-key")
+            ws.readerShown = false
+            compare(list.listState.readerShown, false)
+        }
+
         // The notice line shows a text and closes by itself.
         function test_noticeLine() {
             const page = openPage()
