@@ -29,7 +29,8 @@ Uid uidOf(const char* text)
 void send(const EmailFolders& folders, const Uid& own, const Uid& recipient, const QString& subject)
 {
     const QUuid draft = firstOf(EmailFoldersCalls::create(folders, std::nullopt, subject));
-    LocalAccounts::itemsOf(EmailFoldersCalls::editFields(folders, draft, EmailFields{own, {recipient}, {}, {}, subject}));
+    const EmailFields fields{own, {recipient}, {}, {}, subject};
+    LocalAccounts::itemsOf(EmailFoldersCalls::editFields(folders, draft, fields));
     LocalAccounts::itemsOf(EmailFoldersCalls::sendDraft(folders, draft));
 }
 

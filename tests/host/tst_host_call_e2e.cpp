@@ -174,7 +174,8 @@ private slots:
 
         // Ann opens her chat with Ben and presses the call button.
         QVERIFY2(openFirstChat(ann, annApp), qPrintable(annApp.events().join('\n')));
-        QVERIFY2(pressCallButton(ann, annApp, shot("ann-chat"), QStringLiteral("e2e_ben")), qPrintable(annApp.events().join('\n')));
+        QVERIFY2(pressCallButton(ann, annApp, shot("ann-chat"), QStringLiteral("e2e_ben")),
+                 qPrintable(annApp.events().join('\n')));
 
         // Ben's window rings.
         QVERIFY2(!benApp.waitForEvent(QStringLiteral("screen_push|/call|")).isEmpty(),
@@ -267,7 +268,8 @@ private slots:
         MERVANTA_START_TWO_USERS(users);
 
         QVERIFY2(openFirstChat(ann, annApp), qPrintable(annApp.events().join('\n')));
-        QVERIFY2(pressCallButton(ann, annApp, shot("video-ann-chat"), QStringLiteral("e2e_ben")), annApp.output().constData());
+        QVERIFY2(pressCallButton(ann, annApp, shot("video-ann-chat"), QStringLiteral("e2e_ben")),
+                 annApp.output().constData());
 
         QVERIFY2(!benApp.waitForEvent(QStringLiteral("screen_push|/call|")).isEmpty(), benApp.output().constData());
         QVERIFY(!waitForWords(ben, {"Incoming", "Video"}, "video-ben-ringing", kStatusArea).isEmpty());

@@ -106,6 +106,30 @@ QString mailAction(const TwoUserWindows& users, const QProcessEnvironment& base,
     return {};
 }
 
+// Ann and Ben as TwoUserWindows starts them (`name` keeps their profiles
+// apart from other pairs'), Ann's program on a session bus of the test's
+// own, on which the test is the notification server. Ben's program finds
+// no session bus: his balloons go nowhere. ready() tells whether the bus
+// and the server are up.
+struct NotifiedUsers {
+    NotifiedUsers(const HostTestRoot& root, const XServer& annDisplay, const XServer& benDisplay,
+                  const QString& name = {})
+        : base(root.environment(QStringLiteral("xcb")))
+        , server(bus.address(), QStringLiteral("notification-server"))
+        , users(root, base, annDisplay, benDisplay, name)
+    {
+        users.annEnv.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+        users.benEnv.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                            QStringLiteral("unix:path=") + root.path(QStringLiteral("no-bus")));
+    }
+    bool ready() const { return bus.isValid() && server.registered(); }
+
+    const QProcessEnvironment base;
+    PrivateSessionBus bus;
+    FakeNotificationServer server;
+    TwoUserWindows users;
+};
+
 // Ben's display name, as the local service makes it for "e2e_ben".
 const QString kBenName = QStringLiteral("e2e_ben User");
 
@@ -128,18 +152,10 @@ private slots:
     // shows none.
     void messageBalloonLeadsToTheConversation()
     {
-        PrivateSessionBus bus;
-        QVERIFY(bus.isValid());
-        FakeNotificationServer server(bus.address(), QStringLiteral("notification-server"));
-        QVERIFY(server.registered());
-
-        QProcessEnvironment base = root.environment(QStringLiteral("xcb"));
-        TwoUserWindows users(root, base, annDisplay, benDisplay);
-        users.annEnv.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
-        // Ben's program finds no session bus: his balloons go nowhere.
-        users.benEnv.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
-                            QStringLiteral("unix:path=") + root.path(QStringLiteral("no-bus")));
-        MERVANTA_START_TWO_USERS(users);
+        NotifiedUsers pair(root, annDisplay, benDisplay);
+        QVERIFY(pair.ready());
+        FakeNotificationServer& server = pair.server;
+        MERVANTA_START_TWO_USERS(pair.users);
 
         // Ben opens his chat with Ann; Ann's window is minimised.
         QVERIFY2(openFirstChat(ben, benApp), qPrintable(benApp.events().join('\n')));
@@ -182,28 +198,23 @@ private slots:
     // the bindings, in their profiles, while their programs run.)
     void mailBalloonClosesOnceRead()
     {
-        PrivateSessionBus bus;
-        QVERIFY(bus.isValid());
-        FakeNotificationServer server(bus.address(), QStringLiteral("notification-server"));
-        QVERIFY(server.registered());
-
-        const QProcessEnvironment base = root.environment(QStringLiteral("xcb"));
-        TwoUserWindows users(root, base, annDisplay, benDisplay, QStringLiteral("mail"));
-        users.annEnv.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
-        users.benEnv.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
-                            QStringLiteral("unix:path=") + root.path(QStringLiteral("no-bus")));
-        MERVANTA_START_TWO_USERS(users);
+        NotifiedUsers pair(root, annDisplay, benDisplay, QStringLiteral("mail"));
+        QVERIFY(pair.ready());
+        FakeNotificationServer& server = pair.server;
+        MERVANTA_START_TWO_USERS(pair.users);
         // (Ben's window is not used: he writes through the bindings.)
         (void)ben;
-        const QString annUid = users.uids[0];
-        const QString benUid = users.uids[1];
+        const QString annUid = pair.users.uids[0];
+        const QString benUid = pair.users.uids[1];
         QVERIFY(minimise(ann));
         // (Ann's program looks at her Inbox a few times a second once its
         // notifier listens; the first look only learns what is there.)
         QTest::qWait(1000);
 
-        QCOMPARE(mailAction(users, base, "ben", {QStringLiteral("send"), benUid, annUid, QStringLiteral("Lunch?")}),
-                 QString());
+        const auto benMails = [&](const QString& subject) {
+            return mailAction(pair.users, pair.base, "ben", {QStringLiteral("send"), benUid, annUid, subject});
+        };
+        QCOMPARE(benMails(QStringLiteral("Lunch?")), QString());
         QVERIFY2(eventually([&] { return !withBody(server, QStringLiteral("Lunch?")).empty(); }, scaledWait(15000)),
                  annApp.output().right(4000).constData());
         QTest::qWait(1000);
@@ -214,15 +225,15 @@ private slots:
         QVERIFY(lunch[0].open);
 
         // Ann reads it: the notification is closed.
-        QCOMPARE(mailAction(users, base, "ann", {QStringLiteral("read"), QStringLiteral("Lunch?")}), QString());
+        QCOMPARE(mailAction(pair.users, pair.base, "ann", {QStringLiteral("read"), QStringLiteral("Lunch?")}),
+                 QString());
         QVERIFY2(eventually([&] { return !isOpen(server, lunch[0].id); }, scaledWait(10000)),
                  annApp.output().right(4000).constData());
         QVERIFY(std::ranges::count(server.closeCalls(), lunch[0].id) >= 1);
 
         // The next mail's notification, clicked, restores Ann's window and
         // opens nothing.
-        QCOMPARE(mailAction(users, base, "ben", {QStringLiteral("send"), benUid, annUid, QStringLiteral("Dinner?")}),
-                 QString());
+        QCOMPARE(benMails(QStringLiteral("Dinner?")), QString());
         QVERIFY2(eventually([&] { return !withBody(server, QStringLiteral("Dinner?")).empty(); }, scaledWait(15000)),
                  annApp.output().right(4000).constData());
         const auto dinner = withBody(server, QStringLiteral("Dinner?"));
@@ -246,17 +257,10 @@ private slots:
     // Ben's name; once she answers, the notification is closed.
     void callBalloonClosesWhenAnswered()
     {
-        PrivateSessionBus bus;
-        QVERIFY(bus.isValid());
-        FakeNotificationServer server(bus.address(), QStringLiteral("notification-server"));
-        QVERIFY(server.registered());
-
-        const QProcessEnvironment base = root.environment(QStringLiteral("xcb"));
-        TwoUserWindows users(root, base, annDisplay, benDisplay, QStringLiteral("call"));
-        users.annEnv.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
-        users.benEnv.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
-                            QStringLiteral("unix:path=") + root.path(QStringLiteral("no-bus")));
-        MERVANTA_START_TWO_USERS(users);
+        NotifiedUsers pair(root, annDisplay, benDisplay, QStringLiteral("call"));
+        QVERIFY(pair.ready());
+        FakeNotificationServer& server = pair.server;
+        MERVANTA_START_TWO_USERS(pair.users);
 
         // Ben opens his chat with Ann and presses the call button; Ann's
         // window rings.

@@ -145,11 +145,12 @@ private slots:
         style.format.pixels = pixels;
         style.format.bullet = EmailBulletStyle::disc;
         const QByteArray direction = rightToLeft ? R"(,"direction":"rtl")" : "";
+        const QByteArray plainItem = R"({"list":"bullet")" + direction + "}";
+        const QByteArray quotedItem = R"({"list":"bullet","mail-quote":true)" + direction + "}";
         mailLoadTextDocument(text,
-                             document(R"([{"insert":"plain"},{"insert":"\n","attributes":{"list":"bullet")" +
-                                      direction + R"(}},{"insert":"text\n"},)" +
-                                      R"({"insert":"quoted"},{"insert":"\n","attributes":{"list":"bullet","mail-quote":true)" +
-                                      direction + "}}]"),
+                             document(R"([{"insert":"plain"},{"insert":"\n","attributes":)" + plainItem +
+                                      R"(},{"insert":"text\n"},{"insert":"quoted"},{"insert":"\n","attributes":)" +
+                                      quotedItem + "}]"),
                              style);
         text.documentLayout()->documentSize();
         const QList<MailListMarker> markers = mailListMarkers(text, style.format);
