@@ -200,6 +200,33 @@ Item {
             verify(!chips.visible)
         }
 
+        // Another window's edits: the text inserted before the caret moves
+        // it in the editor on screen; new fields fill the subject and a Cc
+        // row that shows, and none of it takes the focus from the editor.
+        function test_remoteEditsKeepTheCaretAndFocus() {
+            const composer = open({ to: ["bob@x.org"], topic: "Plans", text: "0123456789abcdefghij" })
+            const edit = composer.editorView.textEdit
+            tryVerify(() => edit.activeFocus)
+            edit.cursorPosition = 10
+            mailHost.playBody(composer.session, '[{"retain":3},{"insert":"XXXXX"}]')
+            compare(edit.text.slice(0, 12), "012XXXXX3456")
+            compare(edit.cursorPosition, 15)
+            mailHost.playBody(composer.session, '[{"retain":18},{"insert":"YY"}]')
+            compare(edit.cursorPosition, 15)
+
+            verify(!findChild(composer, "mailCcRow").visible)
+            mailHost.playFields(composer.session, { topic: "Plans for Friday", to: ["bob@x.org"],
+                                                    cc: ["carol@x.org"], bcc: [] })
+            compare(composer.subjectField.text, "Plans for Friday")
+            verify(findChild(composer, "mailCcRow").visible)
+            compare(composer.ccField.fieldState.chips, ["carol@x.org"])
+            verify(edit.activeFocus)
+            compare(edit.cursorPosition, 15)
+            // Nothing went back to the link.
+            compare(record(composer).body,
+                    '[{"insert":"012XXXXX3456789abcYYdefghij\\n"}]')
+        }
+
         // A wheel turn over a toolbar that fits goes on to what surrounds
         // it; over one that does not fit, it moves the buttons sideways.
         function test_toolbarWheel() {

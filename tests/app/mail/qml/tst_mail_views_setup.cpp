@@ -155,6 +155,19 @@ public:
         if (fake && fake->sendAnswer)
             fake->sendAnswer->complete(sent);
     }
+    // Another window edits `link`: its body by `delta` (JSON text), its
+    // fields to `fields` ({topic, to, cc, bcc}).
+    Q_INVOKABLE void playBody(QObject* link, const QString& delta)
+    {
+        if (auto* fake = dynamic_cast<test::FakeComposeLink*>(link))
+            fake->playBody(QJsonDocument::fromJson(delta.toUtf8()).array());
+    }
+    Q_INVOKABLE void playFields(QObject* link, const QVariantMap& fields)
+    {
+        if (auto* fake = dynamic_cast<test::FakeComposeLink*>(link))
+            fake->playFields(fields.value("topic").toString(), fields.value("to").toStringList(),
+                             fields.value("cc").toStringList(), fields.value("bcc").toStringList());
+    }
     // What the composer did to `link`: {sends, discards, closes, removed,
     // resyncs, showCc, body (JSON text), topic, to, cc}.
     Q_INVOKABLE QVariantMap linkRecord(QObject* link) const
