@@ -18,6 +18,28 @@ Item {
         }
     }
 
+    // An inline composer in the host's scrolling column.
+    Component {
+        id: inlineHostComponent
+        Flickable {
+            id: host
+            property MailComposeLink link: null
+            readonly property alias composer: inlineComposer
+            width: 900
+            height: 300
+            contentHeight: inlineComposer.height
+            clip: true
+            MailComposer {
+                id: inlineComposer
+                width: host.width
+                height: implicitHeight
+                session: host.link
+                layout: MailComposerState.Inline
+                scrollView: host
+            }
+        }
+    }
+
     // A toolbar inside something that scrolls with the wheel too.
     Component {
         id: wheelComponent
@@ -225,6 +247,32 @@ Item {
             // Nothing went back to the link.
             compare(record(composer).body,
                     '[{"insert":"012XXXXX3456789abcYYdefghij\\n"}]')
+        }
+
+        // Inline, the editor grows with its text and the host's column
+        // scrolls to keep the caret in sight.
+        function test_inlineGrowsAndFollowsTheCaret() {
+            const host = createTemporaryObject(inlineHostComponent, root,
+                                               { link: mailHost.makeLink({ to: ["bob@x.org"], reply: true,
+                                                                           text: "Hi" }) })
+            const composer = host.composer
+            waitForRendering(host)
+            const edit = composer.editorView.textEdit
+            tryVerify(() => edit.activeFocus)
+            const startHeight = composer.height
+            verify(findChild(composer, "mailEditorScroll").height >= 220)
+            compare(host.contentY, 0)
+            edit.cursorPosition = edit.length - 1
+            for (let i = 0; i < 20; ++i)
+                keyClick(Qt.Key_Return)
+            tryVerify(() => composer.height > startHeight)
+            const caretInView = () => {
+                const caret = edit.mapToItem(host, 0, edit.cursorRectangle.y).y
+                return caret >= 0 && caret + edit.cursorRectangle.height <= host.height
+            }
+            tryVerify(caretInView, 5000, "caret at " + edit.mapToItem(host, 0, edit.cursorRectangle.y).y
+                      + ", contentY " + host.contentY + " of " + host.contentHeight)
+            verify(host.contentY > 0)
         }
 
         // A wheel turn over a toolbar that fits goes on to what surrounds
