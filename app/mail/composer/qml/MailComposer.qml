@@ -472,9 +472,16 @@ DropArea {
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar { policy: composer.inline ? ScrollBar.AlwaysOff : ScrollBar.AlwaysOn }
 
-            // A tap anywhere below the text puts the caret into it.
-            TapHandler {
-                onTapped: composer.focusEditor()
+            // A tap anywhere below the text puts the caret into it; a screen
+            // reader reaches the editor itself.
+            Item {
+                width: editorScroll.width
+                height: editorScroll.contentHeight
+                Accessible.ignored: true
+
+                TapHandler {
+                    onTapped: composer.focusEditor()
+                }
             }
 
             MailEditorView {

@@ -210,6 +210,17 @@ Item {
             tryVerify(() => record(composer).discards === 1)
         }
 
+        // A screen reader finds every control of the composer named, and
+        // every tap lands on a control.
+        function test_controlsNamed() {
+            const composer = open({ to: ["bob@x.org"], cc: ["carol@x.org"], text: "Hi",
+                                    attachments: ["plan.pdf"] })
+            const found = mailHost.accessibleControls(composer)
+            verify(found.controls >= 15, found.controls + " controls")
+            verify(found.unnamed.length === 0, "controls without a name:\n" + found.unnamed.join("\n"))
+            verify(found.bareTapAreas.length === 0, "taps outside any control:\n" + found.bareTapAreas.join("\n"))
+        }
+
         // Typing in the subject and a field reaches the link; the error line
         // shows the link's error.
         function test_editsReachTheLink() {
