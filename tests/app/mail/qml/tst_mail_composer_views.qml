@@ -221,16 +221,26 @@ Item {
             verify(found.bareTapAreas.length === 0, "taps outside any control:\n" + found.bareTapAreas.join("\n"))
         }
 
-        // Typing in the subject and a field reaches the link; the error line
-        // shows the link's error.
+        // Typing in the subject reaches the link; the error line shows the
+        // link's error.
         function test_editsReachTheLink() {
             const composer = open({ to: ["bob@x.org"], text: "Hi" })
             composer.subjectField.forceActiveFocus()
             keyClick(Qt.Key_X)
             compare(record(composer).topic, "x")
-            verify(!findChild(composer, "mailComposerError").visible)
+            const errorLine = findChild(composer, "mailComposerError")
+            verify(!errorLine.visible)
             const chips = findChild(composer, "mailAttachmentChips")
             verify(!chips.visible)
+
+            // The link's error shows in the error line, and goes with it.
+            mailHost.setLinkError(composer.session, 3)
+            verify(errorLine.visible)
+            compare(errorLine.text, "Enter at least one email address in To, CC or BCC.")
+            mailHost.setLinkError(composer.session, 6)
+            compare(errorLine.text, "The message could not be sent. Please try again.")
+            mailHost.setLinkError(composer.session, -1)
+            verify(!errorLine.visible)
         }
 
         // Another window's edits: the text inserted before the caret moves

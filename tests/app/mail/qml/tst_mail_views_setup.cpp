@@ -205,6 +205,13 @@ public:
             fake->playFields(fields.value("topic").toString(), fields.value("to").toStringList(),
                              fields.value("cc").toStringList(), fields.value("bcc").toStringList());
     }
+    // The link shows the error of index `error` (MailComposeError), none
+    // when −1.
+    Q_INVOKABLE void setLinkError(QObject* link, int error)
+    {
+        if (auto* fake = dynamic_cast<test::FakeComposeLink*>(link))
+            fake->setError(error < 0 ? std::nullopt : std::optional(MailComposeError(error)));
+    }
     // What a screen reader finds in the window of `item`: {controls,
     // unnamed, bareTapAreas}.
     Q_INVOKABLE QVariantMap accessibleControls(QQuickItem* item) const
