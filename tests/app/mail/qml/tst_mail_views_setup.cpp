@@ -1,17 +1,21 @@
 #include "app/input/engine/spell_check_word_list.h"
+#include "app/mail/chat_files/states/mail_attaching_dialog_state.h"
 #include "app/mail/editor/states/mail_editor_state.h"
 #include "app/mail/engine/mail_directory.h"
 #include "app/mail/engine/mail_store.h"
+#include "app/mail/recipients/states/mail_recipient_field_state.h"
 #include "app/mail/workspace/states/mail_message_list_state.h"
 #include "app/mail/workspace/states/mail_reader_state.h"
-#include "tests/support/fake_mail_access.h"
-#include "app/mail/recipients/states/mail_recipient_field_state.h"
 #include "app/widgets/engine_context.h"
+#include "tests/support/fake_compose_link.h"
+#include "tests/support/fake_mail_access.h"
 #include "tests/support/view_test_setup.h"
 
 #include <QBuffer>
+#include <QJsonDocument>
 #include <QImageWriter>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QTcpServer>
 
 using namespace mervanta;
@@ -75,8 +79,11 @@ Email sampleMail(int n, int sender, QList<int> to, QList<int> bcc, const EmailFo
 
 // What the mail views' tests may do beyond QML: catch the links an editor
 // opens, make an inline picture, listen on a local port that a remote image
-// of a mail points at (no view may ever connect to it), and set the word
-// list the spell checkers use.
+// of a mail points at (no view may ever connect to it), set the word list
+// the spell checkers use, make compose links in memory for the composer,
+// hold their sends open and read what the composer did to them, show the
+// attaching dialog of chat files as the mail flow does, and give the message
+// list and reading pane a store of sample mail.
 class MailViewsHost : public QObject {
     Q_OBJECT
 
@@ -153,6 +160,86 @@ public:
         contact.display = name;
         contact.mainAlias = address;
         MailDirectory::of(*context).registerContact(contact);
+    }
+
+    // A compose link in memory over a draft: {topic, to, cc, bcc, text,
+    // showCc, showBcc, reply, forward, attachments (names)}.
+    Q_INVOKABLE QObject* makeLink(const QVariantMap& draft)
+    {
+        auto* link = new test::FakeComposeLink(this);
+        link->setDraft(draft.value("topic").toString(), draft.value("to").toStringList(),
+                       draft.value("cc").toStringList(), draft.value("bcc").toStringList(),
+                       draft.value("text").toString());
+        link->setShow(draft.value("showCc").toBool(), draft.value("showBcc").toBool());
+        link->setKind(draft.value("reply").toBool(), draft.value("forward").toBool());
+        QList<MailAttachment> attachments;
+        for (const QString& name : draft.value("attachments").toStringList())
+            attachments << MailAttachment{name, QStringLiteral("application/octet-stream"), {}, int(attachments.size()), 1500};
+        link->setAttachments(attachments);
+        return link;
+    }
+    // Sends on `link` stay open (busy) until finishSend.
+    Q_INVOKABLE void holdSends(QObject* link)
+    {
+        if (auto* fake = dynamic_cast<test::FakeComposeLink*>(link))
+            fake->sendAnswer = Completer<bool>::create();
+    }
+    Q_INVOKABLE void finishSend(QObject* link, bool sent)
+    {
+        auto* fake = dynamic_cast<test::FakeComposeLink*>(link);
+        if (fake && fake->sendAnswer)
+            fake->sendAnswer->complete(sent);
+    }
+    // What the composer did to `link`: {sends, discards, closes, removed,
+    // resyncs, showCc, body (JSON text), topic, to, cc}.
+    Q_INVOKABLE QVariantMap linkRecord(QObject* link) const
+    {
+        auto* fake = dynamic_cast<test::FakeComposeLink*>(link);
+        if (!fake)
+            return {};
+        return {{"sends", int(fake->sends.size())},
+                {"discards", fake->discards},
+                {"closes", fake->closes},
+                {"removed", int(fake->removed.size())},
+                {"resyncs", fake->resyncs},
+                {"showCc", fake->showCc()},
+                {"body", QString::fromUtf8(QJsonDocument(fake->body()).toJson(QJsonDocument::Compact))},
+                {"topic", fake->topic()},
+                {"to", fake->to()},
+                {"cc", fake->cc()}};
+    }
+
+    // A dialog state for `total` files, owned by the host.
+    Q_INVOKABLE QObject* attachingState(int total) { return new MailAttachingDialogState(total, this); }
+    Q_INVOKABLE void setAttachingProgress(QObject* state, int progress)
+    {
+        if (auto* dialog = qobject_cast<MailAttachingDialogState*>(state))
+            dialog->setProgress(progress);
+    }
+    // Shows the dialog on the engine's router as the flow does, with its
+    // view in `content` (the window's content in the program): whether a
+    // page stack took it.
+    Q_INVOKABLE bool showAttaching(QObject* state, QQuickItem* content)
+    {
+        auto* dialog = qobject_cast<MailAttachingDialogState*>(state);
+        EngineContext* context = EngineContext::of(qobject_cast<QQmlEngine*>(parent()));
+        if (!dialog || !context)
+            return false;
+        QQuickItem* before = context->contentParent();
+        context->setContentParent(content);
+        const bool shown = dialog->show(context->router()) != nullptr;
+        context->setContentParent(before);
+        return shown;
+    }
+    Q_INVOKABLE void closeAttaching(QObject* state)
+    {
+        if (auto* dialog = qobject_cast<MailAttachingDialogState*>(state))
+            dialog->close();
+    }
+    // The object named `name` among the children of `owner`.
+    Q_INVOKABLE QObject* childNamed(QObject* owner, const QString& name) const
+    {
+        return owner ? owner->findChild<QObject*>(name) : nullptr;
     }
 
     // The mail list and reading pane states read a store over a core in
