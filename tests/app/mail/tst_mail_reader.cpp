@@ -7,9 +7,11 @@
 #include "app/core/channel_messenger.h"
 #include "app/core/manual_clock.h"
 #include "app/core/method_channel.h"
+#include "app/mail/editor/states/mail_editor_state.h"
 #include "app/mail/engine/mail_directory.h"
 #include "app/mail/engine/mail_html_reader.h"
 #include "app/mail/engine/mail_store.h"
+#include "app/mail/engine/mail_typography.h"
 #include "app/mail/states/mail_compose_session.h"
 #include "app/mail/workspace/engine/mail_reply_draft.h"
 #include "app/mail/workspace/states/mail_open_thread_report.h"
@@ -171,6 +173,24 @@ private slots:
             mailComposeDraft({std::nullopt, false, false, std::nullopt, MailPerson{"bob@x.org", "Bob", std::nullopt}},
                              {}, initial, MailFormat::standard(), m_directory, m_en);
         QCOMPARE(toPerson.recipients, QStringList{"bob@x.org"});
+    }
+
+    // A reply's body opens in the editor as it is, without a warning.
+    void replyBodyLoadsIntoTheEditor()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+        const QJsonArray source{QJsonObject{{"insert", "See you at "}},
+                                QJsonObject{{"insert", "noon"}, {"attributes", QJsonObject{{"bold", true}}}},
+                                QJsonObject{{"insert", "\n"}}};
+        const MailDraft reply =
+            mailComposeDraft({conversation(QStringLiteral("Plans")), false, false, std::nullopt, std::nullopt}, source,
+                             QJsonArray{QJsonObject{{"insert", "\n"}}}, MailFormat::standard(), m_directory, m_en);
+        QTextDocument document;
+        MailEditorState state;
+        state.attachDocument(&document);
+        state.load(reply.body);
+        QCOMPARE(mailBodyText(state.bodyJson()), mailBodyText(reply.body));
+        QCOMPARE(state.embedKind(2), QStringLiteral("divider"));
     }
 };
 

@@ -147,7 +147,7 @@ void MailReaderState::refresh()
         for (int i = int(m_conversation->messages.size()) - 1; i >= 0; --i)
             mails.append(mailMap(m_conversation->messages[i], i));
     }
-    QObject* inlineSession =
+    MailComposeLink* inlineSession =
         m_conversation ? MailComposeSession::anchoredTo(QVariant(m_conversation->keyText())) : nullptr;
     // A rebuild that changes nothing leaves the views (and their rendered
     // bodies) as they are.

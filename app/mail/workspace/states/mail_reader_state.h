@@ -10,6 +10,7 @@
 // pane is active; and the report of the thread on screen to the
 // notifications plug-in.
 
+#include "app/mail/engine/mail_compose_link.h"
 #include "app/mail/engine/mail_models.h"
 #include "app/mail/workspace/engine/mail_reply_draft.h"
 #include "app/mail/workspace/states/mail_open_thread_report.h"
@@ -52,7 +53,7 @@ class MailReaderState : public QObject {
     // bodyKey.
     Q_PROPERTY(QVariantList mails READ mails NOTIFY conversationChanged)
     // The compose session of the inline reply, or null.
-    Q_PROPERTY(QObject* inlineSession READ inlineSession NOTIFY conversationChanged)
+    Q_PROPERTY(mervanta::MailComposeLink* inlineSession READ inlineSession NOTIFY conversationChanged)
     // Bumped whenever another conversation is shown: its view starts at the
     // top with the older mails collapsed.
     Q_PROPERTY(int viewKey READ viewKey NOTIFY viewKeyChanged)
@@ -79,7 +80,7 @@ public:
     QString subject() const { return m_conversation ? m_conversation->subject : QString(); }
     int messageCount() const { return m_conversation ? int(m_conversation->messages.size()) : 0; }
     QVariantList mails() const { return m_mails; }
-    QObject* inlineSession() const { return m_inline; }
+    MailComposeLink* inlineSession() const { return m_inline; }
     int viewKey() const { return m_viewKey; }
     QString reportedThread() const { return m_report.reported().value_or(QString()); }
     const std::optional<MailConversation>& conversation() const { return m_conversation; }
@@ -122,7 +123,7 @@ private:
     bool m_active = false;
     std::optional<MailConversation> m_conversation;
     QVariantList m_mails;
-    QPointer<QObject> m_inline;
+    QPointer<MailComposeLink> m_inline;
     std::optional<QString> m_shownKey;
     int m_viewKey = 0;
     bool m_refreshQueued = false;
