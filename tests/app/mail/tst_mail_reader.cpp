@@ -413,6 +413,48 @@ private slots:
         QCOMPARE(shown.last().first().toString(), text(mailId(2)));
     }
 
+    // A reply draft saved in the open thread comes back as its inline
+    // reply, once; not while a session edits it.
+    void savedReplyDraftComesBackInline()
+    {
+        MailReaderState reader;
+        reader.setStore(m_store.get());
+        reader.setCatalogue(std::make_shared<AppLocalizationsEn>());
+        Email received;
+        received.id = mailId(5);
+        received.threadId = mailId(1005);
+        received.sender = uid(2);
+        received.to = {EmailRecipient{uid(1), EmailSentStatus::delivered}};
+        received.subject = QStringLiteral("Plans");
+        received.date = QDateTime(QDate(2026, 3, 1), QTime(10, 5), Qt::UTC);
+        received.folder = kInbox;
+        Email draft = received;
+        draft.id = mailId(6);
+        draft.sender = uid(1);
+        draft.to = {EmailRecipient{uid(2), EmailSentStatus::pending}};
+        draft.draft = true;
+        draft.folder = EmailFolder{EmailFolder::Draft{}};
+        draft.date = received.date.addSecs(60);
+        m_core->mails.insert(received.id, received);
+        m_core->mails.insert(draft.id, draft);
+        m_core->files.insert(draft.id, {{QStringLiteral("body.html"), QStringLiteral("text/html"),
+                                         QByteArray("<p>Half written</p>")}});
+        (void)m_store->list(kInbox);
+        m_core->threadLists.last().second->addItem({EmailThread{mailId(1005), {}, {draft, received}}});
+        settle();
+        reader.setOpenKey(text(mailId(1005)));
+        QVERIFY(reader.found());
+        QVERIFY(QTest::qWaitFor([] { return MailComposeSession::sessions().size() == 1; }, 2000));
+        MailComposeSession* session = MailComposeSession::sessions().first();
+        QCOMPARE(session->anchor().toString(), text(mailId(1005)));
+        QCOMPARE(session->draft()->email, std::optional<QUuid>(mailId(6)));
+        settle();
+        QCOMPARE(reader.inlineSession(), session);
+        reader.refresh();
+        settle();
+        QCOMPARE(MailComposeSession::sessions().size(), 1);
+    }
+
     // A source that cannot be read gives the notice and no session.
     void unreadableSourceGivesANotice()
     {

@@ -6,7 +6,8 @@
 // actions it offers and its body from the store's cache; the inline reply
 // anchored to the conversation; replying, replying to all and forwarding
 // (a reply already being written in the conversation is shown again
-// instead of a second one); marking the opened conversation read while the
+// instead of a second one), bringing back a reply draft saved in the
+// thread as its inline reply; marking the opened conversation read while the
 // pane is active; and the report of the thread on screen to the
 // notifications plug-in.
 
@@ -17,6 +18,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -114,6 +116,11 @@ private:
     QVariantList fieldSpans(const MailMessage& mail, const QStringList& addresses) const;
     std::optional<MailMessage> mailOf(const QString& id) const;
     void reportThread();
+    // A reply draft saved in the open thread comes back as its inline
+    // reply, unless a session already edits it or the user dismissed it
+    // in this run; each draft is loaded once while the pane lives.
+    void reattach(const MailConversation& row);
+    QCoro::Task<void> loadForReattach(QString key, QUuid id);
 
     MailStore* m_store = nullptr;
     Preferences* m_preferences = nullptr;
@@ -124,6 +131,7 @@ private:
     std::optional<MailConversation> m_conversation;
     QVariantList m_mails;
     QPointer<MailComposeLink> m_inline;
+    QSet<QUuid> m_reattaching;
     std::optional<QString> m_shownKey;
     int m_viewKey = 0;
     bool m_refreshQueued = false;
