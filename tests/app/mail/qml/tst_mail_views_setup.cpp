@@ -3,6 +3,7 @@
 #include "app/mail/editor/states/mail_editor_state.h"
 #include "app/mail/engine/mail_directory.h"
 #include "app/mail/engine/mail_store.h"
+#include "app/mail/states/mail_compose_session.h"
 #include "app/mail/recipients/states/mail_recipient_field_state.h"
 #include "app/mail/workspace/states/mail_message_list_state.h"
 #include "app/mail/workspace/states/mail_reader_state.h"
@@ -327,6 +328,12 @@ public:
             state->setStore(m_store.get());
         if (auto* state = qobject_cast<MailReaderState*>(reader))
             state->setStore(m_store.get());
+    }
+    // Closes every compose session (without dismissing its draft).
+    Q_INVOKABLE void closeComposeSessions()
+    {
+        for (MailComposeSession* session : MailComposeSession::sessions())
+            session->close(false);
     }
     Q_INVOKABLE QString sampleKey(int n) const
     {
