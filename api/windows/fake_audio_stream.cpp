@@ -96,6 +96,8 @@ void FakeAudioStream::render(StreamPort& port)
     }
     while (port.streaming()) {
         port.pause(std::chrono::milliseconds(10));
+        if (!port.streaming())
+            break;
         std::fill(buffer.begin(), buffer.begin() + pass_frames, int16_t(0));
         port.fill(buffer.data(), pass_frames);
         std::lock_guard lock(m_control->mutex);
