@@ -1,8 +1,9 @@
 // The audio bridge's streams over a real PulseAudio server that the test
 // starts on its own (a 1 kHz sine source and a null sink): a capture records
 // the tone at 48000 Hz, a click rendered into the null sink comes back from
-// its monitor, a communications stream carries the role "phone", and an
-// endpoint that is not there logs the library's operation and retries.
+// its monitor, a communications stream carries the role "phone" and moves
+// to the sink that is pinned, and an endpoint that is not there logs the
+// library's operation and retries.
 // Skipped where pulseaudio is not installed.
 
 #include "api/windows/audio_bridge.h"
@@ -141,12 +142,36 @@ private:
 
     static void close(MessagingAudio_Stream* stream) { stream->table->close(stream); }
 
+    // How many playback streams each sink has now, by sink name.
+    QMap<QString, int> sinksPlayedOn()
+    {
+        QByteArray sinks;
+        QByteArray inputs;
+        if (!m_server.pactl({"list", "short", "sinks"}, &sinks) ||
+            !m_server.pactl({"list", "short", "sink-inputs"}, &inputs))
+            return {{"pactl failed", 0}};
+        QMap<QString, QString> names;
+        for (const QByteArray& line : sinks.split('\n')) {
+            const QList<QByteArray> fields = line.split('\t');
+            if (fields.size() > 1)
+                names.insert(QString::fromUtf8(fields[0]), QString::fromUtf8(fields[1]));
+        }
+        QMap<QString, int> played;
+        for (const QByteArray& line : inputs.split('\n')) {
+            const QList<QByteArray> fields = line.split('\t');
+            if (fields.size() > 1)
+                ++played[names.value(QString::fromUtf8(fields[1]))];
+        }
+        return played;
+    }
+
 private slots:
     void initTestCase()
     {
         if (!PrivatePulseServer::installed())
             QSKIP("pulseaudio and pactl are not installed");
         QVERIFY(m_server.start({"--load=module-null-sink sink_name=speaker rate=48000 channels=1",
+                                "--load=module-null-sink sink_name=headset rate=48000 channels=1",
                                 "--load=module-sine-source source_name=sine rate=48000 frequency=1000"}));
         QVERIFY(m_server.pactl({"set-default-sink", "speaker"}));
         QVERIFY(m_server.pactl({"set-default-source", "sine"}));
@@ -218,6 +243,26 @@ private slots:
         QCOMPARE(played.releases.load(), 1);
         const auto roundTrip = *heard.clickAt - *played.clickAt;
         qInfo("click round trip through the null sink: %lld ms", static_cast<long long>(roundTrip / 1ms));
+        QVERIFY(streamLogNow().empty());
+    }
+
+    // A communications render plays on the default sink until a pair is
+    // pinned, then on the pinned sink; a plain one stays where it opened.
+    void communicationsRenderFollowsThePin()
+    {
+        WindowsAudioRouter router(std::make_unique<PulseAudioEndpoints>());
+        AudioBridge bridge(router, std::make_shared<PulseAudioStream>());
+        ClickingSink communications;
+        ClickingSink plain;
+        MessagingAudio_Stream* followed = bridge.object()->table->open_render(bridge.object(), 0, &communications.object);
+        MessagingAudio_Stream* fixed = bridge.object()->table->open_render(bridge.object(), 1, &plain.object);
+        QTRY_COMPARE_WITH_TIMEOUT(sinksPlayedOn(), (QMap<QString, int>{{"speaker", 2}}), 10000);
+        router.pin("sine", "headset");
+        QTRY_COMPARE_WITH_TIMEOUT(sinksPlayedOn(), (QMap<QString, int>{{"speaker", 1}, {"headset", 1}}), 10000);
+        close(followed);
+        close(fixed);
+        QTRY_COMPARE_WITH_TIMEOUT(sinksPlayedOn(), (QMap<QString, int>{}), 10000);
+        QCOMPARE(communications.releases.load() + plain.releases.load(), 2);
         QVERIFY(streamLogNow().empty());
     }
 
