@@ -81,7 +81,7 @@ std::optional<StreamFailure> PulseAudioStream::run(const StreamEndpoint& endpoin
     connection.context = pa_context_new(pa_mainloop_get_api(connection.loop), "Mervanta");
     if (connection.context == nullptr)
         return failureOf("pa_context_new", PA_ERR_INTERNAL);
-    if (pa_context_connect(connection.context, nullptr, PA_CONTEXT_NOFLAGS, nullptr) < 0)
+    if (pa_context_connect(connection.context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
         return failureOf("pa_context_connect", errorOr(connection.context_error()));
     for (;;) {
         const pa_context_state_t state = pa_context_get_state(connection.context);

@@ -8,6 +8,8 @@
 // server name; everything else opens the server's defaults. A hole in the
 // capture counts as a silent packet; a render first writes one buffer of
 // silence. Failure lines name the library's operation and its error text.
+// The server is the one the library finds (PULSE_SERVER, the user's runtime
+// folder); none is started.
 
 #include "api/windows/audio_stream_backend.h"
 
