@@ -9,6 +9,13 @@
 //                             the window and the properties p (text when
 //                             none is named; "a.b" reads b of the object
 //                             in the item's property a)
+//     call <name> <path> <n>  calls the invokable method at the end of
+//                             <path> ("a.m": m of the object in the
+//                             item's property a) with the integer n, on
+//                             the first visible item called <name>, and
+//                             answers "called <path>" or "not called
+//                             <path>": for the steps of a flow that no
+//                             control of the program starts
 // and ends when its standard input is closed.
 // The test reads the window through these answers as a person reads the
 // screen: where a label stands and what it says; it presses with the pointer
@@ -78,6 +85,21 @@ QByteArray find(QQuickWindow* window, const QString& name, QStringList propertie
     return QJsonDocument(items).toJson(QJsonDocument::Compact);
 }
 
+// Calls the method at the end of `path` with `argument` on the object the
+// path leads to from the first visible item called `name`.
+bool call(QQuickWindow* window, const QString& name, const QString& path, int argument)
+{
+    QList<QQuickItem*> found;
+    collect(window->contentItem(), name, found);
+    if (found.isEmpty())
+        return false;
+    QObject* object = found.first();
+    const QStringList steps = path.split(QLatin1Char('.'));
+    for (qsizetype i = 0; object && i + 1 < steps.size(); ++i)
+        object = qvariant_cast<QObject*>(object->property(steps[i].toUtf8().constData()));
+    return object && QMetaObject::invokeMethod(object, steps.last().toUtf8().constData(), Q_ARG(int, argument));
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -140,6 +162,10 @@ ApplicationWindow {
             } else if (words.size() >= 3 && words[0] == QLatin1String("find")) {
                 const QByteArray answer = find(window, words[2], words.mid(3));
                 std::printf("probe %s %s\n", qPrintable(words[1]), answer.constData());
+                std::fflush(stdout);
+            } else if (words.size() == 4 && words[0] == QLatin1String("call")) {
+                const bool called = call(window, words[1], words[2], words[3].toInt());
+                std::printf("%scalled %s\n", called ? "" : "not ", qPrintable(words[2]));
                 std::fflush(stdout);
             }
         }
