@@ -14,8 +14,8 @@
 #include <QTimer>
 
 // One open pop-out: its engine, its window, the window's manager and the
-// engine context, and what its entry keeps alive. They go in the reverse
-// order: the views, the entry's state, the context, the window, the engine.
+// engine context, and what its entry keeps alive. What the entry keeps goes
+// first, then the engine with its window and views, then the context.
 struct InProcessMultiWindow::Popout {
     QString id;
     std::unique_ptr<QQmlApplicationEngine> engine;
@@ -26,15 +26,13 @@ struct InProcessMultiWindow::Popout {
 
     ~Popout()
     {
-        if (window) {
+        if (window)
             window->hide();
-            const QList<QQuickItem*> views = window->contentItem()->childItems();
-            qDeleteAll(views);
-        }
         running.reset();
+        // The engine takes its window and the views in it along.
+        engine.reset();
         context.reset();
         windowManager.reset();
-        engine.reset();
     }
 };
 

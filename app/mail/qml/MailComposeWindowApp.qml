@@ -3,7 +3,8 @@ import QtQuick
 import Mervanta
 import Mervanta.Mail
 
-// A pop-out compose window's view: the page, laid out right to left for
+// A pop-out compose window's view: the page with the composer in its
+// window layout, laid out right to left for
 // the languages written so, under what covers it: the locked page while the
 // main window shows its PIN lock, else a dark privacy shield over a blur of
 // the page while it is in the background. The page stays underneath either,
@@ -25,6 +26,13 @@ Item {
         color: Theme.background
         enabled: !root.app.showsLocked
         focus: !root.app.showsLocked
+
+        MailComposer {
+            objectName: "mailComposeWindowComposer"
+            anchors.fill: parent
+            session: root.app.session
+            layout: root.app.composerLayout
+        }
     }
 
     BlurEffect {
@@ -44,6 +52,6 @@ Item {
     MailComposeLocked {
         anchors.fill: parent
         visible: root.app.showsLocked
-        onOpenMain: root.app.link.showMain()
+        onOpenMain: root.app.showMain()
     }
 }

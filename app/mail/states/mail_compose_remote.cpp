@@ -54,6 +54,9 @@ MailComposeRemote::~MailComposeRemote()
 
 QCoro::Task<QVariant> MailComposeRemote::call(QString method, QVariant argument)
 {
+    // A proxy that never connected (the warm-up view's) sends nothing.
+    if (!m_connected)
+        co_return QVariant();
     const std::shared_ptr<WindowChannel> channel = m_channel;
     try {
         QVariant answer = co_await channel->invoke(std::move(method), std::move(argument));

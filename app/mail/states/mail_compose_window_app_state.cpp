@@ -1,6 +1,7 @@
 #include "app/mail/states/mail_compose_window_app_state.h"
 
 #include "app/l10n/localization_scope.h"
+#include "app/mail/composer/states/mail_composer_state.h"
 #include "app/mail/states/mail_compose_remote.h"
 #include "app/widgets/onboarding_catalogue.h"
 
@@ -34,6 +35,22 @@ MailComposeWindowAppState::MailComposeWindowAppState(MailComposeRemote* link, Th
         connect(m_link, &MailComposeLink::changed, this, &MailComposeWindowAppState::retitle);
     }
     updateCover();
+}
+
+int MailComposeWindowAppState::composerLayout()
+{
+    return int(MailComposerState::Window);
+}
+
+MailComposeLink* MailComposeWindowAppState::session() const
+{
+    return m_link.data();
+}
+
+void MailComposeWindowAppState::showMain()
+{
+    if (m_link)
+        m_link->showMain();
 }
 
 bool MailComposeWindowAppState::dark() const

@@ -23,19 +23,23 @@
 namespace mervanta {
 
 class LocalizationScope;
+class MailComposeLink;
 class MailComposeRemote;
 
 class MailComposeWindowAppState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the pop-out window's start")
-    Q_PROPERTY(mervanta::MailComposeRemote* link READ link CONSTANT)
+    Q_PROPERTY(mervanta::MailComposeLink* session READ session CONSTANT)
     Q_PROPERTY(bool rightToLeft READ rightToLeft CONSTANT)
     Q_PROPERTY(bool dark READ dark NOTIFY darkChanged)
     Q_PROPERTY(bool showsLocked READ showsLocked NOTIFY coverChanged)
     Q_PROPERTY(bool showsShield READ showsShield NOTIFY coverChanged)
     Q_PROPERTY(QString title READ title NOTIFY titleChanged)
     Q_PROPERTY(bool warmup READ warmup CONSTANT)
+    // The composer's window layout (MailComposerState's).
+    Q_PROPERTY(int composerLayout READ composerLayout CONSTANT)
+    Q_MOC_INCLUDE("app/mail/engine/mail_compose_link.h")
 
 public:
     enum class Cover { none, locked, obscured };
@@ -48,6 +52,10 @@ public:
                               QObject* parent = nullptr);
 
     MailComposeRemote* link() const { return m_link; }
+    // The link as the composer takes it.
+    MailComposeLink* session() const;
+    // The locked page's button: the main window comes forward.
+    Q_INVOKABLE void showMain();
     ThemeMode themeMode() const { return m_themeMode; }
     const std::optional<QLocale>& locale() const { return m_locale; }
     bool rightToLeft() const { return m_rightToLeft; }
@@ -57,6 +65,7 @@ public:
     bool showsShield() const { return m_cover == Cover::obscured; }
     const QString& title() const { return m_title; }
     bool warmup() const { return m_warmup; }
+    static int composerLayout();
 
     // Whether a language (any form ICU takes) is written right to left.
     static bool rightToLeftLanguage(const QString& code);

@@ -441,6 +441,8 @@ private slots:
         QStringList asked;
         main->setHandler([&asked, directory](QString method, QVariant argument) -> QCoro::Task<QVariant> {
             asked << method;
+            if (method == QLatin1String("ready"))
+                co_return QVariantMap{{"fields", QVariantMap{{"topic", ""}}}};
             if (method == QLatin1String("directory"))
                 co_return QString::fromUtf8(QJsonDocument(directory).toJson(QJsonDocument::Compact));
             if (method == QLatin1String("expand") && argument.toMap().value("id") == QLatin1String("g:team"))
@@ -448,6 +450,8 @@ private slots:
             co_return QVariant();
         });
         MailComposeRemote* remote = remoteOn(QStringLiteral("mail_compose/pick"));
+        QVERIFY(test::awaitTask(remote->connect()));
+        asked.clear();
         auto picker = std::make_shared<ScriptedPicker>();
         picker->toggle = toggle;
         picker->confirm = confirm;
@@ -601,6 +605,23 @@ private slots:
             QCOMPARE(titles, QStringList{title});
         }
         main->setHandler({});
+    }
+
+    // The warm-up view's proxy never connects, and sends nothing whatever
+    // its composer does.
+    void aProxyThatNeverConnectedSendsNothing()
+    {
+        MailComposeRemote remote(m_windows->windowChannel(QStringLiteral("mail_compose/warmup")), MailDirectory::of(*this));
+        remote.editFields({QStringLiteral("a@x.org")}, {}, {}, QStringLiteral("x"), this);
+        remote.editBody(insertAt(0, QStringLiteral("x")), 3, this);
+        remote.setError(MailComposeError::empty);
+        remote.setMarks(true);
+        remote.showMain();
+        remote.log(QStringLiteral("a"), QStringLiteral("b"));
+        QVERIFY(!test::awaitTask(remote.send(QStringLiteral("x"))));
+        test::awaitTask(remote.attach({QStringLiteral("/tmp/a.pdf")}));
+        settle();
+        QVERIFY(m_windows->windowEnd(QStringLiteral("mail_compose/warmup"))->sent.isEmpty());
     }
 
     // Locked wins over obscured; the page underneath stays.
