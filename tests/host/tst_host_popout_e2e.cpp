@@ -2,8 +2,9 @@
 // as the program runs them (offscreen): the main window's compose session
 // over a mail core in memory, the program's in-process windows, and each
 // pop-out engine running the real entry point, composer and host plug-in.
-// A prewarmed spare becomes the window on pop-out ("New mail" its title),
-// text typed in either window reaches the other, sending from the pop-out
+// A prewarmed spare becomes the window on pop-out ("New mail" its title,
+// the focus its own, its size remembered when resized), text typed in
+// either window reaches the other, sending from the pop-out
 // closes it, and a pop-out closed from its title bar leaves the mail open
 // where the main window shows it. Prints the time from pop-out to the window
 // shown and a keystroke's trip to the other window.
@@ -30,6 +31,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <functional>
 
 using namespace mervanta;
 using mervanta::test::FakeMailAccess;
@@ -56,6 +58,20 @@ QJsonArray insertAt(int position, const QString& text)
         delta.append(QJsonObject{{"retain", position}});
     delta.append(QJsonObject{{"insert", text}});
     return delta;
+}
+
+// Runs the event loop until `done` holds (at most `ms`): a finer wait than
+// QTRY's steps, for the figures.
+bool spinUntil(const std::function<bool()>& done, int ms = 2000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    return true;
 }
 
 double median(QList<double> values)
@@ -152,13 +168,23 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         session->popOut();
-        QTRY_VERIFY(m_windows->window(spare)->isVisible());
+        QVERIFY(spinUntil([&] { return m_windows->window(spare)->isVisible(); }));
         const double shownMs = clock.nsecsElapsed() / 1e6;
         QCOMPARE(session->windowId(), std::optional<QString>(spare));
         QTRY_COMPARE(m_windows->window(spare)->title(), QStringLiteral("New mail"));
         QVERIFY(qobject_cast<QQuickWindow*>(m_windows->window(spare))->contentItem()->findChild<QQuickItem*>(QStringLiteral("mailComposeWindowComposer")));
         MailComposeRemote* remote = remoteOf(spare);
         QVERIFY(remote);
+        // The shown window has the focus: the program counts as active.
+        QTRY_VERIFY(session->windowFocused());
+        QVERIFY(MailComposeSession::shared().focused());
+        // Resized by the user: the outer size is remembered once quiet.
+        QWindow* popout = m_windows->window(spare);
+        popout->resize(720, 610);
+        QTRY_COMPARE(CoreService::instance().preferences().emailComposeWindowWidth(),
+                     std::optional<int>(popout->frameGeometry().width()));
+        QCOMPARE(CoreService::instance().preferences().emailComposeWindowHeight(),
+                 std::optional<int>(popout->frameGeometry().height()));
 
         // Keystrokes both ways: each one's trip to the other engine.
         QList<double> toMain;
@@ -171,7 +197,7 @@ private slots:
             });
             clock.restart();
             remote->editBody(insertAt(i, QStringLiteral("a")), i + 2, this);
-            QTRY_VERIFY_WITH_TIMEOUT(arrived, 2000);
+            QVERIFY(spinUntil([&arrived] { return arrived; }));
             toMain << clock.nsecsElapsed() / 1e6;
             disconnect(connection);
 
@@ -180,7 +206,7 @@ private slots:
                                  [&arrived](const MailComposeEdit& edit) { arrived = arrived || edit.source == nullptr; });
             clock.restart();
             session->editBody(insertAt(2 * i + 1, QStringLiteral("b")), 2 * i + 3, &mainView);
-            QTRY_VERIFY_WITH_TIMEOUT(arrived, 2000);
+            QVERIFY(spinUntil([&arrived] { return arrived; }));
             toWindow << clock.nsecsElapsed() / 1e6;
             disconnect(connection);
         }
