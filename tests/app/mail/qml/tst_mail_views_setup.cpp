@@ -4,6 +4,7 @@
 #include "app/mail/engine/mail_directory.h"
 #include "app/mail/engine/mail_store.h"
 #include "app/mail/states/mail_compose_remote.h"
+#include "app/mail/states/mail_compose_session.h"
 #include "app/mail/states/mail_compose_window_app_state.h"
 #include "app/mail/states/mail_picker_dialog_state.h"
 #include "app/platform/multi_window_facility.h"
@@ -98,6 +99,13 @@ public:
     explicit MailViewsHost(QQmlEngine& engine)
         : QObject(&engine)
     {
+        // The mail workspace's store reads a mail core in memory: no user
+        // is signed in to the views.
+        auto core = std::make_shared<test::FakeMailAccess::Core>();
+        core->me = MailDirectoryMe{Uid(QUuid::createUuid()), QStringLiteral("me@example.com"), QStringLiteral("Me"),
+                                   std::nullopt};
+        MailStore::instance().setCoreAccessFactory(
+            [core] { return std::make_unique<test::FakeMailAccess>(core); });
     }
 
     Q_INVOKABLE void catchLinks(QObject* editor)
@@ -360,6 +368,12 @@ public:
             state->setStore(m_store.get());
         if (auto* state = qobject_cast<MailReaderState*>(reader))
             state->setStore(m_store.get());
+    }
+    // Closes every compose session (without dismissing its draft).
+    Q_INVOKABLE void closeComposeSessions()
+    {
+        for (MailComposeSession* session : MailComposeSession::sessions())
+            session->close(false);
     }
     Q_INVOKABLE QString sampleKey(int n) const
     {
