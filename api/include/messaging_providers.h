@@ -132,12 +132,62 @@ struct MessagingVideo_Producer {
 /* Call audio and the call kit                                              */
 /* ------------------------------------------------------------------------ */
 
-typedef struct MessagingAudio_BridgeTable MessagingAudio_BridgeTable;
+/* Call audio: 48000 Hz, one channel, signed 16-bit samples; one frame is
+ * one sample. */
+#define MESSAGING_AUDIO_SAMPLE_RATE 48000u
+
+/* Modes of the open entries. Communications streams open the endpoint the
+ * user chose for calls (else the communications defaults) and reopen when
+ * that choice or, while nothing is chosen, the default changes; any other
+ * value opens the defaults and never reopens. */
+#define MESSAGING_AUDIO_MODE_COMMUNICATIONS 0u
+
+typedef struct MessagingAudio_Bridge MessagingAudio_Bridge;
+typedef struct MessagingAudio_Stream MessagingAudio_Stream;
+typedef struct MessagingAudio_Sink MessagingAudio_Sink;
+
+/* The audio bridge's table. Both entries take the sink over (it is released
+ * in every outcome), start the stream and return at once, before the
+ * endpoint is opened: an endpoint that cannot be opened shows in the log
+ * only, and the stream keeps trying until it is closed. The result is null
+ * only when no stream could be made (the sink is released by then). */
+typedef struct MessagingAudio_BridgeTable {
+    MessagingAudio_Stream* (*open_capture)(MessagingAudio_Bridge* self, uint32_t mode, MessagingAudio_Sink* sink);
+    MessagingAudio_Stream* (*open_render)(MessagingAudio_Bridge* self, uint32_t mode, MessagingAudio_Sink* sink);
+} MessagingAudio_BridgeTable;
 
 /* The audio bridge: microphone and speakers for calls. */
-typedef struct MessagingAudio_Bridge {
+struct MessagingAudio_Bridge {
     const MessagingAudio_BridgeTable* table;
-} MessagingAudio_Bridge;
+};
+
+/* An open capture or render stream, made by the bridge. */
+typedef struct MessagingAudio_StreamTable {
+    /* Null is accepted. Stops the stream, releases its sink and frees it:
+     * when it returns the sink has been released and is never called again.
+     * Called from inside the stream's own process, it returns at once; the
+     * stream then ends and releases its sink on its own thread as soon as
+     * that process returns. */
+    void (*close)(MessagingAudio_Stream* self);
+} MessagingAudio_StreamTable;
+
+struct MessagingAudio_Stream {
+    const MessagingAudio_StreamTable* table;
+};
+
+/* The core library's end of one stream. */
+typedef struct MessagingAudio_SinkTable {
+    /* Called exactly once, when the stream lets the sink go. */
+    void (*release)(MessagingAudio_Sink* self);
+    /* On the stream's thread only; rate is always 48000. Capture: `frames`
+     * captured samples, readable during the call (never a silent or empty
+     * packet). Render: the sink writes `frames` samples to play. */
+    void (*process)(MessagingAudio_Sink* self, uint32_t rate, int16_t* samples, uint32_t frames);
+} MessagingAudio_SinkTable;
+
+struct MessagingAudio_Sink {
+    const MessagingAudio_SinkTable* table;
+};
 
 typedef struct MessagingCallKit_ServiceTable MessagingCallKit_ServiceTable;
 

@@ -1,6 +1,7 @@
 #include "api/windows/plugin_entry.h"
 
 #include "api/transport/binding_entry_point.h"
+#include "api/windows/audio_bridge.h"
 #include "api/windows/call_kit.h"
 #include "api/windows/core_exports.h"
 #include "api/windows/device_facts.h"
@@ -96,8 +97,13 @@ void registerProviders(const CoreExports& exports, const DeviceFacts& facts, mer
     (void)mainWindow;
 #endif
 
-    // Audio bridge (messaging_audio_bridge_register): joins here when the
-    // audio bridge is built.
+    // Call audio: the microphone and speakers, whose communications streams
+    // follow the router's route.
+    if (exports.audioBridgeRegister != nullptr) {
+        static auto* const bridge =
+            new messaging::AudioBridge(messaging::WindowsAudioRouter::instance(), messaging::make_platform_stream_backend());
+        exports.audioBridgeRegister(bridge->object());
+    }
 
     registerCallKit(exports, messaging::WindowsAudioRouter::instance(), callKitBalloons());
 

@@ -1,5 +1,6 @@
 #include "api/windows/pulse_audio_loader.h"
 
+#include "api/windows/audio_bridge.h"
 #include "api/windows/windows_audio_router.h"
 
 #include <dlfcn.h>
@@ -8,12 +9,30 @@
 
 namespace messaging {
 
-namespace {
+namespace pulse_loader_detail {
 
 // Any function of this library: its address names the file it was loaded from.
 void anchor() {}
 
-} // namespace
+// The module's export `name`, the module loaded on first use and kept for
+// the life of the process (the endpoints' and streams' threads run its
+// code); null with `failure` set when it cannot be had.
+void* moduleSymbol(const std::string& module, const char* name, std::string& failure)
+{
+    const std::string path = module.empty() ? PulseAudioLoader::default_module() : module;
+    void* const handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+        const char* reason = dlerror();
+        failure = "the sound server's module could not be loaded: " + std::string(reason != nullptr ? reason : path);
+        return nullptr;
+    }
+    void* const symbol = dlsym(handle, name);
+    if (symbol == nullptr)
+        failure = "the sound server's module has no " + std::string(name);
+    return symbol;
+}
+
+} // namespace pulse_loader_detail
 
 PulseAudioLoader::PulseAudioLoader(std::string module) : m_module(std::move(module)) {}
 
@@ -22,7 +41,7 @@ PulseAudioLoader::~PulseAudioLoader() = default;
 std::string PulseAudioLoader::default_module()
 {
     Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&anchor), &info) == 0 || info.dli_fname == nullptr)
+    if (dladdr(reinterpret_cast<void*>(&pulse_loader_detail::anchor), &info) == 0 || info.dli_fname == nullptr)
         return "liblynthorn_pulse.so";
     const std::string self = info.dli_fname;
     const size_t slash = self.rfind('/');
@@ -38,22 +57,11 @@ void PulseAudioLoader::prepare_thread(Query query)
 bool PulseAudioLoader::open(EndpointEvents* events)
 {
     if (!m_backend) {
-        if (m_handle == nullptr) {
-            const std::string path = m_module.empty() ? default_module() : m_module;
-            m_handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-            if (m_handle == nullptr) {
-                const char* reason = dlerror();
-                m_failure = "the sound server's endpoints could not be loaded: " +
-                            std::string(reason != nullptr ? reason : path);
-                return false;
-            }
-        }
         using Make = EndpointBackend* (*)();
-        const auto make = reinterpret_cast<Make>(dlsym(m_handle, "lynthorn_pulse_endpoints_new"));
-        if (make == nullptr) {
-            m_failure = "the sound server's module has no endpoints";
+        const auto make =
+            reinterpret_cast<Make>(pulse_loader_detail::moduleSymbol(m_module, "lynthorn_pulse_endpoints_new", m_failure));
+        if (make == nullptr)
             return false;
-        }
         m_backend.reset(make());
     }
     return m_backend->open(events);
@@ -89,10 +97,36 @@ AudioEndpoint PulseAudioLoader::endpoint_by_id(const std::string& id)
     return endpoint;
 }
 
+PulseStreamLoader::PulseStreamLoader(std::string module) : m_module(std::move(module)) {}
+
+std::optional<StreamFailure> PulseStreamLoader::run(const StreamEndpoint& endpoint, StreamPort& port)
+{
+    std::shared_ptr<AudioStreamBackend> backend;
+    {
+        const std::lock_guard lock(m_mutex);
+        if (!m_backend && m_failure.empty()) {
+            using Make = AudioStreamBackend* (*)();
+            const auto make =
+                reinterpret_cast<Make>(pulse_loader_detail::moduleSymbol(m_module, "lynthorn_pulse_stream_new", m_failure));
+            if (make != nullptr)
+                m_backend.reset(make());
+        }
+        backend = m_backend;
+    }
+    if (!backend)
+        return StreamFailure{"load", m_failure};
+    return backend->run(endpoint, port);
+}
+
 #ifndef _WIN32
 std::unique_ptr<EndpointBackend> make_platform_endpoint_backend()
 {
     return std::make_unique<PulseAudioLoader>();
+}
+
+std::shared_ptr<AudioStreamBackend> make_platform_stream_backend()
+{
+    return std::make_shared<PulseStreamLoader>();
 }
 #endif
 

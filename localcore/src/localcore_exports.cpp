@@ -5,6 +5,7 @@
 #include "control_protocol.h"
 #include "core.h"
 #include "messaging_abi.h"
+#include "plugin_audio.h"
 #include "plugin_cameras.h"
 #include "plugin_screencast.h"
 #include "provider_registry.h"
@@ -174,17 +175,15 @@ MESSAGING_EXPORT void messaging_video_screencast_register(MessagingVideo_Screenc
     localcore::PluginScreencast::instance().setProvider(object);
 }
 
-// The plug-in's provider of call audio: recorded and kept, never called
-// (this core has no such device).
-#define LOCALCORE_PROVIDER_EXPORT(Name, Type)                                          \
-    MESSAGING_EXPORT void messaging_##Name##_register(Type* object)                    \
-    {                                                                                  \
-        Core& core = Core::instance();                                                 \
-        core.trace().record("messaging_" #Name "_register", {});                       \
-        localcore::ProviderRegistry::instance().record(core.log(), #Name, object);     \
-    }
-LOCALCORE_PROVIDER_EXPORT(audio_bridge, MessagingAudio_Bridge)
-#undef LOCALCORE_PROVIDER_EXPORT
+// The plug-in's call audio: recorded, and from now on the calls of the
+// phones open here have their capture and render streams (PluginAudio).
+MESSAGING_EXPORT void messaging_audio_bridge_register(MessagingAudio_Bridge* bridge)
+{
+    Core& core = Core::instance();
+    core.trace().record("messaging_audio_bridge_register", {});
+    localcore::ProviderRegistry::instance().record(core.log(), "audio_bridge", bridge);
+    localcore::PluginAudio::instance().setBridge(bridge);
+}
 
 // The native media plug-in's call kit: recorded, and from now on told of
 // the incoming calls of the phones open here (CallKitLink).

@@ -6,6 +6,7 @@
 #include "cameras.h"
 #include "control_answer.h"
 #include "core.h"
+#include "plugin_audio.h"
 #include "plugin_screencast.h"
 #include "rendering_surface_provider.h"
 #include "service_hub.h"
@@ -142,6 +143,8 @@ std::optional<JsonValue> MediaControl::handle(Core& core, const std::string& nam
     }
     if (name == "call_kit")
         return CallKitLink::instance().json();
+    if (name == "call_audio")
+        return PluginAudio::instance().json();
     if (name == "audio_devices") {
         const JsonValue* devices = request.find("devices");
         if (!devices || devices->isNull()) {

@@ -3,6 +3,7 @@
 #include "audio_endpoints.h"
 #include "call.h"
 #include "call_kit_link.h"
+#include "plugin_audio.h"
 #include "call_objects.h"
 #include "command_stream.h"
 #include "conversation_store.h"
@@ -142,9 +143,12 @@ void PhoneFunctions::phone(Call& call)
         // when the session closes under them.
         if (session->isClosed()) {
             CallKitLink::instance().observe(session->account(), std::nullopt);
+            PluginAudio::instance().observe(session->account(), std::nullopt);
             return;
         }
         CallKitLink::instance().observe(session->account(), view);
+        // The plug-in's audio bridge carries the call's sound.
+        PluginAudio::instance().observe(session->account(), view);
         auto snapshot = std::make_shared<PhoneSnapshot>();
         snapshot->session = session;
         snapshot->board = board;

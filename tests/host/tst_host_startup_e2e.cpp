@@ -132,7 +132,7 @@ private slots:
         const QByteArray lines = log.readAll();
         const QByteArray facts = "provider registered: device_info [\"linux\",\"" + osName.toUtf8() + "\",\"de-ch\",\"linux\"]";
         QVERIFY2(lines.count(facts) == 1, lines.constData());
-        const QList<QByteArray> providers = {"video_driver", "video_screencast", "call_kit_service",
+        const QList<QByteArray> providers = {"video_driver", "video_screencast", "audio_bridge", "call_kit_service",
                                              "notification_provider", "rendering_ui_surface_provider"};
         qsizetype previous = lines.indexOf(facts);
         for (const QByteArray& name : providers) {

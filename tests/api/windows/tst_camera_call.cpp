@@ -67,7 +67,21 @@ private slots:
         const int64_t peer = RenderWidgetCalls::textureId(peerView->items().last());
         const int64_t own = RenderWidgetCalls::textureId(ownView->items().last());
         VideoTextureRegistry& registry = VideoTextureRegistry::instance();
-        QVERIFY(spinUntil([&] { return registry.frame(own).size() == QSize(640, 480); }, 20000));
+        // Until the camera's first frame arrives the own picture is the
+        // core's test pattern, at the camera's size too: wait for the
+        // camera's red and green first bars (never side by side in the
+        // pattern).
+        QVERIFY(spinUntil(
+            [&] {
+                const QImage shown = registry.frame(own);
+                if (shown.size() != QSize(640, 480))
+                    return false;
+                const QColor first = shown.pixelColor(80, 240);
+                const QColor second = shown.pixelColor(240, 240);
+                return first.red() > 215 && first.green() < 40 && first.blue() < 40 && second.green() > 215 &&
+                       second.red() < 40 && second.blue() < 40;
+            },
+            20000));
         // Red, green, blue and white bars from left to right.
         const QImage frame = registry.frame(own).convertToFormat(QImage::Format_RGBA8888);
         const QList<QColor> bars{Qt::red, Qt::green, Qt::blue, Qt::white};

@@ -59,12 +59,13 @@ private slots:
 
         const QJsonObject providers = LocalCore::control({{"cmd", "providers"}});
         QCOMPARE(providers.value("registrations").toArray(),
-                 (QJsonArray{"device_info", "video_driver", "video_screencast", "call_kit_service",
+                 (QJsonArray{"device_info", "video_driver", "video_screencast", "audio_bridge", "call_kit_service",
                              "notification_provider", "rendering_ui_surface_provider"}));
         QCOMPARE(providers.value("counts").toObject(),
                  (QJsonObject{{"device_info", 1},
                               {"video_driver", 1},
                               {"video_screencast", 1},
+                              {"audio_bridge", 1},
                               {"call_kit_service", 1},
                               {"notification_provider", 1},
                               {"rendering_ui_surface_provider", 1}}));

@@ -234,7 +234,7 @@ private slots:
             QVERIFY(router.list_devices().empty());
         }
         QVERIFY(s_pulseLog.size() > logged);
-        QVERIFY2(s_pulseLog[logged].starts_with("0 WindowsAudioRouter: the sound server's endpoints could not be loaded: "),
+        QVERIFY2(s_pulseLog[logged].starts_with("0 WindowsAudioRouter: the sound server's module could not be loaded: "),
                  s_pulseLog[logged].c_str());
         s_pulseLog.resize(logged);
     }
