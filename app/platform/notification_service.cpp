@@ -2,6 +2,7 @@
 
 #include "api/contacts/uid.h"
 
+#include <QList>
 #include <QVariantMap>
 
 #include <algorithm>
@@ -32,11 +33,34 @@ QCoro::Task<void> ignoringResult(QCoro::Task<QVariant> call)
 
 } // namespace
 
+namespace notification_service_detail {
+
+// The services alive, oldest first (user-interface thread only).
+QList<NotificationService*>& alive()
+{
+    static QList<NotificationService*> services;
+    return services;
+}
+
+} // namespace notification_service_detail
+
 NotificationService::NotificationService(MethodChannel channel, UidText uidText, QObject* parent)
     : QObject(parent)
     , m_channel(std::move(channel))
     , m_uidText(std::move(uidText))
 {
+    notification_service_detail::alive().append(this);
+}
+
+NotificationService::~NotificationService()
+{
+    notification_service_detail::alive().removeOne(this);
+}
+
+NotificationService* NotificationService::latest()
+{
+    const QList<NotificationService*>& services = notification_service_detail::alive();
+    return services.isEmpty() ? nullptr : services.last();
 }
 
 NotificationService::UidText NotificationService::coreUidText()

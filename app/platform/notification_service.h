@@ -25,6 +25,11 @@ public:
 
     // `uidText` defaults to the core library's parsing of identifiers.
     explicit NotificationService(MethodChannel channel, UidText uidText = coreUidText(), QObject* parent = nullptr);
+    ~NotificationService() override;
+
+    // The newest service still alive (the main window's), or null: the mail
+    // workspace reports its open thread to it.
+    static NotificationService* latest();
 
     // Sets the tray icon's tooltip ("Mervanta") and the texts of its open
     // and exit items; completes or fails with the channel call.

@@ -97,7 +97,13 @@ ChatScreenState::ChatScreenState(QObject* parent)
          },
          [self] { return !self.isNull(); },
          // The selection is the screen's child: the screen is there.
-         [self](QPointer<QObject> router) { return self->pickParticipants(std::move(router), 2, false); }},
+         [self](QPointer<QObject> router) { return self->pickParticipants(std::move(router), 2, false); },
+         [](QList<QUuid> ids, QPointer<AppRouter> router) -> QCoro::Task<void> {
+             // Read at the call: the shell puts the flow in place once.
+             const ChatSelection::MailFlow flow = ChatSelection::mailFlow();
+             if (flow)
+                 co_await flow(std::move(ids), std::move(router));
+         }},
         this);
     connect(m_selection, &ChatSelection::changed, this, [this] { m_model->decorationChanged(); });
 }

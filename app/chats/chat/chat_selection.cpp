@@ -35,7 +35,23 @@ bool selectable(const ConversationItem& item)
         && !std::holds_alternative<ConversationPayload::GroupEvent>(item.payload.value);
 }
 
+ChatSelection::MailFlow& installedMailFlow()
+{
+    static ChatSelection::MailFlow flow;
+    return flow;
+}
+
 } // namespace
+
+void ChatSelection::setMailFlow(MailFlow flow)
+{
+    installedMailFlow() = std::move(flow);
+}
+
+const ChatSelection::MailFlow& ChatSelection::mailFlow()
+{
+    return installedMailFlow();
+}
 
 ChatSelection::ChatSelection(Hooks hooks, QObject* parent) : QObject(parent), m_hooks(std::move(hooks)) {}
 
@@ -266,8 +282,7 @@ QCoro::Task<void> ChatSelection::run(int action)
         co_return;
     }
     case MailAction:
-        // Sending files by mail comes with the mail issue; the bar never
-        // offers it.
+        co_await mailAttachments();
         co_return;
     default:
         clear();
@@ -343,6 +358,25 @@ QCoro::Task<void> ChatSelection::forward()
     if (router)
         router->go(targets.size() == 1 ? QStringLiteral("/conversations/") + targets.first().toString()
                                        : QStringLiteral("/conversations"));
+}
+
+QCoro::Task<void> ChatSelection::mailAttachments()
+{
+    QList<QUuid> ids;
+    for (const QString& id : m_order) {
+        if (const ConversationPayload::Attachment* attachment = attachmentOf(m_items.constFind(id)->item))
+            ids << attachment->id;
+    }
+    // The selection may go while the mail is prepared (the flow leaves the
+    // chat): nothing of it is used after this point.
+    const MailFlow flow = m_hooks.mailAttachments;
+    const QPointer<AppRouter> router = m_hooks.router ? m_hooks.router() : nullptr;
+    clear();
+    if (ids.isEmpty())
+        co_return;
+    log(QStringLiteral("message_mail"), {{QStringLiteral("count"), qint64(ids.size())}});
+    if (flow)
+        co_await flow(std::move(ids), router);
 }
 
 QCoro::Task<void> ChatSelection::copy()

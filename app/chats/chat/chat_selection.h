@@ -7,9 +7,11 @@
 #include "app/services/contact_share_view.h"
 
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QUuid>
 #include <QtQml/qqmlregistration.h>
 
 #include <qcoro/qcorotask.h>
@@ -27,7 +29,9 @@ class AppRouter;
 // messages (delete, forward, export, share, copy, edit, reply) and each
 // action ends it. Selected attachments are watched until their files are
 // complete, as only complete files can be exported or shared; their ids
-// are mirrored for dragging files out of the window.
+// are mirrored for dragging files out of the window. Sending the selected
+// files by mail (action 8, which the bar never offers) hands their ids to
+// the mail feature through a hook.
 class ChatSelection : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -49,6 +53,9 @@ public:
     enum Scope { ForMe = 0, ForEveryone = 1 };
     Q_ENUM(Scope)
     enum class Mark { notAttachment, readyAttachment, pendingAttachment };
+    // Mails the attachments of these ids (in selection order) from the
+    // chat's router; done once the flow has ended.
+    using MailFlow = std::function<QCoro::Task<void>(QList<QUuid> ids, QPointer<AppRouter> router)>;
 
     struct Hooks {
         // The item of the latest snapshot with that id.
@@ -68,7 +75,14 @@ public:
         // the chosen conversations when the user confirmed, nothing when
         // the picker was left.
         std::function<QCoro::Task<std::optional<ContactShareView::Selection>>(QPointer<QObject> router)> pickTargets;
+        // Sends the selected attachments by mail; nothing without it.
+        MailFlow mailAttachments;
     };
+
+    // The mail feature's flow, put in place by the shell: the chat reaches
+    // no other feature itself. Empty until then.
+    static void setMailFlow(MailFlow flow);
+    static const MailFlow& mailFlow();
 
     explicit ChatSelection(Hooks hooks, QObject* parent = nullptr);
     ~ChatSelection() override;
@@ -121,6 +135,7 @@ private:
     void syncDragSelection();
     QCoro::Task<void> forward();
     QCoro::Task<void> copy();
+    QCoro::Task<void> mailAttachments();
     static void log(const QString& event, const OrderedJsonMap& details = {});
 
     Hooks m_hooks;

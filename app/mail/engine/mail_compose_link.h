@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QtQml/qqmlregistration.h>
 
 #include <qcoro/qcorotask.h>
 
@@ -25,6 +26,8 @@ class MailPickerContext;
 
 class MailComposeLink : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the compose sessions and the pop-out window")
 
 public:
     explicit MailComposeLink(QObject* parent = nullptr);

@@ -4,6 +4,7 @@
 #include "api/async/detached_task.h"
 #include "app/core/core_service.h"
 #include "app/core/log_service.h"
+#include "app/mail/composer/engine/mail_sent_notice.h"
 #include "app/mail/engine/mail_delta.h"
 #include "app/mail/engine/mail_first_within.h"
 #include "app/mail/engine/mail_formatting_marks.h"
@@ -550,7 +551,7 @@ void MailComposeSession::finish(bool sent)
         if (registry.hasSentListener())
             emit registry.sent(this);
         else
-            showActionResults(onboardingCatalogue(this)->mailSentNotice(), ActionResultState::success);
+            showMailSentNotice(this);
     }
     emit changed();
     closeEdits();

@@ -40,6 +40,11 @@ QString textOfItem(const std::optional<ConversationItem>& item)
     return text ? text->contents : QString();
 }
 
+QCoro::Task<void> nothingMore()
+{
+    co_return;
+}
+
 QByteArray fileBytes(const QString& path)
 {
     QFile file(path);
@@ -395,6 +400,48 @@ private slots:
         QCOMPARE(ConversationCalls::length(bens), before + 1);
         const std::optional<ConversationItem> card = ConversationCalls::get(bens, before);
         QVERIFY(card && std::holds_alternative<ConversationPayload::SharedContact>(card->payload.value));
+    }
+
+    // Mailing (action 8, which no control of the bar offers): without files
+    // the selection only ends; with files their ids go to the mail flow in
+    // selection order once the selection has ended, and "message_mail" is
+    // logged once with their count.
+    void mailingHandsTheSelectedFilesToTheMailFlow()
+    {
+        says(*m_ben, *m_ann, "mail-me");
+        const QUuid first = sendsFile(*m_ben, *m_ann, QStringLiteral("one.txt"), "one");
+        const QUuid second = sendsFile(*m_ben, *m_ann, QStringLiteral("two.txt"), "two");
+        std::unique_ptr<ChatScreenState> screen = annChat();
+        const QString text = idOf(*screen, "mail-me");
+        const QString itemFirst = attachmentItemId(*screen, first);
+        const QString itemSecond = attachmentItemId(*screen, second);
+        ChatSelection* selection = screen->selection();
+        QList<QList<QUuid>> handed;
+        bool activeWhenHanded = true;
+        ChatSelection::setMailFlow([&](QList<QUuid> ids, QPointer<AppRouter>) {
+            handed << ids;
+            activeWhenHanded = selection->active();
+            return nothingMore();
+        });
+        const QString logged = QStringLiteral("message_mail|chat|");
+        const int before = loggedCount(logged);
+
+        selection->longPress(text);
+        test::awaitTask(selection->run(ChatSelection::MailAction));
+        QVERIFY(!selection->active());
+        QCOMPARE(selection->count(), 0);
+        QVERIFY(handed.isEmpty());
+
+        selection->longPress(itemSecond);
+        selection->tap(text);
+        selection->tap(itemFirst);
+        test::awaitTask(selection->run(ChatSelection::MailAction));
+        ChatSelection::setMailFlow({});
+        QCOMPARE(handed, (QList<QList<QUuid>>{{second, first}}));
+        QVERIFY(!activeWhenHanded);
+        QTest::qWait(200);
+        QCOMPARE(loggedCount(logged), before + 1);
+        QCOMPARE(loggedCount(QStringLiteral("message_mail|chat|{\"count\":2}")), 1);
     }
 
     void draggingCarriesTheSelectedFinishedFiles()

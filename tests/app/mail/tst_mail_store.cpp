@@ -1,8 +1,8 @@
 // The mail store over a mail core in memory: the counted start and stop,
 // results of an old generation dropped, the end of the session, folders,
 // one loader per folder, moving with its undo, the two phases of a
-// permanent deletion, read marks, and drafts: saving, the per-draft chain,
-// sending and its checks, and a send whose answer was lost.
+// permanent deletion, read marks, and drafts: saving, the per-draft chain
+// and awaiting it, sending and its checks, and a send whose answer was lost.
 
 #include "app/core/core_service.h"
 #include "app/core/manual_clock.h"
@@ -386,6 +386,38 @@ private slots:
         m_core->hanging.clear();
         test::awaitTask(store().saveDraft(draft));
         QVERIFY(draft->email);
+    }
+
+    // Awaiting a draft's chain: done once every operation queued before has
+    // run, whatever its outcome; at once when nothing is queued.
+    void settledWaitsForTheDraftsQueuedOperations()
+    {
+        startWithUser();
+        ManualClock clock;
+        Clock::install(&clock);
+        auto draft = draftTo({QStringLiteral("bob@x.org")});
+        m_core->hanging.insert(QStringLiteral("create"));
+        auto saving = [](MailStore& store, std::shared_ptr<MailDraft> draft) -> QCoro::Task<void> {
+            try {
+                co_await store.saveDraft(draft);
+            } catch (...) {
+            }
+        }(store(), draft);
+        bool settled = false;
+        auto waiting = [](MailStore& store, std::shared_ptr<MailDraft> draft, bool& settled) -> QCoro::Task<void> {
+            co_await store.settled(draft);
+            settled = true;
+        }(store(), draft, settled);
+        settle();
+        QVERIFY(!settled);
+        // The create times out after 10 s; the failed save settles the chain.
+        clock.advance(std::chrono::milliseconds(10000));
+        settle();
+        Clock::install(nullptr);
+        QVERIFY(settled);
+        QVERIFY(!draft->email);
+        test::awaitTask(store().settled(draftTo({})));
+        QCOMPARE(m_core->calls, QStringList{"create"});
     }
 
     void sendingChecksBeforeAnythingIsSaved()

@@ -16,7 +16,8 @@ Item {
 
     required property MailEditorState editorState
     required property TextEdit textEdit
-    // The caller's buttons: {glyph, tip, action} each.
+    // The caller's buttons: {glyph, tip, action, and optionally enabled
+    // (true when left out) and name (the object name)} each.
     property var customButtons: []
     property bool emojiOpen: false
     readonly property alias fontMenu: fontMenu
@@ -46,8 +47,12 @@ Item {
     implicitHeight: 61.6
     implicitWidth: tools.implicitWidth
 
+    MailToolbarScroll { id: wheelScroll }
+
     Flickable {
         id: scroller
+
+        objectName: "mailToolbarScroller"
 
         anchors.fill: parent
         contentWidth: tools.implicitWidth
@@ -68,10 +73,12 @@ Item {
             Repeater {
                 model: strip.customButtons
                 delegate: MailToolbarButton {
-                    // A caller's button: {glyph, tip, action}.
+                    // A caller's button: {glyph, tip, action, enabled, name}.
                     required property var modelData
+                    objectName: modelData.name !== undefined ? modelData.name : ""
                     glyph: modelData.glyph
                     tip: modelData.tip
+                    enabled: modelData.enabled !== false
                     onClicked: { modelData.action(); strip.afterPress() }
                 }
             }
@@ -225,6 +232,17 @@ Item {
                     }
                 }
             }
+        }
+    }
+
+    // A vertical wheel turn moves the buttons sideways; over a toolbar that
+    // fits, the turn goes on to what scrolls around it. Presses go through.
+    MouseArea {
+        objectName: "mailToolbarWheel"
+        anchors.fill: scroller
+        acceptedButtons: Qt.NoButton
+        onWheel: (wheel) => {
+            wheel.accepted = wheelScroll.wheel(scroller, wheel.angleDelta, wheel.pixelDelta)
         }
     }
 }

@@ -20,6 +20,15 @@ void MailAddressController::setRemote(bool remote)
     emit remoteChanged();
 }
 
+void MailAddressController::applyRemote(const QString& text)
+{
+    if (m_text == text)
+        return;
+    setRemote(true);
+    setText(text);
+    setRemote(false);
+}
+
 } // namespace mervanta
 
 #include "moc_mail_address_controller.cpp"

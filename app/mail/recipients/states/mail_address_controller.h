@@ -24,6 +24,9 @@ public:
     void setText(const QString& text);
     bool remote() const { return m_remote; }
     void setRemote(bool remote);
+    // Sets the text as a change from another window: listeners hear of it
+    // while `remote` is set.
+    void applyRemote(const QString& text);
 
 signals:
     void textChanged();

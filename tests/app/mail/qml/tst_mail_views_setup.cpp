@@ -1,13 +1,21 @@
 #include "app/input/engine/spell_check_word_list.h"
+#include "app/mail/chat_files/states/mail_attaching_dialog_state.h"
 #include "app/mail/editor/states/mail_editor_state.h"
 #include "app/mail/engine/mail_directory.h"
+#include "app/mail/engine/mail_store.h"
 #include "app/mail/recipients/states/mail_recipient_field_state.h"
+#include "app/mail/workspace/states/mail_message_list_state.h"
+#include "app/mail/workspace/states/mail_reader_state.h"
 #include "app/widgets/engine_context.h"
+#include "tests/support/fake_compose_link.h"
+#include "tests/support/fake_mail_access.h"
 #include "tests/support/view_test_setup.h"
 
 #include <QBuffer>
+#include <QJsonDocument>
 #include <QImageWriter>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QTcpServer>
 
 using namespace mervanta;
@@ -40,12 +48,42 @@ QCoro::Task<QStringList> membersOf(MailSuggestion group)
                           QStringLiteral("second.") + group.alias + QStringLiteral("@example.com")};
 }
 
+Uid sampleUid(int n)
+{
+    return Uid(QUuid::fromString(QStringLiteral("00000000-0000-4000-a000-%1").arg(n, 12, 10, QLatin1Char('0'))));
+}
+
+QUuid sampleMailId(int n)
+{
+    return QUuid::fromString(QStringLiteral("00000000-0000-4000-b000-%1").arg(n, 12, 10, QLatin1Char('0')));
+}
+
+Email sampleMail(int n, int sender, QList<int> to, QList<int> bcc, const EmailFolder& folder, const QString& subject)
+{
+    Email value;
+    value.id = sampleMailId(n);
+    value.threadId = sampleMailId(1000 + n);
+    value.sender = sampleUid(sender);
+    for (int recipient : to)
+        value.to.append(EmailRecipient{sampleUid(recipient), EmailSentStatus::delivered});
+    for (int recipient : bcc)
+        value.bcc.append(EmailRecipient{sampleUid(recipient), EmailSentStatus::sent});
+    value.subject = subject;
+    value.date = QDateTime(QDate(2026, 3, 1), QTime(10, n), Qt::UTC);
+    value.unread = n == 1;
+    value.folder = folder;
+    return value;
+}
+
 } // namespace mail_views_test
 
 // What the mail views' tests may do beyond QML: catch the links an editor
 // opens, make an inline picture, listen on a local port that a remote image
-// of a mail points at (no view may ever connect to it), and set the word
-// list the spell checkers use.
+// of a mail points at (no view may ever connect to it), set the word list
+// the spell checkers use, make compose links in memory for the composer,
+// hold their sends open and read what the composer did to them, show the
+// attaching dialog of chat files as the mail flow does, and give the message
+// list and reading pane a store of sample mail.
 class MailViewsHost : public QObject {
     Q_OBJECT
 
@@ -124,7 +162,142 @@ public:
         MailDirectory::of(*context).registerContact(contact);
     }
 
+    // A compose link in memory over a draft: {topic, to, cc, bcc, text,
+    // showCc, showBcc, reply, forward, attachments (names)}.
+    Q_INVOKABLE QObject* makeLink(const QVariantMap& draft)
+    {
+        auto* link = new test::FakeComposeLink(this);
+        link->setDraft(draft.value("topic").toString(), draft.value("to").toStringList(),
+                       draft.value("cc").toStringList(), draft.value("bcc").toStringList(),
+                       draft.value("text").toString());
+        link->setShow(draft.value("showCc").toBool(), draft.value("showBcc").toBool());
+        link->setKind(draft.value("reply").toBool(), draft.value("forward").toBool());
+        QList<MailAttachment> attachments;
+        for (const QString& name : draft.value("attachments").toStringList())
+            attachments << MailAttachment{name, QStringLiteral("application/octet-stream"), {}, int(attachments.size()), 1500};
+        link->setAttachments(attachments);
+        return link;
+    }
+    // Sends on `link` stay open (busy) until finishSend.
+    Q_INVOKABLE void holdSends(QObject* link)
+    {
+        if (auto* fake = dynamic_cast<test::FakeComposeLink*>(link))
+            fake->sendAnswer = Completer<bool>::create();
+    }
+    Q_INVOKABLE void finishSend(QObject* link, bool sent)
+    {
+        auto* fake = dynamic_cast<test::FakeComposeLink*>(link);
+        if (fake && fake->sendAnswer)
+            fake->sendAnswer->complete(sent);
+    }
+    // What the composer did to `link`: {sends, discards, closes, removed,
+    // resyncs, showCc, body (JSON text), topic, to, cc}.
+    Q_INVOKABLE QVariantMap linkRecord(QObject* link) const
+    {
+        auto* fake = dynamic_cast<test::FakeComposeLink*>(link);
+        if (!fake)
+            return {};
+        return {{"sends", int(fake->sends.size())},
+                {"discards", fake->discards},
+                {"closes", fake->closes},
+                {"removed", int(fake->removed.size())},
+                {"resyncs", fake->resyncs},
+                {"showCc", fake->showCc()},
+                {"body", QString::fromUtf8(QJsonDocument(fake->body()).toJson(QJsonDocument::Compact))},
+                {"topic", fake->topic()},
+                {"to", fake->to()},
+                {"cc", fake->cc()}};
+    }
+
+    // A dialog state for `total` files, owned by the host.
+    Q_INVOKABLE QObject* attachingState(int total) { return new MailAttachingDialogState(total, this); }
+    Q_INVOKABLE void setAttachingProgress(QObject* state, int progress)
+    {
+        if (auto* dialog = qobject_cast<MailAttachingDialogState*>(state))
+            dialog->setProgress(progress);
+    }
+    // Shows the dialog on the engine's router as the flow does, with its
+    // view in `content` (the window's content in the program): whether a
+    // page stack took it.
+    Q_INVOKABLE bool showAttaching(QObject* state, QQuickItem* content)
+    {
+        auto* dialog = qobject_cast<MailAttachingDialogState*>(state);
+        EngineContext* context = EngineContext::of(qobject_cast<QQmlEngine*>(parent()));
+        if (!dialog || !context)
+            return false;
+        QQuickItem* before = context->contentParent();
+        context->setContentParent(content);
+        const bool shown = dialog->show(context->router()) != nullptr;
+        context->setContentParent(before);
+        return shown;
+    }
+    Q_INVOKABLE void closeAttaching(QObject* state)
+    {
+        if (auto* dialog = qobject_cast<MailAttachingDialogState*>(state))
+            dialog->close();
+    }
+    // The object named `name` among the children of `owner`.
+    Q_INVOKABLE QObject* childNamed(QObject* owner, const QString& name) const
+    {
+        return owner ? owner->findChild<QObject*>(name) : nullptr;
+    }
+
+    // The mail list and reading pane states read a store over a core in
+    // memory: the user me@x.org with Bob and Carol; Inbox holds Bob's
+    // unread mail to the user alone (with Carol in Bcc, which a received
+    // mail never shows) and Carol's mail whose picture points at
+    // `remotePort` on this machine; Sent the user's mail to Bob with Carol
+    // in Bcc. Mails are listed one per row.
+    Q_INVOKABLE void useSampleMail(QObject* list, QObject* reader, int remotePort)
+    {
+        using namespace mail_views_test;
+        if (!m_store) {
+            m_core = std::make_shared<test::FakeMailAccess::Core>();
+            m_core->me = MailDirectoryMe{sampleUid(1), QStringLiteral("me@x.org"), QStringLiteral("Me"), std::nullopt};
+            for (const auto& [n, name] : {std::pair{2, QStringLiteral("Bob")}, std::pair{3, QStringLiteral("Carol")}})
+                m_core->users.insert(sampleUid(n), MailDirectoryContact{sampleUid(n), name, std::nullopt,
+                                                                      name.toLower() + QStringLiteral("@x.org"),
+                                                                      {}, false, {}});
+            m_store = std::make_unique<MailStore>();
+            m_store->setCoreAccessFactory([this] { return std::make_unique<test::FakeMailAccess>(m_core); });
+            m_store->directory().uidText = [](const Uid& value) { return value.value().toString(QUuid::WithoutBraces); };
+            m_store->start();
+            for (const auto& [n, name] : {std::pair{2, QStringLiteral("Bob")}, std::pair{3, QStringLiteral("Carol")}})
+                m_store->directory().registerContact(m_core->users.value(sampleUid(n)));
+            for (int i = 0; i < 20; ++i)
+                QCoreApplication::processEvents();
+            m_store->setGroupByThread(false);
+            const EmailFolder inbox{EmailFolder::Inbox{}};
+            const EmailFolder sent{EmailFolder::Sent{}};
+            (void)m_store->list(inbox);
+            m_core->mailLists.last().second->addItem(
+                {sampleMail(1, 2, {1}, {3}, inbox, QStringLiteral("Lunch")),
+                 sampleMail(2, 3, {1, 2}, {}, inbox, QStringLiteral("Pictures"))});
+            (void)m_store->list(sent);
+            m_core->mailLists.last().second->addItem({sampleMail(3, 1, {2}, {3}, sent, QStringLiteral("Report"))});
+            const auto body = [](const QByteArray& html) {
+                return QList<test::FakeMailAccess::Part>{{QStringLiteral("body.html"), QStringLiteral("text/html"), html}};
+            };
+            m_core->files.insert(sampleMailId(1), body("<p>See you at <b>noon</b></p>"));
+            m_core->files.insert(sampleMailId(2), body("<p>Look</p><img src=\"http://127.0.0.1:"
+                                                        + QByteArray::number(remotePort) + "/a.png\">"));
+            m_core->files.insert(sampleMailId(3), body("<p>Attached</p>"));
+            for (int i = 0; i < 20; ++i)
+                QCoreApplication::processEvents();
+        }
+        if (auto* state = qobject_cast<MailMessageListState*>(list))
+            state->setStore(m_store.get());
+        if (auto* state = qobject_cast<MailReaderState*>(reader))
+            state->setStore(m_store.get());
+    }
+    Q_INVOKABLE QString sampleKey(int n) const
+    {
+        return mail_views_test::sampleMailId(n).toString(QUuid::WithoutBraces);
+    }
+
 private:
+    std::shared_ptr<test::FakeMailAccess::Core> m_core;
+    std::unique_ptr<MailStore> m_store;
     QStringList m_opened;
     QTcpServer m_server;
     int m_connections = 0;

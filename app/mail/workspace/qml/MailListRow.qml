@@ -1,0 +1,283 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Mervanta
+import Mervanta.Mail
+
+// One row of the message list (the list's delegate): a conversation, a
+// mail of an expanded thread, or a draft. Its background is, in this
+// order, the active surface when it is the open row, the unread surface,
+// the list pane's or the plain pane's surface. A conversation row of a
+// movable folder can be dragged: the drag carries `dragKeys` (the selection
+// when the row is selected, else the row alone) under the key "mailRows",
+// while the row stays in place faded and a small card follows the pointer.
+MailRow {
+    id: row
+
+    required property int index
+    required property string rowKind
+    required property string rowKey
+    required property string mailId
+    required property string names
+    required property string namesTooltip
+    required property bool draftTag
+    required property string subject
+    required property string preview
+    required property string time
+    required property bool unread
+    required property bool attachments
+    required property int slot
+    required property bool expanded
+    required property bool selected
+    required property bool highlighted
+    // The avatar's person: {address, displayName, pictureSource}.
+    required property var person
+
+    required property MailMessageListState listState
+    property bool tinted: true
+    property string ownAddress: ""
+    // address => the contact object of that address, or null.
+    property var contactFor: null
+    // The row keys a drag of this row carries.
+    property list<string> dragKeys: []
+    readonly property bool selecting: listState.selectionCount > 0
+    readonly property bool draft: rowKind === "draft"
+    readonly property bool threadMail: rowKind === "threadMail"
+
+    // The row menu of this conversation at a global position.
+    signal rowMenuRequested(string key, point position)
+
+    kind: MailRow.Kind.Mail
+    contentHeight: rowContent.implicitHeight
+    hasMenu: rowKind === "conversation"
+    opacity: dragHandler.active ? 0.4 : 1
+    Accessible.role: Accessible.ListItem
+    Accessible.name: row.draft ? row.subject : row.names + ", " + row.subject
+    Accessible.selected: row.selected
+
+    onTapped: row.listState.tap(row.index)
+    onAlternate: row.listState.press(row.index)
+    onMenuRequested: (position) => {
+        if (!row.listState.press(row.index))
+            row.rowMenuRequested(row.rowKey, position)
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        anchors.topMargin: -4
+        anchors.bottomMargin: -8
+        color: row.highlighted ? PaneStyle.activeSurface(AppThemes.current, true)
+               : row.unread ? PaneStyle.unreadRowSurface(AppThemes.current)
+               : row.tinted ? PaneStyle.listPaneSurface(AppThemes.current)
+               : PaneStyle.paneSurface(AppThemes.current)
+        Behavior on color { ColorAnimation { duration: 200 } }
+
+        Rectangle {
+            objectName: "mailRowBar"
+            visible: row.highlighted
+            width: 3
+            height: parent.height
+            color: Theme.primary
+        }
+        Rectangle {
+            visible: row.draft
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: 1
+            color: Theme.divider
+        }
+    }
+
+    RowLayout {
+        id: rowContent
+
+        anchors.fill: parent
+        anchors.leftMargin: row.threadMail ? 56 : 8
+        anchors.rightMargin: 12
+        spacing: 8
+
+        // The expander's slot (thread rows only).
+        Item {
+            Layout.preferredWidth: 28
+            Layout.preferredHeight: 28
+            visible: row.slot > 0
+            MailIconButton {
+                objectName: "mailExpandButton"
+                anchors.centerIn: parent
+                visible: row.slot === 2
+                glyph: "\u25be"
+                rotation: row.expanded ? 180 : 0
+                tip: row.expanded ? qsTr("Collapse") : qsTr("Expand")
+                onClicked: row.listState.toggleExpanded(row.rowKey)
+                Behavior on rotation { NumberAnimation { duration: 200 } }
+            }
+        }
+
+        // The avatar, the draft icon, or the checkbox while selecting.
+        Item {
+            Layout.preferredWidth: 34
+            Layout.preferredHeight: 34
+            Layout.alignment: Qt.AlignTop
+            MailAvatar {
+                visible: !row.selecting && !row.draft
+                anchors.fill: parent
+                size: 34
+                person: row.person
+                ownAddress: row.ownAddress
+                contactFor: row.contactFor
+            }
+            Label {
+                visible: !row.selecting && row.draft
+                anchors.centerIn: parent
+                text: "\u270e"
+                font.pixelSize: 22
+                color: Theme.onSurfaceVariant
+            }
+            CheckBox {
+                objectName: "mailRowCheck"
+                visible: row.selecting
+                anchors.centerIn: parent
+                checked: row.selected
+                Accessible.name: row.draft ? row.subject : row.names
+                onClicked: row.listState.toggleSelected(row.rowKey)
+            }
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 2
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 4
+                Label {
+                    objectName: "mailRowDraftTag"
+                    visible: row.draftTag
+                    text: Tr.mailDraftTag
+                    color: Theme.error
+                }
+                Label {
+                    id: namesLabel
+
+                    objectName: "mailRowNames"
+                    Layout.fillWidth: true
+                    text: row.draft ? (row.subject !== "" ? row.subject : Tr.mailUntitledDraft) : row.names
+                    font.weight: row.unread || row.draft ? Font.DemiBold : Font.Normal
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    color: Theme.onSurface
+                    ToolTip.visible: namesHover.hovered && !row.draft
+                    ToolTip.text: row.namesTooltip
+                    ToolTip.delay: 600
+                    HoverHandler {
+                        id: namesHover
+                    }
+                }
+                Rectangle {
+                    visible: row.unread
+                    width: 8
+                    height: 8
+                    radius: 4
+                    color: Theme.primary
+                }
+                Label {
+                    objectName: "mailRowTime"
+                    text: row.time
+                    font.weight: row.unread ? Font.DemiBold : Font.Normal
+                    color: row.unread ? Theme.primary : Theme.onSurfaceVariant
+                }
+            }
+            Label {
+                objectName: "mailRowSubject"
+                Layout.fillWidth: true
+                visible: !row.draft
+                text: row.subject
+                font.weight: row.unread ? Font.DemiBold : Font.Normal
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                color: Theme.onSurface
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 4
+                Label {
+                    objectName: "mailRowPreview"
+                    Layout.fillWidth: true
+                    text: row.draft && row.preview === "" ? Tr.mailNoMessageText : row.preview
+                    elide: Text.ElideRight
+                    wrapMode: row.draft ? Text.Wrap : Text.NoWrap
+                    maximumLineCount: row.draft ? 2 : 1
+                    color: Theme.onSurfaceVariant
+                }
+                Label {
+                    objectName: "mailRowAttachment"
+                    visible: row.attachments
+                    text: "\ud83d\udcce"
+                    color: Theme.onSurfaceVariant
+                }
+            }
+        }
+
+        // A draft's delete button.
+        MailIconButton {
+            objectName: "mailDraftDelete"
+            visible: row.draft
+            iconName: "delete"
+            tip: Tr.delete_
+            onClicked: row.listState.deleteRequested(row.rowKey)
+        }
+    }
+
+    // The card that follows the pointer while the row is dragged.
+    Rectangle {
+        id: card
+
+        objectName: "mailDragCard"
+        visible: dragHandler.active
+        width: Math.min(280, cardText.implicitWidth + 44)
+        height: 36
+        radius: 8
+        color: Theme.surface
+        border.color: Theme.divider
+        // The payload read by the folder rows that accept it.
+        property list<string> keys: row.dragKeys
+        Drag.active: dragHandler.active
+        Drag.keys: ["mailRows"]
+        Drag.hotSpot.x: 12
+        Drag.hotSpot.y: 18
+
+        Label {
+            anchors.left: parent.left
+            anchors.leftMargin: 10
+            anchors.verticalCenter: parent.verticalCenter
+            text: "\u2709"
+            color: Theme.onSurfaceVariant
+        }
+        Label {
+            id: cardText
+
+            anchors.left: parent.left
+            anchors.leftMargin: 32
+            anchors.right: parent.right
+            anchors.rightMargin: 10
+            anchors.verticalCenter: parent.verticalCenter
+            text: row.dragKeys.length > 0 ? row.listState.dragText(row.dragKeys) : ""
+            elide: Text.ElideRight
+            color: Theme.onSurface
+        }
+    }
+
+    DragHandler {
+        id: dragHandler
+
+        enabled: row.rowKind === "conversation" && row.listState.movable
+        target: card
+        onActiveChanged: {
+            if (active)
+                row.dragKeys = row.listState.dragKeys(row.index)
+            else
+                card.x = card.y = 0
+        }
+    }
+}

@@ -1,0 +1,319 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Mervanta
+import Mervanta.Mail
+
+// The message list pane: the search field, the folder's title with the
+// sort and folder-actions menus, the selection bar or the filter chips,
+// then the folder's rows in a lazy list (conversation rows, the mails of
+// expanded threads, or draft rows in Drafts) or its empty state. The rows'
+// commands (read state, move, delete, restore) and the row menu are the
+// workspace's: they arrive as `command` and `menuRequested`.
+Rectangle {
+    id: pane
+
+    required property MailMessageListState listState
+    // The list-pane surface beside the reader (else the plain pane's).
+    property bool tinted: true
+    // The user's own address and the contact lookup for the avatars.
+    property string ownAddress: ""
+    // address => the contact object of that address, or null.
+    property var contactFor: null
+    readonly property string folderTitle: pane.listState.folderLabelKey !== ""
+                                          ? Tr[pane.listState.folderLabelKey] : pane.listState.folderName
+    readonly property color rowSurface: tinted ? PaneStyle.listPaneSurface(AppThemes.current)
+                                               : PaneStyle.paneSurface(AppThemes.current)
+
+    // A command of the selection bar on the selected conversations:
+    // "delete", "restore", "archive", "move", "read" or "unread"; `at` is
+    // the button's global position for the move menu.
+    signal command(string name, point at)
+    // The row menu of a conversation row at a global position.
+    signal menuRequested(string key, point position)
+
+    objectName: "mailMessageList"
+    color: rowSurface
+    clip: true
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        DashboardSearchBar {
+            objectName: "mailListSearch"
+            Layout.fillWidth: true
+            Layout.margins: 8
+            hint: Tr.mailSearchFolder(pane.folderTitle)
+            text: pane.listState.searchText
+            onTextEdited: (text) => pane.listState.searchText = text
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 8
+            spacing: 4
+
+            Label {
+                objectName: "mailListTitle"
+                Layout.fillWidth: true
+                text: pane.folderTitle
+                font.pixelSize: 20
+                font.weight: Font.DemiBold
+                maximumLineCount: 2
+                wrapMode: Text.Wrap
+                elide: Text.ElideRight
+                color: Theme.onSurface
+            }
+            MailIconButton {
+                id: sortButton
+
+                objectName: "mailSortButton"
+                visible: !pane.listState.drafts
+                glyph: "\u21c5"
+                tip: Tr.mailSortBy(Tr[pane.listState.sortLabelKey(pane.listState.sortKey)])
+                onClicked: sortMenu.popup(sortButton, 0, sortButton.height)
+
+                Menu {
+                    id: sortMenu
+
+                    objectName: "mailSortMenu"
+                    Repeater {
+                        model: 4
+                        MenuItem {
+                            required property int index
+
+                            text: Tr[pane.listState.sortLabelKey(index)]
+                            checkable: true
+                            checked: pane.listState.sortKey === index
+                            onTriggered: pane.listState.chooseSort(index)
+                        }
+                    }
+                    MenuSeparator {}
+                    MenuItem {
+                        objectName: "mailSortAscending"
+                        text: Tr[pane.listState.orderLabelKey(pane.listState.sortKey, true)]
+                        checkable: true
+                        checked: pane.listState.sortAscending
+                        onTriggered: pane.listState.chooseAscending(true)
+                    }
+                    MenuItem {
+                        objectName: "mailSortDescending"
+                        text: Tr[pane.listState.orderLabelKey(pane.listState.sortKey, false)]
+                        checkable: true
+                        checked: !pane.listState.sortAscending
+                        onTriggered: pane.listState.chooseAscending(false)
+                    }
+                }
+            }
+            MailIconButton {
+                id: actionsButton
+
+                objectName: "mailFolderActions"
+                visible: !pane.listState.drafts
+                iconName: "more_vert"
+                tip: Tr.mailFolderActions
+                onClicked: actionsMenu.popup(actionsButton, 0, actionsButton.height)
+
+                Menu {
+                    id: actionsMenu
+
+                    MenuItem {
+                        objectName: "mailSelectAllNone"
+                        text: Tr.mailSelectAllNone
+                        onTriggered: pane.listState.selectAllNone()
+                    }
+                }
+            }
+        }
+
+        // The selection bar while rows are selected.
+        RowLayout {
+            objectName: "mailSelectionBar"
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 8
+            visible: pane.listState.selectionCount > 0
+            spacing: 0
+
+            Label {
+                objectName: "mailSelectedCount"
+                Layout.fillWidth: true
+                text: Tr.mailSelectedCount(pane.listState.selectionCount)
+                color: Theme.onSurface
+                elide: Text.ElideRight
+            }
+            MailIconButton {
+                objectName: "mailSelectionDelete"
+                visible: !pane.listState.outbox
+                iconName: "delete"
+                tip: pane.listState.trash ? Tr.mailDeletePermanently : Tr.delete_
+                onClicked: pane.command("delete", mapToGlobal(0, height))
+            }
+            MailIconButton {
+                objectName: "mailSelectionRestore"
+                visible: pane.listState.trash
+                glyph: "\u21a9"
+                tip: Tr.mailRestore
+                onClicked: pane.command("restore", mapToGlobal(0, height))
+            }
+            MailIconButton {
+                objectName: "mailSelectionArchive"
+                visible: pane.listState.archivable
+                glyph: "\u25a4"
+                tip: Tr.mailArchive
+                onClicked: pane.command("archive", mapToGlobal(0, height))
+            }
+            MailIconButton {
+                objectName: "mailSelectionMove"
+                visible: pane.listState.movable
+                glyph: "\u2192"
+                tip: Tr.mailMoveTo
+                onClicked: pane.command("move", mapToGlobal(0, height))
+            }
+            MailIconButton {
+                objectName: "mailSelectionReadState"
+                visible: !pane.listState.drafts
+                iconName: "mark_chat_read"
+                tip: pane.listState.selectionUnread ? Tr.mailMarkRead : Tr.mailMarkUnread
+                onClicked: pane.command(pane.listState.selectionUnread ? "read" : "unread", mapToGlobal(0, height))
+            }
+            MailIconButton {
+                objectName: "mailClearSelection"
+                iconName: "close"
+                tip: Tr.mailClearSelection
+                onClicked: pane.listState.clearSelection()
+            }
+        }
+
+        // The filter chips, outside Drafts and while nothing is selected.
+        RowLayout {
+            objectName: "mailFilterChips"
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 8
+            visible: pane.listState.selectionCount === 0 && !pane.listState.drafts
+            spacing: 8
+
+            Button {
+                objectName: "mailAttachmentsChip"
+                flat: true
+                checkable: true
+                checked: pane.listState.attachmentsOnly
+                text: Tr.mailSortAttachments
+                onToggled: pane.listState.attachmentsOnly = checked
+            }
+            Button {
+                id: rangeChip
+
+                objectName: "mailRangeChip"
+                flat: true
+                highlighted: pane.listState.dateRange >= 0
+                text: Tr[pane.listState.dateRangeLabelKey] + " \u25be"
+                ToolTip.visible: hovered
+                ToolTip.text: Tr.mailSortDate
+                ToolTip.delay: 600
+                onClicked: rangeMenu.popup(rangeChip, 0, rangeChip.height)
+
+                Menu {
+                    id: rangeMenu
+
+                    objectName: "mailRangeMenu"
+                    Repeater {
+                        model: 8
+                        MenuItem {
+                            required property int index
+
+                            text: Tr[pane.listState.rangeLabelKey(index)]
+                            checkable: true
+                            checked: pane.listState.dateRange === index
+                            onTriggered: pane.listState.chooseRange(index)
+                        }
+                    }
+                }
+            }
+            Item {
+                Layout.fillWidth: true
+            }
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 1
+            color: Theme.divider
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            BusyIndicator {
+                objectName: "mailListLoading"
+                anchors.centerIn: parent
+                running: visible
+                visible: pane.listState.loading
+            }
+
+            Column {
+                objectName: "mailListEmpty"
+                anchors.centerIn: parent
+                width: parent.width - 48
+                spacing: 6
+                visible: pane.listState.empty && !pane.listState.loading
+                readonly property bool searching: pane.listState.searchText !== ""
+
+                Label {
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    text: pane.listState.drafts ? "\u270e" : "\u2709"
+                    font.pixelSize: 40
+                    color: Theme.onSurfaceVariant
+                }
+                Label {
+                    objectName: "mailListEmptyTitle"
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    font.pixelSize: 18
+                    font.weight: Font.DemiBold
+                    color: Theme.onSurface
+                    text: parent.searching ? Tr.mailNoMatches
+                                           : (pane.listState.drafts ? Tr.mailNoDrafts : Tr.mailAllClear)
+                }
+                Label {
+                    objectName: "mailListEmptyText"
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    color: Theme.onSurfaceVariant
+                    text: parent.searching ? Tr.mailNoMatchesDescription
+                                           : (pane.listState.drafts ? Tr.mailNoDraftsDescription
+                                                                    : Tr.mailAllClearDescription)
+                }
+            }
+
+            ListView {
+                id: list
+
+                objectName: "mailListView"
+                anchors.fill: parent
+                clip: true
+                model: pane.listState.model
+                boundsBehavior: Flickable.StopAtBounds
+                reuseItems: true
+                ScrollBar.vertical: ScrollBar {}
+
+                delegate: MailListRow {
+                    width: list.width
+                    listState: pane.listState
+                    tinted: pane.tinted
+                    ownAddress: pane.ownAddress
+                    contactFor: pane.contactFor
+                    onRowMenuRequested: (key, position) => pane.menuRequested(key, position)
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,134 @@
+#pragma once
+
+// The state of the reading pane: the open conversation of a folder with its
+// mails newest first (the newest expanded), each with its sender line, its
+// header fields (Bcc and delivery marks only on the user's own mail), the
+// actions it offers and its body from the store's cache; the inline reply
+// anchored to the conversation; replying, replying to all and forwarding
+// (a reply already being written in the conversation is shown again
+// instead of a second one); marking the opened conversation read while the
+// pane is active; and the report of the thread on screen to the
+// notifications plug-in.
+
+#include "app/mail/engine/mail_models.h"
+#include "app/mail/workspace/engine/mail_reply_draft.h"
+#include "app/mail/workspace/states/mail_open_thread_report.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+namespace mervanta {
+
+class AppLocalizations;
+class MailComposeSession;
+class MailStore;
+class Preferences;
+
+class MailReaderState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    // The folder (as the message list names it) and the open row key.
+    Q_PROPERTY(QString folder READ folder WRITE setFolder NOTIFY inputChanged)
+    Q_PROPERTY(QString openKey READ openKey WRITE setOpenKey NOTIFY inputChanged)
+    // The pane is on screen, its page is the active one and no composer
+    // pane covers it: the conversation is marked read and its thread is
+    // reported as open.
+    Q_PROPERTY(bool active READ active WRITE setActive NOTIFY inputChanged)
+    Q_PROPERTY(bool found READ found NOTIFY conversationChanged)
+    Q_PROPERTY(QString rowKey READ rowKey NOTIFY conversationChanged)
+    Q_PROPERTY(QString subject READ subject NOTIFY conversationChanged)
+    Q_PROPERTY(int messageCount READ messageCount NOTIFY conversationChanged)
+    // One map per mail, newest first: id, index (oldest 0), newest, own,
+    // senderAddress, senderLabel, person, time, preview, fields [{name,
+    // spans [{address, mark}]}], replyAll, chat, call, state ("loading",
+    // "failed", "ready"), body, format, attachments [{name, size, image}],
+    // bodyKey.
+    Q_PROPERTY(QVariantList mails READ mails NOTIFY conversationChanged)
+    // The compose session of the inline reply, or null.
+    Q_PROPERTY(QObject* inlineSession READ inlineSession NOTIFY conversationChanged)
+    // Bumped whenever another conversation is shown: its view starts at the
+    // top with the older mails collapsed.
+    Q_PROPERTY(int viewKey READ viewKey NOTIFY viewKeyChanged)
+    Q_PROPERTY(QString reportedThread READ reportedThread NOTIFY conversationChanged)
+
+public:
+    explicit MailReaderState(QObject* parent = nullptr);
+    ~MailReaderState() override;
+
+    void setStore(MailStore* store);
+    void setCatalogue(std::shared_ptr<const AppLocalizations> catalogue);
+    void setPreferences(Preferences* preferences) { m_preferences = preferences; }
+    MailOpenThreadReport& threadReport() { return m_report; }
+
+    QString folder() const;
+    void setFolder(const QString& folder);
+    QString openKey() const { return m_openKey; }
+    void setOpenKey(const QString& key);
+    bool active() const { return m_active; }
+    void setActive(bool active);
+
+    bool found() const { return m_conversation.has_value(); }
+    QString rowKey() const { return m_conversation ? m_conversation->keyText() : QString(); }
+    QString subject() const { return m_conversation ? m_conversation->subject : QString(); }
+    int messageCount() const { return m_conversation ? int(m_conversation->messages.size()) : 0; }
+    QVariantList mails() const { return m_mails; }
+    QObject* inlineSession() const { return m_inline; }
+    int viewKey() const { return m_viewKey; }
+    QString reportedThread() const { return m_report.reported().value_or(QString()); }
+    const std::optional<MailConversation>& conversation() const { return m_conversation; }
+
+    // The compose entries of one mail of the open conversation.
+    Q_INVOKABLE void reply(const QString& mailId);
+    Q_INVOKABLE void replyAll(const QString& mailId);
+    Q_INVOKABLE void forward(const QString& mailId);
+    // Composes for the request; completes when the session is made, a
+    // reply already open was shown, or it failed with a notice.
+    QCoro::Task<void> compose(MailComposeRequest request);
+
+    // Reads the conversation from the store again now.
+    void refresh();
+
+signals:
+    void inputChanged();
+    void conversationChanged();
+    void viewKeyChanged();
+    // The conversation of this row key is to be opened for its inline
+    // reply (the list opens it, empties the selection and the reader
+    // scrolls to its top).
+    void showReplyRequested(const QString& key);
+    void notice(const QString& text);
+
+private:
+    const AppLocalizations* catalogue() const;
+    MailStore& store() const { return *m_store; }
+    void scheduleRefresh();
+    QVariantMap mailMap(const MailMessage& mail, int index) const;
+    QVariantList fieldSpans(const MailMessage& mail, const QStringList& addresses) const;
+    std::optional<MailMessage> mailOf(const QString& id) const;
+    void reportThread();
+
+    MailStore* m_store = nullptr;
+    Preferences* m_preferences = nullptr;
+    mutable std::shared_ptr<const AppLocalizations> m_catalogue;
+    EmailFolder m_folder{EmailFolder::Inbox{}};
+    QString m_openKey;
+    bool m_active = false;
+    std::optional<MailConversation> m_conversation;
+    QVariantList m_mails;
+    QPointer<QObject> m_inline;
+    std::optional<QString> m_shownKey;
+    int m_viewKey = 0;
+    bool m_refreshQueued = false;
+    MailOpenThreadReport m_report;
+    QMetaObject::Connection m_storeConnection;
+    QMetaObject::Connection m_sessionsConnection;
+};
+
+} // namespace mervanta

@@ -1,0 +1,419 @@
+// The reading pane: what reply, reply all and forward write (recipients,
+// subject, the quoted or forwarded body under its divider), the mails of
+// the open conversation with their header fields, delivery marks and
+// actions, replying where a reply is already open, and the report of the
+// open thread to the notifications plug-in, once per change.
+
+#include "app/core/channel_messenger.h"
+#include "app/core/manual_clock.h"
+#include "app/core/method_channel.h"
+#include "app/mail/engine/mail_directory.h"
+#include "app/mail/engine/mail_html_reader.h"
+#include "app/mail/engine/mail_store.h"
+#include "app/mail/states/mail_compose_session.h"
+#include "app/mail/workspace/engine/mail_reply_draft.h"
+#include "app/mail/workspace/states/mail_open_thread_report.h"
+#include "app/mail/workspace/states/mail_reader_state.h"
+#include "app/platform/notification_service.h"
+#include "tests/support/await_task.h"
+#include "tests/support/fake_mail_access.h"
+#include "tests/support/fake_multi_window.h"
+#include "tests/support/test_registry.h"
+
+#include "app_localizations_en.h"
+
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace mervanta;
+using mervanta::test::FakeMailAccess;
+
+namespace mail_reader_test {
+
+const EmailFolder kInbox{EmailFolder::Inbox{}};
+const EmailFolder kSent{EmailFolder::Sent{}};
+
+Uid uid(int n)
+{
+    return Uid(QUuid::fromString(QStringLiteral("00000000-0000-4000-a000-%1").arg(n, 12, 10, QLatin1Char('0'))));
+}
+
+QUuid mailId(int n)
+{
+    return QUuid::fromString(QStringLiteral("00000000-0000-4000-b000-%1").arg(n, 12, 10, QLatin1Char('0')));
+}
+
+QString text(const QUuid& id)
+{
+    return id.toString(QUuid::WithoutBraces);
+}
+
+QString json(const QJsonArray& operations)
+{
+    return QString::fromUtf8(QJsonDocument(operations).toJson(QJsonDocument::Compact));
+}
+
+void settle()
+{
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+}
+
+class MailComposeDraftTest : public QObject {
+    Q_OBJECT
+
+    MailDirectory m_directory;
+    AppLocalizationsEn m_en;
+
+    MailConversation conversation(const QString& subject)
+    {
+        MailMessage first;
+        first.id = mailId(1);
+        first.from = QStringLiteral("bob@x.org");
+        first.to = {QStringLiteral("me@x.org"), QStringLiteral("carol@x.org")};
+        first.cc = {QStringLiteral("dan@x.org"), QStringLiteral("me@x.org")};
+        first.date = QDateTime(QDate(2026, 12, 13), QTime(15, 5), Qt::LocalTime);
+        MailConversation row;
+        row.id = mailId(1001);
+        row.folder = kInbox;
+        row.subject = subject;
+        row.messages = {first};
+        return row;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_directory.uidText = [](const Uid& id) { return text(id.value()); };
+        m_directory.registerMe({uid(1), QStringLiteral("me@x.org"), QStringLiteral("Me"), std::nullopt});
+        MailDirectoryContact bob;
+        bob.uid = uid(2);
+        bob.display = QStringLiteral("Bob");
+        bob.mainAlias = QStringLiteral("bob@x.org");
+        m_directory.registerContact(bob);
+    }
+
+    // Recipients, subject and flags by kind of entry.
+    void fields_data()
+    {
+        QTest::addColumn<bool>("replyAll");
+        QTest::addColumn<bool>("forward");
+        QTest::addColumn<QString>("subject");
+        QTest::addColumn<QString>("topic");
+        QTest::addColumn<QStringList>("to");
+        QTest::addColumn<QStringList>("cc");
+        QTest::addColumn<bool>("thread");
+        QTest::newRow("reply") << false << false << "Plans" << "Plans" << QStringList{"bob@x.org"} << QStringList{}
+                               << true;
+        QTest::newRow("reply all") << true << false << "Plans" << "Plans"
+                                   << QStringList{"bob@x.org", "carol@x.org"} << QStringList{"dan@x.org"} << true;
+        QTest::newRow("reply keeps Re-less subject") << false << false << "" << "" << QStringList{"bob@x.org"}
+                                                     << QStringList{} << true;
+        QTest::newRow("forward") << false << true << "Plans" << "Fwd: Plans" << QStringList{} << QStringList{}
+                                 << false;
+        QTest::newRow("forward of a forward") << false << true << "Fwd: Plans" << "Fwd: Fwd: Plans" << QStringList{}
+                                              << QStringList{} << false;
+    }
+    void fields()
+    {
+        QFETCH(bool, replyAll);
+        QFETCH(bool, forward);
+        QFETCH(QString, subject);
+        QFETCH(QString, topic);
+        QFETCH(QStringList, to);
+        QFETCH(QStringList, cc);
+        QFETCH(bool, thread);
+        const MailComposeRequest request{conversation(subject), replyAll, forward, std::nullopt, std::nullopt};
+        const MailDraft draft = mailComposeDraft(request, {}, {}, MailFormat::standard(), m_directory, m_en);
+        QCOMPARE(draft.topic, topic);
+        QCOMPARE(draft.recipients, to);
+        QCOMPARE(draft.cc, cc);
+        QCOMPARE(draft.thread.has_value(), thread);
+        QCOMPARE(draft.reply, !forward);
+        QCOMPARE(draft.forward, forward);
+    }
+
+    // A reply: the initial body, "\n", the divider, "\n", the header line,
+    // then the source quoted; a forward names the sender and keeps the
+    // source as it is; a new mail is the initial body alone.
+    void bodies()
+    {
+        const QJsonArray initial{QJsonObject{{"insert", "\n\nBest, Me\n"}}};
+        const QJsonArray source{QJsonObject{{"insert", "See you\n"}}};
+        const MailConversation row = conversation(QStringLiteral("Plans"));
+        const MailDraft reply = mailComposeDraft({row, false, false, std::nullopt, std::nullopt}, source, initial,
+                                                 MailFormat::standard(), m_directory, m_en);
+        QJsonArray expected = initial;
+        expected.append(QJsonObject{{"insert", "\n"}});
+        expected.append(mailDivider());
+        expected.append(QJsonObject{{"insert", "\n"}});
+        expected.append(QJsonObject{{"insert", "On Dec 13, 2026 3:05\u202fPM, Bob wrote:\n"}});
+        for (const QJsonValue& operation : mailQuotedBody(source))
+            expected.append(operation);
+        QCOMPARE(json(reply.body), json(expected));
+
+        const MailDraft forward = mailComposeDraft({row, false, true, std::nullopt, std::nullopt}, source, initial,
+                                                   MailFormat::standard(), m_directory, m_en);
+        QJsonArray forwarded = initial;
+        forwarded.append(QJsonObject{{"insert", "\n"}});
+        forwarded.append(mailDivider());
+        forwarded.append(QJsonObject{{"insert", "\n"}});
+        forwarded.append(QJsonObject{{"insert", "Forwarded message from Bob:\n"}});
+        forwarded.append(source.first());
+        QCOMPARE(json(forward.body), json(forwarded));
+
+        const MailDraft fresh = mailComposeDraft({}, source, initial, MailFormat::standard(), m_directory, m_en);
+        QCOMPARE(json(fresh.body), json(initial));
+        QVERIFY(!fresh.reply && !fresh.forward && fresh.topic.isEmpty() && fresh.recipients.isEmpty());
+
+        const MailDraft toPerson =
+            mailComposeDraft({std::nullopt, false, false, std::nullopt, MailPerson{"bob@x.org", "Bob", std::nullopt}},
+                             {}, initial, MailFormat::standard(), m_directory, m_en);
+        QCOMPARE(toPerson.recipients, QStringList{"bob@x.org"});
+    }
+};
+
+// The plug-in's end of the notifications channel: "setOpenTargets" calls.
+class NotificationsEnd {
+public:
+    explicit NotificationsEnd(ChannelMessenger& messenger)
+        : m_channel(QLatin1String(NotificationService::channelName), messenger, ChannelMessenger::Side::Host)
+    {
+        m_channel.setMethodCallHandler([this](const QString& method, const QVariant& arguments) -> QCoro::Task<QVariant> {
+            if (method == QLatin1String("setOpenTargets")) {
+                const QVariant email = arguments.toMap().value(QStringLiteral("email"));
+                emails << (email.isNull() ? QStringLiteral("-") : email.toString());
+            }
+            co_return QVariant();
+        });
+    }
+    ~NotificationsEnd() { m_channel.setMethodCallHandler(nullptr); }
+
+    QStringList emails;
+
+private:
+    MethodChannel m_channel;
+};
+
+class MailReaderStateTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ManualClock> m_clock;
+    std::unique_ptr<test::FakeMultiWindow> m_windows;
+    std::shared_ptr<FakeMailAccess::Core> m_core;
+    std::unique_ptr<MailStore> m_store;
+    ChannelMessenger m_messenger;
+
+    // Inbox (one row per mail): Bob's mail to me alone (with a Bcc, which a
+    // received mail never shows) and Bob's mail to me and Carol; Sent: my
+    // mail to Bob with Carol in Bcc, Bob's copy delivered.
+    void fillFolders(MailReaderState& reader, const EmailFolder& folder)
+    {
+        m_store->setGroupByThread(false);
+        reader.setFolder(folder == kSent ? QStringLiteral("sent") : QStringLiteral("inbox"));
+        (void)m_store->list(folder);
+        QList<Email> mails;
+        const auto make = [](int n, int sender, QList<std::pair<int, EmailSentStatus>> to, QList<int> bcc,
+                             const EmailFolder& in) {
+            Email value;
+            value.id = mailId(n);
+            value.threadId = mailId(1000 + n);
+            value.sender = uid(sender);
+            for (const auto& [recipient, status] : to)
+                value.to.append(EmailRecipient{uid(recipient), status});
+            for (int recipient : bcc)
+                value.bcc.append(EmailRecipient{uid(recipient), EmailSentStatus::pending});
+            value.subject = QStringLiteral("subject %1").arg(n);
+            value.date = QDateTime(QDate(2026, 3, 1), QTime(10, n), Qt::UTC);
+            value.unread = true;
+            value.folder = in;
+            return value;
+        };
+        if (folder == kSent) {
+            mails = {make(3, 1, {{2, EmailSentStatus::delivered}}, {3}, kSent)};
+        } else {
+            mails = {make(1, 2, {{1, EmailSentStatus::delivered}}, {3}, kInbox),
+                     make(2, 2, {{1, EmailSentStatus::delivered}, {3, EmailSentStatus::delivered}}, {}, kInbox)};
+        }
+        m_core->mailLists.last().second->addItem(mails);
+        settle();
+    }
+
+    QVariantMap onlyMail(const MailReaderState& reader)
+    {
+        return reader.mails().value(0).toMap();
+    }
+
+    QStringList fieldTexts(const QVariantMap& mail)
+    {
+        QStringList texts;
+        for (const QVariant& field : mail.value("fields").toList()) {
+            QStringList spans;
+            for (const QVariant& span : field.toMap().value("spans").toList()) {
+                const QVariantMap map = span.toMap();
+                spans << map.value("address").toString()
+                        + (map.value("mark").toString().isEmpty() ? QString() : " " + map.value("mark").toString());
+            }
+            texts << field.toMap().value("name").toString() + " " + spans.join(", ");
+        }
+        return texts;
+    }
+
+private slots:
+    void init()
+    {
+        m_clock = std::make_unique<ManualClock>();
+        Clock::install(m_clock.get());
+        m_windows = std::make_unique<test::FakeMultiWindow>();
+        MultiWindowFacility::install(m_windows.get());
+        m_core = std::make_shared<FakeMailAccess::Core>();
+        m_core->me = MailDirectoryMe{uid(1), QStringLiteral("me@x.org"), QStringLiteral("Me"), std::nullopt};
+        for (const auto& [n, name] : {std::pair{2, QStringLiteral("Bob")}, std::pair{3, QStringLiteral("Carol")}})
+            m_core->users.insert(uid(n), MailDirectoryContact{uid(n), name, std::nullopt,
+                                                              name.toLower() + QStringLiteral("@x.org"), {}, false, {}});
+        m_store = std::make_unique<MailStore>();
+        m_store->setCoreAccessFactory([this] { return std::make_unique<FakeMailAccess>(m_core); });
+        m_store->directory().uidText = [](const Uid& value) { return text(value.value()); };
+        m_store->start();
+        settle();
+        for (int n : {1, 2, 3})
+            m_core->files.insert(mailId(n), {{QStringLiteral("body.html"), QStringLiteral("text/html"),
+                                              QByteArray("<p>Body ") + QByteArray::number(n) + "</p>"}});
+    }
+
+    void cleanup()
+    {
+        (void)MailComposeSession::closeAllForSignOut(true);
+        settle();
+        m_store.reset();
+        settle();
+        MultiWindowFacility::install(nullptr);
+        Clock::install(nullptr);
+    }
+
+    // A sent mail shows Bcc and a delivery mark per recipient (pending
+    // when the mail has no status for it); a received mail neither, even
+    // with Bcc addresses. Reply all only when it reaches two or more.
+    void headerFieldsAndActions()
+    {
+        MailReaderState reader;
+        reader.setStore(m_store.get());
+        reader.setCatalogue(std::make_shared<AppLocalizationsEn>());
+        fillFolders(reader, kInbox);
+        reader.setOpenKey(text(mailId(1)));
+        QVariantMap mail = onlyMail(reader);
+        QCOMPARE(fieldTexts(mail), QStringList{"TO: me@x.org"});
+        QCOMPARE(mail.value("replyAll").toBool(), false);
+        QCOMPARE(mail.value("own").toBool(), false);
+        QCOMPARE(mail.value("chat").toBool(), true);
+        QCOMPARE(mail.value("senderLabel").toString(), QStringLiteral("Bob <bob@x.org>"));
+        reader.setOpenKey(text(mailId(2)));
+        mail = onlyMail(reader);
+        QCOMPARE(fieldTexts(mail), QStringList{"TO: me@x.org, carol@x.org"});
+        QCOMPARE(mail.value("replyAll").toBool(), true);
+
+        MailReaderState sent;
+        sent.setStore(m_store.get());
+        sent.setCatalogue(std::make_shared<AppLocalizationsEn>());
+        fillFolders(sent, kSent);
+        sent.setOpenKey(text(mailId(3)));
+        mail = onlyMail(sent);
+        QCOMPARE(fieldTexts(mail), (QStringList{"TO: bob@x.org delivered", "BCC: carol@x.org pending"}));
+        QCOMPARE(mail.value("own").toBool(), true);
+        QCOMPARE(mail.value("senderLabel").toString(), QStringLiteral("You"));
+        QCOMPARE(mail.value("call").toBool(), false);
+        // The body comes once the store has read it.
+        settle();
+        sent.refresh();
+        QCOMPARE(onlyMail(sent).value("state").toString(), QStringLiteral("ready"));
+    }
+
+    // The thread is reported once per change, cleared only after a
+    // report, and cleared when the pane goes; an inactive pane (hidden,
+    // covered) reports none.
+    void openThreadReports()
+    {
+        NotificationsEnd plugin(m_messenger);
+        NotificationService service(MethodChannel(QLatin1String(NotificationService::channelName), m_messenger),
+                                    [](const QString& value) { return std::optional<QString>(value); });
+        {
+            MailReaderState reader;
+            reader.setStore(m_store.get());
+            reader.setCatalogue(std::make_shared<AppLocalizationsEn>());
+            reader.threadReport().setService(&service);
+            fillFolders(reader, kInbox);
+            reader.setOpenKey(text(mailId(1)));
+            QCOMPARE(plugin.emails, QStringList{});
+            reader.setActive(true);
+            reader.refresh();
+            reader.refresh();
+            settle();
+            reader.setOpenKey(text(mailId(2)));
+            reader.refresh();
+            reader.setActive(false);
+            reader.setActive(true);
+            settle();
+            QCOMPARE(plugin.emails, (QStringList{text(mailId(1001)), text(mailId(1002)), "-", text(mailId(1002))}));
+            // Marked read while active.
+            QVERIFY(m_core->calls.join(" ").contains("setRead"));
+        }
+        settle();
+        QCOMPARE(plugin.emails.last(), QStringLiteral("-"));
+        QCOMPARE(plugin.emails.size(), 5);
+
+        // A clear is sent only for what was reported.
+        MailOpenThreadReport report;
+        report.setService(&service);
+        report.report(std::nullopt);
+        settle();
+        QCOMPARE(plugin.emails.size(), 5);
+    }
+
+    // Replying makes one inline session anchored to the conversation;
+    // replying again (or forwarding) shows that one instead of a second.
+    void replyingWhereAReplyIsOpenReopensIt()
+    {
+        MailReaderState reader;
+        reader.setStore(m_store.get());
+        reader.setCatalogue(std::make_shared<AppLocalizationsEn>());
+        fillFolders(reader, kInbox);
+        reader.setOpenKey(text(mailId(2)));
+        QSignalSpy shown(&reader, &MailReaderState::showReplyRequested);
+        test::awaitTask(reader.compose({reader.conversation(), true, false, std::nullopt, std::nullopt}));
+        QCOMPARE(MailComposeSession::sessions().size(), 1);
+        MailComposeSession* session = MailComposeSession::sessions().first();
+        QCOMPARE(session->anchor().toString(), text(mailId(2)));
+        QCOMPARE(session->draft()->recipients, (QStringList{"bob@x.org", "carol@x.org"}));
+        QCOMPARE(session->draft()->topic, QStringLiteral("subject 2"));
+        QCOMPARE(reader.inlineSession(), session);
+        test::awaitTask(reader.compose({reader.conversation(), false, true, std::nullopt, std::nullopt}));
+        QCOMPARE(MailComposeSession::sessions().size(), 1);
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown.last().first().toString(), text(mailId(2)));
+    }
+
+    // A source that cannot be read gives the notice and no session.
+    void unreadableSourceGivesANotice()
+    {
+        MailReaderState reader;
+        reader.setStore(m_store.get());
+        reader.setCatalogue(std::make_shared<AppLocalizationsEn>());
+        fillFolders(reader, kInbox);
+        reader.setOpenKey(text(mailId(1)));
+        m_core->files.remove(mailId(1));
+        QSignalSpy notices(&reader, &MailReaderState::notice);
+        test::awaitTask(reader.compose({reader.conversation(), false, false, std::nullopt, std::nullopt}));
+        QCOMPARE(notices.size(), 1);
+        QCOMPARE(notices.first().first().toString(), QStringLiteral("This message could not be loaded."));
+        QVERIFY(MailComposeSession::sessions().isEmpty());
+    }
+};
+
+} // namespace mail_reader_test
+
+using mail_reader_test::MailComposeDraftTest;
+using mail_reader_test::MailReaderStateTest;
+MERVANTA_TEST_MAIN(MailComposeDraftTest)
+MERVANTA_TEST_MAIN(MailReaderStateTest)
+#include "tst_mail_reader.moc"
