@@ -877,8 +877,15 @@ private slots:
     // asks for it. The lock screen's PIN is typed and Enter unlocks it.
     void pinLockScreen()
     {
-        QVERIFY(open(QStringLiteral("page tab"), QStringLiteral("Settings"), QStringLiteral("push button"),
-                     QStringLiteral("PIN Lock")));
+        // The row takes the focus, which scrolls the settings list to it.
+        const auto showRow = [&] {
+            return !reader({QStringLiteral("focus"), QStringLiteral("push button"), QStringLiteral("PIN Lock")})
+                        .join()
+                        .isEmpty() &&
+                   treeShowing(QStringLiteral("push button"), QStringLiteral("PIN Lock"));
+        };
+        QVERIFY(press(QStringLiteral("page tab"), QStringLiteral("Settings")));
+        QVERIFY(showRow());
         QVERIFY(open(QStringLiteral("push button"), QStringLiteral("PIN Lock"), QStringLiteral("page tab"),
                      QStringLiteral("PIN Lock Settings")));
         QVERIFY(open(QStringLiteral("check box"), QStringLiteral("Disabled"), QStringLiteral("push button"),
@@ -896,6 +903,7 @@ private slots:
         QVERIFY(m_window.type(QStringLiteral("1357")));
         QVERIFY(m_window.key(QStringLiteral("Return")));
         QVERIFY2(treeShowing(QStringLiteral("check box"), QStringLiteral("Enabled")), "the PIN was not set");
+        QVERIFY(showRow());
 
         const std::optional<QList<Node>> nodes = open(QStringLiteral("push button"), QStringLiteral("PIN Lock"),
                                                       QStringLiteral("password text"), QStringLiteral("Enter PIN"));
