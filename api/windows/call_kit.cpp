@@ -390,6 +390,11 @@ MessagingCallKit_Service* CallKit::make_service(WindowsAudioRouter& router, Call
     return new CService{{&serviceTable}, WinCallKitService(router, std::move(balloons))};
 }
 
+void CallKit::free_service(MessagingCallKit_Service* service)
+{
+    delete static_cast<CService*>(service);
+}
+
 MessagingCallKit_AudioDevice* CallKit::make_audio_device(const DuplexDevice& device)
 {
     try {

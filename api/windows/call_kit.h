@@ -146,9 +146,11 @@ private:
 class CallKit {
 public:
     // A new service object over the router, showing balloons with
-    // `balloons`; never freed (the core library keeps it until the process
-    // ends).
+    // `balloons`. The plug-in never frees it (the core library keeps it
+    // until the process ends); whoever else makes one frees it with
+    // `free_service`.
     static MessagingCallKit_Service* make_service(WindowsAudioRouter& router, CallBalloons balloons);
+    static void free_service(MessagingCallKit_Service* service);
     // A new audio device object holding a copy of `device`, owned by the
     // caller; null when it could not be allocated.
     static MessagingCallKit_AudioDevice* make_audio_device(const DuplexDevice& device);

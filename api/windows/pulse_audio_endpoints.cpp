@@ -1,7 +1,5 @@
 #include "api/windows/pulse_audio_endpoints.h"
 
-#include "api/windows/windows_audio_router.h"
-
 #include <pulse/pulseaudio.h>
 
 #include <cstring>
@@ -411,12 +409,5 @@ AudioEndpoint PulseAudioEndpoints::endpoint_by_id(const std::string& id)
         read_by_name(EndpointDirection::capture, id, endpoint);
     return endpoint;
 }
-
-#ifndef _WIN32
-std::unique_ptr<EndpointBackend> make_platform_endpoint_backend()
-{
-    return std::make_unique<PulseAudioEndpoints>();
-}
-#endif
 
 } // namespace messaging

@@ -75,6 +75,11 @@ ScreencastGraphics::ScreencastGraphics(std::shared_ptr<lynthorn::ScreenSource> s
 {
 }
 
+ScreencastGraphics::~ScreencastGraphics()
+{
+    into::CScreencast<ScreencastGraphics>::free(m_object);
+}
+
 MessagingVideo_Screencast* ScreencastGraphics::object()
 {
     if (m_object == nullptr)

@@ -54,13 +54,18 @@ using ScreenPicker = std::function<void(void* mainWindow, std::vector<lynthorn::
 class ScreencastGraphics {
 public:
     ScreencastGraphics(std::shared_ptr<lynthorn::ScreenSource> source, ScreenPicker picker, void* mainWindow);
+    ~ScreencastGraphics();
+    ScreencastGraphics(const ScreencastGraphics&) = delete;
+    ScreencastGraphics& operator=(const ScreencastGraphics&) = delete;
 
     // Without a desktop that allows capture: logs it and calls `onCancel`
     // before returning. Otherwise starts the picker and returns; the choice
     // reaches `onDevice` as a new device, no choice `onCancel`.
     void select(void* context, MessagingVideo_OnDevice onDevice, MessagingVideo_OnCancel onCancel);
 
-    // The object to register: made once, never freed.
+    // The object to register: made once, freed with the provider (the
+    // plug-in's provider lives as long as the process, as the core library
+    // keeps the object).
     MessagingVideo_Screencast* object();
 
 private:

@@ -59,8 +59,8 @@ namespace into {
 
 // Turns a screen provider `T` into a `MessagingVideo_Screencast`: `T` has
 // `void select(void* context, MessagingVideo_OnDevice, MessagingVideo_OnCancel)`.
-// The object is made once at registration and never freed, as the core
-// library keeps it for the life of the process.
+// The object is made once at registration and freed only with its
+// provider, as the core library keeps it for the life of the process.
 template <typename T>
 class CScreencast {
 public:
@@ -74,6 +74,12 @@ public:
     static MessagingVideo_Screencast* make(T* provider, void* mainWindow)
     {
         return &(new Block{{&kTable, mainWindow}, provider})->object;
+    }
+
+    // Frees an object `make` gave (not its provider); null does nothing.
+    static void free(MessagingVideo_Screencast* object)
+    {
+        delete reinterpret_cast<Block*>(object);
     }
 
     static T* providerOf(MessagingVideo_Screencast* object)

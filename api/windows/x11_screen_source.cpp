@@ -11,8 +11,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <utility>
 
 namespace lynthorn {
@@ -40,13 +42,14 @@ struct Freed {
     bool gone() const { return error != nullptr && (error->error_code == kBadWindow || error->error_code == kBadDrawable); }
 };
 
-// One connection for the length of a block.
+// One connection for the length of a block. An X server refuses now and
+// then a connection made right after another one closed (Xvfb refused about
+// one in seven of back-to-back connections here), so a refused connection is
+// tried again a few times, a few milliseconds apart, before it counts as no
+// display.
 class Connection {
 public:
-    explicit Connection(const std::string& display)
-        : m_connection(xcb_connect(display.empty() ? nullptr : display.c_str(), nullptr))
-    {
-    }
+    explicit Connection(const std::string& display) : m_connection(connect(display)) {}
     ~Connection() { xcb_disconnect(m_connection); }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -69,6 +72,22 @@ public:
     }
 
 private:
+    static xcb_connection_t* connect(const std::string& display)
+    {
+        constexpr int kAttempts = 5;
+        xcb_connection_t* connection = nullptr;
+        for (int attempt = 0; attempt < kAttempts; ++attempt) {
+            if (attempt > 0) {
+                xcb_disconnect(connection);
+                std::this_thread::sleep_for(std::chrono::milliseconds(5 * attempt));
+            }
+            connection = xcb_connect(display.empty() ? nullptr : display.c_str(), nullptr);
+            if (xcb_connection_has_error(connection) == 0)
+                break;
+        }
+        return connection;
+    }
+
     xcb_connection_t* m_connection;
 };
 

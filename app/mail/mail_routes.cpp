@@ -8,7 +8,7 @@ using Extra = RouteDefinition::Extra;
 
 void addMailRoutes(RouteTableBuilder& routes)
 {
-    routes.add({.path = "/mail", .branch = Branch::mail});
+    routes.add({.path = "/mail", .branch = Branch::mail, .page = "Mail/workspace/qml/MailPage.qml"});
     // The chat's viewers show mail attachments too, over the whole shell.
     routes.add({.path = "media/image", .branch = Branch::mail, .parent = "/mail", .extra = Extra::requiredValue,
                 .extraType = "MediaViewerExtra", .page = "Chats/media/qml/ImageViewer.qml", .onRootNavigator = true});

@@ -128,6 +128,8 @@ bool AppNavigator::maybePop()
     const QList<RoutePage*> all = pages();
     if (!m_history.isEmpty() && m_history.last()->isDialog())
         return false; // the dialog closes itself
+    if (all.size() == 1)
+        return all.last()->handleBack(); // the root page may use it itself
     if (all.size() < 2 || all.last()->isLockPage())
         return false;
     pop();

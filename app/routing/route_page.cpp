@@ -10,6 +10,14 @@ RoutePage::RoutePage(Kind kind, QObject* parent)
 {
 }
 
+bool RoutePage::handleBack()
+{
+    if (!m_backHandler.isCallable())
+        return false;
+    const QJSValue used = m_backHandler.call();
+    return used.isBool() && used.toBool();
+}
+
 void RoutePage::unlock()
 {
     if (m_lockPage && m_router)

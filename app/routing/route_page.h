@@ -2,6 +2,7 @@
 
 #include "app/routing/app_router.h"
 
+#include <QJSValue>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -50,6 +51,13 @@ public:
 
     AppRouter* router() const { return m_router; }
 
+    // A branch's root page answers the back button itself: `handler` (a
+    // function without arguments) is asked when nothing above the page can
+    // be closed, and says whether it used the press.
+    Q_INVOKABLE void setBackHandler(const QJSValue& handler) { m_backHandler = handler; }
+    // Asks the back handler; false without one.
+    bool handleBack();
+
     // The lock page's unlock step: clears the locked flag, takes this page off
     // the root navigator and then runs the operation it was opened with.
     Q_INVOKABLE void unlock();
@@ -67,6 +75,7 @@ private:
     bool m_lockPage = false;
     int m_definition = -1;
     std::function<void()> m_afterUnlock;
+    QJSValue m_backHandler;
     QPointer<AppRouter> m_router;
 };
 

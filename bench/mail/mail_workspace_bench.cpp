@@ -3,6 +3,7 @@
 // (one row each) and, in Archive, one mail with a 1 MB HTML body. Prints:
 //  - from a cold start of the store (the core reads the folder afresh),
 //    the Inbox chosen to the first rendered frame of the list with rows;
+//  - the same once the store holds the folder (the list's own part);
 //  - the frames of scrolling the list (300 pixels a frame), p50 and the
 //    slowest;
 //  - the 1 MB mail clicked to the frame with its body drawn, and the
@@ -42,6 +43,22 @@ double residentBytes()
         return 0;
     const QList<QByteArray> fields = statm.readAll().split(' ');
     return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+// The first item named `name` below `item` in the visual tree (delegates
+// are not QObject children of their view).
+QQuickItem* findItem(QQuickItem* item, const QString& name)
+{
+    if (!item)
+        return nullptr;
+    if (item->objectName() == name)
+        return item;
+    const QList<QQuickItem*> children = item->childItems();
+    for (QQuickItem* child : children) {
+        if (QQuickItem* found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
 }
 
 // A body of about `kilobytes` of HTML: paragraphs with some bold text.
@@ -130,8 +147,8 @@ int main(int argc, char** argv)
     }
     view->setParentItem(window.contentItem());
     auto* listState = view->property("listState").value<MailMessageListState*>();
-    auto* list = view->findChild<QQuickItem*>(QStringLiteral("mailListView"));
-    auto* reader = view->findChild<QQuickItem*>(QStringLiteral("benchReader"));
+    QQuickItem* list = findItem(view.get(), QStringLiteral("mailListView"));
+    QQuickItem* reader = findItem(view.get(), QStringLiteral("benchReader"));
     renderFrame(window);
 
     // Cold start: the store starts now and reads the Inbox afresh.
@@ -142,6 +159,15 @@ int main(int argc, char** argv)
     renderUntil(window, [&] { return list->property("count").toInt() > 0; }, 120000);
     const double open = double(timer.nsecsElapsed()) / 1e6;
     const int rows = list->property("count").toInt();
+
+    // The same folder chosen again once the store holds it: the list's
+    // own part.
+    listState->setFolderId(QStringLiteral("sent"));
+    renderFrame(window);
+    timer.restart();
+    listState->setFolderId(QStringLiteral("inbox"));
+    renderUntil(window, [&] { return list->property("count").toInt() > 0; }, 120000);
+    const double reopen = double(timer.nsecsElapsed()) / 1e6;
 
     std::vector<double> scrolling;
     for (int i = 0; i < frames; ++i) {
@@ -158,7 +184,7 @@ int main(int argc, char** argv)
     renderUntil(
         window,
         [&] {
-            auto* body = reader->findChild<QQuickItem*>(QStringLiteral("mailBodyText"));
+            QQuickItem* body = findItem(reader, QStringLiteral("mailBodyText"));
             return body && body->property("length").toInt() > 0;
         },
         120000);
@@ -167,6 +193,7 @@ int main(int argc, char** argv)
 
     std::printf("Inbox of %d mails (%d rows), cold store start, folder chosen to first frame: %.1f ms\n", mails, rows,
                 open);
+    std::printf("the same folder chosen again (store warm) to first frame: %.1f ms\n", reopen);
     std::printf("scrolling %d frames: p50 %.2f ms, slowest %.2f ms\n", frames, percentile(scrolling, 0.5),
                 percentile(scrolling, 1.0));
     std::printf("%d KB HTML mail, click to body drawn: %.1f ms (%.1f ms per MB); memory growth %.1f MB (%.1f x the body)\n",

@@ -1,3 +1,4 @@
+#include "tests/support/host/call_screen.h"
 #include "tests/support/host/event_mark.h"
 #include "tests/support/host/host_process.h"
 #include "tests/support/host/screen_words.h"
@@ -17,14 +18,9 @@
 namespace {
 
 // The main window's wide layout: the side panel's first conversation row
-// (the area it previews in); the chat's top bar over the main pane, its call
-// button last before an 8-pixel end gap; the call banner right under that
+// (the area it previews in); the call banner right under the chat's top
 // bar; the call screen's back control in the top left corner.
 const QRect kFirstRowArea(64, 56 + 52, 256, 72);
-QPoint callButton(const QSize& window)
-{
-    return {window.width() - 8 - 22, 28};
-}
 QPoint banner(const QSize& window)
 {
     return {320 + (window.width() - 320) / 2, 56 + 15};
@@ -74,28 +70,10 @@ int groupsRead(const QList<Word>& words, const QStringList& groups)
 // least `least` of them.
 std::optional<QPoint> centreOf(const QImage& image, QColor colour, const QRect& area, int least)
 {
-    qint64 x = 0;
-    qint64 y = 0;
-    int count = 0;
-    const QRect inside = area.intersected(image.rect());
-    for (int py = inside.top(); py <= inside.bottom(); ++py) {
-        for (int px = inside.left(); px <= inside.right(); ++px) {
-            const QColor c = image.pixelColor(px, py);
-            if (std::abs(c.red() - colour.red()) < 24 && std::abs(c.green() - colour.green()) < 24 &&
-                std::abs(c.blue() - colour.blue()) < 24) {
-                x += px;
-                y += py;
-                ++count;
-            }
-        }
-    }
-    if (count < least)
-        return std::nullopt;
-    return QPoint(int(x / count), int(y / count));
+    return centreOf(image, area, nearColour(colour), least - 1);
 }
 
-// The answer icon's green, the hang-up disc's red, the call banner's green.
-const QColor kAnswerGreen(0x2e, 0x9d, 0x4f);
+// The hang-up disc's red, the call banner's green.
 const QColor kHangUpRed(0xe3, 0x3c, 0x3c);
 const QColor kBannerGreen(0x00, 0x80, 0x00);
 
@@ -184,50 +162,6 @@ class TestHostCallE2e : public TwoUserTest {
         return {};
     }
 
-    // Presses the call button of the open chat. On a loaded machine the
-    // chat can still be coming in when the row's press is logged, so the
-    // button is pressed again while no call was placed (a press where the
-    // chat has not come yet lands on the empty main pane); once the call
-    // screen has come, nothing is pressed again.
-    bool pressCallButton(const Window& window, HostProcess& app, const QString& name)
-    {
-        const EventMark calling(app);
-        return calling.repeatUntil(
-            [&] {
-                if (!calling.waitFor({"screen_push|/call|"}, 0).isEmpty())
-                    return true;
-                QTest::qWait(500);
-                const QImage chat = window.grab(shot(name));
-                return !chat.isNull() && window.click(callButton(chat.size()));
-            },
-            {"call_initiated|", "e2e_ben"}, 10, 3000);
-    }
-
-    // Clicks the answer button (the green call icon) of the ringing call
-    // screen last read. On a loaded machine the screen may still be
-    // settling when the click lands: while no answer is logged it is read
-    // again and, where the green icon still shows, clicked again (once
-    // answered, the icon is gone, so no second click lands).
-    bool answerCall(const Window& window, HostProcess& app, const QString& name)
-    {
-        const EventMark answering(app);
-        QImage ringing = lastShot;
-        const bool answered = answering.repeatUntil(
-            [&] {
-                if (ringing.isNull())
-                    ringing = window.grab(shot(name));
-                const std::optional<QPoint> answer = centreOf(
-                    ringing, kAnswerGreen,
-                    QRect(ringing.width() / 2, ringing.height() / 2, ringing.width() / 2, ringing.height() / 2), 300);
-                ringing = QImage();
-                return answer.has_value() && window.click(*answer);
-            },
-            {"call_answered|"}, 6, 4000);
-        if (!answered)
-            qWarning("no answer logged:\n%s", qPrintable(answering.since()));
-        return answered;
-    }
-
 private slots:
     void voiceCallBetweenTwoWindows()
     {
@@ -240,7 +174,8 @@ private slots:
 
         // Ann opens her chat with Ben and presses the call button.
         QVERIFY2(openFirstChat(ann, annApp), qPrintable(annApp.events().join('\n')));
-        QVERIFY2(pressCallButton(ann, annApp, "ann-chat"), qPrintable(annApp.events().join('\n')));
+        QVERIFY2(pressCallButton(ann, annApp, shot("ann-chat"), QStringLiteral("e2e_ben")),
+                 qPrintable(annApp.events().join('\n')));
 
         // Ben's window rings.
         QVERIFY2(!benApp.waitForEvent(QStringLiteral("screen_push|/call|")).isEmpty(),
@@ -251,7 +186,7 @@ private slots:
         QVERIFY(!waitForWords(ben, {"Incoming", "Voice"}, "ben-ringing", kStatusArea).isEmpty());
 
         // He clicks answer.
-        QVERIFY(answerCall(ben, benApp, "ben-ringing-again"));
+        QVERIFY(answerCall(ben, benApp, shot("ben-ringing-again"), lastShot));
 
         // Each reads "End-to-End Encrypted" with the other's fingerprint.
         const QList<Word> annSecure = waitForWords(ann, {"End-to-End", "Encrypted"}, "ann-confirmed", kStatusArea);
@@ -333,11 +268,12 @@ private slots:
         MERVANTA_START_TWO_USERS(users);
 
         QVERIFY2(openFirstChat(ann, annApp), qPrintable(annApp.events().join('\n')));
-        QVERIFY2(pressCallButton(ann, annApp, "video-ann-chat"), annApp.output().constData());
+        QVERIFY2(pressCallButton(ann, annApp, shot("video-ann-chat"), QStringLiteral("e2e_ben")),
+                 annApp.output().constData());
 
         QVERIFY2(!benApp.waitForEvent(QStringLiteral("screen_push|/call|")).isEmpty(), benApp.output().constData());
         QVERIFY(!waitForWords(ben, {"Incoming", "Video"}, "video-ben-ringing", kStatusArea).isEmpty());
-        QVERIFY(answerCall(ben, benApp, "video-ben-ringing-again"));
+        QVERIFY(answerCall(ben, benApp, shot("video-ben-ringing-again"), lastShot));
 
         // Each window: the other's bars across the middle row, its own in
         // the preview's row (y 100 lies in the preview at either height).

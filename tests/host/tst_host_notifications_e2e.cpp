@@ -1,4 +1,5 @@
 #include "tests/support/fake_notification_server.h"
+#include "tests/support/host/call_screen.h"
 #include "tests/support/host/event_mark.h"
 #include "tests/support/host/host_process.h"
 #include "tests/support/host/two_user_windows.h"
@@ -8,6 +9,8 @@
 
 #include <QImage>
 #include <QtTest>
+
+#include <algorithm>
 
 using namespace wide_layout;
 using mervanta::test::FakeNotificationServer;
@@ -39,6 +42,26 @@ std::vector<FakeNotificationServer::Notification> withBody(const FakeNotificatio
     return found;
 }
 
+// The notifications whose summary is `summary`.
+std::vector<FakeNotificationServer::Notification> withSummary(const FakeNotificationServer& server,
+                                                              const QString& summary)
+{
+    std::vector<FakeNotificationServer::Notification> found;
+    for (const FakeNotificationServer::Notification& notification : server.notifications())
+        if (notification.summary == summary)
+            found.push_back(notification);
+    return found;
+}
+
+// Whether the notification `id` is still open on the server.
+bool isOpen(const FakeNotificationServer& server, uint id)
+{
+    for (const FakeNotificationServer::Notification& notification : server.notifications())
+        if (notification.id == id)
+            return notification.open;
+    return false;
+}
+
 // Whether the X window is mapped and viewable.
 bool viewable(const Window& window)
 {
@@ -48,14 +71,74 @@ bool viewable(const Window& window)
     return info.waitForFinished(10000) && info.readAllStandardOutput().contains("Map State: IsViewable");
 }
 
+// Minimises the window, as its user would, and waits until it is gone from
+// the screen.
+bool minimise(const Window& window)
+{
+    QProcess iconify;
+    iconify.setProcessEnvironment(window.env);
+    iconify.start(QStringLiteral(MERVANTA_X_ICONIFY), {window.id});
+    if (!iconify.waitForFinished(10000) || iconify.exitCode() != 0)
+        return false;
+    if (!eventually([&] { return !viewable(window); }, 5000))
+        return false;
+    // (The program learns of the minimised window from the display.)
+    QTest::qWait(500);
+    return true;
+}
+
+// Runs the mail helper (MERVANTA_MAIL_ACTIONS) in the profile of `user`
+// ("ann" or "ben") while that user's program runs: what went wrong, or
+// nothing.
+QString mailAction(const TwoUserWindows& users, const QProcessEnvironment& base, const char* user,
+                   const QStringList& arguments)
+{
+    QProcess helper;
+    QProcessEnvironment env = base;
+    env.insert(QStringLiteral("MERVANTA_SERVICE_DIR"), users.serviceFolder());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    helper.setProcessEnvironment(env);
+    helper.start(QStringLiteral(MERVANTA_MAIL_ACTIONS), QStringList{users.profileOf(user)} + arguments);
+    if (!helper.waitForFinished(scaledWait(60000)))
+        return QStringLiteral("the mail helper did not end");
+    if (helper.exitStatus() != QProcess::NormalExit || helper.exitCode() != 0)
+        return QStringLiteral("the mail helper failed: ") + QString::fromUtf8(helper.readAllStandardError());
+    return {};
+}
+
+// Ann and Ben as TwoUserWindows starts them (`name` keeps their profiles
+// apart from other pairs'), Ann's program on a session bus of the test's
+// own, on which the test is the notification server. Ben's program finds
+// no session bus: his balloons go nowhere. ready() tells whether the bus
+// and the server are up.
+struct NotifiedUsers {
+    NotifiedUsers(const HostTestRoot& root, const XServer& annDisplay, const XServer& benDisplay,
+                  const QString& name = {})
+        : base(root.environment(QStringLiteral("xcb")))
+        , server(bus.address(), QStringLiteral("notification-server"))
+        , users(root, base, annDisplay, benDisplay, name)
+    {
+        users.annEnv.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+        users.benEnv.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                            QStringLiteral("unix:path=") + root.path(QStringLiteral("no-bus")));
+    }
+    bool ready() const { return bus.isValid() && server.registered(); }
+
+    const QProcessEnvironment base;
+    PrivateSessionBus bus;
+    FakeNotificationServer server;
+    TwoUserWindows users;
+};
+
+// Ben's display name, as the local service makes it for "e2e_ben".
+const QString kBenName = QStringLiteral("e2e_ben User");
+
 } // namespace
 
-// A new message announced as a desktop notification, tried as a new user
-// would: Ann's program runs with a session bus of the test's own, on which
-// the test is the notification server. Ann's window is minimised and Ben
-// writes "hi": Ann's server gets one notification with it; its default
-// action raises Ann's window on Ben's conversation; with that conversation
-// open in front, Ben's next message shows none.
+// Desktop notifications tried as a new user would meet them: Ann's program
+// runs with a session bus of the test's own, on which the test is the
+// notification server; Ben's program finds no bus. A new message, new mail
+// and an incoming call from Ben each show on Ann's server.
 class TestHostNotificationsE2e : public TwoUserTest {
     Q_OBJECT
 
@@ -63,30 +146,20 @@ public:
     TestHostNotificationsE2e() : TwoUserTest({QStringLiteral("xwininfo"), QStringLiteral("dbus-daemon")}) {}
 
 private slots:
+    // Ann's window is minimised and Ben writes "hi": Ann's server gets one
+    // notification with it; its default action raises Ann's window on Ben's
+    // conversation; with that conversation open in front, Ben's next message
+    // shows none.
     void messageBalloonLeadsToTheConversation()
     {
-        PrivateSessionBus bus;
-        QVERIFY(bus.isValid());
-        FakeNotificationServer server(bus.address(), QStringLiteral("notification-server"));
-        QVERIFY(server.registered());
-
-        QProcessEnvironment base = root.environment(QStringLiteral("xcb"));
-        TwoUserWindows users(root, base, annDisplay, benDisplay);
-        users.annEnv.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
-        // Ben's program finds no session bus: his balloons go nowhere.
-        users.benEnv.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
-                            QStringLiteral("unix:path=") + root.path(QStringLiteral("no-bus")));
-        MERVANTA_START_TWO_USERS(users);
+        NotifiedUsers pair(root, annDisplay, benDisplay);
+        QVERIFY(pair.ready());
+        FakeNotificationServer& server = pair.server;
+        MERVANTA_START_TWO_USERS(pair.users);
 
         // Ben opens his chat with Ann; Ann's window is minimised.
         QVERIFY2(openFirstChat(ben, benApp), qPrintable(benApp.events().join('\n')));
-        QProcess iconify;
-        iconify.setProcessEnvironment(ann.env);
-        iconify.start(QStringLiteral(MERVANTA_X_ICONIFY), {ann.id});
-        QVERIFY(iconify.waitForFinished(10000) && iconify.exitCode() == 0);
-        QVERIFY(eventually([&] { return !viewable(ann); }, 5000));
-        // (Ann's program learns of the minimised window from the display.)
-        QTest::qWait(500);
+        QVERIFY(minimise(ann));
 
         QVERIFY(benSends(ben, benApp, QStringLiteral("hi"), shot("ben-hi")));
         QVERIFY2(eventually([&] { return !withBody(server, QStringLiteral("hi")).empty(); }, scaledWait(15000)),
@@ -113,6 +186,105 @@ private slots:
         QTest::qWait(scaledWait(5000));
         QVERIFY(withBody(server, QStringLiteral("again")).empty());
         QCOMPARE(server.notifications().size(), before);
+
+        QVERIFY2(!annApp.output().contains("QML"), annApp.output().constData());
+        QVERIFY2(!benApp.output().contains("QML"), benApp.output().constData());
+    }
+
+    // Ben mails Ann while her window is minimised: her server gets one
+    // notification, Ben's name over the subject, which is closed once Ann
+    // has read the mail. A click on the next mail's notification only
+    // restores her window: no screen opens. (Ben writes and Ann reads through
+    // the bindings, in their profiles, while their programs run.)
+    void mailBalloonClosesOnceRead()
+    {
+        NotifiedUsers pair(root, annDisplay, benDisplay, QStringLiteral("mail"));
+        QVERIFY(pair.ready());
+        FakeNotificationServer& server = pair.server;
+        MERVANTA_START_TWO_USERS(pair.users);
+        // (Ben's window is not used: he writes through the bindings.)
+        (void)ben;
+        const QString annUid = pair.users.uids[0];
+        const QString benUid = pair.users.uids[1];
+        QVERIFY(minimise(ann));
+        // (Ann's program looks at her Inbox a few times a second once its
+        // notifier listens; the first look only learns what is there.)
+        QTest::qWait(1000);
+
+        const auto benMails = [&](const QString& subject) {
+            return mailAction(pair.users, pair.base, "ben", {QStringLiteral("send"), benUid, annUid, subject});
+        };
+        QCOMPARE(benMails(QStringLiteral("Lunch?")), QString());
+        QVERIFY2(eventually([&] { return !withBody(server, QStringLiteral("Lunch?")).empty(); }, scaledWait(15000)),
+                 annApp.output().right(4000).constData());
+        QTest::qWait(1000);
+        const auto lunch = withBody(server, QStringLiteral("Lunch?"));
+        QCOMPARE(lunch.size(), std::size_t(1));
+        QCOMPARE(lunch[0].summary, kBenName);
+        QVERIFY(lunch[0].actions.contains(QStringLiteral("default")));
+        QVERIFY(lunch[0].open);
+
+        // Ann reads it: the notification is closed.
+        QCOMPARE(mailAction(pair.users, pair.base, "ann", {QStringLiteral("read"), QStringLiteral("Lunch?")}),
+                 QString());
+        QVERIFY2(eventually([&] { return !isOpen(server, lunch[0].id); }, scaledWait(10000)),
+                 annApp.output().right(4000).constData());
+        QVERIFY(std::ranges::count(server.closeCalls(), lunch[0].id) >= 1);
+
+        // The next mail's notification, clicked, restores Ann's window and
+        // opens nothing.
+        QCOMPARE(benMails(QStringLiteral("Dinner?")), QString());
+        QVERIFY2(eventually([&] { return !withBody(server, QStringLiteral("Dinner?")).empty(); }, scaledWait(15000)),
+                 annApp.output().right(4000).constData());
+        const auto dinner = withBody(server, QStringLiteral("Dinner?"));
+        QCOMPARE(dinner.size(), std::size_t(1));
+        QCOMPARE(dinner[0].summary, kBenName);
+        QVERIFY(!viewable(ann));
+        const EventMark clicked(annApp);
+        server.invoke(dinner[0].id);
+        QVERIFY(eventually([&] { return viewable(ann); }, scaledWait(10000)));
+        QVERIFY(ann.find());
+        QTest::qWait(scaledWait(2000));
+        QVERIFY2(clicked.waitFor({QStringLiteral("screen_push|")}, 0).isEmpty(), qPrintable(clicked.since()));
+        QCOMPARE(withBody(server, QStringLiteral("Lunch?")).size(), std::size_t(1));
+        QCOMPARE(withBody(server, QStringLiteral("Dinner?")).size(), std::size_t(1));
+
+        QVERIFY2(!annApp.output().contains("QML"), annApp.output().constData());
+        QVERIFY2(!benApp.output().contains("QML"), benApp.output().constData());
+    }
+
+    // Ben calls Ann: while it rings, her server shows "Incoming call" over
+    // Ben's name; once she answers, the notification is closed.
+    void callBalloonClosesWhenAnswered()
+    {
+        NotifiedUsers pair(root, annDisplay, benDisplay, QStringLiteral("call"));
+        QVERIFY(pair.ready());
+        FakeNotificationServer& server = pair.server;
+        MERVANTA_START_TWO_USERS(pair.users);
+
+        // Ben opens his chat with Ann and presses the call button; Ann's
+        // window rings.
+        QVERIFY2(openFirstChat(ben, benApp), qPrintable(benApp.events().join('\n')));
+        QVERIFY2(pressCallButton(ben, benApp, shot("call-ben-chat"), QStringLiteral("e2e_ann")),
+                 qPrintable(benApp.events().join('\n')));
+        QVERIFY2(!annApp.waitForEvent(QStringLiteral("screen_push|/call|")).isEmpty(),
+                 qPrintable(annApp.events().join('\n')));
+        const QString incoming = QStringLiteral("Incoming call");
+        QVERIFY2(eventually([&] { return !withSummary(server, incoming).empty(); }, scaledWait(10000)),
+                 annApp.output().right(4000).constData());
+        const auto ringing = withSummary(server, incoming);
+        QCOMPARE(ringing.size(), std::size_t(1));
+        QCOMPARE(ringing[0].body, kBenName);
+        QVERIFY(ringing[0].open);
+
+        // She answers: the notification is closed, and no other shows.
+        QVERIFY(answerCall(ann, annApp, shot("call-ann-ringing")));
+        QVERIFY2(eventually([&] { return !isOpen(server, ringing[0].id); }, scaledWait(10000)),
+                 annApp.output().right(4000).constData());
+        QVERIFY(std::ranges::count(server.closeCalls(), ringing[0].id) >= 1);
+        QTest::qWait(1000);
+        QCOMPARE(withSummary(server, incoming).size(), std::size_t(1));
+        QVERIFY(server.openNotifications().empty());
 
         QVERIFY2(!annApp.output().contains("QML"), annApp.output().constData());
         QVERIFY2(!benApp.output().contains("QML"), benApp.output().constData());

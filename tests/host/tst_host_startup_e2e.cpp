@@ -108,8 +108,8 @@ private slots:
 
     // Once the program has loaded the core library, the native plug-in has
     // given it the device facts (this system's name from os-release and the
-    // user's locale, de_CH.UTF-8 as "de-ch") and then the rendering
-    // surfaces, each once.
+    // user's locale, de_CH.UTF-8 as "de-ch") first, then its providers in
+    // their order, each once, the rendering surfaces last.
     void coreLibraryGetsTheDeviceFacts()
     {
         QProcessEnvironment swiss = env;
@@ -131,11 +131,17 @@ private slots:
         QVERIFY(log.open(QIODevice::ReadOnly));
         const QByteArray lines = log.readAll();
         const QByteArray facts = "provider registered: device_info [\"linux\",\"" + osName.toUtf8() + "\",\"de-ch\",\"linux\"]";
-        const QByteArray surfaces = "provider registered: rendering_ui_surface_provider\n";
         QVERIFY2(lines.count(facts) == 1, lines.constData());
-        QCOMPARE(lines.count(surfaces), 1);
-        QVERIFY(lines.indexOf(facts) < lines.indexOf(surfaces));
-        QCOMPARE(lines.count("provider registered:"), 2);
+        const QList<QByteArray> providers = {"video_driver", "video_screencast", "call_kit_service",
+                                             "notification_provider", "rendering_ui_surface_provider"};
+        qsizetype previous = lines.indexOf(facts);
+        for (const QByteArray& name : providers) {
+            const QByteArray line = "provider registered: " + name + "\n";
+            QVERIFY2(lines.count(line) == 1, lines.constData());
+            QVERIFY2(lines.indexOf(line) > previous, name.constData());
+            previous = lines.indexOf(line);
+        }
+        QCOMPARE(lines.count("provider registered:"), providers.size() + 1);
     }
 
     // The views' effects come with their shaders built: the program maps no
@@ -143,7 +149,8 @@ private slots:
     // built at run time into a cache folder shared by two running programs,
     // as two profiles of one user share it, tore each other's files, and
     // the blur then drew nothing.) Nor does the first screen map the camera
-    // and QR code libraries, which the contact screens open on first use.
+    // and QR code libraries, which the contact screens open on first use, or
+    // the sound server's client library, which calls open.
     void firstScreensBuildNoShaders()
     {
         const QString cache = root.path(QStringLiteral("shader-check-cache"));

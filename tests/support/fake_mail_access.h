@@ -70,6 +70,8 @@ public:
         // `hanging` never answers.
         QSet<QString> failing;
         QSet<QString> hanging;
+        // renameFolder answers false (a folder of the new name exists).
+        bool renameRefused = false;
         QList<EmailFields> fields;
         QHash<QUuid, QList<Part>> files;
         int nextId = 1;
@@ -241,7 +243,8 @@ public:
     }
     Stream<bool> renameFolder(const QString& oldName, const QString& newName) override
     {
-        return m_core->command(QStringLiteral("renameFolder ") + oldName + QLatin1Char(' ') + newName, true);
+        return m_core->command(QStringLiteral("renameFolder ") + oldName + QLatin1Char(' ') + newName,
+                               !m_core->renameRefused);
     }
     Stream<QUuid> create(const std::optional<QUuid>& thread, const QString& subject) override
     {

@@ -98,6 +98,15 @@ public:
     QCoro::Task<bool> renameFolder(QString oldName, QString newName);
     bool foldersVisible() const { return m_foldersVisible; }
     void setFoldersVisible(bool visible);
+    // The pane widths every workspace shares: the folder strip's (220 until
+    // a workspace loads the stored one) and the message list's (none for
+    // the default). Setting them does not notify; the workspace does.
+    double folderPaneWidth() const { return m_folderPaneWidth; }
+    void setFolderPaneWidth(double width) { m_folderPaneWidth = width; }
+    std::optional<double> listPaneWidth() const { return m_listPaneWidth; }
+    void setListPaneWidth(std::optional<double> width) { m_listPaneWidth = width; }
+    // Notifies the workspaces after a change of the widths.
+    void notifyLayout() { notify(); }
     bool groupByThread() const { return m_groupByThread; }
     // The preference changed: every folder but Drafts and Outbox is listed
     // afresh in the new mode.
@@ -242,6 +251,8 @@ private:
     bool m_ready = false;
     bool m_groupByThread = true;
     bool m_foldersVisible = true;
+    double m_folderPaneWidth = 220;
+    std::optional<double> m_listPaneWidth;
     MailSort m_sort = MailSort::date;
     bool m_ascending = false;
     std::shared_ptr<MailDraft> m_requested;

@@ -89,6 +89,10 @@ int main()
     const std::vector<lynthorn::ScreenItem> items = source->items();
     const lynthorn::ScreenItem screen = items.front();
     const std::optional<lynthorn::ScreenSize> size = source->sizeOf(screen);
+    if (!size) {
+        std::printf("screencast_bench: the screen's size could not be read\n");
+        return 1;
+    }
     std::printf("screen %ux%u\n", size->width, size->height);
 
     // 1. The provider's frames a second.

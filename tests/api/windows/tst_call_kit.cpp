@@ -164,7 +164,7 @@ struct CallKitFixture {
         endpoints->set_default(EndpointDirection::capture, EndpointRole::communications, "mic");
         endpoints->set_default(EndpointDirection::render, EndpointRole::communications, "spk");
     }
-    ~CallKitFixture() { delete service; }
+    ~CallKitFixture() { CallKit::free_service(service); }
 
     MessagingCallKit_Connection* report(FakeControl& control, const char* name)
     {

@@ -7,6 +7,7 @@
 
 #include "api/windows/log_line.h"
 #include "api/windows/pulse_audio_endpoints.h"
+#include "api/windows/pulse_audio_loader.h"
 #include "api/windows/windows_audio_router.h"
 #include "tests/support/test_registry.h"
 
@@ -213,6 +214,29 @@ private slots:
         QCOMPARE(heard.lastSelection(), std::string("sine|first"));
         router.remove_listener(&stream);
         QVERIFY(s_pulseLog.empty());
+    }
+
+    // The program's own endpoints come from the module it loads on first
+    // use: they list the server's pairs like the endpoints themselves. A
+    // module that is not there is a failure to open, told with its reason.
+    void programEndpointsLoadTheirModule()
+    {
+        {
+            WindowsAudioRouter router(messaging::make_platform_endpoint_backend());
+            const std::vector<DuplexDevice> devices = router.list_devices();
+            QVERIFY(devices.size() >= 2);
+            QCOMPARE(devices[0].id, std::string("sine|first"));
+        }
+        const size_t logged = s_pulseLog.size();
+        {
+            WindowsAudioRouter router(std::make_unique<messaging::PulseAudioLoader>(
+                m_folder.filePath(QStringLiteral("liblynthorn_pulse.so")).toStdString()));
+            QVERIFY(router.list_devices().empty());
+        }
+        QVERIFY(s_pulseLog.size() > logged);
+        QVERIFY2(s_pulseLog[logged].starts_with("0 WindowsAudioRouter: the sound server's endpoints could not be loaded: "),
+                 s_pulseLog[logged].c_str());
+        s_pulseLog.resize(logged);
     }
 
     void withoutAServerNothingIsListed()

@@ -146,12 +146,15 @@ private slots:
         // A second listing replaces the array; the devices of the first
         // stay usable until each is freed.
         MessagingVideo_Device* kept = devices[1];
+        const std::vector<MessagingVideo_Device*> others{devices[0], devices[2]};
         MessagingVideo_Device** again = object->table->devices(object, &count);
         QCOMPARE(count, uintptr_t(3));
         QCOMPARE(std::string(kept->table->name(kept)), std::string("Камера USB"));
         for (uintptr_t index = 0; index < count; ++index)
             again[index]->table->free(again[index]);
         kept->table->free(kept);
+        for (MessagingVideo_Device* device : others)
+            device->table->free(device);
         QVERIFY(cameraLines().empty());
     }
 

@@ -189,6 +189,30 @@ private slots:
         QCOMPARE(state.editor()->body().toJson(), m_link->body());
     }
 
+    // Two composers of one link (the main window's and a pop-out's): what
+    // is typed in either shows in the other, and neither applies its own
+    // echo.
+    void twoComposersOfOneLinkStayInStep()
+    {
+        MailComposerState& first = open();
+        MailComposerState second;
+        second.setSession(m_link.get());
+        first.editor()->setSelectionStart(0);
+        first.editor()->setSelectionEnd(0);
+        first.editor()->pasteText(QStringLiteral("A"));
+        second.editor()->setSelectionStart(3);
+        second.editor()->setSelectionEnd(3);
+        second.editor()->pasteText(QStringLiteral("B"));
+        second.setTopic(QStringLiteral("Both"));
+        QCOMPARE(documentText(first.editor()->body()), QStringLiteral("A01B23456789abcdefghij\n"));
+        QCOMPARE(first.editor()->body(), second.editor()->body());
+        QCOMPARE(first.editor()->body().toJson(), m_link->body());
+        QCOMPARE(first.topic(), QStringLiteral("Both"));
+        QCOMPARE(m_link->bodyEdits.size(), 2);
+        QCOMPARE(m_link->fieldEdits.size(), 1);
+        QCOMPARE(m_link->resyncs, 0);
+    }
+
     // Text inserted before the caret by another window moves it; text
     // inserted after it leaves it.
     void remoteInsertKeepsTheCaret_data()

@@ -7,9 +7,11 @@
 #include "app/core/channel_messenger.h"
 #include "app/core/manual_clock.h"
 #include "app/core/method_channel.h"
+#include "app/mail/editor/states/mail_editor_state.h"
 #include "app/mail/engine/mail_directory.h"
 #include "app/mail/engine/mail_html_reader.h"
 #include "app/mail/engine/mail_store.h"
+#include "app/mail/engine/mail_typography.h"
 #include "app/mail/states/mail_compose_session.h"
 #include "app/mail/workspace/engine/mail_reply_draft.h"
 #include "app/mail/workspace/states/mail_open_thread_report.h"
@@ -171,6 +173,24 @@ private slots:
             mailComposeDraft({std::nullopt, false, false, std::nullopt, MailPerson{"bob@x.org", "Bob", std::nullopt}},
                              {}, initial, MailFormat::standard(), m_directory, m_en);
         QCOMPARE(toPerson.recipients, QStringList{"bob@x.org"});
+    }
+
+    // A reply's body opens in the editor as it is, without a warning.
+    void replyBodyLoadsIntoTheEditor()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+        const QJsonArray source{QJsonObject{{"insert", "See you at "}},
+                                QJsonObject{{"insert", "noon"}, {"attributes", QJsonObject{{"bold", true}}}},
+                                QJsonObject{{"insert", "\n"}}};
+        const MailDraft reply =
+            mailComposeDraft({conversation(QStringLiteral("Plans")), false, false, std::nullopt, std::nullopt}, source,
+                             QJsonArray{QJsonObject{{"insert", "\n"}}}, MailFormat::standard(), m_directory, m_en);
+        QTextDocument document;
+        MailEditorState state;
+        state.attachDocument(&document);
+        state.load(reply.body);
+        QCOMPARE(mailBodyText(state.bodyJson()), mailBodyText(reply.body));
+        QCOMPARE(state.embedKind(2), QStringLiteral("divider"));
     }
 };
 
@@ -391,6 +411,48 @@ private slots:
         QCOMPARE(MailComposeSession::sessions().size(), 1);
         QCOMPARE(shown.size(), 2);
         QCOMPARE(shown.last().first().toString(), text(mailId(2)));
+    }
+
+    // A reply draft saved in the open thread comes back as its inline
+    // reply, once; not while a session edits it.
+    void savedReplyDraftComesBackInline()
+    {
+        MailReaderState reader;
+        reader.setStore(m_store.get());
+        reader.setCatalogue(std::make_shared<AppLocalizationsEn>());
+        Email received;
+        received.id = mailId(5);
+        received.threadId = mailId(1005);
+        received.sender = uid(2);
+        received.to = {EmailRecipient{uid(1), EmailSentStatus::delivered}};
+        received.subject = QStringLiteral("Plans");
+        received.date = QDateTime(QDate(2026, 3, 1), QTime(10, 5), Qt::UTC);
+        received.folder = kInbox;
+        Email draft = received;
+        draft.id = mailId(6);
+        draft.sender = uid(1);
+        draft.to = {EmailRecipient{uid(2), EmailSentStatus::pending}};
+        draft.draft = true;
+        draft.folder = EmailFolder{EmailFolder::Draft{}};
+        draft.date = received.date.addSecs(60);
+        m_core->mails.insert(received.id, received);
+        m_core->mails.insert(draft.id, draft);
+        m_core->files.insert(draft.id, {{QStringLiteral("body.html"), QStringLiteral("text/html"),
+                                         QByteArray("<p>Half written</p>")}});
+        (void)m_store->list(kInbox);
+        m_core->threadLists.last().second->addItem({EmailThread{mailId(1005), {}, {draft, received}}});
+        settle();
+        reader.setOpenKey(text(mailId(1005)));
+        QVERIFY(reader.found());
+        QVERIFY(QTest::qWaitFor([] { return MailComposeSession::sessions().size() == 1; }, 2000));
+        MailComposeSession* session = MailComposeSession::sessions().first();
+        QCOMPARE(session->anchor().toString(), text(mailId(1005)));
+        QCOMPARE(session->draft()->email, std::optional<QUuid>(mailId(6)));
+        settle();
+        QCOMPARE(reader.inlineSession(), session);
+        reader.refresh();
+        settle();
+        QCOMPARE(MailComposeSession::sessions().size(), 1);
     }
 
     // A source that cannot be read gives the notice and no session.

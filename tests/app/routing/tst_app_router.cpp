@@ -178,6 +178,26 @@ private slots:
         QCOMPARE(router->branchNavigator(0)->pages().size(), 3);
     }
 
+    // A branch's root page answers the back button itself when it has a
+    // handler; a page above it pops first.
+    void aRootPageAnswersTheBackButton()
+    {
+        router->go(QStringLiteral("/mail"));
+        QVERIFY(!router->maybePop()); // no handler
+        QJSEngine engine;
+        engine.globalObject().setProperty(QStringLiteral("used"), true);
+        RoutePage* mail = router->branchNavigator(3)->topPage();
+        mail->setBackHandler(engine.evaluate(QStringLiteral("(function() { return used })")));
+        QVERIFY(router->maybePop());
+        engine.globalObject().setProperty(QStringLiteral("used"), false);
+        QVERIFY(!router->maybePop());
+        router->push(QStringLiteral("/mail/media/image"), mediaExtra());
+        engine.globalObject().setProperty(QStringLiteral("used"), true);
+        QVERIFY(router->maybePop()); // the viewer closes
+        QCOMPARE(locations(router->rootNavigator()->pages()), QStringList{"<shell>"});
+        QCOMPARE(locations(router->branchNavigator(3)->pages()), QStringList{"/mail"});
+    }
+
     void anotherChatIsANewPage()
     {
         router->go(QStringLiteral("/conversations/") + kUidA);

@@ -59,6 +59,10 @@ public:
         return m_failure.isEmpty();
     }
     QString failure() const { return m_failure; }
+    // The profile folder of "ann" or "ben", and the folder of their service
+    // (for a helper that acts in a profile while its program runs).
+    QString profileOf(const char* user) const { return profile(user); }
+    QString serviceFolder() const { return m_service; }
 
     QProcessEnvironment annEnv;
     QProcessEnvironment benEnv;

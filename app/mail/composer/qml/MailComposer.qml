@@ -125,6 +125,21 @@ DropArea {
             composer.showCaret()
         }
     }
+    // Inline, the caret comes back into sight once the host's view is laid
+    // out again: after it changed its height (the window resized) or its
+    // content grew with the editor.
+    Connections {
+        target: composer.inline ? composer.scrollView : null
+
+        function onHeightChanged() {
+            const later = Qt.callLater
+            later(composer.showCaret)
+        }
+        function onContentHeightChanged() {
+            const later = Qt.callLater
+            later(composer.showCaret)
+        }
+    }
 
     ConfirmationDialog {
         id: discardDialog
@@ -457,9 +472,16 @@ DropArea {
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar { policy: composer.inline ? ScrollBar.AlwaysOff : ScrollBar.AlwaysOn }
 
-            // A tap anywhere below the text puts the caret into it.
-            TapHandler {
-                onTapped: composer.focusEditor()
+            // A tap anywhere below the text puts the caret into it; a screen
+            // reader reaches the editor itself.
+            Item {
+                width: editorScroll.width
+                height: editorScroll.contentHeight
+                Accessible.ignored: true
+
+                TapHandler {
+                    onTapped: composer.focusEditor()
+                }
             }
 
             MailEditorView {
@@ -470,6 +492,8 @@ DropArea {
                 editorState: compose.editor
                 placeholder: Tr.mailWriteMessage
                 scrollView: editorScroll
+                horizontalPadding: 22
+                verticalPadding: 22
             }
         }
         Label {

@@ -16,6 +16,10 @@ Item {
 
     required property MailEditorState editorState
     property string placeholder: ""
+    // The room around the text: 11 at the sides and 15 above and below
+    // unless the owner sets it.
+    property real horizontalPadding: 11
+    property real verticalPadding: 15
     property bool textAssist: true
     readonly property alias textEdit: edit
     readonly property alias marks: marksOverlay
@@ -73,10 +77,10 @@ Item {
         objectName: "mailEditorText"
         anchors.left: parent.left
         anchors.right: parent.right
-        leftPadding: 11
-        rightPadding: 11
-        topPadding: 15
-        bottomPadding: 15
+        leftPadding: view.horizontalPadding
+        rightPadding: view.horizontalPadding
+        topPadding: view.verticalPadding
+        bottomPadding: view.verticalPadding
         textFormat: TextEdit.PlainText
         wrapMode: TextEdit.Wrap
         selectByMouse: true

@@ -16,8 +16,11 @@ Item {
     property int position: 0
     property string kind: ""
     property real storedWidth: 0
-    readonly property rect start: textEdit.positionToRectangle(position)
-    readonly property rect end: textEdit.positionToRectangle(position + 1)
+    // An embed listed before the text field holds the whole document (an
+    // editor made on a body that has embeds) has no place yet.
+    readonly property bool placed: position + 1 <= textEdit.length
+    readonly property rect start: placed ? textEdit.positionToRectangle(position) : Qt.rect(0, 0, 0, 0)
+    readonly property rect end: placed ? textEdit.positionToRectangle(position + 1) : Qt.rect(0, 0, 0, 0)
     readonly property bool rightToLeft: embed.LayoutMirroring.enabled
     property real previewWidth: -1
     property real startWidth: 0

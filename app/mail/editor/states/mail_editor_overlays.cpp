@@ -8,6 +8,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QQuickTextDocument>
+#include <QSGNode>
 #include <QTextDocument>
 
 #include <QHash>
@@ -50,6 +51,15 @@ QTextDocument* MailEditorOverlay::document() const
     return m_followed;
 }
 
+QSGNode* MailEditorOverlay::updatePaintNode(QSGNode* old, UpdatePaintNodeData* data)
+{
+    if (!drawsSomething()) {
+        delete old;
+        return nullptr;
+    }
+    return QQuickPaintedItem::updatePaintNode(old, data);
+}
+
 void MailEditorOverlay::follow()
 {
     QTextDocument* document =
@@ -76,6 +86,11 @@ MailMarksOverlay::MailMarksOverlay(QQuickItem* parent)
 bool MailMarksOverlay::showing() const
 {
     return MailFormattingMarks::instance().value();
+}
+
+bool MailMarksOverlay::drawsSomething() const
+{
+    return showing() && document() && editor();
 }
 
 void MailMarksOverlay::paint(QPainter* painter)
@@ -113,6 +128,12 @@ MailQuoteBarsOverlay::MailQuoteBarsOverlay(QQuickItem* parent)
     connect(this, &MailQuoteBarsOverlay::styleChanged, this, [this] { update(); });
 }
 
+bool MailQuoteBarsOverlay::drawsSomething() const
+{
+    QTextDocument* text = document();
+    return text && m_barWidth > 0 && !mailQuoteBarRects(*text, m_barWidth, m_rightToLeft).isEmpty();
+}
+
 void MailQuoteBarsOverlay::paint(QPainter* painter)
 {
     QTextDocument* text = document();
@@ -126,6 +147,12 @@ void MailQuoteBarsOverlay::paint(QPainter* painter)
 MailListMarkersOverlay::MailListMarkersOverlay(QQuickItem* parent)
     : MailEditorOverlay(parent)
 {
+}
+
+bool MailListMarkersOverlay::drawsSomething() const
+{
+    QTextDocument* text = document();
+    return text && editor() && !mailListMarkers(*text, editor()->format()).isEmpty();
 }
 
 void MailListMarkersOverlay::paint(QPainter* painter)

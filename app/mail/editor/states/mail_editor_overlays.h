@@ -38,6 +38,11 @@ signals:
 
 protected:
     QTextDocument* document() const;
+    // Whether a paint now would draw anything. Without anything to draw
+    // the overlay has no node, so no pixmap as large as the whole text is
+    // made (a long mail without quotes or lists costs nothing here).
+    virtual bool drawsSomething() const { return true; }
+    QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;
 
 private:
     void follow();
@@ -58,6 +63,9 @@ public:
     explicit MailMarksOverlay(QQuickItem* parent = nullptr);
     bool showing() const;
     void paint(QPainter* painter) override;
+
+protected:
+    bool drawsSomething() const override;
     // How many glyphs the last paint drew.
     Q_INVOKABLE int paintedMarks() const { return m_painted; }
 
@@ -80,6 +88,9 @@ public:
     explicit MailQuoteBarsOverlay(QQuickItem* parent = nullptr);
     void paint(QPainter* painter) override;
 
+protected:
+    bool drawsSomething() const override;
+
 signals:
     void styleChanged();
 
@@ -99,6 +110,9 @@ public:
     void paint(QPainter* painter) override;
     // The markers as they are drawn now: {text, x, y, quoted}.
     Q_INVOKABLE QVariantList markers() const;
+
+protected:
+    bool drawsSomething() const override;
 };
 
 } // namespace mervanta

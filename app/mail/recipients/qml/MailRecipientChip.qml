@@ -17,9 +17,10 @@ Item {
     required property int index
     // The field's chip width limit.
     property real maxWidth: 340
-    readonly property bool known: fieldState.isRecipient(address)
-    readonly property bool own: fieldState.isOwn(address)
-    readonly property string label: own ? Tr.you : fieldState.chipLabel(address)
+    // The field state is gone while a closing composer takes its chips down.
+    readonly property bool known: fieldState ? fieldState.isRecipient(address) : false
+    readonly property bool own: fieldState ? fieldState.isOwn(address) : false
+    readonly property string label: own ? Tr.you : (fieldState ? fieldState.chipLabel(address) : address)
     readonly property color foreground: known ? Theme.primary : Theme.onSurfaceVariant
     property bool dragging: false
     // Where the pointer grabbed the chip.

@@ -59,9 +59,11 @@ FocusScope {
         color: field.dropHover ? PaneStyle.activeSurface(AppThemes.current, true) : "transparent"
     }
 
-    // A tap anywhere in the field (beside the chips) focuses the input.
+    // A tap anywhere in the field (beside the chips) focuses the input; a
+    // screen reader reaches the input itself.
     MouseArea {
         anchors.fill: parent
+        Accessible.ignored: true
         onClicked: entry.forceActiveFocus()
     }
 

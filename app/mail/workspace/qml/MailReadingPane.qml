@@ -10,7 +10,8 @@ import Mervanta.Mail
 // mark-unread button), the secure-conversation line with the number of
 // mails, then every mail of the open conversation newest first in one
 // scrolling column: the newest in full, the older ones as one line each
-// that expands on a tap. Another conversation starts at the top with its
+// that expands on a tap. A reply being written in the conversation sits
+// above the mails in the same column. Another conversation starts at the top with its
 // older mails collapsed; a mail opened from its thread row is expanded and
 // scrolled to once.
 Rectangle {
@@ -45,6 +46,11 @@ Rectangle {
         next[id] = !next[id]
         pane.expandedMails = next
     }
+    function scrollToMail(index: int) {
+        const box = boxes.itemAt(index)
+        if (box)
+            mailList.contentY = Math.max(0, Math.min(box.y, mailList.contentHeight - mailList.height))
+    }
     function consumeScrollTarget() {
         if (pane.scrollTarget === "")
             return
@@ -55,7 +61,7 @@ Rectangle {
             pane.scrollTargetConsumed()
             if (i > 0 && !pane.expandedMails[mails[i].id])
                 pane.expand(mails[i].id)
-            Qt.callLater(() => mailList.positionViewAtIndex(i, ListView.Beginning))
+            Qt.callLater(() => pane.scrollToMail(i))
             return
         }
     }
@@ -68,10 +74,13 @@ Rectangle {
         target: pane.readerState
         function onViewKeyChanged() {
             pane.expandedMails = ({})
-            mailList.positionViewAtBeginning()
+            mailList.contentY = 0
         }
         function onConversationChanged() {
             pane.consumeScrollTarget()
+        }
+        function onShowReplyRequested() {
+            mailList.contentY = 0
         }
     }
     onScrollTargetChanged: consumeScrollTarget()
@@ -143,93 +152,116 @@ Rectangle {
             color: Theme.divider
         }
 
-        ListView {
+        // The inline reply, then the mails, in one scrolling column.
+        Flickable {
             id: mailList
 
             objectName: "mailReaderList"
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true
-            spacing: 12
-            model: pane.readerState.mails
+            contentWidth: width
+            contentHeight: mailColumn.implicitHeight
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
 
-            delegate: Rectangle {
-                id: box
-
-                required property var modelData
-                required property int index
-                readonly property bool full: box.index === 0 || pane.expandedMails[box.modelData.id] === true
+            Column {
+                id: mailColumn
 
                 width: mailList.width
-                implicitHeight: boxContent.implicitHeight + 24
-                radius: 12
-                color: "transparent"
-                border.color: Theme.divider
+                spacing: 12
 
-                ColumnLayout {
-                    id: boxContent
-
-                    anchors.left: parent.left
-                    anchors.right: parent.right
-                    anchors.top: parent.top
-                    anchors.margins: 12
-                    spacing: 6
-
-                    // An older mail's one-line tile; a tap expands it.
-                    ItemDelegate {
-                        objectName: "mailCollapsedTile"
-                        visible: box.index > 0
-                        Layout.fillWidth: true
-                        Accessible.name: box.modelData.senderLabel
-                        onClicked: pane.expand(box.modelData.id)
-                        contentItem: RowLayout {
-                            spacing: 10
-                            MailAvatar {
-                                size: 30
-                                person: box.modelData.person
-                                ownAddress: pane.ownAddress
-                                contactFor: pane.contactFor
-                            }
-                            ColumnLayout {
-                                Layout.fillWidth: true
-                                spacing: 0
-                                Label {
-                                    Layout.fillWidth: true
-                                    text: Tr.mailFrom + " " + box.modelData.senderLabel
-                                    maximumLineCount: 2
-                                    wrapMode: Text.Wrap
-                                    elide: Text.ElideRight
-                                    color: Theme.onSurface
-                                }
-                                Label {
-                                    objectName: "mailCollapsedPreview"
-                                    Layout.fillWidth: true
-                                    visible: !box.full
-                                    text: box.modelData.preview
-                                    elide: Text.ElideRight
-                                    maximumLineCount: 1
-                                    color: Theme.onSurfaceVariant
-                                }
-                            }
-                        }
+                Repeater {
+                    model: pane.readerState.inlineSession ? 1 : 0
+                    MailComposer {
+                        width: mailColumn.width
+                        session: pane.readerState.inlineSession
+                        layout: MailComposerState.Inline
+                        scrollView: mailList
                     }
+                }
 
-                    Repeater {
-                        model: box.full ? 1 : 0
-                        MailMessageView {
-                            Layout.fillWidth: true
-                            mail: box.modelData
-                            readerState: pane.readerState
-                            showIdentity: box.index === 0
-                            ownAddress: pane.ownAddress
-                            contactFor: pane.contactFor
-                            onContactCard: (address) => pane.contactCard(address)
-                            onCallRequested: (mailId) => pane.callRequested(mailId)
-                            onChatRequested: (address) => pane.chatRequested(address)
-                            onOpenAttachment: (mailId, index) => pane.openAttachment(mailId, index)
-                            onExportAttachments: (mailId) => pane.exportAttachments(mailId)
+                Repeater {
+                    id: boxes
+
+                    model: pane.readerState.mails
+                    Rectangle {
+                        id: box
+
+                        required property var modelData
+                        required property int index
+                        readonly property bool full: box.index === 0 || pane.expandedMails[box.modelData.id] === true
+
+                        width: mailList.width
+                        implicitHeight: boxContent.implicitHeight + 24
+                        radius: 12
+                        color: "transparent"
+                        border.color: Theme.divider
+
+                        ColumnLayout {
+                            id: boxContent
+
+                            anchors.left: parent.left
+                            anchors.right: parent.right
+                            anchors.top: parent.top
+                            anchors.margins: 12
+                            spacing: 6
+
+                            // An older mail's one-line tile; a tap expands it.
+                            ItemDelegate {
+                                objectName: "mailCollapsedTile"
+                                visible: box.index > 0
+                                Layout.fillWidth: true
+                                Accessible.name: box.modelData.senderLabel
+                                onClicked: pane.expand(box.modelData.id)
+                                contentItem: RowLayout {
+                                    spacing: 10
+                                    MailAvatar {
+                                        size: 30
+                                        person: box.modelData.person
+                                        ownAddress: pane.ownAddress
+                                        contactFor: pane.contactFor
+                                    }
+                                    ColumnLayout {
+                                        Layout.fillWidth: true
+                                        spacing: 0
+                                        Label {
+                                            Layout.fillWidth: true
+                                            text: Tr.mailFrom + " " + box.modelData.senderLabel
+                                            maximumLineCount: 2
+                                            wrapMode: Text.Wrap
+                                            elide: Text.ElideRight
+                                            color: Theme.onSurface
+                                        }
+                                        Label {
+                                            objectName: "mailCollapsedPreview"
+                                            Layout.fillWidth: true
+                                            visible: !box.full
+                                            text: box.modelData.preview
+                                            elide: Text.ElideRight
+                                            maximumLineCount: 1
+                                            color: Theme.onSurfaceVariant
+                                        }
+                                    }
+                                }
+                            }
+
+                            Repeater {
+                                model: box.full ? 1 : 0
+                                MailMessageView {
+                                    Layout.fillWidth: true
+                                    mail: box.modelData
+                                    readerState: pane.readerState
+                                    showIdentity: box.index === 0
+                                    ownAddress: pane.ownAddress
+                                    contactFor: pane.contactFor
+                                    onContactCard: (address) => pane.contactCard(address)
+                                    onCallRequested: (mailId) => pane.callRequested(mailId)
+                                    onChatRequested: (address) => pane.chatRequested(address)
+                                    onOpenAttachment: (mailId, index) => pane.openAttachment(mailId, index)
+                                    onExportAttachments: (mailId) => pane.exportAttachments(mailId)
+                                }
+                            }
                         }
                     }
                 }

@@ -133,6 +133,8 @@ void MailReaderState::refresh()
     m_conversation = m_openKey.isEmpty() ? std::nullopt : store().conversation(m_folder, m_openKey);
     if (m_conversation) {
         const QString key = m_conversation->keyText();
+        if (!MailComposeSession::anchoredTo(QVariant(key)))
+            reattach(*m_conversation);
         if (m_active)
             store().markOpenedRead(*m_conversation);
         if (m_shownKey != key) {
@@ -147,7 +149,7 @@ void MailReaderState::refresh()
         for (int i = int(m_conversation->messages.size()) - 1; i >= 0; --i)
             mails.append(mailMap(m_conversation->messages[i], i));
     }
-    QObject* inlineSession =
+    MailComposeLink* inlineSession =
         m_conversation ? MailComposeSession::anchoredTo(QVariant(m_conversation->keyText())) : nullptr;
     // A rebuild that changes nothing leaves the views (and their rendered
     // bodies) as they are.
@@ -158,6 +160,35 @@ void MailReaderState::refresh()
     m_inline = inlineSession;
     if (!same)
         emit conversationChanged();
+}
+
+void MailReaderState::reattach(const MailConversation& row)
+{
+    if (!row.draft || MailComposeSession::forEmail(row.draft) || MailComposeSession::dismissed(*row.draft))
+        return;
+    if (m_reattaching.contains(*row.draft))
+        return;
+    m_reattaching.insert(*row.draft);
+    DetachedTask::start(loadForReattach(row.keyText(), *row.draft));
+}
+
+QCoro::Task<void> MailReaderState::loadForReattach(QString key, QUuid id)
+{
+    QPointer<MailReaderState> self(this);
+    std::optional<MailDraft> draft;
+    try {
+        draft = co_await store().loadDraft(id);
+    } catch (...) {
+        // Not tried again while the pane lives (the id stays listed).
+        draft.reset();
+    }
+    if (!self || !draft || MailComposeSession::anchoredTo(QVariant(key)))
+        co_return;
+    if (MailComposeSession::forEmail(id))
+        co_return;
+    m_reattaching.remove(id);
+    new MailComposeSession(std::make_shared<MailDraft>(std::move(*draft)), QVariant(key), store());
+    refresh();
 }
 
 void MailReaderState::reportThread()

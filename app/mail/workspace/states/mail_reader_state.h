@@ -6,16 +6,19 @@
 // actions it offers and its body from the store's cache; the inline reply
 // anchored to the conversation; replying, replying to all and forwarding
 // (a reply already being written in the conversation is shown again
-// instead of a second one); marking the opened conversation read while the
+// instead of a second one), bringing back a reply draft saved in the
+// thread as its inline reply; marking the opened conversation read while the
 // pane is active; and the report of the thread on screen to the
 // notifications plug-in.
 
+#include "app/mail/engine/mail_compose_link.h"
 #include "app/mail/engine/mail_models.h"
 #include "app/mail/workspace/engine/mail_reply_draft.h"
 #include "app/mail/workspace/states/mail_open_thread_report.h"
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -52,7 +55,7 @@ class MailReaderState : public QObject {
     // bodyKey.
     Q_PROPERTY(QVariantList mails READ mails NOTIFY conversationChanged)
     // The compose session of the inline reply, or null.
-    Q_PROPERTY(QObject* inlineSession READ inlineSession NOTIFY conversationChanged)
+    Q_PROPERTY(mervanta::MailComposeLink* inlineSession READ inlineSession NOTIFY conversationChanged)
     // Bumped whenever another conversation is shown: its view starts at the
     // top with the older mails collapsed.
     Q_PROPERTY(int viewKey READ viewKey NOTIFY viewKeyChanged)
@@ -79,7 +82,7 @@ public:
     QString subject() const { return m_conversation ? m_conversation->subject : QString(); }
     int messageCount() const { return m_conversation ? int(m_conversation->messages.size()) : 0; }
     QVariantList mails() const { return m_mails; }
-    QObject* inlineSession() const { return m_inline; }
+    MailComposeLink* inlineSession() const { return m_inline; }
     int viewKey() const { return m_viewKey; }
     QString reportedThread() const { return m_report.reported().value_or(QString()); }
     const std::optional<MailConversation>& conversation() const { return m_conversation; }
@@ -113,6 +116,11 @@ private:
     QVariantList fieldSpans(const MailMessage& mail, const QStringList& addresses) const;
     std::optional<MailMessage> mailOf(const QString& id) const;
     void reportThread();
+    // A reply draft saved in the open thread comes back as its inline
+    // reply, unless a session already edits it or the user dismissed it
+    // in this run; each draft is loaded once while the pane lives.
+    void reattach(const MailConversation& row);
+    QCoro::Task<void> loadForReattach(QString key, QUuid id);
 
     MailStore* m_store = nullptr;
     Preferences* m_preferences = nullptr;
@@ -122,7 +130,8 @@ private:
     bool m_active = false;
     std::optional<MailConversation> m_conversation;
     QVariantList m_mails;
-    QPointer<QObject> m_inline;
+    QPointer<MailComposeLink> m_inline;
+    QSet<QUuid> m_reattaching;
     std::optional<QString> m_shownKey;
     int m_viewKey = 0;
     bool m_refreshQueued = false;

@@ -18,6 +18,28 @@ Item {
         }
     }
 
+    // An inline composer in the host's scrolling column.
+    Component {
+        id: inlineHostComponent
+        Flickable {
+            id: host
+            property MailComposeLink link: null
+            readonly property alias composer: inlineComposer
+            width: 900
+            height: 300
+            contentHeight: inlineComposer.height
+            clip: true
+            MailComposer {
+                id: inlineComposer
+                width: host.width
+                height: implicitHeight
+                session: host.link
+                layout: MailComposerState.Inline
+                scrollView: host
+            }
+        }
+    }
+
     // A toolbar inside something that scrolls with the wheel too.
     Component {
         id: wheelComponent
@@ -188,16 +210,90 @@ Item {
             tryVerify(() => record(composer).discards === 1)
         }
 
-        // Typing in the subject and a field reaches the link; the error line
-        // shows the link's error.
+        // A screen reader finds every control of the composer named, and
+        // every tap lands on a control.
+        function test_controlsNamed() {
+            const composer = open({ to: ["bob@x.org"], cc: ["carol@x.org"], text: "Hi",
+                                    attachments: ["plan.pdf"] })
+            const found = mailHost.accessibleControls(composer)
+            verify(found.controls >= 15, found.controls + " controls")
+            verify(found.unnamed.length === 0, "controls without a name:\n" + found.unnamed.join("\n"))
+            verify(found.bareTapAreas.length === 0, "taps outside any control:\n" + found.bareTapAreas.join("\n"))
+        }
+
+        // Typing in the subject reaches the link; the error line shows the
+        // link's error.
         function test_editsReachTheLink() {
             const composer = open({ to: ["bob@x.org"], text: "Hi" })
             composer.subjectField.forceActiveFocus()
             keyClick(Qt.Key_X)
             compare(record(composer).topic, "x")
-            verify(!findChild(composer, "mailComposerError").visible)
+            const errorLine = findChild(composer, "mailComposerError")
+            verify(!errorLine.visible)
             const chips = findChild(composer, "mailAttachmentChips")
             verify(!chips.visible)
+
+            // The link's error shows in the error line, and goes with it.
+            mailHost.setLinkError(composer.session, 3)
+            verify(errorLine.visible)
+            compare(errorLine.text, "Enter at least one email address in To, CC or BCC.")
+            mailHost.setLinkError(composer.session, 6)
+            compare(errorLine.text, "The message could not be sent. Please try again.")
+            mailHost.setLinkError(composer.session, -1)
+            verify(!errorLine.visible)
+        }
+
+        // Another window's edits: the text inserted before the caret moves
+        // it in the editor on screen; new fields fill the subject and a Cc
+        // row that shows, and none of it takes the focus from the editor.
+        function test_remoteEditsKeepTheCaretAndFocus() {
+            const composer = open({ to: ["bob@x.org"], topic: "Plans", text: "0123456789abcdefghij" })
+            const edit = composer.editorView.textEdit
+            tryVerify(() => edit.activeFocus)
+            edit.cursorPosition = 10
+            mailHost.playBody(composer.session, '[{"retain":3},{"insert":"XXXXX"}]')
+            compare(edit.text.slice(0, 12), "012XXXXX3456")
+            compare(edit.cursorPosition, 15)
+            mailHost.playBody(composer.session, '[{"retain":18},{"insert":"YY"}]')
+            compare(edit.cursorPosition, 15)
+
+            verify(!findChild(composer, "mailCcRow").visible)
+            mailHost.playFields(composer.session, { topic: "Plans for Friday", to: ["bob@x.org"],
+                                                    cc: ["carol@x.org"], bcc: [] })
+            compare(composer.subjectField.text, "Plans for Friday")
+            verify(findChild(composer, "mailCcRow").visible)
+            compare(composer.ccField.fieldState.chips, ["carol@x.org"])
+            verify(edit.activeFocus)
+            compare(edit.cursorPosition, 15)
+            // Nothing went back to the link.
+            compare(record(composer).body,
+                    '[{"insert":"012XXXXX3456789abcYYdefghij\\n"}]')
+        }
+
+        // Inline, the editor grows with its text and the host's column
+        // scrolls to keep the caret in sight.
+        function test_inlineGrowsAndFollowsTheCaret() {
+            const host = createTemporaryObject(inlineHostComponent, root,
+                                               { link: mailHost.makeLink({ to: ["bob@x.org"], reply: true,
+                                                                           text: "Hi" }) })
+            const composer = host.composer
+            waitForRendering(host)
+            const edit = composer.editorView.textEdit
+            tryVerify(() => edit.activeFocus)
+            const startHeight = composer.height
+            verify(findChild(composer, "mailEditorScroll").height >= 220)
+            compare(host.contentY, 0)
+            edit.cursorPosition = edit.length - 1
+            for (let i = 0; i < 20; ++i)
+                keyClick(Qt.Key_Return)
+            tryVerify(() => composer.height > startHeight)
+            const caretInView = () => {
+                const caret = edit.mapToItem(host, 0, edit.cursorRectangle.y).y
+                return caret >= 0 && caret + edit.cursorRectangle.height <= host.height
+            }
+            tryVerify(caretInView, 5000, "caret at " + edit.mapToItem(host, 0, edit.cursorRectangle.y).y
+                      + ", contentY " + host.contentY + " of " + host.contentHeight)
+            verify(host.contentY > 0)
         }
 
         // A wheel turn over a toolbar that fits goes on to what surrounds

@@ -156,6 +156,54 @@ Item {
             compare(mailHost.openedLinks(), ["https://example.org"])
         }
 
+        // A quoted list is indented one paragraph font size more than an
+        // unquoted one, and its markers are drawn in the secondary colour,
+        // the unquoted ones in the text colour.
+        function test_quotedListMarkers() {
+            const pixels = 24
+            const view = createTemporaryObject(bodyComponent, root, {
+                body: [
+                    { insert: "plain" }, { insert: "\n", attributes: { list: "bullet" } },
+                    { insert: "between\n" },
+                    { insert: "quoted" }, { insert: "\n", attributes: { list: "bullet", "mail-quote": true } }
+                ],
+                format: { font: "Roboto", pixels: pixels, bullet: "disc", numbering: "number-dot" }
+            })
+            verify(view)
+            const state = view.editorState
+            state.textColor = "#ff0000"
+            state.secondaryColor = "#0000ff"
+            const overlay = findChild(view, "mailListMarkers")
+            waitForRendering(view)
+            const markers = overlay.markers()
+            compare(markers.length, 2)
+            compare(markers[0].text, "\u2022")
+            compare(markers[1].text, "\u2022")
+            verify(!markers[0].quoted)
+            verify(markers[1].quoted)
+            fuzzyCompare(markers[1].x - markers[0].x, pixels, 0.01)
+
+            // The strongest pixel of each marker's room tells its colour.
+            const strongest = (image, marker) => {
+                let best = { red: 0, blue: 0, strength: -1 }
+                for (let x = Math.floor(marker.x); x < marker.x + 2 * pixels; ++x) {
+                    for (let y = Math.floor(marker.y); y < marker.y + 1.5 * pixels; ++y) {
+                        const pixel = image.pixel(x, y)
+                        const strength = Math.abs(pixel.r - pixel.b)
+                        if (strength > best.strength)
+                            best = { red: pixel.r, blue: pixel.b, strength: strength }
+                    }
+                }
+                return best
+            }
+            tryVerify(() => {
+                const image = grabImage(overlay)
+                const plain = strongest(image, markers[0])
+                const quoted = strongest(image, markers[1])
+                return plain.red > 0.5 && plain.blue < 0.2 && quoted.blue > 0.5 && quoted.red < 0.2
+            }, 5000, "the plain marker is red, the quoted one blue")
+        }
+
         function test_toolbarOrder() {
             const holder = createTemporaryObject(editorComponent, root)
             const names = []

@@ -274,7 +274,9 @@ Item {
             const popup = popupOf(field)
             tryCompare(popup, "visible", true)
             compare(field.fieldState.suggestions.length, 3)
-            compare(popup.width, 440)
+            // (The row gives the list its width when it lays out, at the
+            // next polish, which may come after the list is shown.)
+            tryCompare(popup, "width", 440)
             verify(popup.height <= 280)
             tryVerify(() => popup.height > 0)
             // Once its opening transition has run.

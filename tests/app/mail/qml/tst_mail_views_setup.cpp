@@ -3,10 +3,12 @@
 #include "app/mail/editor/states/mail_editor_state.h"
 #include "app/mail/engine/mail_directory.h"
 #include "app/mail/engine/mail_store.h"
+#include "app/mail/states/mail_compose_session.h"
 #include "app/mail/recipients/states/mail_recipient_field_state.h"
 #include "app/mail/workspace/states/mail_message_list_state.h"
 #include "app/mail/workspace/states/mail_reader_state.h"
 #include "app/widgets/engine_context.h"
+#include "tests/support/accessible_names.h"
 #include "tests/support/fake_compose_link.h"
 #include "tests/support/fake_mail_access.h"
 #include "tests/support/view_test_setup.h"
@@ -15,6 +17,7 @@
 #include <QJsonDocument>
 #include <QImageWriter>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickItem>
 #include <QTcpServer>
 
@@ -91,6 +94,13 @@ public:
     explicit MailViewsHost(QQmlEngine& engine)
         : QObject(&engine)
     {
+        // The mail workspace's store reads a mail core in memory: no user
+        // is signed in to the views.
+        auto core = std::make_shared<test::FakeMailAccess::Core>();
+        core->me = MailDirectoryMe{Uid(QUuid::createUuid()), QStringLiteral("me@example.com"), QStringLiteral("Me"),
+                                   std::nullopt};
+        MailStore::instance().setCoreAccessFactory(
+            [core] { return std::make_unique<test::FakeMailAccess>(core); });
     }
 
     Q_INVOKABLE void catchLinks(QObject* editor)
@@ -189,6 +199,35 @@ public:
         auto* fake = dynamic_cast<test::FakeComposeLink*>(link);
         if (fake && fake->sendAnswer)
             fake->sendAnswer->complete(sent);
+    }
+    // Another window edits `link`: its body by `delta` (JSON text), its
+    // fields to `fields` ({topic, to, cc, bcc}).
+    Q_INVOKABLE void playBody(QObject* link, const QString& delta)
+    {
+        if (auto* fake = dynamic_cast<test::FakeComposeLink*>(link))
+            fake->playBody(QJsonDocument::fromJson(delta.toUtf8()).array());
+    }
+    Q_INVOKABLE void playFields(QObject* link, const QVariantMap& fields)
+    {
+        if (auto* fake = dynamic_cast<test::FakeComposeLink*>(link))
+            fake->playFields(fields.value("topic").toString(), fields.value("to").toStringList(),
+                             fields.value("cc").toStringList(), fields.value("bcc").toStringList());
+    }
+    // The link shows the error of index `error` (MailComposeError), none
+    // when −1.
+    Q_INVOKABLE void setLinkError(QObject* link, int error)
+    {
+        if (auto* fake = dynamic_cast<test::FakeComposeLink*>(link))
+            fake->setError(error < 0 ? std::nullopt : std::optional(MailComposeError(error)));
+    }
+    // What a screen reader finds in the window of `item`: {controls,
+    // unnamed, bareTapAreas}.
+    Q_INVOKABLE QVariantMap accessibleControls(QQuickItem* item) const
+    {
+        const test::AccessibleControls found = test::inspectAccessibleControls(item ? item->window() : nullptr);
+        return {{QStringLiteral("controls"), found.controls},
+                {QStringLiteral("unnamed"), found.unnamed},
+                {QStringLiteral("bareTapAreas"), found.bareTapAreas}};
     }
     // What the composer did to `link`: {sends, discards, closes, removed,
     // resyncs, showCc, body (JSON text), topic, to, cc}.
@@ -289,6 +328,12 @@ public:
             state->setStore(m_store.get());
         if (auto* state = qobject_cast<MailReaderState*>(reader))
             state->setStore(m_store.get());
+    }
+    // Closes every compose session (without dismissing its draft).
+    Q_INVOKABLE void closeComposeSessions()
+    {
+        for (MailComposeSession* session : MailComposeSession::sessions())
+            session->close(false);
     }
     Q_INVOKABLE QString sampleKey(int n) const
     {

@@ -140,6 +140,25 @@ Item {
             compare(findChild(pane.reader, "mailBodyText").text.trim(), "See you at noon")
         }
 
+        // Reply opens the reply inline above the mails (its divider placed
+        // without a warning); replying or forwarding again shows the same
+        // one.
+        function test_inlineReply() {
+            const pane = openPane()
+            pane.listState.open(mailHost.sampleKey(1))
+            tryCompare(pane.readerState, "found", true)
+            findChild(pane.reader, "mailReply").clicked()
+            tryVerify(() => findChild(pane.reader, "mailComposer") !== null)
+            const composer = findChild(pane.reader, "mailComposer")
+            compare(composer.session, pane.readerState.inlineSession)
+            compare(composer.subjectField.text, "Lunch")
+            findChild(pane.reader, "mailForward").clicked()
+            wait(50)
+            compare(findChild(pane.reader, "mailComposer"), composer)
+            mailHost.closeComposeSessions()
+            tryVerify(() => findChild(pane.reader, "mailComposer") === null)
+        }
+
         // The user's own mail shows Bcc and the delivery marks.
         function test_sentMail() {
             const pane = openPane()

@@ -1,0 +1,614 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import Mervanta
+import Mervanta.Mail
+
+// The mail workspace: the folder pane, the message list and the reading
+// pane. Below 720 (or with less than 600 beside the folders) it shows one
+// pane at a time and the folders live in a drawer; in a window narrower than
+// 800 the narrow top bar replaces the toolbar. The folder strip and the list
+// are resized by their dividers; the notice line shows at the foot.
+Item {
+    id: workspace
+
+    property real windowWidth: width
+    readonly property alias workspaceState: ws
+    readonly property alias drawer: drawer
+    readonly property alias folderNameDialog: folderNameDialog
+    readonly property alias noticeLine: noticeLine
+    readonly property alias moreMenu: moreMenu
+    readonly property alias folderMenu: folderMenu
+    readonly property color borderColor: PaneStyle.border(AppThemes.current)
+    readonly property color secondaryColor: PaneStyle.secondaryText(AppThemes.current)
+    readonly property real folderFactor: ws.foldersInline ? 1 : 0
+    readonly property paneText actionText: PaneStyle.text(AppThemes.current, 14)
+
+    // The back button: true when the workspace used it.
+    function handleBack() {
+        return ws.back(drawer.opened) !== MailWorkspaceState.NotHandled
+    }
+    function foldersPressed() {
+        if (ws.narrow)
+            drawer.open()
+        else
+            ws.toggleFolders()
+    }
+    function newFolder() {
+        drawer.close()
+        folderNameDialog.renaming = ""
+        folderNameDialog.openFor(ws.takenFolderNames(""), "")
+    }
+    function openSettings() {
+        if (EngineContext.router)
+            EngineContext.router.go("/settings/mail")
+    }
+
+    objectName: "mailWorkspace"
+
+    MailWorkspaceState {
+        id: ws
+        objectName: "mailWorkspaceState"
+        width: workspace.width
+        windowWidth: workspace.windowWidth
+        theme: AppThemes.current
+        active: workspace.visible
+        onNotice: (text) => noticeLine.show(text)
+        onCloseDrawer: drawer.close()
+    }
+
+    // The list and the reader follow the workspace's folder and open
+    // conversation; the list's opening, selecting and closing come back to
+    // the workspace.
+    MailMessageListState {
+        id: messageListState
+        objectName: "messageListState"
+        highlight: !ws.singlePane
+        onMarksChanged: ws.followList(messageListState.openKey, messageListState.selection,
+                                      messageListState.readerShown)
+        onPaneSessionRequested: (session) => ws.showSession(session)
+        onPaneReleaseRequested: ws.releasePane()
+        onNotice: (text) => noticeLine.show(text)
+    }
+    MailReaderState {
+        id: readerState
+        objectName: "readerState"
+        folder: messageListState.folder
+        openKey: messageListState.openKey
+        active: workspace.visible && !ws.paneSession && (!ws.singlePane || ws.readerShown)
+        onShowReplyRequested: (key) => ws.showReply(key)
+        onNotice: (text) => noticeLine.show(text)
+    }
+    Connections {
+        target: ws
+        function onChanged() {
+            if (messageListState.folder !== ws.folderId) {
+                // A new folder resets the list; the workspace's choice of
+                // open conversation is given back to it afterwards.
+                const key = ws.openKey
+                messageListState.folder = ws.folderId
+                messageListState.openKey = key
+                return
+            }
+            if (messageListState.openKey !== ws.openKey)
+                messageListState.openKey = ws.openKey
+            if (messageListState.readerShown !== ws.readerShown)
+                messageListState.readerShown = ws.readerShown
+        }
+    }
+    Component.onCompleted: messageListState.folder = ws.folderId
+
+    Connections {
+        target: workspace.Window.window
+        function onFrameSwapped() {
+            ws.firstFrameShown()
+        }
+    }
+
+    component FoldersButton: MailWorkspaceButton {
+        objectName: "foldersButton"
+        iconName: "menu"
+        iconColor: !ws.narrow && ws.foldersVisible ? Theme.primary : Theme.onSurface
+        tip: ws.narrow ? Tr.mailFolders : (ws.foldersVisible ? Tr.mailHideFolders : Tr.mailShowFolders)
+        checkable: false
+        checked: !ws.narrow && ws.foldersVisible
+        onClicked: workspace.foldersPressed()
+    }
+
+    component MoreButton: MailWorkspaceButton {
+        id: more
+        objectName: "moreButton"
+        iconName: "more_vert"
+        tip: Tr.mailMoreActions
+        onClicked: moreMenu.popup(more, 0, more.height)
+    }
+
+    // The reading pane with nothing open.
+    component EmptyReading: Rectangle {
+        objectName: "emptyReading"
+        color: PaneStyle.readingPaneSurface(AppThemes.current)
+        Column {
+            anchors.centerIn: parent
+            width: Math.min(implicitWidth, parent.width - 60)
+            spacing: 6
+            MailIcon {
+                anchors.horizontalCenter: parent.horizontalCenter
+                name: "mail_read"
+                size: 34
+                color: workspace.secondaryColor
+            }
+            Item { width: 1; height: 8 }
+            Text {
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                text: Tr.mail
+                textFormat: Text.PlainText
+                wrapMode: Text.WordWrap
+                color: workspace.secondaryColor
+                font.pixelSize: 17
+                font.weight: Font.DemiBold
+            }
+            Text {
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                text: Tr.mailSelectConversation
+                textFormat: Text.PlainText
+                wrapMode: Text.WordWrap
+                color: workspace.secondaryColor
+                font.pixelSize: 13
+            }
+        }
+    }
+
+    // The message list of the shown folder.
+    component ListSlot: MailMessageList {
+        objectName: "listSlot"
+        listState: messageListState
+        ownAddress: ws.ownAddress
+    }
+
+    // The reader of the open conversation.
+    component ReaderSlot: MailReadingPane {
+        objectName: "readerSlot"
+        readerState: readerState
+        ownAddress: ws.ownAddress
+        narrow: ws.singlePane
+        narrowWindow: ws.topBar
+        onBack: ws.readerShown = false
+    }
+
+    // The composer of the pane's session.
+    component ComposerSlot: Rectangle {
+        objectName: "composerSlot"
+        color: PaneStyle.readingPaneSurface(AppThemes.current)
+        Repeater {
+            model: ws.paneSession ? 1 : 0
+            MailComposer {
+                anchors.fill: parent
+                session: ws.paneSession
+                layout: MailComposerState.Pane
+            }
+        }
+    }
+
+    PaneBackdrop {
+        anchors.fill: parent
+
+        Rectangle {
+            anchors.fill: parent
+            color: PaneStyle.paneSurface(AppThemes.current)
+        }
+
+        // The narrow top bar; its leading folders button is drawn beside it.
+        Rectangle {
+            id: topBarHolder
+            visible: ws.topBar
+            width: parent.width
+            height: visible ? ws.topBarHeight : 0
+            color: Theme.appBarBackground
+            FoldersButton {
+                x: 4
+                y: 8
+            }
+        }
+        TopBar {
+            objectName: "mailTopBar"
+            visible: ws.topBar
+            x: 48
+            width: parent.width - 48
+            height: topBarHolder.height
+            title: Tr.mail
+            showBack: false
+            Row {
+                MailWorkspaceButton {
+                    objectName: "topBarNewMail"
+                    iconName: "edit"
+                    tip: Tr.mailNew
+                    onClicked: ws.compose()
+                }
+                MailWorkspaceButton {
+                    objectName: "topBarEmptyTrash"
+                    visible: ws.emptiable && !ws.readerShown
+                    enabled: false
+                    iconName: "delete_sweep"
+                    tip: Tr.mailEmptyTrash
+                }
+                MailWorkspaceButton {
+                    objectName: "topBarDelete"
+                    visible: (ws.singlePane && !ws.readerShown ? ws.selectionCount : ws.targetCount) > 0
+                             && !ws.inOutbox
+                    enabled: false
+                    iconName: "delete"
+                    tip: ws.deleteLabel
+                }
+                MailWorkspaceButton {
+                    objectName: "topBarSettings"
+                    iconName: "settings"
+                    tip: Tr.settings
+                    onClicked: workspace.openSettings()
+                }
+                MoreButton {}
+                Item { width: 4; height: 1 }
+            }
+        }
+
+        Column {
+            id: body
+            anchors.top: topBarHolder.bottom
+            anchors.bottom: parent.bottom
+            width: parent.width
+
+            Rectangle {
+                id: toolbar
+                objectName: "mailToolbar"
+                visible: !ws.topBar
+                width: body.width
+                height: visible ? 56 : 0
+                color: "transparent"
+                Rectangle {
+                    anchors.bottom: parent.bottom
+                    width: parent.width
+                    height: 1
+                    color: workspace.borderColor
+                }
+                FoldersButton {
+                    id: toolbarFolders
+                    x: 8
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+                Flickable {
+                    id: strip
+                    objectName: "actionStrip"
+                    anchors.left: toolbarFolders.right
+                    anchors.leftMargin: 8
+                    anchors.right: toolbarSettings.left
+                    height: parent.height - 1
+                    contentWidth: actions.implicitWidth
+                    contentHeight: height
+                    flickableDirection: Flickable.HorizontalFlick
+                    boundsBehavior: Flickable.StopAtBounds
+                    clip: true
+                    readonly property bool labelled: width >= ws.toolbarWidth
+
+                    Row {
+                        id: actions
+                        height: strip.height
+                        spacing: 8
+                        Button {
+                            objectName: "newMailButton"
+                            anchors.verticalCenter: parent.verticalCenter
+                            highlighted: true
+                            text: Tr.mailNew
+                            icon.source: Assets.tinted("qrc:/mail/workspace/icons/edit.svg", Theme.onPrimary)
+                            onClicked: ws.compose()
+                        }
+                        Repeater {
+                            model: ws.toolbarActions
+                            delegate: Item {
+                                id: action
+                                // One action: {action, label, icon, enabled}.
+                                required property var modelData
+                                objectName: "toolbarAction_" + action.modelData.icon
+                                anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+                                width: strip.labelled ? labelled.implicitWidth : iconOnly.implicitWidth
+                                height: 40
+                                Button {
+                                    id: labelled
+                                    visible: strip.labelled
+                                    flat: true
+                                    enabled: action.modelData.enabled
+                                    text: action.modelData.label
+                                    icon.source: Assets.tinted("qrc:/mail/workspace/icons/" + action.modelData.icon
+                                                               + ".svg", Theme.onSurface)
+                                    font.family: workspace.actionText.style.renderFamily
+                                    font.pixelSize: workspace.actionText.style.pixelSize
+                                }
+                                MailWorkspaceButton {
+                                    id: iconOnly
+                                    visible: !strip.labelled
+                                    enabled: action.modelData.enabled
+                                    iconName: action.modelData.icon
+                                    tip: action.modelData.label
+                                }
+                            }
+                        }
+                    }
+                }
+                MailWorkspaceButton {
+                    id: toolbarSettings
+                    objectName: "settingsButton"
+                    anchors.right: toolbarMore.left
+                    anchors.verticalCenter: parent.verticalCenter
+                    iconName: "settings"
+                    tip: Tr.settings
+                    onClicked: workspace.openSettings()
+                }
+                MoreButton {
+                    id: toolbarMore
+                    anchors.right: parent.right
+                    anchors.rightMargin: 8
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+            }
+
+            Row {
+                id: panes
+                width: body.width
+                height: body.height - toolbar.height
+
+                // The folder strip: it slides in and out (its width factor
+                // animates), aligned to its trailing edge and clipped.
+                Item {
+                    id: folderStrip
+                    objectName: "folderStrip"
+                    property real factor: workspace.folderFactor
+                    Behavior on factor { NumberAnimation { duration: 220; easing.type: Easing.InOutQuad } }
+                    width: factor * (ws.folderWidth + 10)
+                    height: panes.height
+                    clip: true
+                    Repeater {
+                        model: folderStrip.factor > 0 ? 1 : 0
+                        Row {
+                            anchors.right: parent.right
+                            height: folderStrip.height
+                            Rectangle {
+                                width: ws.folderWidth
+                                height: parent.height
+                                color: PaneStyle.folderPaneSurface(AppThemes.current)
+                                MailFolderPane {
+                                    objectName: "inlineFolderPane"
+                                    anchors.fill: parent
+                                    workspaceState: ws
+                                    compact: ws.folderCompact
+                                    labels: ws.folderLabels
+                                    onNewFolder: workspace.newFolder()
+                                    onFolderMenu: (name, anchor, x, y) => folderMenu.openFor(name, anchor, x, y)
+                                }
+                            }
+                            PaneDivider {
+                                objectName: "folderDivider"
+                                height: parent.height
+                                label: Tr.mailResizeFolders
+                                position: ws.folderWidth
+                                minimum: 64
+                                maximum: ws.largestFolderWidth
+                                color: PaneStyle.folderPaneSurface(AppThemes.current)
+                                onDragStarted: ws.folderDragStart()
+                                onDragged: (delta) => ws.folderDrag(delta)
+                                onDragEnded: ws.folderDragEnd()
+                                onReset: ws.folderReset()
+                            }
+                        }
+                    }
+                }
+
+                Item {
+                    id: content
+                    objectName: "mailContent"
+                    width: panes.width - folderStrip.width
+                    height: panes.height
+
+                    // One pane: the composer, the reader or the list.
+                    Repeater {
+                        model: ws.singlePane && ws.paneSession ? 1 : 0
+                        ComposerSlot { anchors.fill: parent }
+                    }
+                    Repeater {
+                        model: ws.singlePane && !ws.paneSession && ws.readerShown && readerState.found ? 1 : 0
+                        ReaderSlot {
+                            anchors.fill: parent
+                            tinted: ws.foldersInline
+                        }
+                    }
+                    Repeater {
+                        model: ws.singlePane && !ws.paneSession && !(ws.readerShown && readerState.found) ? 1 : 0
+                        ListSlot {
+                            anchors.fill: parent
+                            tinted: ws.foldersInline
+                        }
+                    }
+
+                    // Two panes: the list, its divider and the reading pane.
+                    Repeater {
+                        model: ws.singlePane ? 0 : 1
+                        Row {
+                            id: split
+                            anchors.fill: parent
+                            ListSlot {
+                                width: ws.listWidth
+                                height: split.height
+                            }
+                            PaneDivider {
+                                objectName: "listDivider"
+                                height: split.height
+                                label: Tr.mailResizeMessageList
+                                position: ws.listWidth
+                                minimum: ws.listSmallest
+                                maximum: ws.listLargest
+                                color: PaneStyle.listPaneSurface(AppThemes.current)
+                                onDragStarted: ws.listDragStart()
+                                onDragged: (delta) => ws.listDrag(delta)
+                                onDragEnded: ws.listDragEnd()
+                                onReset: ws.listReset()
+                            }
+                            Item {
+                                width: split.width - ws.listWidth - 10
+                                height: split.height
+                                Repeater {
+                                    model: ws.paneSession ? 1 : 0
+                                    ComposerSlot { anchors.fill: parent }
+                                }
+                                Repeater {
+                                    model: !ws.paneSession && readerState.found ? 1 : 0
+                                    ReaderSlot { anchors.fill: parent }
+                                }
+                                Repeater {
+                                    model: !ws.paneSession && !readerState.found ? 1 : 0
+                                    EmptyReading { anchors.fill: parent }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    Drawer {
+        id: drawer
+        objectName: "folderDrawer"
+        width: 300
+        height: workspace.height
+        interactive: !ws.foldersInline
+        MailFolderPane {
+            anchors.fill: parent
+            workspaceState: ws
+            inDrawer: true
+            onNewMail: {
+                drawer.close()
+                ws.compose()
+            }
+            onNewFolder: workspace.newFolder()
+            onFolderMenu: (name, anchor, x, y) => folderMenu.openFor(name, anchor, x, y)
+        }
+    }
+
+    Menu {
+        id: moreMenu
+        objectName: "moreMenu"
+        Repeater {
+            model: ws.moreMenu
+            delegate: MenuItem {
+                id: entry
+                // One entry: {value, label, enabled, divider}.
+                required property var modelData
+                objectName: entry.modelData.divider ? "moreMenuDivider" : "moreMenu_" + entry.modelData.value
+                height: entry.modelData.divider ? 9 : 48
+                enabled: !entry.modelData.divider && entry.modelData.enabled
+                text: entry.modelData.divider ? "" : entry.modelData.label
+                onTriggered: {
+                    // Selecting acts on the list's items as it shows them.
+                    if (entry.modelData.value === "select")
+                        messageListState.selectAll()
+                    else if (entry.modelData.value === "clear")
+                        messageListState.clearSelection()
+                    else
+                        ws.menuChosen(entry.modelData.value)
+                }
+                contentItem: Item {
+                    implicitWidth: 180
+                    Rectangle {
+                        visible: entry.modelData.divider
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: parent.width
+                        height: 1
+                        color: workspace.borderColor
+                    }
+                    Text {
+                        visible: !entry.modelData.divider
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: entry.text
+                        textFormat: Text.PlainText
+                        color: entry.enabled ? Theme.onSurface : workspace.secondaryColor
+                        font.pixelSize: 14
+                    }
+                }
+            }
+        }
+    }
+
+    Menu {
+        id: folderMenu
+        objectName: "folderMenu"
+        property string folderName: ""
+        function openFor(name, anchor, x, y) {
+            folderMenu.folderName = name
+            folderMenu.popup(anchor, x, y)
+        }
+        MenuItem {
+            objectName: "renameFolderItem"
+            height: 48
+            text: Tr.mailRenameFolder
+            icon.source: Assets.tinted("qrc:/mail/workspace/icons/rename.svg", Theme.onSurface)
+            onTriggered: {
+                drawer.close()
+                folderNameDialog.renaming = folderMenu.folderName
+                folderNameDialog.openFor(ws.takenFolderNames(folderMenu.folderName), folderMenu.folderName)
+            }
+        }
+        MenuItem {
+            objectName: "removeFolderItem"
+            height: 48
+            text: Tr.mailRemoveFolder
+            icon.source: Assets.tinted("qrc:/mail/workspace/icons/folder_delete.svg", Theme.onSurface)
+            onTriggered: {
+                drawer.close()
+                removeDialog.folderName = folderMenu.folderName
+                removeDialog.open()
+            }
+        }
+    }
+
+    MailFolderNameDialog {
+        id: folderNameDialog
+        // The folder being renamed; empty while creating one.
+        property string renaming: ""
+        onNamed: (name) => {
+            if (folderNameDialog.renaming === "")
+                ws.createAndOpenFolder(name)
+            else
+                ws.renameFolderNamed(folderNameDialog.renaming, name)
+        }
+    }
+
+    Dialog {
+        id: removeDialog
+        objectName: "removeFolderDialog"
+        property string folderName: ""
+        modal: true
+        anchors.centerIn: Overlay.overlay
+        title: Tr.mailRemoveFolderTitle(removeDialog.folderName)
+        footer: DialogButtonBox {
+            Button {
+                objectName: "removeFolderCancel"
+                text: Tr.cancel
+                flat: true
+                onClicked: removeDialog.close()
+            }
+            Button {
+                objectName: "removeFolderConfirm"
+                text: Tr.delete_
+                flat: true
+                onClicked: {
+                    removeDialog.close()
+                    ws.removeFolderNamed(removeDialog.folderName)
+                }
+            }
+        }
+    }
+
+    MailNoticeLine {
+        id: noticeLine
+    }
+}

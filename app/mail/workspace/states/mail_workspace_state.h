@@ -1,0 +1,254 @@
+#pragma once
+
+// The state of one mail workspace, the screen of "/mail": it holds the mail
+// store started while it lives, takes drafts that other screens hand over,
+// shows the sent notice, keeps the shown folder, the open conversation and
+// the selection, derives the responsive layout, the folder strip and list
+// widths (shared by every workspace through the store and kept in the
+// preferences), the folder rows, the toolbar's actions and the more menu,
+// answers the back button, holds the compose pane's session (one slot for
+// the whole process) and manages the named folders. When the last
+// workspace goes, the compose sessions without a window close and the
+// spare pop-out window is dropped.
+
+#include "app/mail/engine/mail_models.h"
+#include "app/mail/workspace/engine/mail_workspace_layout.h"
+#include "app/theme/app_theme.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+namespace mervanta {
+
+class AppLocalizations;
+class MailComposeLink;
+class MailComposeSession;
+class MailStore;
+class Preferences;
+
+class MailWorkspaceState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    // The width the page's parent gives it, and the window's.
+    Q_PROPERTY(double width READ width WRITE setWidth NOTIFY changed)
+    Q_PROPERTY(double windowWidth READ windowWidth WRITE setWindowWidth NOTIFY changed)
+    // The theme whose text styles measure the folder labels and the toolbar.
+    Q_PROPERTY(mervanta::AppTheme theme READ theme WRITE setTheme NOTIFY changed)
+    // The page is the visible route (the shown thread is reported only then).
+    Q_PROPERTY(bool active READ active WRITE setActive NOTIFY changed)
+
+    Q_PROPERTY(bool narrow READ narrow NOTIFY changed)
+    Q_PROPERTY(bool foldersVisible READ foldersVisible NOTIFY changed)
+    Q_PROPERTY(bool foldersInline READ foldersInline NOTIFY changed)
+    Q_PROPERTY(bool singlePane READ singlePane NOTIFY changed)
+    Q_PROPERTY(bool topBar READ topBar NOTIFY changed)
+    Q_PROPERTY(bool wide READ wide NOTIFY changed)
+    Q_PROPERTY(double topBarHeight READ topBarHeight NOTIFY changed)
+    Q_PROPERTY(bool inCall READ inCall NOTIFY changed)
+    // The folder strip: its width and limit, compact and label forms.
+    Q_PROPERTY(double folderWidth READ folderWidth NOTIFY changed)
+    Q_PROPERTY(double largestFolderWidth READ largestFolderWidth NOTIFY changed)
+    Q_PROPERTY(bool folderCompact READ folderCompact NOTIFY changed)
+    Q_PROPERTY(bool folderLabels READ folderLabels NOTIFY changed)
+    // The message list beside the reader: shown width and limits.
+    Q_PROPERTY(double listWidth READ listWidth NOTIFY changed)
+    Q_PROPERTY(double listSmallest READ listSmallest NOTIFY changed)
+    Q_PROPERTY(double listLargest READ listLargest NOTIFY changed)
+
+    // One map per folder: {index, label, icon, count, named, name, shown,
+    // tooltip}.
+    Q_PROPERTY(QVariantList folderRows READ folderRows NOTIFY changed)
+    Q_PROPERTY(QString folderLabel READ folderLabel NOTIFY changed)
+    Q_PROPERTY(bool inDrafts READ inDrafts NOTIFY changed)
+    Q_PROPERTY(bool inTrash READ inTrash NOTIFY changed)
+    Q_PROPERTY(bool inOutbox READ inOutbox NOTIFY changed)
+    // The toolbar's command actions: {action, label, icon, enabled}.
+    Q_PROPERTY(QVariantList toolbarActions READ toolbarActions NOTIFY changed)
+    // From this strip width the actions show with their labels.
+    Q_PROPERTY(double toolbarWidth READ toolbarWidth NOTIFY changed)
+    // The more menu: {value, label, enabled, divider}.
+    Q_PROPERTY(QVariantList moreMenu READ moreMenu NOTIFY changed)
+    Q_PROPERTY(bool emptiable READ emptiable NOTIFY changed)
+    Q_PROPERTY(QString deleteLabel READ deleteLabel NOTIFY changed)
+    Q_PROPERTY(int targetCount READ targetCount NOTIFY changed)
+    Q_PROPERTY(int selectionCount READ selectionCount NOTIFY changed)
+
+    Q_PROPERTY(bool readerShown READ readerShown WRITE setReaderShown NOTIFY changed)
+    Q_PROPERTY(QString openKey READ openKeyText NOTIFY changed)
+    // The session shown in the compose pane, or null.
+    Q_PROPERTY(mervanta::MailComposeLink* paneSession READ paneSessionLink NOTIFY changed)
+    // The shown folder as the message list names it.
+    Q_PROPERTY(QString folderId READ folderId NOTIFY changed)
+    // The user's own mail address.
+    Q_PROPERTY(QString ownAddress READ ownAddress NOTIFY changed)
+
+public:
+    // What a back press did.
+    enum class Back { NotHandled, CloseDrawer, Handled };
+    Q_ENUM(Back)
+
+    explicit MailWorkspaceState(QObject* parent = nullptr);
+    // Tests give their own store and preferences.
+    MailWorkspaceState(MailStore& store, Preferences& preferences, QObject* parent = nullptr);
+    ~MailWorkspaceState() override;
+
+    // How many workspaces exist now.
+    static int count();
+    // The compose pane's session (none when empty or closed).
+    static MailComposeSession* paneSession();
+
+    double width() const { return m_width; }
+    void setWidth(double width);
+    double windowWidth() const { return m_windowWidth; }
+    void setWindowWidth(double width);
+    const AppTheme& theme() const { return m_theme; }
+    void setTheme(const AppTheme& theme);
+    bool active() const { return m_active; }
+    void setActive(bool active);
+    // The thread reported as shown, or none.
+    const std::optional<QString>& reportedThread() const { return m_reportedThread; }
+
+    MailWorkspaceLayout layout() const;
+    bool narrow() const { return layout().narrow; }
+    bool foldersVisible() const;
+    bool foldersInline() const { return layout().foldersInline; }
+    bool singlePane() const { return layout().singlePane; }
+    bool topBar() const { return layout().topBar; }
+    bool wide() const { return layout().wide; }
+    bool inCall() const;
+    double topBarHeight() const { return inCall() ? 86 : 56; }
+    double folderWidth() const { return layout().folderWidth; }
+    double largestFolderWidth() const { return layout().largestFolderWidth; }
+    MailFolderThresholds folderThresholds() const;
+    bool folderCompact() const { return folderWidth() < folderThresholds().compact; }
+    bool folderLabels() const { return folderWidth() >= folderThresholds().labels; }
+    MailListSplit listSplit() const;
+    double listWidth() const { return listSplit().shown; }
+    double listSmallest() const { return listSplit().smallest; }
+    double listLargest() const { return listSplit().largest; }
+
+    const EmailFolder& folder() const { return m_folder; }
+    QVariantList folderRows() const;
+    QString folderLabel() const;
+    bool inDrafts() const;
+    bool inTrash() const;
+    bool inOutbox() const;
+    QList<MailToolbarItem> toolbarItems() const;
+    QVariantList toolbarActions() const;
+    double toolbarWidth() const;
+    QVariantList moreMenu() const;
+    bool emptiable() const;
+    QString deleteLabel() const;
+    // The conversations the actions act on: the selected ones, else the
+    // open one.
+    QList<MailConversation> targets() const;
+    int targetCount() const { return static_cast<int>(targets().size()); }
+    int selectionCount() const { return static_cast<int>(m_selection.size()); }
+    const QSet<QString>& selection() const { return m_selection; }
+    void setSelection(const QSet<QString>& keys);
+
+    bool readerShown() const { return m_readerShown; }
+    void setReaderShown(bool shown);
+    const std::optional<QString>& openKey() const { return m_openKey; }
+    QString openKeyText() const { return m_openKey.value_or(QString()); }
+    void setOpenKey(const std::optional<QString>& key);
+    QObject* paneSessionObject() const;
+    MailComposeLink* paneSessionLink() const;
+    QString folderId() const;
+    QString ownAddress() const;
+
+    // The localized label of a folder.
+    QString label(const EmailFolder& folder) const;
+
+    // After the workspace's first frame: keep a spare pop-out window ready.
+    Q_INVOKABLE void firstFrameShown();
+    // The folders button: in the narrow layout the view opens the drawer.
+    Q_INVOKABLE void toggleFolders();
+    // The back button; `drawerOpen` tells whether the folder drawer shows.
+    Q_INVOKABLE mervanta::MailWorkspaceState::Back back(bool drawerOpen);
+    // New mail in the compose pane.
+    Q_INVOKABLE void compose();
+    // Shows the draft's session in the compose pane (the open session that
+    // edits it, else a new one).
+    void showPane(std::shared_ptr<MailDraft> draft);
+    // Empties the compose pane, closing its session unless it has a window.
+    Q_INVOKABLE void releasePane();
+    // An open session for the compose pane (a draft opened from the list):
+    // an inline reply shows under its conversation instead.
+    Q_INVOKABLE void showSession(QObject* session);
+    // Opens the conversation `key` in the reader for its inline reply.
+    Q_INVOKABLE void showReply(const QString& key);
+    // The message list's open conversation, selection and reader flag.
+    Q_INVOKABLE void followList(const QString& openKey, const QStringList& selection, bool readerShown);
+    // A value chosen in the more menu (the commands of the other entries
+    // are not here yet).
+    Q_INVOKABLE void menuChosen(const QString& value);
+
+    // The pane dividers: the folder strip's and the message list's.
+    Q_INVOKABLE void folderDragStart();
+    Q_INVOKABLE void folderDrag(double delta);
+    Q_INVOKABLE void folderDragEnd();
+    Q_INVOKABLE void folderReset();
+    Q_INVOKABLE void listDragStart();
+    Q_INVOKABLE void listDrag(double delta);
+    Q_INVOKABLE void listDragEnd();
+    Q_INVOKABLE void listReset();
+
+    // Folders.
+    Q_INVOKABLE void pickFolder(int index);
+    void pickFolder(const EmailFolder& folder);
+    // The names a new folder, or a rename of `except`, may not take.
+    Q_INVOKABLE QStringList takenFolderNames(const QString& except = {}) const;
+    // Each answers true once the store did it; failures show a notice.
+    QCoro::Task<bool> createFolder(QString name);
+    QCoro::Task<bool> renameFolder(QString oldName, QString newName);
+    QCoro::Task<bool> removeFolder(QString name);
+    // The views' forms of the three: create opens the new folder.
+    Q_INVOKABLE void createAndOpenFolder(const QString& name);
+    Q_INVOKABLE void renameFolderNamed(const QString& oldName, const QString& newName);
+    Q_INVOKABLE void removeFolderNamed(const QString& name);
+
+signals:
+    void changed();
+    // Shows the notice line with the text.
+    void notice(const QString& text);
+    // The folder drawer closes.
+    void closeDrawer();
+
+private:
+    void start();
+    void rebuild();
+    void openRequested();
+    void onSent(MailComposeSession* session);
+    std::shared_ptr<const AppLocalizations> catalogue() const;
+    QString text(const char* key) const;
+    QList<MailConversation> items() const;
+    std::optional<MailConversation> current() const;
+    bool anyUnread(const QList<MailConversation>& rows) const;
+    double rightWidth() const;
+    void reportOpenThread();
+
+    MailStore& m_store;
+    Preferences& m_preferences;
+    double m_width = 0;
+    double m_windowWidth = 0;
+    AppTheme m_theme;
+    EmailFolder m_folder{EmailFolder::Inbox{}};
+    std::optional<QString> m_openKey;
+    bool m_readerShown = false;
+    QSet<QString> m_selection;
+    bool m_firstFrame = false;
+    bool m_active = true;
+    std::optional<QString> m_reportedThread;
+    QList<QMetaObject::Connection> m_listeners;
+};
+
+} // namespace mervanta

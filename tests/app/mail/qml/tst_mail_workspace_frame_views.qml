@@ -1,0 +1,172 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Mervanta
+import Mervanta.Mail
+import "../../../support/qml/view_warnings.js" as ViewWarnings
+
+Item {
+    id: root
+    width: 1000
+    height: 700
+
+    TestCase {
+        name: "MailWorkspaceFrameViews"
+        when: windowShown
+
+        function init() {
+            failOnWarning(ViewWarnings.anyViewWarning)
+        }
+
+        function openPage() {
+            const router = EngineContext.router
+            router.go("/mail")
+            const pages = router.branchNavigator(router.currentBranch).pages
+            const route = pages[pages.length - 1]
+            compare(route.error, "")
+            const component = Qt.createComponent("qrc:/Mervanta/Mail/workspace/qml/MailPage.qml")
+            verify(component.status === Component.Ready, component.errorString())
+            return createTemporaryObject(component, root, { route: route, width: root.width, height: root.height })
+        }
+
+        function workspaceOf(page, width, windowWidth) {
+            const workspace = page.workspace
+            workspace.windowWidth = windowWidth
+            workspace.width = width
+            // The rows and columns lay out when the window is next drawn.
+            waitForRendering(workspace)
+            return workspace
+        }
+
+        // A wide window: the toolbar with only "New mail", the folder strip
+        // with its divider, the list beside the empty reading pane.
+        function test_wideLayout() {
+            const page = openPage()
+            const workspace = workspaceOf(page, 1000, 1000)
+            const ws = workspace.workspaceState
+            verify(findChild(workspace, "mailToolbar").visible)
+            verify(!findChild(workspace, "mailTopBar").visible)
+            verify(!ws.singlePane)
+            tryCompare(findChild(workspace, "folderStrip"), "width", ws.folderWidth + 10)
+            verify(findChild(workspace, "folderDivider"))
+            verify(findChild(workspace, "listDivider"))
+            verify(findChild(workspace, "emptyReading").visible)
+            verify(findChild(workspace, "newMailButton").visible)
+            compare(ws.toolbarActions.length, 0)
+            verify(findChild(workspace, "folderRow_Inbox"))
+            verify(findChild(workspace, "folderRow_Trash"))
+            // Hiding the folders slides the strip away.
+            mouseClick(findChild(findChild(workspace, "mailToolbar"), "foldersButton"))
+            verify(!ws.foldersVisible)
+            tryCompare(findChild(workspace, "folderStrip"), "width", 0)
+            ws.toggleFolders()
+            tryCompare(findChild(workspace, "folderStrip"), "width", ws.folderWidth + 10)
+        }
+
+        // A window narrower than 800 has the top bar; narrower than 720 the
+        // folders are in the drawer and one pane shows.
+        function test_narrowLayout() {
+            const page = openPage()
+            const workspace = workspaceOf(page, 700, 700)
+            const ws = workspace.workspaceState
+            verify(ws.singlePane)
+            verify(findChild(workspace, "mailTopBar").visible)
+            verify(!findChild(workspace, "mailToolbar").visible)
+            verify(findChild(workspace, "listSlot"))
+            tryCompare(findChild(workspace, "folderStrip"), "width", 0)
+            workspace.foldersPressed()
+            tryVerify(() => workspace.drawer.opened)
+            // The back button closes the drawer, then the reader; then it is
+            // not the workspace's.
+            verify(EngineContext.router.maybePop())
+            tryVerify(() => !workspace.drawer.visible)
+            ws.readerShown = true
+            verify(EngineContext.router.maybePop())
+            verify(!ws.readerShown)
+            verify(!EngineContext.router.maybePop())
+        }
+
+        // Right steps the focused divider by 24, Home resets it; it reads
+        // its rounded position.
+        function test_folderDividerKeys() {
+            const page = openPage()
+            const workspace = workspaceOf(page, 1000, 1000)
+            const ws = workspace.workspaceState
+            const divider = findChild(workspace, "folderDivider")
+            ws.folderReset()
+            divider.forceActiveFocus()
+            keyClick(Qt.Key_Right)
+            compare(ws.folderWidth, 244)
+            compare(divider.dividerState.value, "244")
+            keyClick(Qt.Key_Left)
+            keyClick(Qt.Key_Left)
+            compare(ws.folderWidth, 196)
+            keyClick(Qt.Key_Home)
+            compare(ws.folderWidth, 220)
+            compare(divider.Accessible.name, Tr.mailResizeFolders)
+        }
+
+        // The new-folder dialog refuses a system folder's name in any case
+        // and accepts a new one.
+        function test_folderNameDialog() {
+            const page = openPage()
+            const workspace = workspaceOf(page, 1000, 1000)
+            workspace.newFolder()
+            const dialog = workspace.folderNameDialog
+            tryVerify(() => dialog.opened)
+            const field = findChild(dialog.contentItem, "folderNameField")
+            const confirm = findChild(dialog.footer, "folderNameConfirm")
+            verify(!confirm.enabled)
+            field.text = " INBOX "
+            verify(findChild(dialog.contentItem, "folderNameError").visible)
+            verify(!confirm.enabled)
+            field.text = "Trips"
+            verify(!findChild(dialog.contentItem, "folderNameError").visible)
+            verify(confirm.enabled)
+            dialog.close()
+            tryVerify(() => !dialog.visible)
+        }
+
+        // "New mail" opens a session in the compose pane, in place of the
+        // reading pane; releasing it brings the empty reading pane back.
+        function test_newMail() {
+            const page = openPage()
+            const workspace = workspaceOf(page, 1000, 1000)
+            const ws = workspace.workspaceState
+            mouseClick(findChild(workspace, "newMailButton"))
+            verify(ws.paneSession)
+            tryVerify(() => findChild(workspace, "composerSlot") !== null)
+            ws.releasePane()
+            verify(!ws.paneSession)
+            tryVerify(() => findChild(workspace, "emptyReading") !== null)
+        }
+
+        // The message list shows the workspace's folder; a folder picked in
+        // the pane reaches it, and a conversation it opens comes back.
+        function test_listFollowsTheWorkspace() {
+            const page = openPage()
+            const workspace = workspaceOf(page, 1000, 1000)
+            const ws = workspace.workspaceState
+            const list = findChild(workspace, "listSlot")
+            verify(list)
+            compare(list.listState.folder, ws.folderId)
+            mouseClick(findChild(workspace, "folderRow_Trash"))
+            verify(ws.inTrash)
+            compare(list.listState.folder, ws.folderId)
+            list.listState.open("conversation-key")
+            compare(ws.openKey, "conversation-key")
+            ws.readerShown = false
+            compare(list.listState.readerShown, false)
+        }
+
+        // The notice line shows a text and closes by itself.
+        function test_noticeLine() {
+            const page = openPage()
+            const workspace = workspaceOf(page, 1000, 1000)
+            workspace.noticeLine.show(Tr.mailSentNotice)
+            tryVerify(() => workspace.noticeLine.opened)
+            compare(workspace.noticeLine.text, "Email sent")
+            tryVerify(() => !workspace.noticeLine.visible, 6000)
+        }
+    }
+}

@@ -1,0 +1,79 @@
+// Acts on the mail of an account whose program may be running, through the
+// bindings in that account's profile folder (the profile's open session is
+// used as it stands; nobody signs in):
+//   host_mail_actions <profile> send <own uid> <recipient uid> <subject>
+//     writes a mail with that subject to the recipient and sends it;
+//   host_mail_actions <profile> read <subject>
+//     marks the Inbox mail with that subject read (it fails when there is
+//     none).
+#include "api/mail/email_folders_calls.h"
+#include "api/messaging/messaging_calls.h"
+#include "tests/support/core_session.h"
+#include "tests/support/local_accounts.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <cstdio>
+
+using namespace mervanta;
+using namespace mervanta::test;
+
+namespace {
+
+Uid uidOf(const char* text)
+{
+    return Uid(QUuid::fromString(QString::fromLatin1(text)));
+}
+
+void send(const EmailFolders& folders, const Uid& own, const Uid& recipient, const QString& subject)
+{
+    const QUuid draft = firstOf(EmailFoldersCalls::create(folders, std::nullopt, subject));
+    const EmailFields fields{own, {recipient}, {}, {}, subject};
+    LocalAccounts::itemsOf(EmailFoldersCalls::editFields(folders, draft, fields));
+    LocalAccounts::itemsOf(EmailFoldersCalls::sendDraft(folders, draft));
+}
+
+bool read(const EmailFolders& folders, const QString& subject)
+{
+    const QList<Email> inbox = firstOf(EmailFoldersCalls::getEmailList(folders, EmailFolder{EmailFolder::Inbox{}}));
+    for (const Email& mail : inbox) {
+        if (mail.subject == subject) {
+            LocalAccounts::itemsOf(EmailFoldersCalls::setRead(folders, mail.id, true));
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QByteArray action = argc > 2 ? QByteArray(argv[2]) : QByteArray();
+    if (!((action == "send" && argc == 6) || (action == "read" && argc == 4))) {
+        std::fprintf(stderr,
+                     "usage: %s <profile> send <own uid> <recipient uid> <subject>\n"
+                     "       %s <profile> read <subject>\n",
+                     argv[0], argv[0]);
+        return 2;
+    }
+    try {
+        qputenv("MERVANTA_PROFILE_DIR", QFile::encodeName(QFile::decodeName(argv[1])));
+        awaitTask(messagingAppInit([]() -> QCoro::Task<AppConfiguration> { co_return testConfiguration(); },
+                                   [](ProvidersRegistry) -> QCoro::Task<void> { co_return; }));
+        const EmailFolders folders = MessagingCalls::writeOnlyEmailFolders(currentSession());
+        if (action == "send") {
+            send(folders, uidOf(argv[3]), uidOf(argv[4]), QString::fromUtf8(argv[5]));
+        } else if (!read(folders, QString::fromUtf8(argv[3]))) {
+            std::fprintf(stderr, "no mail \"%s\" in the Inbox\n", argv[3]);
+            return 1;
+        }
+        LocalCore::waitIdle();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+    return 0;
+}
