@@ -3,6 +3,7 @@
 #include "host/app_activation_plugin.h"
 #include "host/host_print_dialog.h"
 #include "host/linux_taskbar_overlay.h"
+#include "host/mail_compose_window_plugin.h"
 #include "host/taskbar_badge_plugin.h"
 
 #include "api/windows/lynthorn.h"
@@ -85,4 +86,18 @@ void RegisterHostPlugins(mervanta::EngineContext& context)
 
     plugins.add<TaskbarBadgeRegistration>(QStringLiteral("TaskbarBadgePlugin"), messenger);
     plugins.add<AppActivationPlugin>(QStringLiteral("AppActivationPlugin"), messenger);
+}
+
+void RegisterComposeWindowPlugins(mervanta::EngineContext& context, QPointer<QWindow> mainWindow,
+                                  std::function<void()> close)
+{
+    mervanta::EnginePluginRegistrars& plugins = context.plugins();
+    plugins.registerWith(QStringLiteral("EngineContextPlugin"), inProcess);
+    plugins.registerWith(QStringLiteral("ClipboardFilesPlugin"), inProcess);
+    plugins.registerWith(QStringLiteral("ScreenInformationPlugin"), inProcess);
+    plugins.registerWith(QStringLiteral("NativeDragDropPlugin"), inProcess);
+    plugins.registerWith(QStringLiteral("UrlLauncherPlugin"), inProcess);
+    QWindow* window = context.contentParent() ? context.contentParent()->window() : nullptr;
+    plugins.add<MailComposeWindowPlugin>(QStringLiteral("MailComposeWindowPlugin"), context.messenger(), window,
+                                         std::move(mainWindow), std::move(close));
 }

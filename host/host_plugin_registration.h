@@ -1,5 +1,10 @@
 #pragma once
 
+#include <QPointer>
+#include <QWindow>
+
+#include <functional>
+
 namespace mervanta {
 class EngineContext;
 }
@@ -17,3 +22,13 @@ class EngineContext;
 // place in this order. Runs once, while the main window is made and before
 // it shows; the engine's registrars own what is registered.
 void RegisterHostPlugins(mervanta::EngineContext& context);
+
+// Registers a pop-out compose window's engine's plug-ins, in this order: the
+// engine context, clipboard files, screen information, native drag and drop,
+// the URL launcher and the host's "MailComposeWindowPlugin" on the engine's
+// window (centred on `mainWindow`'s screen; `close` ends the window). No
+// core library, tray, window manager or file selector: what the pop-out's
+// application needs of those it asks the main window for over its window
+// channel. Runs once per pop-out, before its engine runs the entry point.
+void RegisterComposeWindowPlugins(mervanta::EngineContext& context, QPointer<QWindow> mainWindow,
+                                  std::function<void()> close);

@@ -1,6 +1,7 @@
 #include "host/button_key_activation.h"
 #include "host/host_plugin_registration.h"
 #include "host/host_print_dialog.h"
+#include "host/in_process_multi_window.h"
 #include "host/linux_taskbar_overlay.h"
 #include "host/single_instance.h"
 #include "host/start_splash.h"
@@ -160,12 +161,24 @@ int main(int argc, char* argv[])
             mervanta::StartupTimeline::instance().mark(mervanta::StartupTimeline::windowShown);
     });
 
+    // Pop-out compose windows: engines of their own in this process, each
+    // running the entry point with "multi_window" and its start argument.
+    InProcessMultiWindow popouts(window, [](mervanta::EngineContext& popout, QStringList arguments) {
+        auto steps = std::make_shared<mervanta::DefaultStartupSteps>(popout);
+        auto entry = std::make_shared<mervanta::AppEntryPoint>(*steps);
+        mervanta::DetachedTask::start(entry->main(std::move(arguments)));
+        return std::shared_ptr<void>(std::make_shared<std::pair<std::shared_ptr<mervanta::DefaultStartupSteps>,
+                                                                std::shared_ptr<mervanta::AppEntryPoint>>>(steps, entry));
+    });
+    mervanta::MultiWindowFacility::install(&popouts);
+
     mervanta::DefaultStartupSteps steps(context);
     mervanta::AppEntryPoint entryPoint(steps);
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
     mervanta::DetachedTask::start(entryPoint.main(arguments));
     const int code = app.exec();
+    mervanta::MultiWindowFacility::install(nullptr);
     // The views go before the state and services they show.
     const QList<QQuickItem*> views = window->contentItem()->childItems();
     qDeleteAll(views);

@@ -35,6 +35,10 @@ public:
     {
         return std::make_shared<NoWindowChannel>(name);
     }
+    std::shared_ptr<WindowChannel> windowChannel(const QString& name) override
+    {
+        return std::make_shared<NoWindowChannel>(name);
+    }
 };
 
 MultiWindowFacility* g_multiWindowFacility = nullptr;

@@ -47,8 +47,11 @@ public:
     virtual QCoro::Task<QString> createWindow(QString argument, bool hidden) = 0;
     // The identifiers of the open windows (the main window not among them).
     virtual QCoro::Task<QStringList> windowIds() = 0;
-    // This engine's end of the channel `name`.
+    // The main window's end of the channel `name`.
     virtual std::shared_ptr<WindowChannel> channel(const QString& name) = 0;
+    // A pop-out window's end of the channel `name`: the other end of what
+    // channel() gives.
+    virtual std::shared_ptr<WindowChannel> windowChannel(const QString& name) = 0;
 
     // The installed facility; until one is installed, one that makes no
     // window.

@@ -46,7 +46,7 @@ DefaultStartupSteps::~DefaultStartupSteps() = default;
 
 QCoro::Task<void> DefaultStartupSteps::runMailComposeWindow(QString argument)
 {
-    return MailComposeWindow::run(std::move(argument));
+    return MailComposeWindow::run(m_context, std::move(argument));
 }
 
 void DefaultStartupSteps::installSecureKeyboardBinding()

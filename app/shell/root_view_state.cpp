@@ -127,6 +127,15 @@ void RootViewState::start()
             deactivate();
     });
 
+    // 13. A pop-out compose window asking for the main window.
+    connect(&MailComposeSession::shared(), &MailComposeRegistry::mainWindowWanted, this, [this] {
+        WindowManager& window = m_context.windowManager();
+        if (window.isMinimized())
+            window.restore();
+        window.show();
+        window.focus();
+    });
+
     // What the frame rebuilds on (besides the theme and the text size).
     connect(&theme(), &Preferences::languageChanged, this, &RootViewState::applyLocale);
     connect(router, &AppRouter::lockPageChanged, this, &RootViewState::runPendingNavigation);

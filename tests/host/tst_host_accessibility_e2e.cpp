@@ -140,6 +140,12 @@ class TestHostAccessibilityE2e : public QObject {
     std::unique_ptr<HostProcess> m_app;
     // A new user's program on the same display, while the test looks at it.
     std::unique_ptr<HostProcess> m_newUser;
+    // Ben's program, which answers Ann's call, and whether the test looks at
+    // it.
+    std::unique_ptr<HostProcess> m_ben;
+    bool m_lookAtBen = false;
+    // Ann's account, as the accounts helper printed it.
+    QString m_annUid;
     Window m_window;
     // The first controls of the main pane start right of this edge in the
     // wide layout (the 320-pixel side panel and its divider), in screen
@@ -162,7 +168,7 @@ class TestHostAccessibilityE2e : public QObject {
         for (int attempt = 0; attempt < 3; ++attempt) {
             QProcess process;
             process.setProcessEnvironment(m_env);
-            HostProcess& shown = m_newUser ? *m_newUser : app();
+            HostProcess& shown = m_newUser ? *m_newUser : m_lookAtBen && m_ben ? *m_ben : app();
             process.start(python(), QStringList{treeScript(), QString::number(shown.process().processId())} + arguments);
             if (process.waitForFinished(ms) && process.exitCode() == 0)
                 return process.readAllStandardOutput().split('\n');
@@ -379,6 +385,32 @@ class TestHostAccessibilityE2e : public QObject {
         return changes;
     }
 
+    // The window of `process` on the display, once it shows; it takes the
+    // keyboard.
+    Window windowOf(HostProcess& process)
+    {
+        Window window{m_env, {}};
+        eventually(
+            [&] {
+                window.id = window.tool({"search", "--onlyvisible", "--pid", QString::number(process.process().processId())})
+                                .value_or(QString())
+                                .section(QLatin1Char('\n'), 0, 0);
+                return !window.id.isEmpty() && window.tool({"windowfocus", "--sync", window.id}).has_value();
+            },
+            scaledWait(10000));
+        return window;
+    }
+
+    // The showing node of `role` named `name` in `nodes`, if there is one.
+    static std::optional<Node> showing(const QList<Node>& nodes, const QString& role, const QString& name)
+    {
+        for (const Node& node : nodes) {
+            if (node.is("showing") && node.role == role && node.name == name)
+                return node;
+        }
+        return std::nullopt;
+    }
+
     void checkTree(const QString& screen, const QList<Node>& nodes)
     {
         const QStringList found = faults(nodes);
@@ -392,7 +424,18 @@ class TestHostAccessibilityE2e : public QObject {
     {
         if (!press(controlRole, control))
             return std::nullopt;
-        return treeShowing(role, name);
+        std::optional<QList<Node>> found = treeShowing(role, name);
+        if (!found) {
+            // What shows instead, to tell why.
+            QStringList shown;
+            for (const Node& node : tree()) {
+                if (node.is("showing") && (isControl(node) || node.role == QLatin1String("page tab")))
+                    shown << node.toString();
+            }
+            qWarning("%s \"%s\" opened no %s \"%s\"; showing:\n%s", qPrintable(controlRole), qPrintable(control),
+                     qPrintable(role), qPrintable(name), qPrintable(shown.join(QLatin1Char('\n'))));
+        }
+        return found;
     }
 
 private slots:
@@ -433,6 +476,8 @@ private slots:
         accounts.start(QStringLiteral(MERVANTA_CHAT_ACCOUNTS), {root.profile("ann"), root.profile("ben")});
         QVERIFY(accounts.waitForFinished(60000));
         QVERIFY2(accounts.exitCode() == 0, accounts.readAllStandardError().constData());
+        m_annUid = QString::fromLatin1(accounts.readAllStandardOutput()).section(QLatin1Char(' '), 0, 0).trimmed();
+        QVERIFY(!m_annUid.isEmpty());
 
         // Ann's program, in the wide layout of a 1280-pixel window.
         m_app = std::make_unique<HostProcess>(root.profile("ann"), root.service(), m_env);
@@ -603,6 +648,100 @@ private slots:
             scaledWait(10000)));
     }
 
+    // Ben's messages of the other kinds in his chat: a document, a picture, a
+    // video, a voice note, a contact's card and a text he deleted. Each
+    // bubble's control is named (the document by its name, the picture and
+    // the video by their kind, the voice note's button by what it does) and
+    // Tab reaches it; each message tells what it is.
+    void chatWithEveryKind()
+    {
+        QProcess sender;
+        QProcessEnvironment senderEnv = m_env;
+        senderEnv.insert(QStringLiteral("MERVANTA_SERVICE_DIR"), root.service());
+        senderEnv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        sender.setProcessEnvironment(senderEnv);
+        sender.start(QStringLiteral(MERVANTA_CHAT_ACCOUNTS),
+                     {QStringLiteral("--every-kind"), root.profile("ben"), m_annUid, root.profile("cara")});
+        QVERIFY(sender.waitForFinished(120000));
+        QVERIFY2(sender.exitCode() == 0, sender.readAllStandardError().constData());
+
+        // The last message came, and the voice note is ready to play.
+        QVERIFY(treeShowing(QStringLiteral("list item"), QStringLiteral("This message was deleted")));
+        const std::optional<QList<Node>> nodes = treeShowing(QStringLiteral("push button"), QStringLiteral("Play"));
+        QVERIFY(nodes);
+        checkTree(QStringLiteral("chat with every kind"), *nodes);
+        const QList<std::pair<QString, QString>> bubbles = {
+            {QStringLiteral("minutes.pdf"), QString()},
+            {QStringLiteral("Photo"), QStringLiteral("harbour.png")},
+            {QStringLiteral("Video"), QStringLiteral("clip.mp4")},
+            {QStringLiteral("Play"), QString()},
+            {QStringLiteral("e2e_cara User"), QString()},
+        };
+        for (const auto& [name, description] : bubbles) {
+            const std::optional<Node> control = showing(*nodes, QStringLiteral("push button"), name);
+            QVERIFY2(control, qPrintable(QStringLiteral("no bubble control named ") + name));
+            QVERIFY2(control->description.contains(description), qPrintable(control->description));
+        }
+        walkRound(QStringLiteral("chat with every kind"), QStringLiteral("Tab"));
+        walkRound(QStringLiteral("chat with every kind"), QStringLiteral("shift+Tab"));
+    }
+
+    // A call with Ben, placed from his chat and answered in his own program:
+    // the incoming call's screen there, then Ann's call screen, then the
+    // call's record in her chat.
+    void call()
+    {
+        m_ben = std::make_unique<HostProcess>(root.profile("ben"), root.service(), m_env);
+        m_ben->start();
+        const auto done = qScopeGuard([&] {
+            m_lookAtBen = false;
+            m_ben.reset();
+            m_window.tool({"windowfocus", "--sync", m_window.id});
+        });
+        QVERIFY2(!m_ben->waitForEvent(QStringLiteral("screen_push|/conversations|")).isEmpty(),
+                 m_ben->output().constData());
+        const Window benWindow = windowOf(*m_ben);
+        QVERIFY(!benWindow.id.isEmpty());
+        // His phone is known to other programs within a second.
+        QTest::qWait(2000);
+
+        // Placed by keyboard: the call button takes the focus, Enter presses
+        // it.
+        QVERIFY(m_window.tool({"windowfocus", "--sync", m_window.id}));
+        QVERIFY(!reader({QStringLiteral("focus"), QStringLiteral("push button"), QStringLiteral("Call")}).join().isEmpty());
+        QVERIFY(m_window.key(QStringLiteral("Return")));
+        QVERIFY2(!app().waitForEvent(QStringLiteral("call_initiated|")).isEmpty(),
+                 qPrintable(app().events().mid(std::max<qsizetype>(0, app().events().size() - 15)).join(QLatin1Char('\n'))));
+        QVERIFY2(!m_ben->waitForEvent(QStringLiteral("call_ringing|")).isEmpty(),
+                 qPrintable(app().events().filter(QStringLiteral("call")).join(QLatin1Char('\n'))));
+        m_lookAtBen = true;
+        QVERIFY(benWindow.tool({"windowfocus", "--sync", benWindow.id}));
+        std::optional<QList<Node>> nodes = treeShowing(QStringLiteral("push button"), QStringLiteral("Answer"));
+        QVERIFY2(nodes, "no incoming call in Ben's program");
+        checkTree(QStringLiteral("incoming call"), *nodes);
+        // The call rings for 30 seconds: one round only.
+        walkRound(QStringLiteral("incoming call"), QStringLiteral("Tab"));
+        QVERIFY(press(QStringLiteral("push button"), QStringLiteral("Answer")));
+        m_lookAtBen = false;
+        QVERIFY(m_window.tool({"windowfocus", "--sync", m_window.id}));
+
+        QVERIFY(!app().waitForEvent(QStringLiteral("call_confirmed|")).isEmpty());
+        nodes = treeShowing(QStringLiteral("push button"), QStringLiteral("MUTE"));
+        QVERIFY(nodes);
+        checkTree(QStringLiteral("call"), *nodes);
+        walkRound(QStringLiteral("call"), QStringLiteral("Tab"));
+        walkRound(QStringLiteral("call"), QStringLiteral("shift+Tab"));
+
+        // Hung up by keyboard: the record shows in the chat.
+        QVERIFY(!reader({QStringLiteral("focus"), QStringLiteral("push button"), QStringLiteral("Call Ended ...")})
+                     .join()
+                     .isEmpty());
+        QVERIFY(m_window.key(QStringLiteral("Return")));
+        nodes = treeShowing(QStringLiteral("push button"), QStringLiteral("Tap to copy Call ID"));
+        QVERIFY2(nodes, "no call record in the chat");
+        checkTree(QStringLiteral("chat with a call record"), *nodes);
+    }
+
     // The contacts, with the add button that opens a sheet of two choices.
     void contacts()
     {
@@ -731,6 +870,57 @@ private slots:
                 });
             },
             scaledWait(10000)));
+    }
+
+    // The lock screen. A four-digit PIN is set first on the PIN Lock page
+    // (its switch, the code's kind, the code twice); the PIN Lock row then
+    // asks for it. The lock screen's PIN is typed and Enter unlocks it.
+    void pinLockScreen()
+    {
+        // The row takes the focus, which scrolls the settings list to it.
+        const auto showRow = [&] {
+            return !reader({QStringLiteral("focus"), QStringLiteral("push button"), QStringLiteral("PIN Lock")})
+                        .join()
+                        .isEmpty() &&
+                   treeShowing(QStringLiteral("push button"), QStringLiteral("PIN Lock"));
+        };
+        QVERIFY(press(QStringLiteral("page tab"), QStringLiteral("Settings")));
+        QVERIFY(showRow());
+        QVERIFY(open(QStringLiteral("push button"), QStringLiteral("PIN Lock"), QStringLiteral("page tab"),
+                     QStringLiteral("PIN Lock Settings")));
+        QVERIFY(open(QStringLiteral("check box"), QStringLiteral("Disabled"), QStringLiteral("push button"),
+                     QStringLiteral("FOUR DIGIT CODE")));
+        QVERIFY(!reader({QStringLiteral("focus"), QStringLiteral("push button"), QStringLiteral("FOUR DIGIT CODE")})
+                     .join()
+                     .isEmpty());
+        QVERIFY(m_window.key(QStringLiteral("Return")));
+        const std::optional<QList<Node>> setup = treeShowing(QStringLiteral("password text"), QStringLiteral("Enter PIN"));
+        QVERIFY(setup);
+        checkTree(QStringLiteral("PIN setup"), *setup);
+        QVERIFY(m_window.type(QStringLiteral("1357")));
+        QVERIFY(m_window.key(QStringLiteral("Return")));
+        QVERIFY(treeShowing(QStringLiteral("password text"), QStringLiteral("Confirm PIN")));
+        QVERIFY(m_window.type(QStringLiteral("1357")));
+        QVERIFY(m_window.key(QStringLiteral("Return")));
+        QVERIFY2(treeShowing(QStringLiteral("check box"), QStringLiteral("Enabled")), "the PIN was not set");
+        QVERIFY(showRow());
+
+        const std::optional<QList<Node>> nodes = open(QStringLiteral("push button"), QStringLiteral("PIN Lock"),
+                                                      QStringLiteral("password text"), QStringLiteral("Enter PIN"));
+        QVERIFY2(nodes, "the PIN Lock row asked for no PIN");
+        checkTree(QStringLiteral("PIN lock"), *nodes);
+        // The entry's column reads before the pad beside it.
+        const std::optional<Node> one = showing(*nodes, QStringLiteral("push button"), QStringLiteral("1"));
+        QVERIFY(one);
+        walkRound(QStringLiteral("PIN lock"), QStringLiteral("Tab"), one->extents.left() - 10);
+        walkRound(QStringLiteral("PIN lock"), QStringLiteral("shift+Tab"), one->extents.left() - 10);
+
+        QVERIFY(!reader({QStringLiteral("focus"), QStringLiteral("password text"), QStringLiteral("Enter PIN")})
+                     .join()
+                     .isEmpty());
+        QVERIFY(m_window.type(QStringLiteral("1357")));
+        QVERIFY(m_window.key(QStringLiteral("Return")));
+        QVERIFY2(treeShowing(QStringLiteral("page tab"), QStringLiteral("PIN Lock Settings")), "the PIN did not unlock");
     }
 };
 

@@ -93,6 +93,7 @@ public:
     }
 
     std::shared_ptr<WindowChannel> channel(const QString& name) override { return pair(name).first; }
+    std::shared_ptr<WindowChannel> windowChannel(const QString& name) override { return pair(name).second; }
 
     // The window's end of the channel `name`.
     std::shared_ptr<End> windowEnd(const QString& name) { return pair(name).second; }

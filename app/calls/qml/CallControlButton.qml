@@ -23,6 +23,11 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.name: label
     Accessible.onPressAction: control.clicked()
+    // Tab reaches it; Enter and Space press it.
+    activeFocusOnTab: true
+    Keys.onReturnPressed: control.clicked()
+    Keys.onEnterPressed: control.clicked()
+    Keys.onSpacePressed: control.clicked()
 
     Rectangle {
         id: disc
@@ -86,6 +91,16 @@ Item {
         maximumLineCount: 1
         color: control.tint
         font.pixelSize: 12
+    }
+
+    Rectangle {
+        objectName: "controlFocusRing"
+        anchors.fill: control.grouped ? parent : disc
+        visible: control.activeFocus
+        radius: control.grouped ? 6 : 24
+        color: "transparent"
+        border.width: 2
+        border.color: "white"
     }
 
     MouseArea {

@@ -683,6 +683,11 @@ Item {
             Accessible.role: Accessible.Button
             Accessible.name: Tr.back
             Accessible.onPressAction: call.back()
+            // Tab reaches it; Enter and Space go back.
+            activeFocusOnTab: true
+            Keys.onReturnPressed: call.back()
+            Keys.onEnterPressed: call.back()
+            Keys.onSpacePressed: call.back()
 
             CallIcon {
                 anchors.horizontalCenter: parent.horizontalCenter
@@ -696,6 +701,7 @@ Item {
                 textFormat: Text.PlainText
                 color: page.scheme.primary
                 font.pixelSize: 13
+                font.underline: parent.activeFocus
             }
             TapHandler { onTapped: call.back() }
             HoverHandler { cursorShape: Qt.PointingHandCursor }

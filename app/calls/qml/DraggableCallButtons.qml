@@ -45,10 +45,23 @@ Item {
             Accessible.role: Accessible.Button
             Accessible.name: Tr.declineCall
             Accessible.onPressAction: drag.clickDecline()
+            // Tab reaches it; Enter and Space press it.
+            activeFocusOnTab: true
+            Keys.onReturnPressed: drag.clickDecline()
+            Keys.onEnterPressed: drag.clickDecline()
+            Keys.onSpacePressed: drag.clickDecline()
 
             CallIcon {
                 name: "decline_call"
                 size: 70
+                Rectangle {
+                    anchors.fill: parent
+                    visible: declineGroup.activeFocus
+                    radius: width / 2
+                    color: "transparent"
+                    border.width: 2
+                    border.color: "white"
+                }
                 rotation: buttons.wiggle * 0.1 * 180 / Math.PI
                 HoverHandler { cursorShape: Qt.OpenHandCursor }
             }
@@ -87,6 +100,11 @@ Item {
             Accessible.role: Accessible.Button
             Accessible.name: Tr.answerCall
             Accessible.onPressAction: drag.clickAnswer()
+            // Tab reaches it; Enter and Space press it.
+            activeFocusOnTab: true
+            Keys.onReturnPressed: drag.clickAnswer()
+            Keys.onEnterPressed: drag.clickAnswer()
+            Keys.onSpacePressed: drag.clickAnswer()
 
             CallIcon {
                 anchors.verticalCenter: parent.verticalCenter
@@ -97,6 +115,14 @@ Item {
             CallIcon {
                 name: "accept_call"
                 size: 70
+                Rectangle {
+                    anchors.fill: parent
+                    visible: answerGroup.activeFocus
+                    radius: width / 2
+                    color: "transparent"
+                    border.width: 2
+                    border.color: "white"
+                }
                 rotation: -buttons.wiggle * 0.1 * 180 / Math.PI
                 HoverHandler { cursorShape: Qt.OpenHandCursor }
             }

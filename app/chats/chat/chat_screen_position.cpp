@@ -8,6 +8,7 @@
 #include "api/async/detached_task.h"
 #include "api/conversations/conversation_calls.h"
 #include "api/errors/mervanta_error.h"
+#include "app/chats/chat/chat_row_order.h"
 
 #include <algorithm>
 
@@ -213,6 +214,11 @@ void ChatScreenState::afterFrame(std::function<void()> work)
 {
     m_afterFrame.push_back(std::move(work));
     emit frameWanted();
+}
+
+void ChatScreenState::orderRows(QQuickItem* rows) const
+{
+    keepRowsInReadingOrder(rows);
 }
 
 void ChatScreenState::frameRendered()

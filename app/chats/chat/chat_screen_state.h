@@ -24,6 +24,7 @@
 #include <QUrl>
 #include <QUuid>
 #include <QVariantMap>
+#include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
 #include <qcoro/qcorotask.h>
@@ -196,6 +197,9 @@ public:
     Q_INVOKABLE void rowsVisible(int newest, int oldest);
     // A frame was rendered: work waiting for it runs now.
     Q_INVOKABLE void frameRendered();
+    // The list's rows (the children of its content item) are put in reading
+    // order for the keyboard (keepRowsInReadingOrder).
+    Q_INVOKABLE void orderRows(QQuickItem* rows) const;
 
     Q_INVOKABLE void send(const QString& text);
     // The top bar's call button: calls the partner, not awaited (a failure

@@ -1,12 +1,25 @@
 #include "app/mail/engine/mail_recipient_picker.h"
 
+#include "api/async/completer.h"
+#include "app/mail/states/mail_picker_dialog_state.h"
 #include "app/routing/app_router.h"
 #include "app/widgets/participant_list.h"
 #include "app/widgets/picker_share_view.h"
 
+#include <QPointer>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
 #include <algorithm>
 
 namespace mervanta {
+
+QCoro::Task<bool> MailPickerContext::showSuggestionDialog(QList<MailSuggestion>, std::shared_ptr<QSet<QString>>)
+{
+    co_return false;
+}
 
 namespace {
 
@@ -50,6 +63,42 @@ QCoro::Task<bool> MailWindowPicker::showDialog(QPointer<ParticipantList> selecti
         co_return co_await installed(m_window, std::move(selection));
     const std::optional<bool> changed = co_await pushRoute(std::move(selection));
     co_return changed.value_or(false);
+}
+
+QCoro::Task<bool> MailWindowPicker::showSuggestionDialog(QList<MailSuggestion> suggestions,
+                                                         std::shared_ptr<QSet<QString>> selection)
+{
+    auto* window = qobject_cast<QQuickWindow*>(m_window.data());
+    QQuickItem* content = window ? window->contentItem() : nullptr;
+    QQmlEngine* engine = window ? qmlEngine(window) : nullptr;
+    if (!engine && content && !content->childItems().isEmpty())
+        engine = qmlEngine(content->childItems().constFirst());
+    if (!engine)
+        co_return false;
+    auto* picker = new MailPickerDialogState(std::move(suggestions), std::move(selection));
+    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/Mervanta/Mail/qml/MailPickerDialog.qml")));
+    QObject* made = component.isReady()
+                        ? component.createWithInitialProperties(
+                              {{QStringLiteral("picker"), QVariant::fromValue(picker)},
+                               {QStringLiteral("parent"), QVariant::fromValue(content)}})
+                        : nullptr;
+    if (!made) {
+        for (const QQmlError& error : component.errors())
+            qWarning().noquote() << error.toString();
+        delete picker;
+        co_return false;
+    }
+    picker->setParent(made);
+    QPointer<QObject> dialog(made);
+    // Answered once: by the user, or false when the dialog goes first.
+    auto answer = Completer<bool>::create();
+    QObject::connect(picker, &MailPickerDialogState::answered, picker, [answer](bool confirmed) { answer->complete(confirmed); });
+    QObject::connect(picker, &QObject::destroyed, [answer] { answer->complete(false); });
+    QMetaObject::invokeMethod(made, "open");
+    const bool confirmed = co_await answer->wait();
+    if (dialog)
+        dialog->deleteLater();
+    co_return confirmed;
 }
 
 QCoro::Task<std::optional<bool>> MailWindowPicker::pushRoute(QPointer<ParticipantList> selection)

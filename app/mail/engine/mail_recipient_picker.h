@@ -12,6 +12,7 @@
 #include "app/mail/engine/mail_store.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <QWindow>
 
@@ -42,6 +43,13 @@ public:
     // shown): whether the selection changed when the user confirmed, none
     // when the page was left otherwise.
     virtual QCoro::Task<std::optional<bool>> pushRoute(QPointer<ParticipantList> selection) = 0;
+    // Whether the view that asked is still shown.
+    virtual bool shown() const { return true; }
+    // A pop-out window's picker over recipient suggestions: it toggles their
+    // ids in `selection` in place and answers true when the user confirmed.
+    // Where there is none, nothing is picked.
+    virtual QCoro::Task<bool> showSuggestionDialog(QList<MailSuggestion> suggestions,
+                                                   std::shared_ptr<QSet<QString>> selection);
 };
 
 // The dialog of window pickers that have no `dialog` of their own: the
@@ -62,6 +70,9 @@ public:
     qreal windowWidth() const override;
     QCoro::Task<bool> showDialog(QPointer<ParticipantList> selection) override;
     QCoro::Task<std::optional<bool>> pushRoute(QPointer<ParticipantList> selection) override;
+    // The pop-out window's picker dialog over the window's content.
+    QCoro::Task<bool> showSuggestionDialog(QList<MailSuggestion> suggestions,
+                                           std::shared_ptr<QSet<QString>> selection) override;
 
 private:
     QPointer<QWindow> m_window;

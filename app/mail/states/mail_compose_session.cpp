@@ -134,6 +134,10 @@ QCoro::Task<void> MailComposeSession::closeAllForSignOut(bool erasing)
     const QList<MailComposeSession*> open = state().open;
     QList<std::shared_ptr<MailDraft>> saving;
     QList<QPointer<MailStore>> stores;
+    // The pop-out windows close once the drafts they show are saved, and the
+    // spare goes now: no window outlives the account that opened it.
+    QList<std::shared_ptr<WindowChannel>> windows;
+    releaseSpare();
     for (MailComposeSession* session : open) {
         if (session->m_closed)
             continue;
@@ -143,10 +147,24 @@ QCoro::Task<void> MailComposeSession::closeAllForSignOut(bool erasing)
             stores.append(session->m_store);
             DetachedTask::start(session->closingSave());
         }
+        if (session->m_windowReady && session->m_channel)
+            windows.append(session->m_channel);
+        session->m_windowClosesLater = true;
         session->finish(false);
     }
-    if (saving.isEmpty())
+    auto closeWindows = [](QList<std::shared_ptr<WindowChannel>> channels) -> QCoro::Task<void> {
+        for (const std::shared_ptr<WindowChannel>& channel : channels) {
+            try {
+                co_await channel->invoke(QStringLiteral("close"));
+            } catch (...) {
+                // A window that went already.
+            }
+        }
+    };
+    if (saving.isEmpty()) {
+        DetachedTask::start(closeWindows(windows));
         co_return;
+    }
     // Every save is queued already; waiting for the last of them in turn
     // waits for all. The limit is the store's for one command.
     auto done = Completer<bool>::create();
@@ -164,6 +182,7 @@ QCoro::Task<void> MailComposeSession::closeAllForSignOut(bool erasing)
     const Clock::TimerId timer = clock.singleShot(kMailCommandWait, context.get(), [done] { done->complete(false); });
     const bool ended = co_await done->wait();
     clock.cancel(timer);
+    DetachedTask::start(closeWindows(windows));
     if (!ended) {
         OrderedJsonMap details;
         details.insert(QStringLiteral("drafts"), QString::number(saving.size()));
@@ -545,7 +564,8 @@ void MailComposeSession::finish(bool sent)
         QObject::disconnect(listener);
     state().open.removeAll(this);
     setWindowFocused(false);
-    push(QStringLiteral("close"));
+    if (!m_windowClosesLater)
+        push(QStringLiteral("close"));
     MailComposeRegistry& registry = shared();
     if (sent) {
         if (registry.hasSentListener())

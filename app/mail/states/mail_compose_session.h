@@ -57,6 +57,12 @@ public:
 signals:
     void changed();
     void sent(mervanta::MailComposeSession* session);
+    // A pop-out window asked for the main window: shown, restored when
+    // minimised, and focused.
+    void mainWindowWanted();
+    // A pop-out window asked to open one of its mail's attachments in the
+    // main window (which it asked for first).
+    void attachmentOpenWanted(const mervanta::MailAttachment& attachment);
     void hasPopoutsChanged();
     void focusedChanged();
 
@@ -179,6 +185,8 @@ private:
     std::shared_ptr<MailComposeSpare> m_spare;
     bool m_windowReady = false;
     bool m_windowFocused = false;
+    // Signing out closes the window itself once the draft is saved.
+    bool m_windowClosesLater = false;
     QMetaObject::Connection m_windowsSubscription;
     std::optional<QVariantMap> m_lastStatus;
     QList<QMetaObject::Connection> m_sharedListeners;

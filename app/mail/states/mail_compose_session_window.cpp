@@ -410,6 +410,22 @@ QCoro::Task<QVariant> MailComposeSession::handleWindowRequest(QString method, QV
         }
         co_return none;
     }
+    if (method == QLatin1String("open")) {
+        const int index = argumentValue(argument, QStringLiteral("index")).toInt();
+        for (const MailAttachment& attachment : m_attachments) {
+            if (attachment.index == index) {
+                MailComposeRegistry& registry = shared();
+                emit registry.mainWindowWanted();
+                emit registry.attachmentOpenWanted(attachment);
+                break;
+            }
+        }
+        co_return none;
+    }
+    if (method == QLatin1String("main")) {
+        emit shared().mainWindowWanted();
+        co_return none;
+    }
     if (method == QLatin1String("expand")) {
         const QString id = argumentValue(argument, QStringLiteral("id")).toString();
         QPointer<MailStore> store = m_store;
@@ -459,10 +475,25 @@ QCoro::Task<QVariant> MailComposeSession::handleWindowRequest(QString method, QV
         const int width = argumentValue(argument, QStringLiteral("width")).toInt();
         const int height = argumentValue(argument, QStringLiteral("height")).toInt();
         Preferences& preferences = CoreService::instance().preferences();
-        if (preferences.emailComposeWindowWidth() != width)
-            co_await preferences.setEmailComposeWindowWidth(width);
-        if (preferences.emailComposeWindowHeight() != height)
-            co_await preferences.setEmailComposeWindowHeight(height);
+        // Each is stored on its own: a width that cannot be stored does not
+        // cost the height.
+        std::exception_ptr failure;
+        if (preferences.emailComposeWindowWidth() != width) {
+            try {
+                co_await preferences.setEmailComposeWindowWidth(width);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
+        if (preferences.emailComposeWindowHeight() != height) {
+            try {
+                co_await preferences.setEmailComposeWindowHeight(height);
+            } catch (...) {
+                failure = failure ? failure : std::current_exception();
+            }
+        }
+        if (failure)
+            std::rethrow_exception(failure);
         co_return none;
     }
     if (method == QLatin1String("maximized")) {

@@ -65,13 +65,14 @@ Column {
             objectName: "eyeButton"
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
-            focusPolicy: Qt.NoFocus
+            // Tab reaches it; a tap leaves the focus in the field.
+            focusPolicy: Qt.TabFocus
             icon.source: entryField.entryState.hidden ? "qrc:/pinlock/icons/eye_off.svg" : "qrc:/pinlock/icons/eye.svg"
             icon.color: "white"
-            // Named after the field, pressed while the entry shows.
-            Accessible.name: entryField.label
-            Accessible.checkable: true
-            Accessible.checked: !entryField.entryState.hidden
+            // Named for what a press does now, with the field's name as its
+            // description.
+            Accessible.name: entryField.entryState.hidden ? Tr.showPassword : Tr.hidePassword
+            Accessible.description: entryField.label
             onClicked: entryField.entryState.toggleHidden()
         }
     }

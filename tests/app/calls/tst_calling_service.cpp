@@ -150,9 +150,15 @@ private slots:
             "{\"device\":\"Headset\",\"kind\":\"DeviceKind.headset\"}"));
     }
 
-    // On the latest snapshot: the call goes out to Ben.
+    // On the latest snapshot: the call goes out to Ben and rings at his
+    // phone. His phone is open first: the switchboard reaches no one
+    // without it and ends the call one step after it was placed, so the
+    // service would be in the call only between two snapshots that a slow
+    // run can hand over together.
     void callingPlacesTheCall()
     {
+        StreamProbe<PhoneState> benPhone(MessagingCalls::phone(people.session(QStringLiteral("ben"))));
+        QVERIFY(benPhone.waitItems(1));
         CallingService calling;
         awaitTask(calling.initCallingService());
         QVERIFY(calling.isMonitoringAudioDevices());
@@ -170,6 +176,12 @@ private slots:
         };
         QVERIFY(spinUntil(outgoingToBen, 20000));
         QVERIFY(spinUntil([&] { return calling.isInCall(); }));
+        // Ben's phone rings meanwhile; the call stays until Ann withdraws it.
+        QVERIFY(spinUntil([&] {
+            return !benPhone.items().isEmpty() && PhoneStateCalls::hasCall(benPhone.items().last()) &&
+                   PhoneStateCalls::state(benPhone.items().last()).callInfo().direction == CallDirection::incoming;
+        }, 20000));
+        QVERIFY(calling.isInCall());
         PhoneStateCalls::reject(phone.items().last());
         QVERIFY(spinUntil([&] { return !PhoneStateCalls::hasCall(phone.items().last()); }, 20000));
         QVERIFY(spinUntil([&] { return !calling.isInCall(); }));

@@ -78,6 +78,20 @@ Item {
         Accessible.role: Accessible.Button
         Accessible.name: "Tap to copy Call ID"
         Accessible.onPressAction: bubble.copyRequested()
+        // Tab reaches it; Enter and Space copy the id.
+        activeFocusOnTab: true
+        Keys.onReturnPressed: bubble.copyRequested()
+        Keys.onEnterPressed: bubble.copyRequested()
+        Keys.onSpacePressed: bubble.copyRequested()
         onClicked: bubble.copyRequested()
+    }
+    Rectangle {
+        width: parent.width
+        height: parent.height - 4
+        visible: area.activeFocus
+        radius: 8
+        color: "transparent"
+        border.width: 2
+        border.color: Theme.primary
     }
 }

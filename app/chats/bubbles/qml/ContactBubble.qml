@@ -133,12 +133,26 @@ Item {
         }
     }
     MouseArea {
+        id: cardArea
         anchors.fill: parent
         enabled: !bubble.selectionMode
         cursorShape: Qt.PointingHandCursor
         Accessible.role: Accessible.Button
         Accessible.name: bubble.display
         Accessible.onPressAction: cardState.open()
+        // Tab reaches it; Enter and Space open the card.
+        activeFocusOnTab: true
+        Keys.onReturnPressed: cardState.open()
+        Keys.onEnterPressed: cardState.open()
+        Keys.onSpacePressed: cardState.open()
         onClicked: cardState.open()
+    }
+    Rectangle {
+        anchors.fill: parent
+        visible: cardArea.activeFocus
+        radius: 8
+        color: "transparent"
+        border.width: 2
+        border.color: Theme.primary
     }
 }

@@ -78,6 +78,21 @@ Item {
     onWantsPanelChanged: placePanel()
     onHeightChanged: placePanel()
 
+    // A control of the row that the keyboard reaches brings the row into
+    // view.
+    readonly property bool holdsFocus: {
+        for (let item = row.Window.activeFocusItem; item; item = item.parent) {
+            if (item === row)
+                return true
+        }
+        return false
+    }
+    onHoldsFocusChanged: {
+        const list = row.ListView.view
+        if (row.holdsFocus && list)
+            list.positionViewAtIndex(row.index, ListView.Contain)
+    }
+
     TapHandler {
         acceptedButtons: Qt.LeftButton | Qt.RightButton
         enabled: row.loaded

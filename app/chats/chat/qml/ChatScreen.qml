@@ -199,10 +199,30 @@ AdaptiveScaffold {
                     onFinished: if (list.revealIndex >= 0) list.settleReveal()
                 }
 
-                onContentYChanged: report()
-                onContentHeightChanged: report()
+                onContentYChanged: {
+                    report()
+                    orderLater()
+                }
+                onContentHeightChanged: {
+                    report()
+                    orderLater()
+                }
                 onHeightChanged: report()
-                onCountChanged: report()
+                onCountChanged: {
+                    report()
+                    orderLater()
+                }
+
+                // The rows in reading order for the keyboard's Tab, once the
+                // list has made the rows of a change.
+                function keepReadingOrder() {
+                    chat.orderRows(contentItem)
+                }
+                function orderLater() {
+                    // Qt.callLater through a name: Qt 6.4's qmllint takes it for a property.
+                    const later = Qt.callLater
+                    later(list.keepReadingOrder)
+                }
 
                 NumberAnimation {
                     id: scroller

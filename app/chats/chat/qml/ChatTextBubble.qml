@@ -178,6 +178,20 @@ Item {
             Accessible.role: Accessible.Button
             Accessible.name: text
             Accessible.onPressAction: bubble.showRest()
+            // Tab reaches it; Enter and Space open the rest.
+            activeFocusOnTab: visible
+            Keys.onReturnPressed: bubble.showRest()
+            Keys.onEnterPressed: bubble.showRest()
+            Keys.onSpacePressed: bubble.showRest()
+            Rectangle {
+                anchors.fill: parent
+                anchors.margins: -2
+                visible: readMore.activeFocus
+                radius: 4
+                color: "transparent"
+                border.width: 1
+                border.color: readMore.color
+            }
             MouseArea {
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor

@@ -242,6 +242,31 @@ Item {
         enabled: state.picture || (state.fileBubble && !bubble.audio)
         onTapped: state.tap()
     }
+    // The bubble as a control: a file by its name, a picture or a video by
+    // its kind with the file's name as the description. Tab reaches it;
+    // Enter and Space act as a tap.
+    Item {
+        id: openControl
+        objectName: "attachmentControl"
+        anchors.fill: parent
+        visible: state.picture || (state.fileBubble && !bubble.audio)
+        activeFocusOnTab: visible
+        Accessible.role: Accessible.Button
+        Accessible.name: state.picture ? (state.video ? Tr.video : Tr.photo) : state.name
+        Accessible.description: state.picture ? state.name : state.sizeText
+        Accessible.onPressAction: state.tap()
+        Keys.onReturnPressed: state.tap()
+        Keys.onEnterPressed: state.tap()
+        Keys.onSpacePressed: state.tap()
+        Rectangle {
+            anchors.fill: parent
+            visible: openControl.activeFocus
+            radius: 8
+            color: "transparent"
+            border.width: 2
+            border.color: Theme.primary
+        }
+    }
     DragHandler {
         id: dragOut
         target: null

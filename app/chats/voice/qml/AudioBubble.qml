@@ -91,12 +91,37 @@ Item {
                 }
             }
             MouseArea {
+                id: playArea
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
+                // Named for what a press does, as the icon shows it; the
+                // length (or the position while playing) is its description.
                 Accessible.role: Accessible.Button
-                Accessible.name: audioState.timeText
-                Accessible.onPressAction: clicked(null)
-                onClicked: audioState.completed ? audioState.playTap() : audioState.downloadTap()
+                Accessible.name: audioState.icon === "pause" ? Tr.pause
+                                 : audioState.icon === "download" ? Tr.download : Tr.play
+                Accessible.description: audioState.timeText
+                Accessible.onPressAction: playArea.press()
+                // Tab reaches it; Enter and Space press it.
+                activeFocusOnTab: true
+                Keys.onReturnPressed: playArea.press()
+                Keys.onEnterPressed: playArea.press()
+                Keys.onSpacePressed: playArea.press()
+                onClicked: playArea.press()
+                function press() {
+                    if (audioState.completed)
+                        audioState.playTap()
+                    else
+                        audioState.downloadTap()
+                }
+                Rectangle {
+                    anchors.centerIn: parent
+                    width: 34; height: 34
+                    radius: 17
+                    visible: playArea.activeFocus
+                    color: "transparent"
+                    border.width: 2
+                    border.color: bubble.iconColour
+                }
             }
         }
         Column {

@@ -3,7 +3,12 @@
 #include "app/mail/editor/states/mail_editor_state.h"
 #include "app/mail/engine/mail_directory.h"
 #include "app/mail/engine/mail_store.h"
+#include "app/mail/states/mail_compose_remote.h"
 #include "app/mail/states/mail_compose_session.h"
+#include "app/mail/states/mail_compose_window_app_state.h"
+#include "app/mail/states/mail_picker_dialog_state.h"
+#include "app/platform/multi_window_facility.h"
+#include "tests/support/await_task.h"
 #include "app/mail/recipients/states/mail_recipient_field_state.h"
 #include "app/mail/workspace/states/mail_message_list_state.h"
 #include "app/mail/workspace/states/mail_reader_state.h"
@@ -171,6 +176,41 @@ public:
         contact.mainAlias = address;
         MailDirectory::of(*context).registerContact(contact);
     }
+
+    // A pop-out window application's state in `language` (none: the
+    // system's) over a proxy that is never connected.
+    Q_INVOKABLE QObject* composeWindowApp(const QString& language)
+    {
+        EngineContext* context = EngineContext::of(qobject_cast<QQmlEngine*>(parent()));
+        auto* remote = new MailComposeRemote(
+            MultiWindowFacility::instance().windowChannel(QStringLiteral("mail_compose/views")),
+            MailDirectory::of(*context), this);
+        const std::optional<QLocale> locale =
+            language.isEmpty() ? std::nullopt : std::optional<QLocale>(QLocale(language));
+        auto* state = new MailComposeWindowAppState(remote, ThemeMode::light, locale, {}, false, remote);
+        return state;
+    }
+    // What the main side would tell the window ("locked", "obscured").
+    Q_INVOKABLE void tellWindow(QObject* app, const QString& method, const QVariant& value)
+    {
+        if (auto* state = qobject_cast<MailComposeWindowAppState*>(app))
+            test::awaitTask(state->link()->handle(method, value));
+    }
+
+    // The pop-out window's picker over three suggestions, Ben ticked; what
+    // it answers is kept.
+    Q_INVOKABLE QObject* pickerState()
+    {
+        auto selection = std::make_shared<QSet<QString>>(QSet<QString>{QStringLiteral("c:ben")});
+        auto* picker = new MailPickerDialogState(
+            {MailSuggestion{"c:ann", "ann@x.org", "Anna", std::nullopt, false, {"ann@x.org"}},
+             MailSuggestion{"c:ben", "ben@x.org", "Ben", std::nullopt, false, {"ben@x.org"}},
+             MailSuggestion{"g:team", QString(), "Team", std::nullopt, true, {}}},
+            selection, this);
+        connect(picker, &MailPickerDialogState::answered, this, [this](bool confirmed) { m_pickerAnswers << confirmed; });
+        return picker;
+    }
+    Q_INVOKABLE QVariantList pickerAnswers() const { return m_pickerAnswers; }
 
     // A compose link in memory over a draft: {topic, to, cc, bcc, text,
     // showCc, showBcc, reply, forward, attachments (names)}.
@@ -341,6 +381,7 @@ public:
     }
 
 private:
+    QVariantList m_pickerAnswers;
     std::shared_ptr<test::FakeMailAccess::Core> m_core;
     std::unique_ptr<MailStore> m_store;
     QStringList m_opened;

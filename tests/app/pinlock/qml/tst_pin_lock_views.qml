@@ -82,9 +82,10 @@ Item {
             tryVerify(() => topItem(app) && topItem(app).route && topItem(app).route.name === "/licensing")
         }
 
-        // Tab goes from the entry through the links under it and the pad's
-        // keys in their order, and round again; Space presses the key or
-        // link in focus, and a tap on a key leaves the focus where it was.
+        // Tab goes from the entry through its eye button, the links under it
+        // and the pad's keys in their order, and round again; Space presses
+        // the key, link or button in focus, and a tap on a key leaves the
+        // focus where it was.
         function test_keyboardReachesThePad() {
             pinBackend.setSecrets("1234", "", false)
             const app = createApp()
@@ -94,7 +95,7 @@ Item {
             mouseClick(findChild(page, "padKey_1"))
             verify(field.activeFocus)
             compare(page.lockState.entry, "1")
-            const stops = ["signOutLinkAction", "clearLinkAction"].concat(
+            const stops = ["eyeButton", "signOutLinkAction", "clearLinkAction"].concat(
                 ["1", "2", "3", "4", "5", "6", "7", "8", "9", "backspace", "0", "ok"].map(key => "padKey_" + key),
                 ["pinField"])
             const reached = []
@@ -116,6 +117,15 @@ Item {
             compare(root.Window.activeFocusItem.objectName, "clearLinkAction")
             keyClick(Qt.Key_Return)
             compare(page.lockState.entry, "")
+            // The eye shows the entry, and says it would hide it now.
+            keyClick(Qt.Key_Backtab)
+            keyClick(Qt.Key_Backtab)
+            const eye = findChild(page, "eyeButton")
+            compare(root.Window.activeFocusItem, eye)
+            compare(eye.Accessible.name, "Show password")
+            keyClick(Qt.Key_Space)
+            verify(!page.lockState.hidden)
+            compare(eye.Accessible.name, "Hide password")
         }
 
         function test_wrongEntriesLockOut() {

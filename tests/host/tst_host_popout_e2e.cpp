@@ -1,0 +1,268 @@
+// A mail moved into a pop-out compose window, both engines in one process
+// as the program runs them (offscreen): the main window's compose session
+// over a mail core in memory, the program's in-process windows, and each
+// pop-out engine running the real entry point, composer and host plug-in.
+// A prewarmed spare becomes the window on pop-out ("New mail" its title,
+// the focus its own, its size remembered when resized), text typed in
+// either window reaches the other, sending from the pop-out
+// closes it, and a pop-out closed from its title bar leaves the mail open
+// where the main window shows it. Prints the time from pop-out to the window
+// shown and a keystroke's trip to the other window.
+
+#include "app/core/core_service.h"
+#include "app/mail/engine/mail_store.h"
+#include "app/mail/states/mail_compose_remote.h"
+#include "app/mail/states/mail_compose_session.h"
+#include "app/shell/app_entry_point.h"
+#include "app/shell/default_startup_steps.h"
+#include "app/shell/host_facilities.h"
+#include "app/widgets/engine_context.h"
+#include "host/in_process_multi_window.h"
+#include "api/async/detached_task.h"
+#include "tests/support/await_task.h"
+#include "tests/support/fake_mail_access.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QtTest>
+
+#include <algorithm>
+#include <functional>
+
+using namespace mervanta;
+using mervanta::test::FakeMailAccess;
+
+namespace {
+
+Uid personUid(int n)
+{
+    return Uid(QUuid::fromString(QStringLiteral("00000000-0000-4000-a000-%1").arg(n, 12, 10, QLatin1Char('0'))));
+}
+
+QString bodyText(const QJsonArray& body)
+{
+    QString text;
+    for (const QJsonValue& op : body)
+        text += op.toObject().value("insert").toString();
+    return text;
+}
+
+QJsonArray insertAt(int position, const QString& text)
+{
+    QJsonArray delta;
+    if (position > 0)
+        delta.append(QJsonObject{{"retain", position}});
+    delta.append(QJsonObject{{"insert", text}});
+    return delta;
+}
+
+// Runs the event loop until `done` holds (at most `ms`): a finer wait than
+// QTRY's steps, for the figures.
+bool spinUntil(const std::function<bool()>& done, int ms = 2000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    return true;
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values[values.size() / 2];
+}
+
+} // namespace
+
+class TestHostPopoutEndToEnd : public QObject {
+    Q_OBJECT
+
+    std::shared_ptr<FakeMailAccess::Core> m_core;
+    std::unique_ptr<MailStore> m_store;
+    std::unique_ptr<QQuickWindow> m_main;
+    std::unique_ptr<InProcessMultiWindow> m_windows;
+
+    MailComposeRemote* remoteOf(const QString& id) const
+    {
+        EngineContext* context = m_windows->context(id);
+        if (!context)
+            return nullptr;
+        // The connected proxy: the one whose window shows it.
+        for (MailComposeRemote* remote : context->findChildren<MailComposeRemote*>()) {
+            if (remote->channel()->name() != QLatin1String("mail_compose/warmup"))
+                return remote;
+        }
+        return nullptr;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+        installHostFacilities();
+    }
+
+    void init()
+    {
+        m_core = std::make_shared<FakeMailAccess::Core>();
+        m_core->me = MailDirectoryMe{personUid(1), QStringLiteral("ann@x.org"), QStringLiteral("Ann"), std::nullopt};
+        m_store = std::make_unique<MailStore>();
+        m_store->setCoreAccessFactory([this] { return std::make_unique<FakeMailAccess>(m_core); });
+        m_store->directory().uidText = [](const Uid& value) { return value.value().toString(QUuid::WithoutBraces); };
+        m_store->start();
+        QTRY_VERIFY(m_store->ready());
+        // Ben is a contact: mail goes only to contacts' addresses.
+        m_core->contactStreams.last()->addItem(MailContactSnapshot{1, [](int64_t) {
+            return FakeMailAccess::answer(MailDirectoryContact{personUid(2), QStringLiteral("Ben"), std::nullopt,
+                                                               QStringLiteral("ben@x.org"), {}, false, std::nullopt});
+        }});
+        QTRY_VERIFY(m_store->directory().contains(QStringLiteral("ben@x.org")));
+        m_main = std::make_unique<QQuickWindow>();
+        m_main->resize(800, 600);
+        m_main->show();
+        m_windows = std::make_unique<InProcessMultiWindow>(m_main.get(), [](EngineContext& context, QStringList arguments) {
+            auto steps = std::make_shared<DefaultStartupSteps>(context);
+            auto entry = std::make_shared<AppEntryPoint>(*steps);
+            DetachedTask::start(entry->main(std::move(arguments)));
+            return std::shared_ptr<void>(
+                std::make_shared<std::pair<std::shared_ptr<DefaultStartupSteps>, std::shared_ptr<AppEntryPoint>>>(steps,
+                                                                                                            entry));
+        });
+        MultiWindowFacility::install(m_windows.get());
+    }
+
+    void cleanup()
+    {
+        MailComposeSession::releaseSpare();
+        (void)MailComposeSession::closeAllForSignOut(true);
+        QTRY_VERIFY(test::awaitTask(m_windows->windowIds()).isEmpty());
+        QTest::qWait(50);
+        MultiWindowFacility::install(nullptr);
+        m_windows.reset();
+        m_main.reset();
+        m_store.reset();
+    }
+
+    void aMailPopsOutTypesBothWaysAndSends()
+    {
+        MailComposeSession::prewarm();
+        QTRY_COMPARE(test::awaitTask(m_windows->windowIds()).size(), 1);
+        const QString spare = test::awaitTask(m_windows->windowIds()).first();
+        // The warm-up composer is built while the spare is hidden.
+        QTRY_VERIFY(qobject_cast<QQuickWindow*>(m_windows->window(spare))->contentItem()->findChild<QQuickItem*>(QStringLiteral("mailComposeWindowComposer")));
+        QVERIFY(!m_windows->window(spare)->isVisible());
+
+        auto draft = std::make_shared<MailDraft>();
+        draft->recipients = {QStringLiteral("ben@x.org")};
+        draft->body = QJsonArray{QJsonObject{{"insert", "\n"}}};
+        auto* session = new MailComposeSession(draft, {}, *m_store);
+        session->addView();
+        QElapsedTimer clock;
+        clock.start();
+        session->popOut();
+        QVERIFY(spinUntil([&] { return m_windows->window(spare)->isVisible(); }));
+        const double shownMs = clock.nsecsElapsed() / 1e6;
+        QCOMPARE(session->windowId(), std::optional<QString>(spare));
+        QTRY_COMPARE(m_windows->window(spare)->title(), QStringLiteral("New mail"));
+        QVERIFY(qobject_cast<QQuickWindow*>(m_windows->window(spare))->contentItem()->findChild<QQuickItem*>(QStringLiteral("mailComposeWindowComposer")));
+        MailComposeRemote* remote = remoteOf(spare);
+        QVERIFY(remote);
+        // The shown window has the focus: the program counts as active.
+        QTRY_VERIFY(session->windowFocused());
+        QVERIFY(MailComposeSession::shared().focused());
+        // Resized by the user: the outer size is remembered once quiet.
+        QWindow* popout = m_windows->window(spare);
+        popout->resize(720, 610);
+        QTRY_COMPARE(CoreService::instance().preferences().emailComposeWindowWidth(),
+                     std::optional<int>(popout->frameGeometry().width()));
+        QCOMPARE(CoreService::instance().preferences().emailComposeWindowHeight(),
+                 std::optional<int>(popout->frameGeometry().height()));
+
+        // Keystrokes both ways: each one's trip to the other engine.
+        QList<double> toMain;
+        QList<double> toWindow;
+        int mainView = 0;
+        for (int i = 0; i < 40; ++i) {
+            bool arrived = false;
+            auto connection = connect(session, &MailComposeLink::edited, this, [&arrived](const MailComposeEdit& edit) {
+                arrived = arrived || edit.source == MailComposeSession::popoutSource();
+            });
+            clock.restart();
+            remote->editBody(insertAt(i, QStringLiteral("a")), i + 2, this);
+            QVERIFY(spinUntil([&arrived] { return arrived; }));
+            toMain << clock.nsecsElapsed() / 1e6;
+            disconnect(connection);
+
+            arrived = false;
+            connection = connect(remote, &MailComposeLink::edited, this,
+                                 [&arrived](const MailComposeEdit& edit) { arrived = arrived || edit.source == nullptr; });
+            clock.restart();
+            session->editBody(insertAt(2 * i + 1, QStringLiteral("b")), 2 * i + 3, &mainView);
+            QVERIFY(spinUntil([&arrived] { return arrived; }));
+            toWindow << clock.nsecsElapsed() / 1e6;
+            disconnect(connection);
+        }
+        QCOMPARE(bodyText(session->body()), bodyText(remote->body()));
+        QCOMPARE(bodyText(session->body()).count(QLatin1Char('a')), 40);
+        QCOMPARE(bodyText(session->body()).count(QLatin1Char('b')), 40);
+        qInfo("pop-out with a prewarmed spare, popOut to window shown: %.1f ms", shownMs);
+        qInfo("keystroke trip, pop-out to main: median %.3f ms, max %.3f ms", median(toMain),
+              *std::max_element(toMain.cbegin(), toMain.cend()));
+        qInfo("keystroke trip, main to pop-out: median %.3f ms, max %.3f ms", median(toWindow),
+              *std::max_element(toWindow.cbegin(), toWindow.cend()));
+        QVERIFY(shownMs <= 300);
+        QVERIFY(median(toMain) <= 16);
+        QVERIFY(median(toWindow) <= 16);
+
+        // The subject typed in the pop-out titles its window.
+        remote->editFields(remote->to(), {}, {}, QStringLiteral("  Plans  "), this);
+        QTRY_COMPARE(m_windows->window(spare)->title(), QStringLiteral("Plans"));
+        QTRY_COMPARE(session->topic(), QStringLiteral("  Plans  "));
+
+        // Sent from the pop-out: the window closes, the session is done.
+        QVERIFY(test::awaitTask(remote->send(QStringLiteral("(No subject)"))));
+        QTRY_VERIFY(!test::awaitTask(m_windows->windowIds()).contains(spare));
+        QVERIFY(session->closed());
+        QCOMPARE(m_core->count(QStringLiteral("sendDraft")), 1);
+        session->removeView();
+    }
+
+    // A pop-out closed from its title bar while the main window still shows
+    // the mail: the mail stays open there; without a view it closes.
+    void closedFromTheTitleBar()
+    {
+        auto draft = std::make_shared<MailDraft>();
+        draft->body = QJsonArray{QJsonObject{{"insert", "Draft\n"}}};
+        auto* shown = new MailComposeSession(draft, {}, *m_store);
+        shown->addView();
+        shown->popOut();
+        QTRY_VERIFY(shown->windowId() && m_windows->window(*shown->windowId()) &&
+                    m_windows->window(*shown->windowId())->isVisible());
+        QTRY_VERIFY(shown->windowReady());
+        m_windows->window(*shown->windowId())->close();
+        QTRY_VERIFY(!shown->windowId());
+        QVERIFY(!shown->closed());
+        QVERIFY(MailComposeSession::sessions().contains(shown));
+
+        auto* alone = new MailComposeSession(std::make_shared<MailDraft>(*draft), {}, *m_store);
+        alone->popOut();
+        QTRY_VERIFY(alone->windowId() && m_windows->window(*alone->windowId()) &&
+                    m_windows->window(*alone->windowId())->isVisible());
+        QPointer<MailComposeSession> guard(alone);
+        m_windows->window(*alone->windowId())->close();
+        QTRY_VERIFY(!guard || !guard->windowId());
+        QTRY_VERIFY(!guard || guard->closed());
+        shown->removeView();
+    }
+};
+
+QTEST_MAIN(TestHostPopoutEndToEnd)
+#include "tst_host_popout_e2e.moc"
