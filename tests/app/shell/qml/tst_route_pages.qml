@@ -17,8 +17,14 @@ Item {
         name: "RoutePages"
         when: windowShown
 
+        // Besides the warnings no view test fails on: the media viewer's
+        // player, started as its page builds, waits at most 300 ms for the
+        // GUI thread to set up its video surface and says so when it gives
+        // up. Here the GUI thread is building the next page at once, every
+        // page back to back; the page that played is already gone.
         function init() {
-            failOnWarning(ViewWarnings.anyViewWarning)
+            failOnWarning(new RegExp(ViewWarnings.anyViewWarning.source.replace(
+                "^(?!", "^(?!Failed to start video surface due to main thread blocked\\.$|")))
         }
 
         function test_everyPageLoads() {
