@@ -9,12 +9,10 @@
 #include "api/windows/pulse_audio_endpoints.h"
 #include "api/windows/pulse_audio_loader.h"
 #include "api/windows/windows_audio_router.h"
+#include "tests/api/windows/private_pulse_server.h"
 #include "tests/support/test_registry.h"
 
-#include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
+#include <QDir>
 #include <QTest>
 
 #include <atomic>
@@ -75,63 +73,25 @@ class PulseAudioEndpointsTest : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_folder;
-    QProcess m_server;
-    QString m_socket;
+    PrivatePulseServer m_server;
 
-    bool pactl(const QStringList& arguments)
-    {
-        QProcess tool;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("PULSE_SERVER", "unix:" + m_socket);
-        tool.setProcessEnvironment(environment);
-        tool.start("pactl", arguments);
-        return tool.waitForFinished(10000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
-    }
+    QString inFolder(const QString& name) const { return QDir(m_server.folder()).filePath(name); }
 
 private slots:
     void initTestCase()
     {
-        if (QStandardPaths::findExecutable("pulseaudio").isEmpty() || QStandardPaths::findExecutable("pactl").isEmpty())
+        if (!PrivatePulseServer::installed())
             QSKIP("pulseaudio and pactl are not installed");
-        QVERIFY(m_folder.isValid());
-        m_socket = m_folder.filePath("native");
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        // Everything of the server's in the test's folder, nothing of the
-        // user's session.
-        environment.insert("HOME", m_folder.path());
-        environment.insert("XDG_RUNTIME_DIR", m_folder.path());
-        environment.insert("PULSE_RUNTIME_PATH", m_folder.filePath("runtime"));
-        environment.insert("XDG_CONFIG_HOME", m_folder.filePath("config"));
-        environment.remove("DBUS_SESSION_BUS_ADDRESS");
-        m_server.setProcessEnvironment(environment);
-        m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_server.setStandardOutputFile(QProcess::nullDevice());
-        m_server.start("pulseaudio",
-                       {"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no", "--disable-shm=yes",
-                        "--log-level=error",
-                        "--load=module-native-protocol-unix auth-anonymous=1 socket=" + m_socket,
-                        "--load=module-null-sink sink_name=first sink_properties='device.description=\"First sink\" "
-                        "device.form_factor=headset device.bus_path=usb-1'",
-                        "--load=module-null-sink sink_name=second sink_properties='device.description=Second "
-                        "device.form_factor=speaker'",
-                        "--load=module-sine-source source_name=sine"});
-        QVERIFY(m_server.waitForStarted(10000));
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(m_socket), 15000);
-        QVERIFY(pactl({"set-default-sink", "first"}));
-        QVERIFY(pactl({"set-default-source", "sine"}));
-        qputenv("PULSE_SERVER", ("unix:" + m_socket).toUtf8());
+        QVERIFY(m_server.start({"--load=module-null-sink sink_name=first sink_properties='device.description=\"First sink\" "
+                                "device.form_factor=headset device.bus_path=usb-1'",
+                                "--load=module-null-sink sink_name=second sink_properties='device.description=Second "
+                                "device.form_factor=speaker'",
+                                "--load=module-sine-source source_name=sine"}));
+        QVERIFY(m_server.pactl({"set-default-sink", "first"}));
+        QVERIFY(m_server.pactl({"set-default-source", "sine"}));
     }
 
-    void cleanupTestCase()
-    {
-        if (m_server.state() == QProcess::NotRunning)
-            return;
-        m_server.terminate();
-        if (!m_server.waitForFinished(5000))
-            m_server.kill();
-        m_server.waitForFinished(5000);
-    }
+    void cleanupTestCase() { m_server.stop(); }
 
     void init()
     {
@@ -193,13 +153,13 @@ private slots:
         });
         QCOMPARE(heard.lastSelection(), std::string("sine|first"));
 
-        QVERIFY(pactl({"set-default-sink", "second"}));
+        QVERIFY(m_server.pactl({"set-default-sink", "second"}));
         QTRY_COMPARE_WITH_TIMEOUT(heard.lastSelection(), std::string("sine|second"), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(stream.reopens.load() >= 1, 10000);
         QCOMPARE(router.current_selection().id, std::string("sine|second"));
 
         // A sink that comes is a new pair for every microphone.
-        QVERIFY(pactl({"load-module", "module-null-sink", "sink_name=third"}));
+        QVERIFY(m_server.pactl({"load-module", "module-null-sink", "sink_name=third"}));
         QTRY_COMPARE_WITH_TIMEOUT(heard.lastList(),
                                   (std::vector<std::string>{"sine|first", "sine|second", "sine|third"}), 10000);
 
@@ -208,7 +168,7 @@ private slots:
         router.pin("sine", "first");
         const int reopens = stream.reopens;
         const size_t selections = heard.selectionCount();
-        QVERIFY(pactl({"set-default-sink", "third"}));
+        QVERIFY(m_server.pactl({"set-default-sink", "third"}));
         QTRY_VERIFY_WITH_TIMEOUT(heard.selectionCount() > selections, 10000);
         QCOMPARE(stream.reopens.load(), reopens);
         QCOMPARE(heard.lastSelection(), std::string("sine|first"));
@@ -230,7 +190,7 @@ private slots:
         const size_t logged = s_pulseLog.size();
         {
             WindowsAudioRouter router(std::make_unique<messaging::PulseAudioLoader>(
-                m_folder.filePath(QStringLiteral("liblynthorn_pulse.so")).toStdString()));
+                inFolder(QStringLiteral("liblynthorn_pulse.so")).toStdString()));
             QVERIFY(router.list_devices().empty());
         }
         QVERIFY(s_pulseLog.size() > logged);
@@ -242,7 +202,7 @@ private slots:
     void withoutAServerNothingIsListed()
     {
         const QByteArray server = qgetenv("PULSE_SERVER");
-        qputenv("PULSE_SERVER", ("unix:" + m_folder.filePath("nobody-here")).toUtf8());
+        qputenv("PULSE_SERVER", ("unix:" + inFolder("nobody-here")).toUtf8());
         {
             WindowsAudioRouter router(std::make_unique<PulseAudioEndpoints>());
             QVERIFY(router.list_devices().empty());
