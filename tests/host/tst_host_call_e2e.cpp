@@ -1,3 +1,4 @@
+#include "tests/api/windows/private_pulse_server.h"
 #include "tests/support/host/call_screen.h"
 #include "tests/support/host/event_mark.h"
 #include "tests/support/host/host_process.h"
@@ -13,6 +14,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -100,6 +102,23 @@ QList<int> barsAlong(const QImage& image, int y, int from, int to)
         }
     }
     return bars;
+}
+
+// The fake camera's bars (red, green, blue, white) at the middle of each
+// quarter of row `y`: what is wrong, or nothing.
+QString cameraBarsAlong(const QImage& image, int y)
+{
+    if (image.isNull())
+        return QStringLiteral("no screenshot");
+    const QList<QColor> bars = {QColor(255, 0, 0), QColor(0, 255, 0), QColor(0, 0, 255), QColor(255, 255, 255)};
+    for (int bar = 0; bar < 4; ++bar) {
+        const QColor seen = image.pixelColor(image.width() * (2 * bar + 1) / 8, y);
+        const QColor& wanted = bars[bar];
+        if (std::abs(seen.red() - wanted.red()) > 40 || std::abs(seen.green() - wanted.green()) > 40 ||
+            std::abs(seen.blue() - wanted.blue()) > 40)
+            return QStringLiteral("bar %1 is %2").arg(bar).arg(seen.name());
+    }
+    return {};
 }
 
 // The first line after the mark that tells of the call screen going
@@ -324,6 +343,58 @@ private slots:
             {"call_ended|"}, 8, 3000);
         QVERIFY2(hungUp, qPrintable(annEnding.since()));
         QVERIFY2(!callScreenGone(annEnding).isEmpty(), qPrintable(annApp.events().mid(annEnding.from).join('\n')));
+
+        QVERIFY2(!annApp.output().contains("QML"), annApp.output().constData());
+        QVERIFY2(!benApp.output().contains("QML"), benApp.output().constData());
+    }
+
+    // A video call with the plug-in's devices, as new users would have it:
+    // both programs find the fake camera (MERVANTA_FAKE_CAMERAS, a setting
+    // for tests only) and play and record through a PulseAudio server of the
+    // test's own, where Ann's microphone is a 1 kHz sine source and each
+    // window's speaker is a null sink of its own (Ben's microphone a silent
+    // one). Once Ben has answered, his large view shows Ann's camera (its
+    // four bars, 320 px each across his 1280 px window, where the core's own
+    // pattern has eight).
+    void cameraAndSoundReachTheOtherWindow()
+    {
+        if (!PrivatePulseServer::installed() || QStandardPaths::findExecutable(QStringLiteral("parec")).isEmpty())
+            QSKIP("pulseaudio, pactl and parec are not installed");
+        PrivatePulseServer pulse;
+        QVERIFY(pulse.start({"--load=module-null-sink sink_name=ann_speaker rate=48000 channels=1",
+                             "--load=module-null-sink sink_name=ben_speaker rate=48000 channels=1",
+                             "--load=module-null-sink sink_name=ben_quiet rate=48000 channels=1",
+                             "--load=module-sine-source source_name=ann_mic rate=48000 frequency=1000"}));
+        QProcessEnvironment base = root.environment(QStringLiteral("xcb"));
+        base.remove(QStringLiteral("LOCALCORE_CAMERAS"));
+        base.insert(QStringLiteral("MERVANTA_FAKE_CAMERAS"), QStringLiteral("1"));
+        base.insert(QStringLiteral("PULSE_SERVER"), pulse.address());
+        TwoUserWindows users(root, base, annDisplay, benDisplay, QStringLiteral("devices"));
+        users.annEnv.insert(QStringLiteral("LOCALCORE_VIDEO_CALLS"), QStringLiteral("1"));
+        users.annEnv.insert(QStringLiteral("PULSE_SOURCE"), QStringLiteral("ann_mic"));
+        users.annEnv.insert(QStringLiteral("PULSE_SINK"), QStringLiteral("ann_speaker"));
+        users.benEnv.insert(QStringLiteral("PULSE_SOURCE"), QStringLiteral("ben_quiet.monitor"));
+        users.benEnv.insert(QStringLiteral("PULSE_SINK"), QStringLiteral("ben_speaker"));
+        MERVANTA_START_TWO_USERS(users);
+
+        QVERIFY2(openFirstChat(ann, annApp), qPrintable(annApp.events().join('\n')));
+        QVERIFY2(pressCallButton(ann, annApp, shot("devices-ann-chat"), QStringLiteral("e2e_ben")),
+                 annApp.output().constData());
+        QVERIFY2(!benApp.waitForEvent(QStringLiteral("screen_push|/call|")).isEmpty(), benApp.output().constData());
+        QVERIFY(!waitForWords(ben, {"Incoming", "Video"}, "devices-ben-ringing", kStatusArea).isEmpty());
+        QVERIFY(answerCall(ben, benApp, shot("devices-ben-ringing-again"), lastShot));
+
+        // Ben's large view: Ann's camera.
+        QImage shown;
+        QString wrong;
+        QElapsedTimer waited;
+        waited.start();
+        do {
+            QTest::qWait(300);
+            shown = ben.grab(shot("devices-ben-view"));
+            wrong = cameraBarsAlong(shown, shown.height() / 2);
+        } while (!wrong.isEmpty() && waited.elapsed() < scaledWait(30000));
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong + "\n" + benApp.output().right(3000)));
 
         QVERIFY2(!annApp.output().contains("QML"), annApp.output().constData());
         QVERIFY2(!benApp.output().contains("QML"), benApp.output().constData());
