@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -119,6 +120,65 @@ QString cameraBarsAlong(const QImage& image, int y)
             return QStringLiteral("bar %1 is %2").arg(bar).arg(seen.name());
     }
     return {};
+}
+
+// What came out of a sink (16-bit mono at 48000 Hz): how long it sounded
+// (the stretches of non-zero samples at least 10 ms long), their loudness
+// (RMS) and their frequency from the rising zero crossings within them.
+struct Tone {
+    double seconds = 0;
+    double rms = 0;
+    double hertz = 0;
+};
+Tone toneOf(const QByteArray& raw)
+{
+    const auto* samples = reinterpret_cast<const qint16*>(raw.constData());
+    const qsizetype count = raw.size() / 2;
+    qsizetype sounding = 0;
+    double sum = 0;
+    int rising = 0;
+    qsizetype from = 0;
+    while (from < count) {
+        // A stretch ends after 48 zero samples (a 1 kHz tone's period).
+        qsizetype to = from;
+        qsizetype zeros = 0;
+        while (to < count && zeros < 48) {
+            zeros = samples[to] == 0 ? zeros + 1 : 0;
+            ++to;
+        }
+        const qsizetype end = to - zeros;
+        if (end - from >= 480) {
+            sounding += end - from;
+            for (qsizetype i = from; i < end; ++i) {
+                sum += double(samples[i]) * samples[i];
+                if (i > from && samples[i - 1] < 0 && samples[i] >= 0)
+                    ++rising;
+            }
+        }
+        from = to;
+    }
+    if (sounding == 0)
+        return {};
+    return {double(sounding) / 48000.0, std::sqrt(sum / double(sounding)), rising * 48000.0 / double(sounding)};
+}
+
+// Records `ms` of the sink's monitor on the private server.
+QByteArray recordSink(const PrivatePulseServer& server, const QString& sink, int ms)
+{
+    QProcess recorder;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PULSE_SERVER"), server.address());
+    recorder.setProcessEnvironment(env);
+    recorder.start(QStringLiteral("parec"), {QStringLiteral("--device=") + sink + QStringLiteral(".monitor"),
+                                             QStringLiteral("--rate=48000"), QStringLiteral("--channels=1"),
+                                             QStringLiteral("--format=s16le"), QStringLiteral("--raw"),
+                                             QStringLiteral("--latency-msec=20")});
+    if (!recorder.waitForStarted(5000))
+        return {};
+    QTest::qWait(ms);
+    recorder.terminate();
+    recorder.waitForFinished(5000);
+    return recorder.readAllStandardOutput();
 }
 
 // The first line after the mark that tells of the call screen going
@@ -355,11 +415,24 @@ private slots:
     // window's speaker is a null sink of its own (Ben's microphone a silent
     // one). Once Ben has answered, his large view shows Ann's camera (its
     // four bars, 320 px each across his 1280 px window, where the core's own
-    // pattern has eight).
+    // pattern has eight), and the tone comes out of his speaker, not Ann's.
+    // (The sine source hands out its tone in blocks of 2 s, and a call keeps
+    // at most 200 ms of sound queued: Ben hears stretches of the tone, whose
+    // frequency is measured within them.)
     void cameraAndSoundReachTheOtherWindow()
     {
         if (!PrivatePulseServer::installed() || QStandardPaths::findExecutable(QStringLiteral("parec")).isEmpty())
             QSKIP("pulseaudio, pactl and parec are not installed");
+        // (The server points this process's PULSE_SERVER at itself; the
+        // later tests get the earlier value back.)
+        const QByteArray pulseBefore = qgetenv("PULSE_SERVER");
+        const bool pulseWasSet = qEnvironmentVariableIsSet("PULSE_SERVER");
+        const auto restorePulse = qScopeGuard([&] {
+            if (pulseWasSet)
+                qputenv("PULSE_SERVER", pulseBefore);
+            else
+                qunsetenv("PULSE_SERVER");
+        });
         PrivatePulseServer pulse;
         QVERIFY(pulse.start({"--load=module-null-sink sink_name=ann_speaker rate=48000 channels=1",
                              "--load=module-null-sink sink_name=ben_speaker rate=48000 channels=1",
@@ -395,6 +468,27 @@ private slots:
             wrong = cameraBarsAlong(shown, shown.height() / 2);
         } while (!wrong.isEmpty() && waited.elapsed() < scaledWait(30000));
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong + "\n" + benApp.output().right(3000)));
+
+        // Ann's tone from Ben's speaker (within 20 Hz), none from hers.
+        Tone benHears;
+        QElapsedTimer listening;
+        listening.start();
+        do {
+            const QByteArray heard = recordSink(pulse, QStringLiteral("ben_speaker"), 2500);
+            // (Kept beside the screenshots.)
+            QFile kept(shot("devices-ben-speaker").replace(QStringLiteral(".png"), QStringLiteral(".raw")));
+            if (kept.open(QIODevice::WriteOnly))
+                kept.write(heard);
+            benHears = toneOf(heard);
+        } while ((benHears.seconds < 0.1 || std::abs(benHears.hertz - 1000) > 20) &&
+                 listening.elapsed() < scaledWait(20000));
+        qInfo("Ben's speaker: %.2f s of %.1f Hz, RMS %.0f", benHears.seconds, benHears.hertz, benHears.rms);
+        QVERIFY2(benHears.seconds >= 0.1 && benHears.rms > 1000 && std::abs(benHears.hertz - 1000) <= 20,
+                 qPrintable(QStringLiteral("%1 s of %2 Hz, RMS %3").arg(benHears.seconds).arg(benHears.hertz)
+                                .arg(benHears.rms)));
+        const Tone annHears = toneOf(recordSink(pulse, QStringLiteral("ann_speaker"), 1500));
+        QVERIFY2(annHears.seconds == 0, qPrintable(QStringLiteral("%1 s of %2 Hz").arg(annHears.seconds)
+                                                       .arg(annHears.hertz)));
 
         QVERIFY2(!annApp.output().contains("QML"), annApp.output().constData());
         QVERIFY2(!benApp.output().contains("QML"), benApp.output().constData());
