@@ -159,6 +159,23 @@ Item {
             compare(list.listState.readerShown, false)
         }
 
+        // A conversation opened from the list shows in the reading pane
+        // beside it: the pane reads the workspace's reader.
+        function test_openConversationShowsInTheReader() {
+            const page = openPage()
+            const workspace = workspaceOf(page, 1000, 1000)
+            const list = findChild(workspace, "listSlot")
+            const reader = findChild(workspace, "readerState")
+            mailHost.useSampleMail(list.listState, reader, mailHost.listen())
+            list.listState.open(mailHost.sampleKey(1))
+            tryCompare(reader, "found", true)
+            tryVerify(() => findChild(workspace, "readerSlot") !== null)
+            const slot = findChild(workspace, "readerSlot")
+            compare(slot.readerState, reader)
+            tryCompare(findChild(slot, "mailReaderSubject"), "text", "Lunch")
+            tryVerify(() => findChild(slot, "mailBodyText") !== null)
+        }
+
         // The notice line shows a text and closes by itself.
         function test_noticeLine() {
             const page = openPage()
