@@ -7,7 +7,6 @@
 #include <cstring>
 #include <cstdio>
 
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -57,12 +56,6 @@ sockaddr_un addressOf(const std::string& name, socklen_t& length)
     std::memcpy(address.sun_path + 1, name.data(), size);
     length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + size);
     return address;
-}
-
-bool setNonBlocking(int fd)
-{
-    const int flags = ::fcntl(fd, F_GETFL);
-    return flags >= 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
 }
 
 } // namespace
@@ -251,13 +244,13 @@ bool MediaLink::connectLocked(Outgoing& out)
     const auto now = std::chrono::steady_clock::now();
     if (now < out.retryAt)
         return false;
-    out.fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    out.fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     socklen_t length = 0;
     const sockaddr_un address = addressOf(socketName(out.service, out.recipient), length);
-    // A local connect completes at once (or is refused): made blocking, then
-    // switched.
-    if (out.fd < 0 || ::connect(out.fd, reinterpret_cast<const sockaddr*>(&address), length) != 0 ||
-        !setNonBlocking(out.fd)) {
+    // A local connect completes at once, or fails: nobody listens, or the
+    // listener's backlog is full (EAGAIN, where a blocking connect would
+    // wait for a process that may not be accepting any more).
+    if (out.fd < 0 || ::connect(out.fd, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
         closeFd(out.fd);
         out.retryAt = now + kRetryPause;
         return false;
