@@ -97,7 +97,7 @@ Item {
         if (value === "read" || value === "unread")
             ws.setReadKeys([key], value === "read")
         else if (value === "reply" || value === "reply-all" || value === "forward")
-            readerState.composeRow(key, value)
+            openReader.composeRow(key, value)
         else if (value === "restore")
             ws.restoreKeys([key])
         else if (value === "archive")
@@ -256,7 +256,7 @@ Item {
         narrow: ws.singlePane
         narrowWindow: ws.topBar
         onBack: ws.readerShown = false
-        onMarkUnread: ws.setReadKeys([readerState.rowKey], false)
+        onMarkUnread: ws.setReadKeys([openReader.rowKey], false)
     }
 
     // The composer of the pane's session.
@@ -603,7 +603,7 @@ Item {
                     else if (entry.modelData.value === "move")
                         workspace.openMoveMenuBelow(ws.targetKeys(), moreMenu.button)
                     else if (["reply", "reply-all", "forward"].includes(entry.modelData.value))
-                        readerState.composeRow(ws.targetKeys()[0], entry.modelData.value)
+                        openReader.composeRow(ws.targetKeys()[0], entry.modelData.value)
                     else
                         ws.menuChosen(entry.modelData.value)
                 }
