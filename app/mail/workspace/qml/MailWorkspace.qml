@@ -494,12 +494,12 @@ Item {
         }
     }
 
-    Menu {
+    PaneMenu {
         id: moreMenu
         objectName: "moreMenu"
         Repeater {
             model: ws.moreMenu
-            delegate: MenuItem {
+            delegate: PaneMenuItem {
                 id: entry
                 // One entry: {value, label, enabled, divider}.
                 required property var modelData
@@ -538,7 +538,7 @@ Item {
         }
     }
 
-    Menu {
+    PaneMenu {
         id: folderMenu
         objectName: "folderMenu"
         property string folderName: ""
@@ -546,7 +546,7 @@ Item {
             folderMenu.folderName = name
             folderMenu.popup(anchor, x, y)
         }
-        MenuItem {
+        PaneMenuItem {
             objectName: "renameFolderItem"
             height: 48
             text: Tr.mailRenameFolder
@@ -557,7 +557,7 @@ Item {
                 folderNameDialog.openFor(ws.takenFolderNames(folderMenu.folderName), folderMenu.folderName)
             }
         }
-        MenuItem {
+        PaneMenuItem {
             objectName: "removeFolderItem"
             height: 48
             text: Tr.mailRemoveFolder
