@@ -175,6 +175,9 @@ Item {
         ownAddress: ws.ownAddress
         narrow: ws.singlePane
         narrowWindow: ws.topBar
+        // A mail opened from its thread row is brought into view once.
+        scrollTarget: messageListState.scrollTarget
+        onScrollTargetConsumed: messageListState.scrollTarget = ""
         onBack: ws.readerShown = false
     }
 
