@@ -460,18 +460,17 @@ private slots:
         QCOMPARE(reader.expandedMails(), QStringList{});
 
         const auto reveal = [&](int n) {
-            const QVariantMap answer = reader.revealMail(text(mailId(n)));
-            return answer.isEmpty() ? QStringLiteral("-")
-                                    : QStringLiteral("%1/%2").arg(answer.value("index").toInt()).arg(
-                                          answer.value("delay").toInt());
+            const int place = reader.placeOf(text(mailId(n)));
+            const int delay = reader.revealMail(text(mailId(n)));
+            return QStringLiteral("%1/%2").arg(place).arg(delay);
         };
         QCOMPARE(reveal(3), QStringLiteral("0/0"));
         QCOMPARE(reader.expandedMails(), QStringList{});
         QCOMPARE(reveal(1), QStringLiteral("2/200"));
         QCOMPARE(reader.expandedMails(), QStringList{text(mailId(1))});
         QCOMPARE(reveal(1), QStringLiteral("2/0"));
-        QCOMPARE(reveal(4), QStringLiteral("-"));
-        QCOMPARE(reader.revealMail(QString()), QVariantMap{});
+        QCOMPARE(reveal(4), QStringLiteral("-1/-1"));
+        QCOMPARE(reader.revealMail(QString()), -1);
 
         // Another conversation, and back: everything folded again.
         const int views = reader.viewKey();

@@ -49,16 +49,17 @@ Rectangle {
         scrollAnimation.restart()
     }
     function consumeScrollTarget() {
-        if (pane.scrollTarget === "")
+        const target = pane.scrollTarget
+        if (target === "")
             return
-        const reveal = pane.readerState.revealMail(pane.scrollTarget)
-        if (reveal.index === undefined)
+        const delay = pane.readerState.revealMail(target)
+        if (delay < 0)
             return
         pane.scrollTargetConsumed()
         // After the next frame; a mail that unfolds first is scrolled to
         // once it has.
-        revealTimer.index = reveal.index
-        revealTimer.interval = Math.max(1, reveal.delay)
+        revealTimer.index = pane.readerState.placeOf(target)
+        revealTimer.interval = Math.max(1, delay)
         revealTimer.restart()
     }
 

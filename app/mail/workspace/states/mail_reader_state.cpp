@@ -174,25 +174,29 @@ void MailReaderState::toggleExpanded(const QString& mailId)
     emit expandedChanged();
 }
 
-QVariantMap MailReaderState::revealMail(const QString& mailId)
+int MailReaderState::placeOf(const QString& mailId) const
 {
     if (!m_conversation || mailId.isEmpty())
-        return {};
+        return -1;
     const QList<MailMessage>& messages = m_conversation->messages;
     const QUuid wanted(mailId);
     for (int i = int(messages.size()) - 1; i >= 0; --i) {
-        if (messages[i].id != wanted)
-            continue;
-        const int place = int(messages.size()) - 1 - i;
-        int delay = 0;
-        if (place > 0 && !m_expanded.contains(mailId)) {
-            m_expanded.append(mailId);
-            emit expandedChanged();
-            delay = 200;
-        }
-        return QVariantMap{{QStringLiteral("index"), place}, {QStringLiteral("delay"), delay}};
+        if (messages[i].id == wanted)
+            return int(messages.size()) - 1 - i;
     }
-    return {};
+    return -1;
+}
+
+int MailReaderState::revealMail(const QString& mailId)
+{
+    const int place = placeOf(mailId);
+    if (place < 0)
+        return -1;
+    if (place == 0 || m_expanded.contains(mailId))
+        return 0;
+    m_expanded.append(mailId);
+    emit expandedChanged();
+    return 200;
 }
 
 void MailReaderState::reattach(const MailConversation& row)

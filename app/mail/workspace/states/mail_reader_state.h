@@ -88,13 +88,14 @@ public:
     QStringList expandedMails() const { return m_expanded; }
     // Expands a collapsed older mail, or collapses an expanded one.
     Q_INVOKABLE void toggleExpanded(const QString& mailId);
-    // A mail to bring into view once (opened from its thread row): nothing
-    // when it is not a mail of the shown conversation (the target is then
-    // kept for a later conversation). Otherwise a collapsed older mail is
-    // expanded and {"index": its place newest first, "delay": 200} asks the
-    // view to scroll to it once it has unfolded; the newest mail, or one
-    // already expanded, gives a delay of 0.
-    Q_INVOKABLE QVariantMap revealMail(const QString& mailId);
+    // The place of a mail of the shown conversation, newest first, or -1.
+    Q_INVOKABLE int placeOf(const QString& mailId) const;
+    // A mail to bring into view once (opened from its thread row): -1 when
+    // it is not a mail of the shown conversation (the target is then kept
+    // for a later conversation). Otherwise a collapsed older mail is
+    // expanded and 200 asks the view to scroll to it once it has unfolded
+    // (milliseconds); the newest mail, or one already expanded, gives 0.
+    Q_INVOKABLE int revealMail(const QString& mailId);
 
     // The compose entries of one mail of the open conversation.
     Q_INVOKABLE void reply(const QString& mailId);
