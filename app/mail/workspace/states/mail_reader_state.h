@@ -147,6 +147,7 @@ private:
     QStringList m_expanded;
     bool m_refreshQueued = false;
     QMetaObject::Connection m_storeConnection;
+    QMetaObject::Connection m_contentConnection;
     QMetaObject::Connection m_sessionsConnection;
 };
 
