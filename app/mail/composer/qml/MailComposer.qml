@@ -446,6 +446,7 @@ DropArea {
                         image: modelData.image
                         removable: !compose.busy
                         onRemoved: compose.removeAttachment(index)
+                        onOpened: compose.openAttachment(index)
                     }
                 }
             }
