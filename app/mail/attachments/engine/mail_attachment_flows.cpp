@@ -146,7 +146,8 @@ QCoro::Task<void> MailAttachmentFlows::open(MailAttachment attachment)
     bool failed = false;
     try {
         if (viewer == MailAttachmentViewer::none || attachment.size > kMailInMemoryLimit) {
-            co_await exportAndOpen(attachment, viewer != MailAttachmentViewer::none);
+            const bool tooBig = viewer != MailAttachmentViewer::none;
+            co_await exportAndOpen(attachment, tooBig);
             co_return;
         }
         const QByteArray bytes = co_await m_services.read(attachment);
@@ -201,8 +202,13 @@ QCoro::Task<std::optional<MailAttachmentFlows::Exported>> MailAttachmentFlows::e
     m_services.showSheet(ExportSheet::exporting, {}, {});
     QString path;
     std::exception_ptr failure;
+    // (A co_await stands alone with named arguments: g++ 12 destroys
+    // temporaries of a co_await expression twice.)
+    const QString name = fileName(attachment);
+    const QString folder = destination->folder;
+    const ExportFileMode mode = destination->mode;
     try {
-        path = co_await availableExportPath(destination->folder, fileName(attachment), nullptr, destination->mode);
+        path = co_await availableExportPath(folder, name, nullptr, mode);
         co_await m_services.write(attachment, path);
     } catch (...) {
         failure = std::current_exception();
@@ -275,9 +281,12 @@ QCoro::Task<void> MailAttachmentFlows::exportAll(QList<MailAttachment> attachmen
     for (const MailAttachment& attachment : attachments) {
         QString path;
         std::exception_ptr failure;
+        const QString name = fileName(attachment);
+        const QString folder = destination->folder;
+        const ExportFileMode mode = destination->mode;
+        ExportReservations* taken = &reserved;
         try {
-            path = co_await availableExportPath(destination->folder, fileName(attachment), &reserved,
-                                                destination->mode);
+            path = co_await availableExportPath(folder, name, taken, mode);
             co_await m_services.write(attachment, path);
         } catch (...) {
             failure = std::current_exception();
@@ -318,8 +327,10 @@ QCoro::Task<std::optional<MailAttachmentFlows::Exported>> MailAttachmentFlows::e
     m_services.showSheet(ExportSheet::exporting, {}, {});
     QString path;
     std::exception_ptr failure;
+    const QString folder = destination->folder;
+    const ExportFileMode mode = destination->mode;
     try {
-        path = co_await availableExportPath(destination->folder, name, nullptr, destination->mode);
+        path = co_await availableExportPath(folder, name, nullptr, mode);
         writeBytes(path, bytes);
     } catch (...) {
         failure = std::current_exception();
@@ -344,7 +355,8 @@ QCoro::Task<std::optional<QString>> MailAttachmentFlows::dragFile(MailAttachment
             + QLatin1Char('/') + QString::number(attachment.index);
         auto write = m_services.write;
         DragOutFiles::Writer writer = [write, attachment](QString path) { return write(attachment, path); };
-        QString path = co_await dragFiles().writeKept(key, fileName(attachment), writer);
+        const QString name = fileName(attachment);
+        QString path = co_await dragFiles().writeKept(key, name, writer);
         co_return path;
     } catch (...) {
         log(QStringLiteral("mail_attachment_drag_failed"), LogCategory::error,
@@ -360,7 +372,8 @@ QCoro::Task<std::optional<QString>> MailAttachmentFlows::inlineDragFile(QString 
         if (!bytes)
             throw MervantaError(QStringLiteral("the image's data does not decode"));
         DragOutFiles::Writer writer = [content = *bytes](QString path) { return writeBytesTask(content, path); };
-        QString path = co_await dragFiles().writeNew(mailInlineImageName(source, texts()->photo()), writer);
+        const QString name = mailInlineImageName(source, texts()->photo());
+        QString path = co_await dragFiles().writeNew(name, writer);
         co_return path;
     } catch (...) {
         log(QStringLiteral("mail_inline_image_drag_failed"), LogCategory::error,

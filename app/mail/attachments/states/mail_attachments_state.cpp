@@ -6,7 +6,6 @@
 
 #include <QDrag>
 #include <QJsonObject>
-#include <QLineF>
 #include <QMimeData>
 #include <QPointer>
 #include <QQmlEngine>
@@ -109,11 +108,6 @@ void MailAttachmentsState::dragOut(QQuickItem* item, const QVariantMap& attachme
 void MailAttachmentsState::dragInlineImage(QQuickItem* item, const QString& source)
 {
     DetachedTask::start(dragInline(QPointer(&flows()), QPointer(item), source));
-}
-
-bool MailAttachmentsState::preciseDragStarts(QPointF down, QPointF now, bool mouse)
-{
-    return mouse && QLineF(down, now).length() > 1.0;
 }
 
 void MailAttachmentsState::openInWindow(QObject* router, const MailAttachment& attachment)

@@ -40,10 +40,6 @@ public:
     Q_INVOKABLE void dragOut(QQuickItem* item, const QVariantMap& attachment);
     Q_INVOKABLE void dragInlineImage(QQuickItem* item, const QString& source);
 
-    // Whether a pointer that went down at `down` and is now at `now` drags
-    // an inline image: mouse pointers only, more than 1 logical pixel away.
-    Q_INVOKABLE static bool preciseDragStarts(QPointF down, QPointF now, bool mouse);
-
     MailAttachmentFlows& flows();
 
     // Opens an attachment in the window of `router` (a pop-out's request

@@ -153,6 +153,25 @@ Item {
             compare(record(composer).closes, 1)
         }
 
+        // Pressing a chip opens its attachment; its delete mark only removes.
+        function test_chipsOpenTheirAttachment() {
+            const composer = open({ to: ["bob@x.org"], text: "Hi", attachments: ["plan.pdf", "photo.png"] })
+            const chips = findChild(composer, "mailAttachmentChips")
+            tryVerify(() => chips.visible)
+            let second = null
+            for (const chip of chips.contentItem.children[0].children) {
+                if (chip.objectName === "mailAttachmentChip" && chip.name === "photo.png")
+                    second = chip
+            }
+            verify(second)
+            compare(second.Accessible.name, "photo.png")
+            mouseClick(second, 8, second.height / 2)
+            compare(record(composer).opened, ["photo.png"])
+            mouseClick(findChild(second, "mailAttachmentRemove"))
+            compare(record(composer).removed, 1)
+            compare(record(composer).opened, ["photo.png"])
+        }
+
         // A toolbar button does not take the typing away from the editor.
         function test_typingGoesOnAfterBold() {
             const composer = open({ to: ["bob@x.org"], text: "" })
