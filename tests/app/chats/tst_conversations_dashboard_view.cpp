@@ -3,7 +3,7 @@
 // the dashboard publishes, the right-click selection and the kept offset.
 // Any warning the views print fails the run.
 
-#include "app/chats/dashboard/conversations_dashboard_state.h"
+#include "app/chats/dashboard/states/conversations_dashboard_state.h"
 #include "app/core/core_service.h"
 #include "app/platform/runtime_folder.h"
 #include "app/routing/app_navigator.h"
