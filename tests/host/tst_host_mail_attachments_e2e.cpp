@@ -139,6 +139,7 @@ private slots:
                  helper.readAllStandardError().constData());
 
         // Ben opens his mail and the mail from Ann.
+        const EventMark onMail(benApp);
         benApp.process().write("go /mail\n");
         const std::optional<Seen> row = waitFor(benApp, QStringLiteral("mailRowSubject"), kSubject, 60000);
         QVERIFY2(row, benApp.output().right(4000).constData());
@@ -146,6 +147,11 @@ private slots:
         for (int attempt = 0; attempt < 5 && !pictureTile; ++attempt) {
             QVERIFY(ben.click(row->center()));
             pictureTile = waitFor(benApp, QStringLiteral("mailAttachmentTile"), QStringLiteral("Lagoon.png"), 10000);
+        }
+        if (!pictureTile) {
+            for (const char* name : {"mailSenderLabel", "mailReaderSubject", "readerSlot", "listSlot", "mailAttachments"})
+                qWarning("%s: %d seen", name, int(find(benApp, QString::fromLatin1(name)).size()));
+            qWarning("row at %d,%d; events: %s", row->center().x(), row->center().y(), qPrintable(onMail.since()));
         }
         QVERIFY2(pictureTile, benApp.output().right(4000).constData());
 

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Mervanta
 import Mervanta.Mail
@@ -100,10 +101,12 @@ Item {
             }
             // Mouse only, from the second pixel on.
             DragHandler {
+                id: imageDrag
+
                 target: null
                 acceptedDevices: PointerDevice.Mouse
                 dragThreshold: 1
-                onActiveChanged: if (active) view.inlineImageDragged(inlineImage, inlineImage.modelData.source)
+                onActiveChanged: if (imageDrag.active) view.inlineImageDragged(inlineImage, inlineImage.modelData.source)
             }
         }
     }

@@ -91,12 +91,20 @@ ItemDelegate {
             visible: !row.compact && row.count >= 1
             anchors.right: options.visible ? options.left : parent.right
             anchors.verticalCenter: parent.verticalCenter
-            width: visible ? implicitWidth : 0
+            // Measured apart: a Text's width bound to its own implicit width
+            // loops when the count appears.
+            width: visible ? Math.ceil(countMetrics.advanceWidth) : 0
             text: row.count >= 1 ? String(row.count) : ""
             textFormat: Text.PlainText
             color: row.shown ? Theme.primary : PaneStyle.secondaryText(AppThemes.current)
             font.family: row.countText.style.renderFamily
             font.pixelSize: row.countText.style.pixelSize
+        }
+        TextMetrics {
+            id: countMetrics
+
+            font: countLabel.font
+            text: countLabel.text
         }
         MailWorkspaceButton {
             id: options

@@ -209,8 +209,10 @@ ColumnLayout {
 
                 // Dragged out of the window as a file.
                 DragHandler {
+                    id: tileDrag
+
                     target: null
-                    onActiveChanged: if (active) attachmentFiles.dragOut(tile, tile.modelData.attachment)
+                    onActiveChanged: if (tileDrag.active) attachmentFiles.dragOut(tile, tile.modelData.attachment)
                 }
             }
         }

@@ -72,7 +72,7 @@ Item {
         onNotice: (text) => noticeLine.show(text)
     }
     MailReaderState {
-        id: readerState
+        id: mailReader
         objectName: "readerState"
         folder: messageListState.folder
         openKey: messageListState.openKey
@@ -171,7 +171,7 @@ Item {
     // The reader of the open conversation.
     component ReaderSlot: MailReadingPane {
         objectName: "readerSlot"
-        readerState: readerState
+        readerState: mailReader
         ownAddress: ws.ownAddress
         narrow: ws.singlePane
         narrowWindow: ws.topBar
@@ -415,14 +415,14 @@ Item {
                         ComposerSlot { anchors.fill: parent }
                     }
                     Repeater {
-                        model: ws.singlePane && !ws.paneSession && ws.readerShown && readerState.found ? 1 : 0
+                        model: ws.singlePane && !ws.paneSession && ws.readerShown && mailReader.found ? 1 : 0
                         ReaderSlot {
                             anchors.fill: parent
                             tinted: ws.foldersInline
                         }
                     }
                     Repeater {
-                        model: ws.singlePane && !ws.paneSession && !(ws.readerShown && readerState.found) ? 1 : 0
+                        model: ws.singlePane && !ws.paneSession && !(ws.readerShown && mailReader.found) ? 1 : 0
                         ListSlot {
                             anchors.fill: parent
                             tinted: ws.foldersInline
@@ -460,11 +460,11 @@ Item {
                                     ComposerSlot { anchors.fill: parent }
                                 }
                                 Repeater {
-                                    model: !ws.paneSession && readerState.found ? 1 : 0
+                                    model: !ws.paneSession && mailReader.found ? 1 : 0
                                     ReaderSlot { anchors.fill: parent }
                                 }
                                 Repeater {
-                                    model: !ws.paneSession && !readerState.found ? 1 : 0
+                                    model: !ws.paneSession && !mailReader.found ? 1 : 0
                                     EmptyReading { anchors.fill: parent }
                                 }
                             }

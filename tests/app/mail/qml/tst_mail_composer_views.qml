@@ -159,9 +159,10 @@ Item {
             const chips = findChild(composer, "mailAttachmentChips")
             tryVerify(() => chips.visible)
             let second = null
-            for (const chip of chips.contentItem.children[0].children) {
-                if (chip.objectName === "mailAttachmentChip" && chip.name === "photo.png")
-                    second = chip
+            const flow = chips.contentItem.children[0]
+            for (let i = 0; i < flow.children.length; ++i) {
+                if (flow.children[i].objectName === "mailAttachmentChip" && flow.children[i].name === "photo.png")
+                    second = flow.children[i]
             }
             verify(second)
             compare(second.Accessible.name, "photo.png")

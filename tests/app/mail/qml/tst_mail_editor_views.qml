@@ -126,7 +126,9 @@ Item {
             const source = mailHost.pictureSource(80, 60)
             const view = createTemporaryObject(bodyComponent, root,
                                                { body: [{ insert: "Look " }, { insert: { image: source } },
-                                                        { insert: "\n" }] })
+                                                        { insert: "\n" }],
+                                                 format: { font: "Roboto", pixels: 16, bullet: "disc",
+                                                           numbering: "number-dot" } })
             verify(view)
             const tapped = createTemporaryObject(signalSpyComponent, root, { target: view, signalName: "inlineImageTapped" })
             const dragged = createTemporaryObject(signalSpyComponent, root, { target: view, signalName: "inlineImageDragged" })
