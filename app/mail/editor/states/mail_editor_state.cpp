@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QQuickItem>
 #include <QQuickTextDocument>
 #include <QScopedValueRollback>
 
@@ -75,6 +76,11 @@ void MailEditorState::setTextDocument(QQuickTextDocument* document)
     if (m_textDocument == document)
         return;
     m_textDocument = document;
+    // The text item draws only the blocks inside the view that shows it
+    // (a long body is mostly off screen), as it does by itself for long
+    // texts set whole.
+    if (auto* item = document ? qobject_cast<QQuickItem*>(document->parent()) : nullptr)
+        item->setFlag(QQuickItem::ItemObservesViewport);
     attachDocument(document ? document->textDocument() : nullptr);
     emit textDocumentChanged();
 }

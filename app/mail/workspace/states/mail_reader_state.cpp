@@ -61,8 +61,10 @@ MailReaderState::~MailReaderState()
 void MailReaderState::setStore(MailStore* store)
 {
     QObject::disconnect(m_storeConnection);
+    QObject::disconnect(m_contentConnection);
     m_store = store;
     m_storeConnection = connect(store, &MailStore::changed, this, &MailReaderState::scheduleRefresh);
+    m_contentConnection = connect(store, &MailStore::contentRead, this, &MailReaderState::scheduleRefresh);
     scheduleRefresh();
 }
 

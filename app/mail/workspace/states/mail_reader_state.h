@@ -138,6 +138,7 @@ private:
     bool m_refreshQueued = false;
     MailOpenThreadReport m_report;
     QMetaObject::Connection m_storeConnection;
+    QMetaObject::Connection m_contentConnection;
     QMetaObject::Connection m_sessionsConnection;
 };
 
