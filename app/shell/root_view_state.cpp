@@ -8,6 +8,7 @@
 #include "app/core/core_service.h"
 #include "app/core/log_service.h"
 #include "app/core/startup_timeline.h"
+#include "app/mail/attachments/states/mail_attachments_state.h"
 #include "app/mail/states/mail_compose_session.h"
 #include "app/platform/crash_reporting.h"
 #include "app/platform/window_manager.h"
@@ -127,6 +128,12 @@ void RootViewState::start()
         window.show();
         window.focus();
     });
+    // 14. A mail attachment to open in this window: a composer's chip, or a
+    // pop-out compose window's request.
+    connect(&MailComposeSession::shared(), &MailComposeRegistry::attachmentOpenWanted, this,
+            [this](const MailAttachment& attachment) {
+                MailAttachmentsState::openInWindow(m_context.router(), attachment);
+            });
 
     // What the frame rebuilds on (besides the theme and the text size).
     connect(&theme(), &Preferences::languageChanged, this, &RootViewState::applyLocale);

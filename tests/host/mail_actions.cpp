@@ -1,8 +1,9 @@
 // Acts on the mail of an account whose program may be running, through the
 // bindings in that account's profile folder (the profile's open session is
 // used as it stands; only "contact" signs a new user up):
-//   host_mail_actions <profile> send <own uid> <recipient uid> <subject>
-//     writes a mail with that subject to the recipient and sends it;
+//   host_mail_actions <profile> send <own uid> <recipient uid> <subject> [<file>...]
+//     writes a mail with that subject to the recipient, with the files
+//     attached in the order given, and sends it;
 //   host_mail_actions <profile> read <subject>
 //     marks the Inbox mail with that subject read (it fails when there is
 //     none);
@@ -26,6 +27,7 @@
 #include <QFile>
 
 #include <cstdio>
+#include <stdexcept>
 
 using namespace mervanta;
 using namespace mervanta::test;
@@ -37,9 +39,19 @@ Uid uidOf(const char* text)
     return Uid(QUuid::fromString(QString::fromLatin1(text)));
 }
 
-void send(const EmailFolders& folders, const Uid& own, const Uid& recipient, const QString& subject)
+void send(const EmailFolders& folders, const Uid& own, const Uid& recipient, const QString& subject,
+          const QStringList& files)
 {
     const QUuid draft = firstOf(EmailFoldersCalls::create(folders, std::nullopt, subject));
+    if (!files.isEmpty()) {
+        // Part 0 is the body; the files follow.
+        const std::optional<EmailFile> contents = firstOf(EmailFoldersCalls::accessContents(folders, draft));
+        if (!contents)
+            throw std::runtime_error("the draft has no contents");
+        LocalAccounts::itemsOf(EmailFileCalls::replacePart0Bytes(*contents, "<p>Files attached.</p>"));
+        for (const QString& file : files)
+            LocalAccounts::itemsOf(EmailFileCalls::appendPart(*contents, file));
+    }
     const EmailFields fields{own, {recipient}, {}, {}, subject};
     LocalAccounts::itemsOf(EmailFoldersCalls::editFields(folders, draft, fields));
     LocalAccounts::itemsOf(EmailFoldersCalls::sendDraft(folders, draft));
@@ -94,10 +106,10 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     const QByteArray action = argc > 2 ? QByteArray(argv[2]) : QByteArray();
-    if (!((action == "send" && argc == 6) || (action == "read" && argc == 4) || (action == "html" && argc == 7)
+    if (!((action == "send" && argc >= 6) || (action == "read" && argc == 4) || (action == "html" && argc == 7)
           || (action == "has" && argc == 4) || (action == "contact" && argc == 5))) {
         std::fprintf(stderr,
-                     "usage: %s <profile> send <own uid> <recipient uid> <subject>\n"
+                     "usage: %s <profile> send <own uid> <recipient uid> <subject> [<file>...]\n"
                      "       %s <profile> read <subject>\n"
                      "       %s <profile> html <own uid> <recipient uid> <subject> <html>\n"
                      "       %s <profile> has <subject>\n"
@@ -131,7 +143,10 @@ int main(int argc, char* argv[])
         init();
         const EmailFolders folders = MessagingCalls::writeOnlyEmailFolders(currentSession());
         if (action == "send") {
-            send(folders, uidOf(argv[3]), uidOf(argv[4]), QString::fromUtf8(argv[5]));
+            QStringList files;
+            for (int i = 6; i < argc; ++i)
+                files << QFile::decodeName(argv[i]);
+            send(folders, uidOf(argv[3]), uidOf(argv[4]), QString::fromUtf8(argv[5]), files);
         } else if (action == "html") {
             sendHtml(folders, uidOf(argv[3]), uidOf(argv[4]), QString::fromUtf8(argv[5]), QString::fromUtf8(argv[6]));
         } else if (action == "has") {

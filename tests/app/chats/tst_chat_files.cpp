@@ -580,7 +580,7 @@ private slots:
                      exported << std::pair<QString, bool>(attachment.metadata.name, tooBig);
                  co_return;
              },
-             {}, {}, {}, {}, {}});
+             {}, {}, {}, {}, {}, {}, {}});
         AppRouter router;
         const QString chat = QStringLiteral("/conversations/") + benUid().toString();
         router.go(chat);

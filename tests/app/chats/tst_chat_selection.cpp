@@ -297,7 +297,7 @@ private slots:
                                          exported << ids;
                                          co_return;
                                      },
-                                     {}, {}, {}});
+                                     {}, {}, {}, {}, {}});
         std::unique_ptr<ChatScreenState> screen = annChat();
         const QUuid file = sendsFile(*m_ben, *m_ann, QStringLiteral("slow.bin"), QByteArray(400 * 1024, 's'));
         const QString item = attachmentItemId(*screen, file);

@@ -507,6 +507,7 @@ Item {
                         image: modelData.image
                         removable: !compose.busy
                         onRemoved: compose.removeAttachment(index)
+                        onOpened: compose.openAttachment(index)
                     }
                 }
             }

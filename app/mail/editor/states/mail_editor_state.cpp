@@ -2,6 +2,7 @@
 
 #include "app/core/clock.h"
 #include "app/core/log_service.h"
+#include "app/mail/editor/engine/mail_decoded_images.h"
 #include "app/mail/editor/engine/mail_image_edits.h"
 #include "app/mail/editor/engine/mail_link_target.h"
 #include "app/mail/editor/engine/mail_text_assist_tracker.h"
@@ -481,9 +482,13 @@ QVariantList MailEditorState::embeds()
         if (op.isEmbed()) {
             bool ok = false;
             const double width = op.attributes.value(QLatin1String("width")).toVariant().toString().toDouble(&ok);
+            const QString kind = embedKind(int(at));
+            const QString source = op.embed.value(QLatin1String("image")).toString();
             list.append(QVariantMap{{QStringLiteral("position"), int(at)},
-                                    {QStringLiteral("kind"), embedKind(int(at))},
-                                    {QStringLiteral("width"), ok ? width : 0.0}});
+                                    {QStringLiteral("kind"), kind},
+                                    {QStringLiteral("width"), ok ? width : 0.0},
+                                    {QStringLiteral("source"),
+                                     kind == QLatin1String("image") && mailIsInlineImage(source) ? source : QString()}});
         }
         at += op.length();
     }

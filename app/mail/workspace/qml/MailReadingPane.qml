@@ -38,8 +38,6 @@ Rectangle {
     signal contactCard(string address)
     signal callRequested(string mailId)
     signal chatRequested(string address)
-    signal openAttachment(string mailId, int index)
-    signal exportAttachments(string mailId)
 
     function scrollToMail(index: int) {
         const box = boxes.itemAt(index)
@@ -321,8 +319,6 @@ Rectangle {
                                             onContactCard: (address) => pane.contactCard(address)
                                             onCallRequested: (mailId) => pane.callRequested(mailId)
                                             onChatRequested: (address) => pane.chatRequested(address)
-                                            onOpenAttachment: (mailId, index) => pane.openAttachment(mailId, index)
-                                            onExportAttachments: (mailId) => pane.exportAttachments(mailId)
                                         }
                                     }
                                 }

@@ -284,7 +284,8 @@ QVariantMap MailReaderState::mailMap(const MailMessage& mail, int index) const
         for (const MailAttachment& attachment : content->attachments) {
             attachments.append(QVariantMap{{QStringLiteral("name"), attachment.name},
                                            {QStringLiteral("size"), mailFileSize(attachment.size)},
-                                           {QStringLiteral("image"), attachment.isImage()}});
+                                           {QStringLiteral("image"), attachment.isImage()},
+                                           {QStringLiteral("attachment"), mailAttachmentJson(attachment).toVariantMap()}});
         }
     }
     const QString id = mail.id.toString(QUuid::WithoutBraces);

@@ -49,7 +49,8 @@ class MailReaderState : public QObject {
     // One map per mail, newest first: id, index (oldest 0), newest, own,
     // senderAddress, senderLabel, person, time, preview, fields [{name,
     // spans [{address, mark}]}], replyAll, chat, call, state ("loading",
-    // "failed", "ready"), body, format, attachments [{name, size, image}],
+    // "failed", "ready"), body, format, attachments [{name, size, image,
+    // attachment (the attachment as JSON: name, type, email, index, size)}],
     // bodyKey.
     Q_PROPERTY(QVariantList mails READ mails NOTIFY conversationChanged)
     // The compose session of the inline reply, or null.

@@ -196,6 +196,26 @@ Item {
             compare(record(composer).closes, 1)
         }
 
+        // Pressing a chip opens its attachment; its delete mark only removes.
+        function test_chipsOpenTheirAttachment() {
+            const composer = open({ to: ["bob@x.org"], text: "Hi", attachments: ["plan.pdf", "photo.png"] })
+            const chips = findChild(composer, "mailAttachmentChips")
+            tryVerify(() => chips.visible)
+            let second = null
+            const flow = chips.contentItem.children[0]
+            for (let i = 0; i < flow.children.length; ++i) {
+                if (flow.children[i].objectName === "mailAttachmentChip" && flow.children[i].name === "photo.png")
+                    second = flow.children[i]
+            }
+            verify(second)
+            compare(second.Accessible.name, "photo.png")
+            mouseClick(second, 8, second.height / 2)
+            compare(record(composer).opened, ["photo.png"])
+            mouseClick(findChild(second, "mailAttachmentRemove"))
+            compare(record(composer).removed, 1)
+            compare(record(composer).opened, ["photo.png"])
+        }
+
         // A toolbar button does not take the typing away from the editor.
         function test_typingGoesOnAfterBold() {
             const composer = open({ to: ["bob@x.org"], text: "" })

@@ -271,6 +271,13 @@ public:
     }
     // What the composer did to `link`: {sends, discards, closes, removed,
     // resyncs, showCc, body (JSON text), topic, to, cc}.
+    static QStringList openedNames(const test::FakeComposeLink& link)
+    {
+        QStringList names;
+        for (const MailAttachment& attachment : link.opened)
+            names << attachment.name;
+        return names;
+    }
     Q_INVOKABLE QVariantMap linkRecord(QObject* link) const
     {
         auto* fake = dynamic_cast<test::FakeComposeLink*>(link);
@@ -280,6 +287,7 @@ public:
                 {"discards", fake->discards},
                 {"closes", fake->closes},
                 {"removed", int(fake->removed.size())},
+                {"opened", openedNames(*fake)},
                 {"resyncs", fake->resyncs},
                 {"showCc", fake->showCc()},
                 {"body", QString::fromUtf8(QJsonDocument(fake->body()).toJson(QJsonDocument::Compact))},

@@ -1,10 +1,10 @@
-#include "app/attachments/engine/open_attachment.h"
+#include "app/services/open_attachment.h"
 
 #include "app/utils/desktop_files.h"
 #include "app/utils/launcher_types.h"
-#include "app/attachments/engine/open_file_error.h"
+#include "app/services/open_file_error.h"
 #include "app/utils/private_staging_folder.h"
-#include "app/attachments/engine/refused_attachment_type_error.h"
+#include "app/services/refused_attachment_type_error.h"
 
 namespace mervanta {
 
