@@ -61,8 +61,11 @@ Rectangle {
         // first page settles it only while shown.
         property bool settled: false
         function settleAtBeginning() {
+            if (settled || !visible)
+                return
+            forceLayout()
             positionViewAtBeginning()
-            const first = itemAtIndex(0)
+            const first = itemAtIndex(0) as Image
             if (first && first.status === Image.Ready)
                 settled = true
         }
