@@ -5,9 +5,13 @@
 #include "tests/support/host/wide_layout.h"
 #include "tests/support/host/x_display.h"
 
+#include <QBuffer>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QtTest>
@@ -83,6 +87,45 @@ bool isIconRed(const QColor& colour)
     return colour.red() > 170 && colour.green() < 80 && colour.blue() < 80;
 }
 
+// The report: three A4 pages, each white under a title band across its
+// top, green on the first page, blue on the second and yellow on the third
+// (drawn by Qt's PDF writer, compressed as PDF files usually are; no text,
+// which would need the fonts of a GUI application).
+bool isTitleGreen(const QColor& colour)
+{
+    return colour.red() < 80 && colour.green() > 120 && colour.blue() < 80;
+}
+bool isTitleYellow(const QColor& colour)
+{
+    return colour.red() > 200 && colour.green() > 180 && colour.blue() < 80;
+}
+QByteArray threePagePdf()
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setTitle(QStringLiteral("Quarterly report"));
+    QPainter painter(&writer);
+    const QList<QColor> titles = {QColor(0, 160, 0), QColor(0, 60, 200), QColor(250, 220, 0)};
+    for (qsizetype page = 0; page < titles.size(); ++page) {
+        if (page > 0)
+            writer.newPage();
+        painter.fillRect(QRect(0, 0, writer.width(), writer.height() / 12), titles[page]);
+    }
+    painter.end();
+    return bytes;
+}
+
+// The top band of the main pane, under the viewer's row of buttons: where
+// a page shown from its top has its title.
+QRect topBand(const QSize& window)
+{
+    const QRect pane = mainPane(window);
+    return {pane.left(), 60, pane.width(), pane.height() / 4};
+}
+
 // The PDF viewer shows the first page: the pane holds the page's white
 // and much of its cyan (the page fills the pane's width, so the viewer's
 // black shows only below it).
@@ -113,9 +156,47 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 // in each viewer writes a copy equal to the file Ann sent, byte for byte;
 // after its export Escape closes the export's success sheet over the image
 // viewer and leaves the viewer, which the next Escape closes; the PDF viewer
-// closes with its Back button.
+// closes with its Back button. A document of several pages opens at the
+// top of its first page and scrolls to its last.
 class TestHostMediaE2e : public TwoUserTest {
     Q_OBJECT
+
+    // Ann drops `files` on her chat (shown in `ann`; a small X client drags
+    // them over the X drag-and-drop protocol); they wait staged until she
+    // presses Send (the panel's orange button), pressed again only while the
+    // send is not logged; then all of them are sent.
+    void sendFiles(const QProcessEnvironment& annEnv, Window& ann, HostProcess& annApp, const QStringList& files)
+    {
+        const QImage annChat = ann.grab(shot("ann-chat"));
+        QVERIFY(!annChat.isNull());
+        QProcess drag;
+        drag.setProcessEnvironment(annEnv);
+        drag.setProcessChannelMode(QProcess::MergedChannels);
+        const QPoint target = mainPaneCentre(annChat.size());
+        drag.start(QStringLiteral(MERVANTA_XDND_DRAG_SOURCE),
+                   QStringList{ann.id, QString::number(target.x()), QString::number(target.y())} + files);
+        QVERIFY(drag.waitForFinished(scaledWait(40000)));
+        QVERIFY2(drag.exitCode() == 0, drag.readAll().constData());
+        QVERIFY2(!annApp.waitForEvent(QStringLiteral("drop_perform|chat|")).isEmpty(), annApp.output().constData());
+        const EventMark sending(annApp);
+        bool pressed = false;
+        QElapsedTimer waited;
+        waited.start();
+        while (!pressed && waited.elapsed() < scaledWait(60000)) {
+            const QImage staged = ann.grab(shot("ann-staged"));
+            const std::optional<QPoint> send =
+                staged.isNull() ? std::nullopt : filledRowsCentre(staged, mainPane(staged.size()), isPrimary, 300);
+            if (!send) {
+                QTest::qWait(200);
+                continue;
+            }
+            QVERIFY(ann.click(*send));
+            pressed = !sending.waitFor({"file_list_send|file_list_popup|"}, 5000).isEmpty();
+        }
+        QVERIFY2(pressed, annApp.output().constData());
+        QVERIFY2(!sending.waitFor({"attachment_sent|", "\"count\":" + QString::number(files.size())}, 60000).isEmpty(),
+                 qPrintable(sending.since()));
+    }
 
     // Export in the viewer that shows (its button at `index` of the top
     // row), pressed again only while `event` is not logged; then Confirm
@@ -219,38 +300,12 @@ private slots:
         // Both open their chat with the other.
         QVERIFY2(openFirstChat(ann, annApp), annApp.output().constData());
         QVERIFY2(openFirstChat(ben, benApp), benApp.output().constData());
-        const QImage annChat = ann.grab(shot("ann-chat"));
-        QVERIFY(!annChat.isNull());
 
         // Ann drops both files on her chat; they wait staged until she
-        // presses Send (the panel's orange button), pressed again only while
-        // the send is not logged.
-        QProcess drag;
-        drag.setProcessEnvironment(users.annEnv);
-        drag.setProcessChannelMode(QProcess::MergedChannels);
-        const QPoint target = mainPaneCentre(annChat.size());
-        drag.start(QStringLiteral(MERVANTA_XDND_DRAG_SOURCE),
-                   {ann.id, QString::number(target.x()), QString::number(target.y()), document, picture});
-        QVERIFY(drag.waitForFinished(scaledWait(40000)));
-        QVERIFY2(drag.exitCode() == 0, drag.readAll().constData());
-        QVERIFY2(!annApp.waitForEvent(QStringLiteral("drop_perform|chat|")).isEmpty(), annApp.output().constData());
-        const EventMark sending(annApp);
-        bool pressed = false;
-        QElapsedTimer waited;
-        waited.start();
-        while (!pressed && waited.elapsed() < scaledWait(60000)) {
-            const QImage staged = ann.grab(shot("ann-staged"));
-            const std::optional<QPoint> send =
-                staged.isNull() ? std::nullopt : filledRowsCentre(staged, mainPane(staged.size()), isPrimary, 300);
-            if (!send) {
-                QTest::qWait(200);
-                continue;
-            }
-            QVERIFY(ann.click(*send));
-            pressed = !sending.waitFor({"file_list_send|file_list_popup|"}, 5000).isEmpty();
-        }
-        QVERIFY2(pressed, annApp.output().constData());
-        QVERIFY2(!sending.waitFor({"attachment_sent|", "\"count\":2"}, 60000).isEmpty(), qPrintable(sending.since()));
+        // presses Send.
+        sendFiles(users.annEnv, ann, annApp, {document, picture});
+        if (QTest::currentTestFailed())
+            return;
 
         // Ben's window: the picture's thumbnail among the incoming rows and
         // the document's bubble above it, found by its name.
@@ -320,6 +375,69 @@ private slots:
         closeViewer(ben, benApp, QStringLiteral("pdf"), false, pdfShown);
         if (QTest::currentTestFailed())
             return;
+
+        QVERIFY2(!annApp.output().contains("QML"), annApp.output().constData());
+        QVERIFY2(!benApp.output().contains("QML"), benApp.output().constData());
+    }
+
+    // A document of three pages opens at the top of its first page: Ben
+    // sees the first page's title band right under the viewer's buttons,
+    // and the mouse wheel takes him down to the third page's title.
+    void threePageDocumentOpensAtItsTop()
+    {
+        QVERIFY(QDir().mkpath(root.path("elsewhere")));
+        const QString document = root.path("elsewhere/report.pdf");
+        QVERIFY(writeFile(document, threePagePdf()));
+
+        // A pair of its own: the first test's accounts and service stay apart.
+        TwoUserWindows users(root, root.environment(QStringLiteral("xcb")), annDisplay, benDisplay,
+                             QStringLiteral("report"));
+        MERVANTA_START_TWO_USERS(users);
+        QVERIFY2(openFirstChat(ann, annApp), annApp.output().constData());
+        QVERIFY2(openFirstChat(ben, benApp), benApp.output().constData());
+        sendFiles(users.annEnv, ann, annApp, {document});
+        if (QTest::currentTestFailed())
+            return;
+
+        // The document's bubble in Ben's chat, by its red icon.
+        Found documentIcon;
+        QVERIFY(eventually(
+            [&] {
+                const QImage frame = ben.grab(shot("ben-report"));
+                if (frame.isNull())
+                    return false;
+                documentIcon = pixelsIn(frame, mainPane(frame.size()), isIconRed);
+                return documentIcon.count > 30;
+            },
+            scaledWait(90000)));
+
+        const EventMark opening(benApp);
+        QVERIFY2(opening.repeatUntil([&] { return ben.click(documentIcon.centre); }, {"pdf_viewed"}, 3, 15000),
+                 qPrintable(opening.since()));
+        // The first page from its top: its green title in the pane's top
+        // band, nothing of the third page's yellow.
+        QImage first;
+        const bool atTop = eventually(
+            [&] {
+                first = ben.grab(shot("ben-report-first"));
+                return !first.isNull() && pixelsIn(first, topBand(first.size()), isTitleGreen).count > 20000;
+            },
+            scaledWait(30000));
+        QVERIFY2(atTop, qPrintable(QStringLiteral("no green title at the top; see ") + shot("ben-report-first")));
+        QCOMPARE(pixelsIn(first, mainPane(first.size()), isTitleYellow).count, 0);
+
+        // The wheel over the page scrolls down to the third page's title.
+        const QPoint over = mainPaneCentre(first.size());
+        bool third = false;
+        for (int turn = 0; turn < 60 && !third; ++turn) {
+            QVERIFY(ben.tool({"mousemove", "--window", ben.id, QString::number(over.x()), QString::number(over.y()),
+                              "click", "--repeat", "3", "5"})
+                        .has_value());
+            QTest::qWait(150);
+            const QImage frame = ben.grab(shot("ben-report-scrolled"));
+            third = !frame.isNull() && pixelsIn(frame, mainPane(frame.size()), isTitleYellow).count > 20000;
+        }
+        QVERIFY2(third, qPrintable(QStringLiteral("the third page never showed; see ") + shot("ben-report-scrolled")));
 
         QVERIFY2(!annApp.output().contains("QML"), annApp.output().constData());
         QVERIFY2(!benApp.output().contains("QML"), benApp.output().constData());

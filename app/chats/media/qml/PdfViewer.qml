@@ -55,10 +55,24 @@ Rectangle {
         // The document opens at the top of its first page and stays there
         // while its pages get their sizes (the view's width arriving), until
         // the first page is drawn or the user scrolls.
+        // A viewer made before the stack shows it lays nothing out while
+        // hidden (its first page may even be drawn then, far above the
+        // view): it is put at the beginning again once it shows, and the
+        // first page settles it only while shown.
         property bool settled: false
+        function settleAtBeginning() {
+            if (settled || !visible)
+                return
+            forceLayout()
+            positionViewAtBeginning()
+            const first = itemAtIndex(0) as Image
+            if (first && first.status === Image.Ready)
+                settled = true
+        }
         onMovementStarted: settled = true
         onContentHeightChanged: if (!settled) positionViewAtBeginning()
         onHeightChanged: if (!settled) positionViewAtBeginning()
+        onVisibleChanged: if (visible && !settled) settleAtBeginning()
         delegate: Image {
             id: pageImage
             required property int index
@@ -72,7 +86,7 @@ Rectangle {
             source: pageSource
             smooth: true
             onStatusChanged: {
-                if (pageImage.index === 0 && pageImage.status === Image.Ready && !list.settled) {
+                if (pageImage.index === 0 && pageImage.status === Image.Ready && !list.settled && list.visible) {
                     list.positionViewAtBeginning()
                     list.settled = true
                 }

@@ -195,6 +195,33 @@ Item {
             verify(redIn(third, at.y, at.y + last.height / 8) > 100, "the third page is drawn")
         }
 
+        // The route stack makes a page hidden and shows it after its
+        // transition: a viewer whose first page was drawn meanwhile still
+        // shows that page from its top once it shows (a hidden list lays
+        // nothing out; it was left far above its first page, all black).
+        function test_pdfMadeHiddenOpensAtItsTop() {
+            const route = chatHost.openViewer("pdf3", false)
+            const component = Qt.createComponent("qrc:/Mervanta/Chats/media/qml/PdfViewer.qml")
+            // Hidden, and sized only after its rows were made, as the stack
+            // does it.
+            const pdf = createTemporaryObject(component, root, { route: route, visible: false })
+            tryCompare(pdf.pages, "pageCount", 3)
+            tryVerify(() => findChild(pdf, "pdfPage0") !== null)
+            pdf.width = root.width
+            pdf.height = root.height
+            tryVerify(() => findChild(pdf, "pdfPage0").status === Image.Ready)
+            wait(100)
+            pdf.visible = true
+            waitForRendering(pdf)
+            wait(100)
+            const list = findChild(pdf, "pdfPages")
+            compare(list.contentY, list.originY)
+            const first = findChild(pdf, "pdfPage0")
+            compare(first.mapToItem(pdf, 0, 0).y, 0)
+            const shown = grabImage(pdf)
+            verify(redIn(shown, 0, shown.height / 8) > 100, "the first page's title band shows at the top")
+        }
+
         // Bytes no reader can use show the viewer's failure text, not a
         // black pane.
         function test_unreadablePdfShowsTheFailure() {
