@@ -156,6 +156,29 @@ Item {
             compare(mailHost.openedLinks(), ["https://example.org"])
         }
 
+        // A long body (loaded once the view has its width) shows whole, in
+        // the frame after the view is made, and its text item is as tall as
+        // all its paragraphs.
+        function test_longBodyShowsWhole() {
+            const body = []
+            let whole = ""
+            for (let i = 1; i <= 2000; ++i) {
+                body.push({ insert: "Paragraph " + i + " of the quarterly report\n" })
+                whole += body[body.length - 1].insert
+            }
+            const view = createTemporaryObject(bodyComponent, root,
+                                               { body: body, format: { font: "Roboto", pixels: 16 } })
+            verify(view)
+            waitForRendering(view)
+            const text = view.textEdit.text
+            verify(text.startsWith("Paragraph 1 of the quarterly report"), text.slice(0, 40))
+            verify(text.trim().endsWith("Paragraph 2000 of the quarterly report"), text.slice(-40))
+            compare(view.editorState.body.map(op => op.insert).join(""), whole)
+            const last = view.textEdit.positionToRectangle(text.length - 2)
+            verify(last.y > 2000 * 16, last.y)
+            verify(view.height >= last.y + last.height, view.height)
+        }
+
         // A quoted list is indented one paragraph font size more than an
         // unquoted one, and its markers are drawn in the secondary colour,
         // the unquoted ones in the text colour.
