@@ -584,7 +584,7 @@ private slots:
                                         [&sent](const QString& title) { sent << title; });
         state.retitle();
         QCOMPARE(sent, QStringList{"Reply"});
-        for (const QString& topic : {"P", " P ", "P", "Plan", "Plan  ", ""})
+        for (const char* topic : {"P", " P ", "P", "Plan", "Plan  ", ""})
             remote->editFields({}, {}, {}, topic, this);
         QCOMPARE(sent, (QStringList{"Reply", "P", "Plan", "Reply"}));
         QCOMPARE(state.title(), QStringLiteral("Reply"));

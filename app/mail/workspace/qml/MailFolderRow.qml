@@ -74,7 +74,7 @@ ItemDelegate {
             anchors.left: folderIcon.right
             anchors.leftMargin: 12
             anchors.right: countLabel.left
-            anchors.rightMargin: 6
+            anchors.rightMargin: countLabel.visible ? 6 : 0
             anchors.verticalCenter: parent.verticalCenter
             text: row.label
             textFormat: Text.PlainText
@@ -91,8 +91,10 @@ ItemDelegate {
             visible: !row.compact && row.count >= 1
             anchors.right: options.visible ? options.left : parent.right
             anchors.verticalCenter: parent.verticalCenter
-            width: visible ? implicitWidth : 0
-            text: row.count >= 1 ? String(row.count) : ""
+            // Its own width, no binding: without a count the text is empty
+            // and takes no room (a width bound to the implicit width looped
+            // when the count went as the last unread mail was read).
+            text: row.count >= 1 && !row.compact ? String(row.count) : ""
             textFormat: Text.PlainText
             color: row.shown ? Theme.primary : PaneStyle.secondaryText(AppThemes.current)
             font.family: row.countText.style.renderFamily

@@ -71,8 +71,10 @@ Item {
         onPaneReleaseRequested: ws.releasePane()
         onNotice: (text) => noticeLine.show(text)
     }
+    // (Not called readerState: inside ReaderSlot that name is the pane's
+    // own property, which would then be bound to itself.)
     MailReaderState {
-        id: readerState
+        id: openReader
         objectName: "readerState"
         folder: messageListState.folder
         openKey: messageListState.openKey
@@ -171,7 +173,7 @@ Item {
     // The reader of the open conversation.
     component ReaderSlot: MailReadingPane {
         objectName: "readerSlot"
-        readerState: readerState
+        readerState: openReader
         ownAddress: ws.ownAddress
         narrow: ws.singlePane
         narrowWindow: ws.topBar
@@ -415,14 +417,14 @@ Item {
                         ComposerSlot { anchors.fill: parent }
                     }
                     Repeater {
-                        model: ws.singlePane && !ws.paneSession && ws.readerShown && readerState.found ? 1 : 0
+                        model: ws.singlePane && !ws.paneSession && ws.readerShown && openReader.found ? 1 : 0
                         ReaderSlot {
                             anchors.fill: parent
                             tinted: ws.foldersInline
                         }
                     }
                     Repeater {
-                        model: ws.singlePane && !ws.paneSession && !(ws.readerShown && readerState.found) ? 1 : 0
+                        model: ws.singlePane && !ws.paneSession && !(ws.readerShown && openReader.found) ? 1 : 0
                         ListSlot {
                             anchors.fill: parent
                             tinted: ws.foldersInline
@@ -460,11 +462,11 @@ Item {
                                     ComposerSlot { anchors.fill: parent }
                                 }
                                 Repeater {
-                                    model: !ws.paneSession && readerState.found ? 1 : 0
+                                    model: !ws.paneSession && openReader.found ? 1 : 0
                                     ReaderSlot { anchors.fill: parent }
                                 }
                                 Repeater {
-                                    model: !ws.paneSession && !readerState.found ? 1 : 0
+                                    model: !ws.paneSession && !openReader.found ? 1 : 0
                                     EmptyReading { anchors.fill: parent }
                                 }
                             }

@@ -159,6 +159,47 @@ Item {
             compare(list.listState.readerShown, false)
         }
 
+        // A conversation opened from the list shows in the reading pane
+        // beside it: the pane reads the workspace's reader.
+        function test_openConversationShowsInTheReader() {
+            const page = openPage()
+            const workspace = workspaceOf(page, 1000, 1000)
+            const list = findChild(workspace, "listSlot")
+            const reader = findChild(workspace, "readerState")
+            mailHost.useSampleMail(list.listState, reader, mailHost.listen())
+            list.listState.open(mailHost.sampleKey(1))
+            tryCompare(reader, "found", true)
+            tryVerify(() => findChild(workspace, "readerSlot") !== null)
+            const slot = findChild(workspace, "readerSlot")
+            compare(slot.readerState, reader)
+            tryCompare(findChild(slot, "mailReaderSubject"), "text", "Lunch")
+            tryVerify(() => findChild(slot, "mailBodyText") !== null)
+        }
+
+        // A folder's count that goes (the last unread mail read) and comes
+        // back: the label gives the room back and takes it again.
+        function test_folderCountComesAndGoes() {
+            const component = Qt.createComponent("qrc:/Mervanta/Mail/workspace/qml/MailFolderRow.qml")
+            verify(component.status === Component.Ready, component.errorString())
+            const folder = (count) => ({ index: 0, label: "Inbox", icon: "inbox", count: count, named: false,
+                                         shown: true, tooltip: "Inbox" })
+            const row = createTemporaryObject(component, root, { modelData: folder(1), width: 220 })
+            waitForRendering(row)
+            const count = findChild(row, "folderCount")
+            const label = findChild(row, "folderLabel")
+            verify(count.visible)
+            const narrower = label.width
+            row.modelData = folder(0)
+            waitForRendering(row)
+            verify(!count.visible)
+            verify(label.width > narrower)
+            row.modelData = folder(12)
+            waitForRendering(row)
+            verify(count.visible)
+            compare(count.text, "12")
+            verify(label.width < narrower)
+        }
+
         // The notice line shows a text and closes by itself.
         function test_noticeLine() {
             const page = openPage()
