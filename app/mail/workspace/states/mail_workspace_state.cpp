@@ -53,6 +53,9 @@ MailWorkspaceState::MailWorkspaceState(MailStore& store, Preferences& preference
 
 MailWorkspaceState::~MailWorkspaceState()
 {
+    // The notice goes with the workspace: a permanent deletion still
+    // pending behind it commits.
+    closeNotice(false);
     if (m_reportedThread)
         emit MailOpenThreadReports::instance().cleared(*m_reportedThread);
     for (const QMetaObject::Connection& listener : std::as_const(m_listeners))
