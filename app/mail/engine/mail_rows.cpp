@@ -3,6 +3,7 @@
 #include "app/mail/engine/mail_directory.h"
 #include "app/mail/engine/mail_typography.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -11,12 +12,60 @@ namespace mervanta {
 
 namespace mail_rows_detail {
 
-QStringList addressesOf(const QList<EmailRecipient>& recipients, const MailDirectory& directory)
+// The addresses of the uids met in one build of rows, each found in the
+// directory once: a folder's mails mostly share their senders and
+// recipients.
+class AddressLookup {
+public:
+    explicit AddressLookup(const MailDirectory& directory)
+        : m_directory(directory)
+    {
+    }
+    const QString& operator()(const Uid& uid)
+    {
+        auto it = m_addresses.find(uid);
+        if (it == m_addresses.end())
+            it = m_addresses.insert(uid, m_directory.addressFor(uid));
+        return it.value();
+    }
+
+private:
+    const MailDirectory& m_directory;
+    QHash<Uid, QString> m_addresses;
+};
+
+QStringList addressesOf(const QList<EmailRecipient>& recipients, AddressLookup& lookup)
 {
     QStringList addresses;
+    addresses.reserve(recipients.size());
     for (const EmailRecipient& recipient : recipients)
-        addresses.append(directory.addressFor(recipient.uid));
+        addresses.append(lookup(recipient.uid));
     return addresses;
+}
+
+MailMessage messageOf(const Email& mail, AddressLookup& lookup)
+{
+    MailMessage message;
+    message.id = mail.id;
+    message.from = lookup(mail.sender);
+    message.to = addressesOf(mail.to, lookup);
+    message.cc = addressesOf(mail.cc, lookup);
+    message.bcc = addressesOf(mail.bcc, lookup);
+    for (const QList<EmailRecipient>* list : {&mail.to, &mail.cc, &mail.bcc}) {
+        for (const EmailRecipient& recipient : *list) {
+            const QString& address = lookup(recipient.uid);
+            auto it = std::find_if(message.status.begin(), message.status.end(),
+                                   [&](const auto& pair) { return pair.first == address; });
+            if (it != message.status.end())
+                it->second = recipient.status;
+            else
+                message.status.append({address, recipient.status});
+        }
+    }
+    message.date = mail.date;
+    message.unread = mail.unread && !mail.draft;
+    message.folder = mail.folder;
+    return message;
 }
 
 int compareText(const QString& a, const QString& b)
@@ -42,34 +91,16 @@ QString searchText(const MailConversation& row, const MailListContext& context)
 
 MailMessage mailMessageOf(const Email& mail, const MailDirectory& directory)
 {
-    using mail_rows_detail::addressesOf;
-    MailMessage message;
-    message.id = mail.id;
-    message.from = directory.addressFor(mail.sender);
-    message.to = addressesOf(mail.to, directory);
-    message.cc = addressesOf(mail.cc, directory);
-    message.bcc = addressesOf(mail.bcc, directory);
-    for (const QList<EmailRecipient>* list : {&mail.to, &mail.cc, &mail.bcc}) {
-        for (const EmailRecipient& recipient : *list) {
-            const QString address = directory.addressFor(recipient.uid);
-            auto it = std::find_if(message.status.begin(), message.status.end(),
-                                   [&](const auto& pair) { return pair.first == address; });
-            if (it != message.status.end())
-                it->second = recipient.status;
-            else
-                message.status.append({address, recipient.status});
-        }
-    }
-    message.date = mail.date;
-    message.unread = mail.unread && !mail.draft;
-    message.folder = mail.folder;
-    return message;
+    mail_rows_detail::AddressLookup lookup(directory);
+    return mail_rows_detail::messageOf(mail, lookup);
 }
 
 QList<MailConversation> mailSingleRows(const EmailFolder& folder, const QList<Email>& mails,
                                        const MailDirectory& directory)
 {
+    mail_rows_detail::AddressLookup lookup(directory);
     QList<MailConversation> rows;
+    rows.reserve(mails.size());
     for (const Email& mail : mails) {
         if (mail.hidden)
             continue;
@@ -77,10 +108,10 @@ QList<MailConversation> mailSingleRows(const EmailFolder& folder, const QList<Em
         row.id = mail.threadId;
         row.folder = folder;
         row.subject = mail.subject;
-        row.messages = {mailMessageOf(mail, directory)};
+        row.messages = {mail_rows_detail::messageOf(mail, lookup)};
         row.unread = row.messages.first().unread ? 1 : 0;
         row.anchor = mail.id;
-        rows.append(row);
+        rows.append(std::move(row));
     }
     return rows;
 }
@@ -88,32 +119,35 @@ QList<MailConversation> mailSingleRows(const EmailFolder& folder, const QList<Em
 QList<MailConversation> mailThreadRows(const EmailFolder& folder, const QList<EmailThread>& threads,
                                        const MailDirectory& directory)
 {
+    mail_rows_detail::AddressLookup lookup(directory);
     QList<MailConversation> rows;
+    rows.reserve(threads.size());
+    QList<const Email*> shown;
     for (const EmailThread& thread : threads) {
-        QList<Email> kept;
+        shown.clear();
+        const Email* draft = nullptr;
         for (const Email& mail : thread.emails) {
-            if (!mail.hidden)
-                kept.append(mail);
-        }
-        QList<Email> shown;
-        for (const Email& mail : kept) {
+            if (mail.hidden)
+                continue;
             if (!mail.draft)
-                shown.append(mail);
+                shown.append(&mail);
+            else if (!draft)
+                draft = &mail;
         }
         if (shown.isEmpty())
             continue;
         MailConversation row;
         row.id = thread.id;
         row.folder = folder;
+        row.messages.reserve(shown.size());
         for (auto it = shown.crbegin(); it != shown.crend(); ++it)
-            row.messages.append(mailMessageOf(*it, directory));
-        row.subject = shown.last().subject;
+            row.messages.append(mail_rows_detail::messageOf(**it, lookup));
+        row.subject = shown.last()->subject;
         row.unread = int(std::count_if(row.messages.begin(), row.messages.end(),
                                        [](const MailMessage& m) { return m.unread; }));
-        const auto draft = std::find_if(kept.begin(), kept.end(), [](const Email& mail) { return mail.draft; });
-        if (draft != kept.end())
+        if (draft)
             row.draft = draft->id;
-        rows.append(row);
+        rows.append(std::move(row));
     }
     return rows;
 }

@@ -37,7 +37,7 @@ Item {
         linkColor: Theme.primary
         remoteImageText: Tr.mailRemoteImageBlocked
         unavailableImageText: Tr.mailImageUnavailable
-        Component.onCompleted: bodyState.load(view.body)
+        Component.onCompleted: bodyState.loadWhenLaidOut(view.body)
     }
 
     TextEdit {

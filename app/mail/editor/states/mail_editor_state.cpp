@@ -13,6 +13,7 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QQuickTextDocument>
 #include <QScopedValueRollback>
 
@@ -183,8 +184,31 @@ void MailEditorState::load(const QJsonArray& body)
     load(MailDelta::fromJson(body).value_or(MailDelta()));
 }
 
+void MailEditorState::loadWhenLaidOut(const QJsonArray& body)
+{
+    // Laying a body of this many characters out twice costs about a frame.
+    constexpr qsizetype longBody = 20000;
+    QObject::disconnect(m_pendingLoad);
+    const MailDelta delta = MailDelta::fromJson(body).value_or(MailDelta());
+    auto* item = m_textDocument ? qobject_cast<QQuickItem*>(m_textDocument->parent()) : nullptr;
+    QQuickWindow* window = item ? item->window() : nullptr;
+    if (delta.length() < longBody || !window || !window->isExposed()) {
+        load(delta);
+        return;
+    }
+    // Emitted after the frame's polish has sized every item, before its
+    // scene is synchronised: the body is drawn in that same frame.
+    m_pendingLoad = connect(window, &QQuickWindow::afterAnimating, this, [this, delta] {
+        const MailDelta pending = delta;
+        QObject::disconnect(m_pendingLoad);
+        load(pending);
+    });
+    window->update();
+}
+
 void MailEditorState::load(const MailDelta& body)
 {
+    QObject::disconnect(m_pendingLoad);
     m_sync.load(body);
     m_history.clear();
     emit historyChanged();

@@ -84,6 +84,11 @@ public:
 
     Q_INVOKABLE void load(const QJsonArray& body);
     void load(const MailDelta& body);
+    // Loads a long body once the layouts around the text item have given
+    // it its width (after the coming frame's polish, drawn in that frame),
+    // so that it is laid out once, not at a passing width first. A short
+    // body, or one whose item is on no showing window, is loaded at once.
+    Q_INVOKABLE void loadWhenLaidOut(const QJsonArray& body);
     // A change made elsewhere: applied without being reported, the
     // selection moved through it.
     Q_INVOKABLE void applyRemote(const QJsonArray& change);
@@ -188,6 +193,7 @@ private:
     QString m_unavailableImageText = QStringLiteral("Image unavailable");
     int m_selectionStart = 0;
     int m_selectionEnd = 0;
+    QMetaObject::Connection m_pendingLoad;
 };
 
 } // namespace mervanta

@@ -17,6 +17,25 @@ Item {
         }
     }
     Component {
+        id: scrolledBodyComponent
+        Flickable {
+            id: flick
+            property var paragraphs: []
+            readonly property alias bodyView: scrolledBody
+            width: 600
+            height: 300
+            clip: true
+            contentWidth: width
+            contentHeight: scrolledBody.height
+            MailRichBodyView {
+                id: scrolledBody
+                width: flick.width
+                body: flick.paragraphs
+                format: ({ font: "Roboto", pixels: 16 })
+            }
+        }
+    }
+    Component {
         id: editorComponent
         Item {
             width: 700
@@ -193,6 +212,61 @@ Item {
             compare(mailHost.openedLinks(), [])
             clickAt("site")
             compare(mailHost.openedLinks(), ["https://example.org"])
+        }
+
+        // A long body (loaded once the view has its width) shows whole, in
+        // the frame after the view is made, and its text item is as tall as
+        // all its paragraphs.
+        function test_longBodyShowsWhole() {
+            const body = []
+            let whole = ""
+            for (let i = 1; i <= 2000; ++i) {
+                body.push({ insert: "Paragraph " + i + " of the quarterly report\n" })
+                whole += body[body.length - 1].insert
+            }
+            const view = createTemporaryObject(bodyComponent, root,
+                                               { body: body, format: { font: "Roboto", pixels: 16 } })
+            verify(view)
+            waitForRendering(view)
+            const text = view.textEdit.text
+            verify(text.startsWith("Paragraph 1 of the quarterly report"), text.slice(0, 40))
+            verify(text.trim().endsWith("Paragraph 2000 of the quarterly report"), text.slice(-40))
+            compare(view.editorState.body.map(op => op.insert).join(""), whole)
+            const last = view.textEdit.positionToRectangle(text.length - 2)
+            verify(last.y > 2000 * 16, last.y)
+            verify(view.height >= last.y + last.height, view.height)
+        }
+
+        // A long body in a scrolled view is drawn wherever it is scrolled
+        // to, not only where it was first shown.
+        function test_longBodyDrawsWhereScrolled() {
+            const paragraphs = []
+            for (let i = 1; i <= 2000; ++i)
+                paragraphs.push({ insert: "Paragraph " + i + " of the quarterly report\n" })
+            const flick = createTemporaryObject(scrolledBodyComponent, root, { paragraphs: paragraphs })
+            verify(flick)
+            tryVerify(() => flick.contentHeight > 2000 * 16)
+            // Text is there when the left part of the view has pixels unlike
+            // its blank right edge.
+            const inked = () => {
+                const image = grabImage(flick)
+                const blank = image.pixel(flick.width - 2, 2)
+                let count = 0
+                for (let y = 0; y < flick.height; y += 3) {
+                    for (let x = 0; x < 200; x += 2) {
+                        if (Math.abs(image.pixel(x, y).r - blank.r) > 0.25)
+                            ++count
+                    }
+                }
+                return count > 50
+            }
+            waitForRendering(flick)
+            verify(inked())
+            for (const place of [0.5, 1]) {
+                flick.contentY = (flick.contentHeight - flick.height) * place
+                waitForRendering(flick)
+                tryVerify(inked, 2000, "drawn at " + place)
+            }
         }
 
         // A quoted list is indented one paragraph font size more than an
