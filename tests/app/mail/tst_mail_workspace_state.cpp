@@ -169,6 +169,8 @@ private slots:
         emit MailComposeSession::shared().sent(pane);
         QCOMPARE(notices.size(), 1);
         QCOMPARE(notices.first().first().toString(), QStringLiteral("Email sent"));
+        // What the page's notice line shows.
+        QCOMPARE(state->noticeText(), QStringLiteral("Email sent"));
         QVERIFY(!MailWorkspaceState::paneSession());
         // Another session's mail: the notice, the pane stays.
         state->compose();
@@ -290,6 +292,7 @@ private slots:
             texts << notice.first().toString();
         QCOMPARE(texts, (QStringList{"A folder with this name already exists", "Couldn't create the folder",
                                      "Couldn't delete the folder", "Couldn't rename the folder"}));
+        QCOMPARE(state->noticeText(), QStringLiteral("Couldn't rename the folder"));
 
         // A new folder opens once created.
         state->createAndOpenFolder(QStringLiteral("Receipts"));

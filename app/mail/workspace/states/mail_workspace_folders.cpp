@@ -302,7 +302,7 @@ QCoro::Task<bool> MailWorkspaceState::createFolder(QString name)
     if (!self)
         co_return false;
     if (failed) {
-        emit notice(catalogue()->mailFolderCreateFailed());
+        showNotice(catalogue()->mailFolderCreateFailed());
         co_return false;
     }
     co_return true;
@@ -319,11 +319,11 @@ QCoro::Task<bool> MailWorkspaceState::renameFolder(QString oldName, QString newN
     if (!self)
         co_return false;
     if (!renamed) {
-        emit notice(catalogue()->mailFolderRenameFailed());
+        showNotice(catalogue()->mailFolderRenameFailed());
         co_return false;
     }
     if (!*renamed) {
-        emit notice(catalogue()->mailFolderExists());
+        showNotice(catalogue()->mailFolderExists());
         co_return false;
     }
     if (m_folder == EmailFolder{EmailFolder::Other{oldName}}) {
@@ -345,7 +345,7 @@ QCoro::Task<bool> MailWorkspaceState::removeFolder(QString name)
     if (!self)
         co_return false;
     if (failed) {
-        emit notice(catalogue()->mailRemoveFolderFailed());
+        showNotice(catalogue()->mailRemoveFolderFailed());
         co_return false;
     }
     if (m_folder == EmailFolder{EmailFolder::Other{name}})

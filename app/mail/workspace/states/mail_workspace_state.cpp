@@ -171,7 +171,7 @@ void MailWorkspaceState::openRequested()
 
 void MailWorkspaceState::onSent(MailComposeSession* session)
 {
-    emit notice(catalogue()->mailSentNotice());
+    showNotice(catalogue()->mailSentNotice());
     if (session && paneSlot().data() == session)
         paneSlot().clear();
     rebuild();
