@@ -296,31 +296,20 @@ Rectangle {
 
                             // The mail in full; an older one unfolds and
                             // folds by its height.
-                            Item {
-                                objectName: "mailUnfolding"
-                                Layout.fillWidth: true
-                                Layout.preferredHeight: expandedColumn.implicitHeight * box.unfold
-                                clip: box.unfold < 1
-
-                                Column {
-                                    id: expandedColumn
-
-                                    width: parent.width
-
-                                    Repeater {
-                                        model: box.full || box.unfold > 0 ? 1 : 0
-                                        MailMessageView {
-                                            width: expandedColumn.width
-                                            mail: box.modelData
-                                            readerState: pane.readerState
-                                            showIdentity: box.newest
-                                            ownAddress: pane.ownAddress
-                                            contactFor: pane.contactFor
-                                            onContactCard: (address) => pane.contactCard(address)
-                                            onCallRequested: (mailId) => pane.callRequested(mailId)
-                                            onChatRequested: (address) => pane.chatRequested(address)
-                                        }
-                                    }
+                            Repeater {
+                                model: box.full || box.unfold > 0 ? 1 : 0
+                                MailMessageView {
+                                    Layout.fillWidth: true
+                                    Layout.preferredHeight: box.unfold < 1 ? implicitHeight * box.unfold : -1
+                                    clip: box.unfold < 1
+                                    mail: box.modelData
+                                    readerState: pane.readerState
+                                    showIdentity: box.newest
+                                    ownAddress: pane.ownAddress
+                                    contactFor: pane.contactFor
+                                    onContactCard: (address) => pane.contactCard(address)
+                                    onCallRequested: (mailId) => pane.callRequested(mailId)
+                                    onChatRequested: (address) => pane.chatRequested(address)
                                 }
                             }
                         }

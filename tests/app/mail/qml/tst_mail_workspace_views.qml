@@ -235,23 +235,23 @@ Item {
             }
             compare(mailBoxes.length, 3)
             verify(!findChild(mailBoxes[0], "mailCollapsedTile").visible)
-            tryVerify(() => findChild(mailBoxes[0], "mailUnfolding").height > 0)
+            tryVerify(() => findChild(mailBoxes[0], "mailMessageView").height > 0)
             const older = mailBoxes[2]
-            const unfolding = findChild(older, "mailUnfolding")
-            compare(unfolding.height, 0)
+            // Folded: the mail is not made.
+            verify(findChild(older, "mailMessageView") === null)
             const expander = findChild(older, "mailExpandMail")
             compare(expander.tip, "Expand")
             expander.clicked()
             // Made at once, shown as it unfolds.
-            verify(findChild(older, "mailMessageView") !== null)
+            const unfolding = findChild(older, "mailMessageView")
+            verify(unfolding !== null)
             verify(older.unfold < 1, "unfolding, at " + older.unfold)
             tryCompare(older, "unfold", 1)
-            tryVerify(() => unfolding.height === findChild(older, "mailMessageView").implicitHeight)
+            tryVerify(() => unfolding.height === unfolding.implicitHeight && unfolding.height > 0)
             compare(expander.tip, "Collapse")
             compare(expander.Accessible.name, "Collapse")
             expander.clicked()
             verify(older.unfold > 0, "folding, at " + older.unfold)
-            tryCompare(unfolding, "height", 0)
             tryVerify(() => findChild(older, "mailMessageView") === null)
 
             // Opened from its row: unfolded, then scrolled into view.
