@@ -15,6 +15,10 @@
 
 namespace mervanta {
 
+// What the export sheet shows: the export running, its success (with the
+// file, when one, and its folder) or failure; dismissed hides it.
+enum class ExportSheet { exporting, success, failure, dismissed };
+
 // The export and share flows as the features call them. The shell puts the
 // main window's flows in place at start-up; until then every call does
 // nothing. Each flow reports its own outcome.
@@ -37,6 +41,13 @@ public:
         // warning, from the private staging folder; a type that can run code
         // is refused.
         std::function<QCoro::Task<void>(QString name, QByteArray bytes)> openExternally;
+        // The same questions for a feature's own export: with `tooBig` the
+        // warning for files too big for the viewers instead of the short
+        // one; with `pickFolder` the folder picker even when a folder is
+        // stored.
+        std::function<QCoro::Task<std::optional<ExportDestination>>(bool tooBig, bool pickFolder)> chooseDestination;
+        // Shows the export sheet for a feature's own export.
+        std::function<void(ExportSheet sheet, QString path, QString folder)> showSheet;
     };
 
     static void setFlows(Flows flows) { flowsSlot() = std::move(flows); }
@@ -76,6 +87,21 @@ public:
     {
         if (flows().openExternally)
             co_await flows().openExternally(std::move(name), std::move(bytes));
+    }
+
+    // Nothing also while no window carries out the flows.
+    static QCoro::Task<std::optional<ExportDestination>> chooseDestination(bool tooBig, bool pickFolder)
+    {
+        if (!flows().chooseDestination)
+            co_return std::nullopt;
+        std::optional<ExportDestination> destination = co_await flows().chooseDestination(tooBig, pickFolder);
+        co_return destination;
+    }
+
+    static void showSheet(ExportSheet sheet, const QString& path = {}, const QString& folder = {})
+    {
+        if (flows().showSheet)
+            flows().showSheet(sheet, path, folder);
     }
 
 private:

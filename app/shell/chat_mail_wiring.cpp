@@ -1,6 +1,6 @@
 #include "app/shell/chat_mail_wiring.h"
 
-#include "app/chats/chat/chat_selection.h"
+#include "app/chats/chat/states/chat_selection.h"
 #include "app/mail/chat_files/engine/mail_chat_files.h"
 
 #include <QtGlobal>

@@ -56,6 +56,39 @@ QCoro::Task<std::optional<ExportDestination>> destinationThrough(QPointer<Engine
     co_return destination;
 }
 
+QCoro::Task<std::optional<ExportDestination>> chosenThrough(QPointer<EngineContext> context, bool tooBig,
+                                                           bool pickFolder)
+{
+    if (!context)
+        co_return std::nullopt;
+    std::optional<ExportDestination> destination =
+        co_await attachmentExporterOf(*context).chooseDestination(tooBig, !tooBig, pickFolder);
+    co_return destination;
+}
+
+void sheetThrough(QPointer<EngineContext> context, ExportSheet sheet, const QString& path, const QString& folder)
+{
+    if (!context)
+        return;
+    ExportSheetController& sheets = attachmentExporterOf(*context).sheets();
+    const std::optional<QString> file = path.isEmpty() ? std::nullopt : std::optional<QString>(path);
+    const std::optional<QString> where = folder.isEmpty() ? std::nullopt : std::optional<QString>(folder);
+    switch (sheet) {
+    case ExportSheet::exporting:
+        sheets.show(ExportResultState::exporting);
+        break;
+    case ExportSheet::success:
+        sheets.show(ExportResultState::success, file, where);
+        break;
+    case ExportSheet::failure:
+        sheets.show(ExportResultState::failure, std::nullopt, where);
+        break;
+    case ExportSheet::dismissed:
+        sheets.dismiss();
+        break;
+    }
+}
+
 QCoro::Task<void> openExternallyThrough(QPointer<EngineContext> context, QString name, QByteArray bytes)
 {
     if (context)
@@ -77,6 +110,12 @@ AttachmentActions::Flows flowsOf(QPointer<EngineContext> context)
         [context]() -> QCoro::Task<std::optional<ExportDestination>> { return destinationThrough(context); },
         [context](QString name, QByteArray bytes) -> QCoro::Task<void> {
             return openExternallyThrough(context, std::move(name), std::move(bytes));
+        },
+        [context](bool tooBig, bool pickFolder) -> QCoro::Task<std::optional<ExportDestination>> {
+            return chosenThrough(context, tooBig, pickFolder);
+        },
+        [context](ExportSheet sheet, QString path, QString folder) {
+            sheetThrough(context, sheet, path, folder);
         },
     };
 }

@@ -1,7 +1,7 @@
 #include "app/shell/host_facilities.h"
 
-#include "app/chats/capture/camera_page_state.h"
-#include "app/chats/media/pdf_printing.h"
+#include "app/chats/capture/states/camera_page_state.h"
+#include "app/chats/media/engine/pdf_printing.h"
 #include "app/contacts/engine/contacts_media.h"
 
 namespace mervanta {

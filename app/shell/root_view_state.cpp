@@ -8,8 +8,8 @@
 #include "app/core/core_service.h"
 #include "app/core/log_service.h"
 #include "app/core/startup_timeline.h"
+#include "app/mail/attachments/states/mail_attachments_state.h"
 #include "app/mail/states/mail_compose_session.h"
-#include "app/mail/workspace/engine/mail_open_thread.h"
 #include "app/platform/crash_reporting.h"
 #include "app/platform/window_manager.h"
 #include "app/routing/app_route_observer.h"
@@ -56,13 +56,6 @@ RootViewState::RootViewState(EngineContext& context, QObject* parent)
     // from the start, not only once start() has run.
     connect(&theme(), &Preferences::themeModeChanged, this, &RootViewState::darkChanged);
     connect(&theme(), &Preferences::textScaleChanged, this, &RootViewState::textScaleChanged);
-    // The mail thread a workspace shows gets no balloons.
-    connect(&MailOpenThreadReports::instance(), &MailOpenThreadReports::reported, m_windowsNotifications,
-            [notifications = m_windowsNotifications](const QString& thread) {
-                notifications->setOpenEmailThread(thread.isEmpty() ? std::nullopt : std::optional<QString>(thread));
-            });
-    connect(&MailOpenThreadReports::instance(), &MailOpenThreadReports::cleared, m_windowsNotifications,
-            &NotificationService::clearOpenEmailThread);
 }
 
 RootViewState::~RootViewState()
@@ -135,6 +128,12 @@ void RootViewState::start()
         window.show();
         window.focus();
     });
+    // 14. A mail attachment to open in this window: a composer's chip, or a
+    // pop-out compose window's request.
+    connect(&MailComposeSession::shared(), &MailComposeRegistry::attachmentOpenWanted, this,
+            [this](const MailAttachment& attachment) {
+                MailAttachmentsState::openInWindow(m_context.router(), attachment);
+            });
 
     // What the frame rebuilds on (besides the theme and the text size).
     connect(&theme(), &Preferences::languageChanged, this, &RootViewState::applyLocale);

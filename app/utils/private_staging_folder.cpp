@@ -162,7 +162,7 @@ int PrivateStagingFolder::sweepLeftovers()
     return removed;
 }
 
-QString PrivateStagingFolder::stage(const QString& fileName, const QByteArray& bytes)
+QString PrivateStagingFolder::newFolder()
 {
     ensurePrivateFolder(m_root);
     holdRoot();
@@ -172,6 +172,12 @@ QString PrivateStagingFolder::stage(const QString& fileName, const QByteArray& b
     }
     const QString folder = QFile::decodeName(pattern);
     m_staged << folder;
+    return folder;
+}
+
+QString PrivateStagingFolder::stage(const QString& fileName, const QByteArray& bytes)
+{
+    const QString folder = newFolder();
     const QString path = folder + QLatin1Char('/') + safeExportFileName(fileName);
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {

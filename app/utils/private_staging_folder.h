@@ -37,6 +37,10 @@ public:
     // Creates `fileName` (reduced the same way) empty, with mode 0600, in a
     // sub-folder of its own, for another writer to fill; returns its path.
     QString reserve(const QString& fileName) { return stage(fileName, QByteArray()); }
+    // Creates a new, empty sub-folder of its own (mode 0700) for a caller
+    // that lays out its files itself; it goes with the others. Throws a
+    // FileSystemError.
+    QString newFolder();
 
     // Removes every sub-folder this object created.
     void removeStaged();

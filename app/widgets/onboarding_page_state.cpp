@@ -67,6 +67,12 @@ bool OnboardingPageState::shown() const
     return r && r->rootNavigator()->pages().contains(m_route.data());
 }
 
+bool OnboardingPageState::covered() const
+{
+    AppRouter* r = router();
+    return r && r->rootNavigator()->topPage() != m_route.data();
+}
+
 QString OnboardingPageState::defaultServerUrl()
 {
     return QString::fromUtf8(build_settings::kDefaultApiUrl);

@@ -43,6 +43,11 @@ public:
 
     // True while the page's route is on the root navigator.
     bool shown() const;
+    // True once another page covers this one on the root navigator (from
+    // the start of the next page's transition on) or the page has gone: its
+    // buttons then do nothing, so a key that still reaches one repeats no
+    // step.
+    bool covered() const;
     // True while the page's request runs; a submit meanwhile is ignored.
     bool busy() const { return m_busy; }
     // The message under each field that failed the last validation, by the

@@ -8,7 +8,7 @@
 //  - the delegates built and the rows made (each with its two streams).
 // DASHBOARD_BENCH_CONVERSATIONS and DASHBOARD_BENCH_RUNS set other sizes.
 
-#include "app/chats/dashboard/conversations_dashboard_state.h"
+#include "app/chats/dashboard/states/conversations_dashboard_state.h"
 #include "bench/support/bench_support.h"
 #include "tests/support/fake_conversation_list.h"
 

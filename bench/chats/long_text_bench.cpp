@@ -21,7 +21,7 @@
 #include "api/conversations/conversation_calls.h"
 #include "api/conversations/conversation_list_calls.h"
 #include "api/messaging/messaging_calls.h"
-#include "app/chats/chat/chat_screen_state.h"
+#include "app/chats/chat/states/chat_screen_state.h"
 #include "app/routing/app_navigator.h"
 #include "app/routing/app_router.h"
 #include "app/routing/route_page.h"

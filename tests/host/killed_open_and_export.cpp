@@ -12,7 +12,7 @@
 #include "app/attachments/engine/attachment_exporter.h"
 #include "app/attachments/engine/attachment_list_export_source.h"
 #include "app/attachments/engine/export_journal.h"
-#include "app/attachments/engine/open_attachment.h"
+#include "app/services/open_attachment.h"
 #include "app/attachments/states/export_sheet_controller.h"
 #include "app/utils/private_staging_folder.h"
 #include "tests/support/export_fakes.h"

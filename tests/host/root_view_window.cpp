@@ -9,6 +9,9 @@
 //                             the window and the properties p (text when
 //                             none is named; "a.b" reads b of the object
 //                             in the item's property a)
+//     popout <n> <name> [p...] the same in the program's other visible
+//                             top-level windows (pop-out windows), each
+//                             item with its window's "title"
 //     call <name> <path> <n>  calls the invokable method at the end of
 //                             <path> ("a.m": m of the object in the
 //                             item's property a) with the integer n, on
@@ -27,6 +30,7 @@
 #include "app/shell/app_entry_point.h"
 #include "app/shell/default_startup_steps.h"
 #include "app/widgets/engine_context.h"
+#include "host/in_process_multi_window.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -68,19 +72,39 @@ QVariant readProperty(QObject* object, const QString& path)
     return object ? object->property(steps.last().toUtf8().constData()) : QVariant();
 }
 
-QByteArray find(QQuickWindow* window, const QString& name, QStringList properties)
+void describe(QQuickWindow* window, const QString& name, QStringList properties, bool titled, QJsonArray& items)
 {
     if (properties.isEmpty())
         properties << QStringLiteral("text");
     QList<QQuickItem*> found;
     collect(window->contentItem(), name, found);
-    QJsonArray items;
     for (QQuickItem* item : found) {
         const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
         QJsonObject entry{{"x", rect.x()}, {"y", rect.y()}, {"w", rect.width()}, {"h", rect.height()}};
         for (const QString& property : properties)
             entry.insert(property, toJson(readProperty(item, property)));
+        if (titled)
+            entry.insert(QStringLiteral("title"), window->title());
         items.append(entry);
+    }
+}
+
+QByteArray find(QQuickWindow* window, const QString& name, const QStringList& properties)
+{
+    QJsonArray items;
+    describe(window, name, properties, false, items);
+    return QJsonDocument(items).toJson(QJsonDocument::Compact);
+}
+
+// The items called `name` in the visible top-level windows other than
+// `main`.
+QByteArray findElsewhere(QQuickWindow* main, const QString& name, const QStringList& properties)
+{
+    QJsonArray items;
+    for (QWindow* other : QGuiApplication::topLevelWindows()) {
+        auto* quick = qobject_cast<QQuickWindow*>(other);
+        if (quick && quick != main && quick->isVisible())
+            describe(quick, name, properties, true, items);
     }
     return QJsonDocument(items).toJson(QJsonDocument::Compact);
 }
@@ -159,8 +183,10 @@ ApplicationWindow {
             pending.remove(0, end + 1);
             if (words.size() == 2 && words[0] == QLatin1String("go")) {
                 context.router()->go(words[1]);
-            } else if (words.size() >= 3 && words[0] == QLatin1String("find")) {
-                const QByteArray answer = find(window, words[2], words.mid(3));
+            } else if (words.size() >= 3 && (words[0] == QLatin1String("find") || words[0] == QLatin1String("popout"))) {
+                const QByteArray answer = words[0] == QLatin1String("find")
+                                              ? find(window, words[2], words.mid(3))
+                                              : findElsewhere(window, words[2], words.mid(3));
                 std::printf("probe %s %s\n", qPrintable(words[1]), answer.constData());
                 std::fflush(stdout);
             } else if (words.size() == 4 && words[0] == QLatin1String("call")) {
@@ -171,12 +197,25 @@ ApplicationWindow {
         }
     });
 
+    // Pop-out windows, as the program makes them: engines of their own in
+    // this process.
+    InProcessMultiWindow popouts(window, [](mervanta::EngineContext& popout, QStringList arguments) {
+        auto popoutSteps = std::make_shared<mervanta::DefaultStartupSteps>(popout);
+        auto entry = std::make_shared<mervanta::AppEntryPoint>(*popoutSteps);
+        mervanta::DetachedTask::start(entry->main(std::move(arguments)));
+        return std::shared_ptr<void>(std::make_shared<std::pair<std::shared_ptr<mervanta::DefaultStartupSteps>,
+                                                                std::shared_ptr<mervanta::AppEntryPoint>>>(
+            popoutSteps, entry));
+    });
+    mervanta::MultiWindowFacility::install(&popouts);
+
     mervanta::DefaultStartupSteps steps(context);
     mervanta::AppEntryPoint entryPoint(steps);
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
     mervanta::DetachedTask::start(entryPoint.main(arguments));
     const int code = app.exec();
+    mervanta::MultiWindowFacility::install(nullptr);
     const QList<QQuickItem*> views = window->contentItem()->childItems();
     qDeleteAll(views);
     return code;

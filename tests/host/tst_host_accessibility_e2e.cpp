@@ -525,13 +525,13 @@ private slots:
 
         // Accept, Create Account, past the Google and e-mail choices to
         // Register Anonymously, a user name.
-        for (const QString& key : {"space", "Tab", "space"})
+        for (const char* key : {"space", "Tab", "space"})
             QVERIFY(window.key(key));
         QVERIFY(!m_newUser->waitForEvent(QStringLiteral("screen_push|/sign-up-choice|")).isEmpty());
         nodes = treeShowing(QStringLiteral("push button"), QStringLiteral("Register with E-mail"));
         QVERIFY(nodes);
         checkTree(QStringLiteral("sign-up choice"), *nodes);
-        for (const QString& key : {"Tab", "Tab", "space"})
+        for (const char* key : {"Tab", "Tab", "space"})
             QVERIFY(window.key(key));
         QVERIFY(!m_newUser->waitForEvent(QStringLiteral("screen_push|/sign-up-anon-username|")).isEmpty());
         QTest::qWait(500);

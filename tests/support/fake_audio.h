@@ -7,7 +7,7 @@
 
 #include "api/async/stream.h"
 #include "api/async/stream_state.h"
-#include "app/chats/voice/voice_note_recorder.h"
+#include "app/chats/voice/engine/voice_note_recorder.h"
 #include "app/core/audio_playback_controller.h"
 
 #include <QStringList>

@@ -141,6 +141,7 @@ public:
         removed.append(attachment);
         co_return;
     }
+    void openAttachment(const MailAttachment& attachment) override { opened.append(attachment); }
     // Busy until `sendAnswer` completes (at once when there is none).
     QCoro::Task<bool> send(QString noSubject) override
     {
@@ -176,6 +177,7 @@ public:
     int closes = 0;
     QList<QStringList> attached;
     QList<MailAttachment> removed;
+    QList<MailAttachment> opened;
     QStringList sends;
     std::shared_ptr<Completer<bool>> sendAnswer;
     QList<std::optional<MailComposeError>> errors;

@@ -7,7 +7,7 @@
 // core's streams do, each counted.
 
 #include "api/async/stream.h"
-#include "app/chats/dashboard/conversation_list_source.h"
+#include "app/chats/dashboard/models/conversation_list_source.h"
 
 #include <QList>
 #include <QUuid>

@@ -6,7 +6,7 @@
 
 #include "api/app/app.h"
 #include "api/settings/settings_storage_calls.h"
-#include "app/chats/capture/capture_extras.h"
+#include "app/chats/capture/engine/capture_extras.h"
 #include "app/core/core_service.h"
 #include "app/core/method_channel.h"
 #include "app/input/engine/spell_check_word_list.h"

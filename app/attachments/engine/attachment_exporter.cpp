@@ -8,8 +8,8 @@
 #include "app/attachments/states/export_sheet_controller.h"
 #include "app/utils/formatters.h"
 #include "app/utils/launcher_types.h"
-#include "app/attachments/engine/open_attachment.h"
-#include "app/attachments/engine/refused_attachment_type_error.h"
+#include "app/services/open_attachment.h"
+#include "app/services/refused_attachment_type_error.h"
 #include "app/utils/utils_event_log.h"
 
 #include "api/async/detached_task.h"

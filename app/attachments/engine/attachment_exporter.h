@@ -83,6 +83,9 @@ public:
     // A type that can run code is refused before anything is asked.
     QCoro::Task<void> confirmOpenAttachmentExternally(QString name, QByteArray bytes);
 
+    // The sheets this exporter shows, for the exports a feature runs itself.
+    ExportSheetController& sheets() { return m_services.sheets; }
+
     // Writes the event of a failed export: "path", "fileExists",
     // "directoryExists", "errorType", "error", in this order.
     static void logExportError(const QString& event, const QString& path, const QString& errorType,

@@ -282,7 +282,7 @@ Dialog {
             objectName: "deleteEvent"
             visible: !eventState.isNew
             flat: true
-            enabled: !eventState.saving
+            enabled: eventState.canRemove
             text: Tr.delete_
             Accessible.name: text
             icon.source: Assets.tinted("qrc:/widgets/icons/delete.svg", Theme.error)

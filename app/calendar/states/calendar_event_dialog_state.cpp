@@ -38,6 +38,7 @@ void CalendarEventDialogState::openNew(const QDateTime& start, bool allDay)
     const QDateTime end = local.addSecs(3600);
     m_eventId.reset();
     m_loadedNotes.reset();
+    m_done = false;
     m_editing = false;
     m_title.clear();
     m_location.clear();
@@ -54,6 +55,7 @@ void CalendarEventDialogState::openEvent(const QVariantMap& occurrence)
 {
     const CalendarEvent event = calendarEventFromMap(occurrence);
     m_eventId = event.id;
+    m_done = false;
     m_editing = true;
     m_loadedNotes.reset();
     m_title = event.title;
@@ -179,6 +181,14 @@ void CalendarEventDialogState::setSaving(bool saving)
     emit changed();
 }
 
+void CalendarEventDialogState::finish()
+{
+    m_done = true;
+    m_saving = false;
+    emit changed();
+    emit closeRequested();
+}
+
 void CalendarEventDialogState::save()
 {
     if (!canSave())
@@ -209,8 +219,7 @@ QCoro::Task<void> CalendarEventDialogState::runSave()
         if (!self)
             co_return;
         self->m_eventId = id;
-        self->setSaving(false);
-        emit self->closeRequested();
+        self->finish();
     } catch (...) {
         if (self)
             self->setSaving(false);
@@ -219,7 +228,7 @@ QCoro::Task<void> CalendarEventDialogState::runSave()
 
 void CalendarEventDialogState::remove()
 {
-    if (!m_editing || m_saving)
+    if (!canRemove())
         return;
     DetachedTask::start(runRemove());
 }
@@ -231,10 +240,8 @@ QCoro::Task<void> CalendarEventDialogState::runRemove()
     try {
         QCoro::Task<void> removing = CalendarStore::instance().remove(*m_eventId);
         co_await std::move(removing);
-        if (self) {
-            self->setSaving(false);
-            emit self->closeRequested();
-        }
+        if (self)
+            self->finish();
     } catch (...) {
         if (self)
             self->setSaving(false);

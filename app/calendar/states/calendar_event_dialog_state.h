@@ -6,6 +6,9 @@
 // start keeps the length, the range is checked as the user edits, and save
 // and delete go through the calendar store. A new event that was added but
 // whose notes could not be written keeps its id, so trying again edits it.
+// Once a save or a delete succeeded the dialog is done: both stay off until
+// it is opened again, so a key that still reaches a button while the dialog
+// closes writes nothing more.
 
 #include <QDateTime>
 #include <QObject>
@@ -38,6 +41,8 @@ class CalendarEventDialogState : public QObject {
     Q_PROPERTY(bool canSave READ canSave NOTIFY changed)
     Q_PROPERTY(bool notesReady READ notesReady NOTIFY changed)
     Q_PROPERTY(bool saving READ saving NOTIFY changed)
+    // Delete acts: nothing runs and the dialog is not done.
+    Q_PROPERTY(bool canRemove READ canRemove NOTIFY changed)
 
 public:
     explicit CalendarEventDialogState(QObject* parent = nullptr);
@@ -63,7 +68,8 @@ public:
     QDateTime start() const;
     QDateTime end() const;
     bool validRange() const { return end() > start(); }
-    bool canSave() const { return !m_saving && !m_title.trimmed().isEmpty() && validRange(); }
+    bool canSave() const { return !m_saving && !m_done && !m_title.trimmed().isEmpty() && validRange(); }
+    bool canRemove() const { return m_editing && !m_saving && !m_done; }
     bool notesReady() const { return !m_editing || m_loadedNotes.has_value(); }
     bool saving() const { return m_saving; }
 
@@ -73,8 +79,9 @@ public:
     Q_INVOKABLE void pickStartTime(int hour, int minute);
     Q_INVOKABLE void pickEndDate(const QDateTime& date);
     Q_INVOKABLE void pickEndTime(int hour, int minute);
-    // Only when it can; closeRequested() on success, the fields kept and the
-    // buttons enabled again on failure.
+    // Only when it can; closeRequested() on success (the buttons then stay
+    // off until the next open), the fields kept and the buttons enabled
+    // again on failure.
     Q_INVOKABLE void save();
     // The user confirmed; closeRequested() on success.
     Q_INVOKABLE void remove();
@@ -89,6 +96,7 @@ private:
     QCoro::Task<void> runSave();
     QCoro::Task<void> runRemove();
     void setSaving(bool saving);
+    void finish();
 
     // The stored entry: the edited event's, or the one a first save added.
     std::optional<QString> m_eventId;
@@ -102,6 +110,8 @@ private:
     QTime m_startTime;
     QTime m_endTime;
     bool m_saving = false;
+    // A save or delete succeeded since the dialog was opened.
+    bool m_done = false;
     bool m_editing = false;
 };
 

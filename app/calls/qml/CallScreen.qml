@@ -127,6 +127,8 @@ Item {
                 videoWidth: call.previewVideoWidth
                 videoHeight: call.previewVideoHeight
                 fit: VideoSurface.Cover
+                // The picture takes the frame's round corners.
+                radius: 18
             }
             Rectangle {
                 anchors.fill: parent

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
@@ -13,8 +14,12 @@ class VideoTextureRegistry;
 // video size (both sides above 0) the frame is laid into the item by the
 // fit, cropped (cover) or with black bars (contain) and never drawn outside
 // the item; `auto` chooses by resolveVideoFit. Without a size the frame
-// fills the item. Each new frame is shared with the scene graph, not
-// copied; frames that come faster than the window draws are skipped.
+// fills the item. With a `radius` the picture is cut to the item's rounded
+// shape (its corners left transparent, the edge smoothed), as the floating
+// preview's frame is round at its corners. Without one each new frame is
+// shared with the scene graph, not copied; with one, the rounded copy is
+// made on the processor, which any renderer draws alike. Frames that come
+// faster than the window draws are skipped.
 class VideoSurfaceItem : public QQuickItem {
     Q_OBJECT
     QML_NAMED_ELEMENT(VideoSurface)
@@ -25,6 +30,8 @@ class VideoSurfaceItem : public QQuickItem {
     Q_PROPERTY(int videoWidth READ videoWidth WRITE setVideoWidth NOTIFY videoSizeChanged)
     Q_PROPERTY(int videoHeight READ videoHeight WRITE setVideoHeight NOTIFY videoSizeChanged)
     Q_PROPERTY(Fit fit READ fit WRITE setFit NOTIFY fitChanged)
+    // The corner radius the picture is cut to; 0 (the default) square.
+    Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY radiusChanged)
     // Frames put on screen so far.
     Q_PROPERTY(int framesShown READ framesShown NOTIFY framesShownChanged)
 
@@ -47,6 +54,8 @@ public:
     void setVideoHeight(int height);
     Fit fit() const { return m_fit; }
     void setFit(Fit fit);
+    qreal radius() const { return m_radius; }
+    void setRadius(qreal radius);
     int framesShown() const { return m_framesShown; }
 
     // Where the frame goes (in item coordinates) and which part of it
@@ -61,6 +70,7 @@ signals:
     void textureIdChanged();
     void videoSizeChanged();
     void fitChanged();
+    void radiusChanged();
     void framesShownChanged();
 
 protected:
@@ -69,6 +79,9 @@ protected:
 
 private:
     void onFrameAvailable(qint64 texture);
+    // The frame laid in by `placement` and cut to the rounded shape, at the
+    // window's pixel density.
+    QImage roundedPicture(const QImage& frame, const Placement& placement) const;
 
     VideoTextureRegistry* m_registry = nullptr;
     QMetaObject::Connection m_connection;
@@ -76,7 +89,13 @@ private:
     int m_videoWidth = 0;
     int m_videoHeight = 0;
     Fit m_fit = Fit::Auto;
+    qreal m_radius = 0;
+    // The frame last shown (shared, not copied): a new size or radius cuts
+    // it round again.
+    QImage m_frame;
     bool m_newFrame = false;
+    // The node shows a rounded copy, not the frame itself.
+    bool m_cutShown = false;
     int m_framesShown = 0;
 };
 

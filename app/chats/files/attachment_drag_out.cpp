@@ -3,6 +3,7 @@
 #include "api/async/completer.h"
 #include "api/attachments/attachment_list_calls.h"
 #include "api/errors/mervanta_error.h"
+#include "app/services/drag_out_files.h"
 #include "app/utils/private_staging_folder.h"
 
 #include <QDebug>
@@ -27,6 +28,15 @@ QCoro::Task<bool> exportCompleted(Stream<ExportProgress> progress)
     co_return completed;
 }
 
+// Writes the attachment to `path`; throws when the export does not complete.
+QCoro::Task<void> exportTo(AttachmentList attachments, AttachmentReady attachment, QString path)
+{
+    Stream<ExportProgress> progress = AttachmentListCalls::exportTo(attachments, attachment, path);
+    const bool completed = co_await exportCompleted(std::move(progress));
+    if (!completed)
+        throw MervantaError(QStringLiteral("the export did not complete"));
+}
+
 } // namespace
 
 QCoro::Task<std::optional<QString>> AttachmentDragOut::exportCopy(AttachmentList attachments,
@@ -34,13 +44,12 @@ QCoro::Task<std::optional<QString>> AttachmentDragOut::exportCopy(AttachmentList
                                                                   PrivateStagingFolder* folder)
 {
     try {
-        PrivateStagingFolder& staging = folder ? *folder : PrivateStagingFolder::instance();
-        const QString path = staging.reserve(attachment.metadata.name);
-        Stream<ExportProgress> progress = AttachmentListCalls::exportTo(attachments, attachment.attachment, path);
-        const bool completed = co_await exportCompleted(std::move(progress));
-        if (completed)
-            co_return path;
-        qDebug().noquote() << "Failed to export attachment via drag: the export did not complete";
+        DragOutFiles files(folder);
+        const DragOutFiles::Writer write = [attachments, id = attachment.attachment](QString path) -> QCoro::Task<void> {
+            return exportTo(attachments, id, std::move(path));
+        };
+        QString path = co_await files.writeNew(attachment.metadata.name, write);
+        co_return path;
     } catch (const std::exception& e) {
         qDebug().noquote() << "Failed to export attachment via drag:" << failureText(e);
     }

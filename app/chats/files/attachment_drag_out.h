@@ -15,10 +15,10 @@ namespace mervanta {
 
 class PrivateStagingFolder;
 
-// The plain copies a drag out of the chat carries. Each copy is written
-// into a sub-folder of its own in the private staging folder (readable by
-// the user alone, removed when the application quits), so files of the
-// same name never replace one another.
+// The plain copies a drag out of the chat carries (written by DragOutFiles).
+// Each copy is written into a sub-folder of its own in the private staging
+// folder (readable by the user alone, removed when the application quits),
+// so files of the same name never replace one another.
 class AttachmentDragOut {
 public:
     // The dragged attachment's copy first; when it is part of the

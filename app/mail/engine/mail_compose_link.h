@@ -56,6 +56,9 @@ public:
 
     // Replaced by the main window's session; elsewhere nothing happens.
     virtual void popOut() {}
+    // Opens one of the mail's attachments in the main window: the session
+    // asks the main window, the pop-out window's proxy asks the session.
+    virtual void openAttachment(const MailAttachment& attachment) = 0;
 
     virtual void editFields(const QStringList& to, const QStringList& cc, const QStringList& bcc,
                             const QString& topic, const void* source) = 0;

@@ -633,7 +633,7 @@ QCoro::Task<void> MailStore::fetch(QUuid id, int generation)
     else
         m_failed.insert(id);
     m_fetching.remove(id);
-    notify();
+    emit contentRead(id);
 }
 
 QCoro::Task<MailContent> MailStore::readContent(QUuid id)

@@ -192,6 +192,9 @@ public:
 
 signals:
     void changed();
+    // A mail's content came into the cache, or could not be read: only what
+    // shows that mail's content changes; the folders' rows stay as they are.
+    void contentRead(const QUuid& id);
     void readyChanged();
 
 private:

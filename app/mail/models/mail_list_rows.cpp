@@ -3,7 +3,8 @@
 #include "app/mail/engine/mail_directory.h"
 #include "app/mail/engine/mail_typography.h"
 
-#include <QRegularExpression>
+#include <QJsonObject>
+#include <QJsonValue>
 
 namespace mervanta {
 
@@ -44,8 +45,35 @@ QString mailPreviewText(const std::optional<MailContent>& content)
 {
     if (!content)
         return {};
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    return mailBodyText(content->body).replace(blanks, QStringLiteral(" "));
+    // Built op by op and left as soon as it is long enough: a large body is
+    // neither joined whole nor searched for white space past the preview.
+    QString text;
+    bool space = false;
+    for (const QJsonValue& op : content->body) {
+        const QJsonValue insert = op.toObject().value(QLatin1String("insert"));
+        if (!insert.isString())
+            continue;
+        const QString part = insert.toString();
+        for (const QChar c : part) {
+            if (c.isSpace()) {
+                space = !text.isEmpty();
+                continue;
+            }
+            if (space)
+                text += QLatin1Char(' ');
+            space = false;
+            text += c;
+        }
+        if (text.size() >= mailPreviewLength)
+            break;
+    }
+    if (text.size() > mailPreviewLength) {
+        text.truncate(mailPreviewLength);
+        // A character made of two code units is kept whole or left out.
+        if (text.back().isHighSurrogate())
+            text.chop(1);
+    }
+    return text;
 }
 
 QString mailRowPreview(const MailConversation& row, const QString& preview, const MailDirectory& directory,

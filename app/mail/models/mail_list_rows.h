@@ -32,8 +32,12 @@ inline constexpr const char* mailUndisclosedAddress = "undisclosed";
 MailPerson mailShownPerson(const MailConversation& row, const MailDirectory& directory, const MailListTexts& texts);
 // The shown person's name, then every other participant's, joined by ", ".
 QString mailRowNames(const MailConversation& row, const MailDirectory& directory, const MailListTexts& texts);
+// How many characters of a mail's text its preview keeps: more than one
+// line of the widest window shows (the views elide it to their width).
+inline constexpr qsizetype mailPreviewLength = 1000;
 // The plain text of a mail's cached content with every run of white space
-// made one space; empty while the content is not cached.
+// made one space, trimmed, its first mailPreviewLength characters; empty
+// while the content is not cached.
 QString mailPreviewText(const std::optional<MailContent>& content);
 // A conversation row's third line: the preview, after "You: " when the user
 // sent the latest mail.

@@ -72,6 +72,30 @@ void MailMessageListModel::refreshTexts()
         emit dataChanged(index(0), index(int(m_entries.size()) - 1));
 }
 
+void MailMessageListModel::refreshMails(const QSet<QUuid>& ids)
+{
+    if (ids.isEmpty())
+        return;
+    const auto shows = [&](const Entry& entry) {
+        const MailConversation& row = m_rows[entry.conversation];
+        if (entry.message >= 0)
+            return ids.contains(row.messages[entry.message].id);
+        return std::any_of(row.messages.cbegin(), row.messages.cend(),
+                           [&](const MailMessage& message) { return ids.contains(message.id); });
+    };
+    // One notice per run of neighbouring rows.
+    int first = -1;
+    for (int i = 0; i <= int(m_entries.size()); ++i) {
+        const bool hit = i < int(m_entries.size()) && shows(m_entries[size_t(i)]);
+        if (hit && first < 0)
+            first = i;
+        if (!hit && first >= 0) {
+            emit dataChanged(index(first), index(i - 1));
+            first = -1;
+        }
+    }
+}
+
 void MailMessageListModel::apply(QList<MailConversation> rows, std::vector<Entry> entries)
 {
     const size_t oldSize = m_entries.size();

@@ -89,6 +89,9 @@ public:
     void setMarks(Marks marks);
     // The content or the directory changed: every row reads its texts again.
     void refreshTexts();
+    // The contents of these mails changed: the rows that show one of them
+    // read their texts again.
+    void refreshMails(const QSet<QUuid>& ids);
 
     const QList<MailConversation>& conversations() const { return m_rows; }
     const Marks& marks() const { return m_marks; }

@@ -317,6 +317,13 @@ QCoro::Task<void> MailComposeRemote::removeAttachment(MailAttachment attachment)
     co_await call(QStringLiteral("remove"), argument);
 }
 
+void MailComposeRemote::openAttachment(const MailAttachment& attachment)
+{
+    QVariantMap argument;
+    argument.insert(QStringLiteral("index"), attachment.index);
+    post(QStringLiteral("open"), argument);
+}
+
 QCoro::Task<bool> MailComposeRemote::send(QString noSubject)
 {
     QVariantMap argument;

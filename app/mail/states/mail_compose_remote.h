@@ -65,6 +65,8 @@ public:
     void setError(std::optional<MailComposeError> error) override;
     QCoro::Task<void> attach(QStringList paths) override;
     QCoro::Task<void> removeAttachment(MailAttachment attachment) override;
+    // "open" with the attachment's index.
+    void openAttachment(const MailAttachment& attachment) override;
     QCoro::Task<bool> send(QString noSubject) override;
     QCoro::Task<std::optional<QStringList>> pickRecipients(std::shared_ptr<MailPickerContext> context,
                                                            QStringList addresses) override;

@@ -433,6 +433,11 @@ QCoro::Task<void> MailComposeSession::attach(QStringList paths)
         update();
 }
 
+void MailComposeSession::openAttachment(const MailAttachment& attachment)
+{
+    emit shared().attachmentOpenWanted(attachment);
+}
+
 QCoro::Task<void> MailComposeSession::removeAttachment(MailAttachment attachment)
 {
     if (m_closed)

@@ -60,8 +60,9 @@ signals:
     // A pop-out window asked for the main window: shown, restored when
     // minimised, and focused.
     void mainWindowWanted();
-    // A pop-out window asked to open one of its mail's attachments in the
-    // main window (which it asked for first).
+    // One of a mail's attachments is to be opened in the main window: a
+    // composer's chip was pressed, or a pop-out window asked (which asked
+    // for the main window first).
     void attachmentOpenWanted(const mervanta::MailAttachment& attachment);
     void hasPopoutsChanged();
     void focusedChanged();
@@ -134,6 +135,8 @@ public:
     void setError(std::optional<MailComposeError> error) override;
     QCoro::Task<void> attach(QStringList paths) override;
     QCoro::Task<void> removeAttachment(MailAttachment attachment) override;
+    // Asks the main window to open it (attachmentOpenWanted).
+    void openAttachment(const MailAttachment& attachment) override;
     QCoro::Task<bool> send(QString noSubject) override;
     QCoro::Task<std::optional<QStringList>> pickRecipients(std::shared_ptr<MailPickerContext> context,
                                                            QStringList addresses) override;

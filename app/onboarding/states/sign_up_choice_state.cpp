@@ -17,7 +17,7 @@ SignUpChoiceState::~SignUpChoiceState() = default;
 
 void SignUpChoiceState::registerWithEmail()
 {
-    if (busy())
+    if (busy() || covered())
         return;
     logEvent(QStringLiteral("register_with_email"), LogCategory::navigation, QString::fromLatin1(screenName));
     pushRoute(QStringLiteral("/sign-up-name"));
@@ -25,7 +25,7 @@ void SignUpChoiceState::registerWithEmail()
 
 void SignUpChoiceState::registerAnonymously()
 {
-    if (busy())
+    if (busy() || covered())
         return;
     logEvent(QStringLiteral("register_anonymously"), LogCategory::navigation, QString::fromLatin1(screenName));
     pushRoute(QStringLiteral("/sign-up-anon-username"));
@@ -33,7 +33,7 @@ void SignUpChoiceState::registerAnonymously()
 
 void SignUpChoiceState::registerWithGoogle()
 {
-    if (busy())
+    if (busy() || covered())
         return;
     logEvent(QStringLiteral("register_with_google_attempted"), LogCategory::userAction, QString::fromLatin1(screenName));
     // Without a client identifier of this deployment (or a platform sign-in)

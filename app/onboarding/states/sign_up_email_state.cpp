@@ -13,7 +13,7 @@ SignUpEmailState::SignUpEmailState(QObject* parent)
 
 void SignUpEmailState::continueToUsername(const QString& email)
 {
-    if (busy())
+    if (busy() || covered())
         return;
     const Validator validator(catalogue());
     if (!setFieldErrors({{QStringLiteral("email"), validator.validateEmail(email)}}))

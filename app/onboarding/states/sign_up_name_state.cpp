@@ -28,6 +28,8 @@ void SignUpNameState::setInviteCodeShown(bool on)
 void SignUpNameState::continueToEmail(const QString& firstName, const QString& lastName, const QString& inviteCode,
                                       const QString& serverUrl)
 {
+    if (covered())
+        return;
     const Validator validator(catalogue());
     QVariantMap errors{{QStringLiteral("firstName"), validator.validateFirstName(firstName)},
                        {QStringLiteral("lastName"), validator.validateLastName(lastName)}};

@@ -119,7 +119,7 @@ QString SignUpUsernameState::validateUsername(const QString& username) const
 
 void SignUpUsernameState::continueStep(const QString& username, const QString& inviteCode, const QString& serverUrl)
 {
-    if (loading() || !formShown())
+    if (loading() || !formShown() || covered())
         return;
     const Validator validator(catalogue());
     QVariantMap errors{{QStringLiteral("username"), validator.validateUsernameSignUp(username)}};

@@ -29,11 +29,16 @@ Rectangle {
         width: parent.width - 32
         spacing: 8
 
-        RowLayout {
-            spacing: 8
+        // The icon's circle centred on the name and subtitle, which wrap in
+        // the width beside it.
+        Item {
+            Layout.fillWidth: true
+            implicitHeight: Math.max(iconCircle.height, names.implicitHeight)
             Rectangle {
-                implicitWidth: 28
-                implicitHeight: 28
+                id: iconCircle
+                anchors.verticalCenter: parent.verticalCenter
+                width: 28
+                height: 28
                 radius: 14
                 color: Qt.rgba(algorithm.accent.r, algorithm.accent.g, algorithm.accent.b, 0.15)
                 SvgIcon {
@@ -45,7 +50,10 @@ Rectangle {
                 }
             }
             Column {
-                Layout.fillWidth: true
+                id: names
+                x: iconCircle.width + 8
+                width: parent.width - x
+                anchors.verticalCenter: parent.verticalCenter
                 Text {
                     objectName: "cryptoAlgorithmName"
                     width: parent.width

@@ -2,25 +2,28 @@ import QtQuick
 import QtQuick.Layouts
 import Mervanta
 
-// A bullet: an icon in the bullet's colour and a glowing text.
-RowLayout {
+// A bullet: an icon in the bullet's colour beside the top of a glowing
+// text, which wraps in the width beside it.
+Item {
     id: bullet
 
     property string icon: ""
     property color colour: "transparent"
     property string text: ""
     Layout.fillWidth: true
-    spacing: 8
+    implicitHeight: Math.max(bulletIcon.height, bulletText.implicitHeight)
 
     SvgIcon {
-        Layout.alignment: Qt.AlignTop
+        id: bulletIcon
         name: bullet.icon
         iconWidth: 16
         iconHeight: 16
         color: bullet.colour
     }
     GlowText {
-        Layout.fillWidth: true
+        id: bulletText
+        x: bulletIcon.width + 8
+        width: parent.width - x
         text: bullet.text
         color: Theme.onSurface
         font.pixelSize: 14

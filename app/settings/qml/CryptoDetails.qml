@@ -26,16 +26,24 @@ Rectangle {
         width: parent.width - 32
         spacing: 8
 
-        RowLayout {
-            spacing: 8
+        // The heading row: the icon centred on the heading, which wraps
+        // in the width left of it.
+        Item {
+            Layout.fillWidth: true
+            implicitHeight: Math.max(headingIcon.height, heading.implicitHeight)
             SvgIcon {
+                id: headingIcon
+                anchors.verticalCenter: parent.verticalCenter
                 name: details.icon
                 iconWidth: 18
                 iconHeight: 18
                 color: details.accent
             }
             Text {
-                Layout.fillWidth: true
+                id: heading
+                x: headingIcon.width + 8
+                width: parent.width - x
+                anchors.verticalCenter: parent.verticalCenter
                 text: details.heading
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap

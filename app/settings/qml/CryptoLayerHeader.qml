@@ -17,16 +17,23 @@ ColumnLayout {
     Layout.fillWidth: true
     spacing: 8
 
-    RowLayout {
-        spacing: 12
+    // The number centred on the title, which wraps in the width left of it.
+    Item {
+        Layout.fillWidth: true
+        implicitHeight: Math.max(headerNumber.height, headerTitle.implicitHeight)
         CryptoNumber {
+            id: headerNumber
             objectName: "cryptoHeaderNumber"
+            anchors.verticalCenter: parent.verticalCenter
             number: header.number
             accent: header.accent
             size: 32
         }
         GlowText {
-            Layout.fillWidth: true
+            id: headerTitle
+            x: headerNumber.width + 12
+            width: parent.width - x
+            anchors.verticalCenter: parent.verticalCenter
             text: header.title
             color: header.dark ? Theme.onSurface : Theme.primary
             font.pixelSize: 22

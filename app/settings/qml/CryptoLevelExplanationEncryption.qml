@@ -37,11 +37,14 @@ CryptoFrame {
         text: Tr.cryptoExplanationEncryptionSymmetricKeyDetails
     }
     CryptoNote {
-        RowLayout {
+        // The figure centred on its text, which wraps in the width beside it.
+        Item {
             Layout.fillWidth: true
-            spacing: 12
+            implicitHeight: Math.max(strength.implicitHeight, strengthText.implicitHeight)
             Text {
+                id: strength
                 objectName: "cryptoStrength"
+                anchors.verticalCenter: parent.verticalCenter
                 text: "256"
                 textFormat: Text.PlainText
                 color: Theme.primary
@@ -49,7 +52,10 @@ CryptoFrame {
                 font.weight: Font.ExtraBold
             }
             GlowText {
-                Layout.fillWidth: true
+                id: strengthText
+                x: strength.implicitWidth + 12
+                width: parent.width - x
+                anchors.verticalCenter: parent.verticalCenter
                 text: Tr.cryptoExplanationEncryptionKeyStrength
                 color: page.textColour
                 font.pixelSize: 14

@@ -34,11 +34,14 @@ Rectangle {
             font.pixelSize: 16
             font.bold: true
         }
-        RowLayout {
+        // The icon centred on the text, which wraps in the width beside it.
+        Item {
             Layout.fillWidth: true
             visible: note.text !== ""
-            spacing: 8
+            implicitHeight: Math.max(noteIcon.visible ? noteIcon.height : 0, noteText.implicitHeight)
             SvgIcon {
+                id: noteIcon
+                anchors.verticalCenter: parent.verticalCenter
                 visible: note.icon !== ""
                 name: note.icon
                 iconWidth: 22
@@ -46,7 +49,10 @@ Rectangle {
                 color: note.iconColour
             }
             GlowText {
-                Layout.fillWidth: true
+                id: noteText
+                x: noteIcon.visible ? noteIcon.width + 8 : 0
+                width: parent.width - x
+                anchors.verticalCenter: parent.verticalCenter
                 text: note.text
                 color: Theme.onSurface
                 font.pixelSize: 14

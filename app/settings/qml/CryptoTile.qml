@@ -41,29 +41,41 @@ Rectangle {
         width: parent.width - 32
         spacing: 8
 
-        RowLayout {
+        // The number, the icon and the chevron centred on the title, which
+        // wraps in the width between them.
+        Item {
             Layout.fillWidth: true
-            spacing: 8
-
+            implicitHeight: Math.max(tileNumber.height, tileTitle.implicitHeight)
             CryptoNumber {
+                id: tileNumber
+                anchors.verticalCenter: parent.verticalCenter
                 number: tile.number
                 accent: tile.accent
             }
             SvgIcon {
+                id: tileIcon
+                x: tileNumber.width + 8
+                anchors.verticalCenter: parent.verticalCenter
                 name: tile.icon
                 iconWidth: 20
                 iconHeight: 20
                 color: tile.accent
             }
             GlowText {
-                Layout.fillWidth: true
+                id: tileTitle
+                x: tileIcon.x + tileIcon.width + 8
+                width: parent.width - x - (chevron.visible ? chevron.width + 8 : 0)
+                anchors.verticalCenter: parent.verticalCenter
                 text: tile.title
                 color: Theme.onSurface
                 font.pixelSize: 16
                 font.bold: true
             }
             WidgetIcon {
+                id: chevron
                 objectName: "cryptoTileChevron"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
                 visible: tile.tappable
                 name: "arrow_forward"
                 size: 18

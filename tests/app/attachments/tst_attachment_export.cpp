@@ -2,7 +2,7 @@
 #include "app/attachments/engine/export_journal.h"
 #include "app/attachments/states/export_sheet_controller.h"
 #include "app/utils/private_staging_folder.h"
-#include "app/attachments/engine/refused_attachment_type_error.h"
+#include "app/services/refused_attachment_type_error.h"
 
 #include "tests/support/event_recorder.h"
 #include "tests/support/export_fakes.h"

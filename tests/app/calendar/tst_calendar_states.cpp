@@ -261,6 +261,59 @@ private slots:
                  QStringLiteral("c0ffee00-0000-4000-8000-000000000002"));
     }
 
+    // One press, one write: after a save or a delete succeeded, the dialog's
+    // buttons stay off while it closes (repeated presses write nothing
+    // more) until it is opened again.
+    void aFinishedDialogWritesNothingMore_data()
+    {
+        QTest::addColumn<bool>("editing");
+        QTest::addColumn<bool>("removing");
+        QTest::newRow("save a new event") << false << false;
+        QTest::newRow("save an edit") << true << false;
+        QTest::newRow("delete") << true << true;
+    }
+    void aFinishedDialogWritesNothingMore()
+    {
+        QFETCH(bool, editing);
+        QFETCH(bool, removing);
+        const QString id = QStringLiteral("c0ffee00-0000-4000-8000-000000000003");
+        CalendarEventDialogState dialog;
+        if (editing) {
+            m_core->notes.insert(QUuid::fromString(id), "kept");
+            dialog.openEvent(eventMap(id, "Old", on(3, 12, 10), on(3, 12, 11), false));
+            QVERIFY(settle([&] { return dialog.notesReady(); }));
+        } else {
+            dialog.openNew(on(3, 12, 10));
+            dialog.setTitle("Dentist");
+        }
+        QSignalSpy closed(&dialog, &CalendarEventDialogState::closeRequested);
+        if (removing)
+            dialog.remove();
+        else
+            dialog.save();
+        QVERIFY(settle([&] { return closed.size() == 1; }));
+        QVERIFY(!dialog.saving());
+        QVERIFY(!dialog.canSave());
+        QVERIFY(!dialog.canRemove());
+        for (int press = 0; press < 5; ++press) {
+            dialog.save();
+            dialog.remove();
+        }
+        QTest::qWait(20);
+        QCOMPARE(closed.size(), 1);
+        QCOMPARE(m_core->added.size(), editing ? 0 : 1);
+        QCOMPARE(m_core->edited.size(), editing && !removing ? 1 : 0);
+        QCOMPARE(m_core->removed.size(), removing ? 1 : 0);
+
+        // Opened again, it acts again.
+        dialog.openNew(on(3, 13, 10));
+        dialog.setTitle("Again");
+        QVERIFY(dialog.canSave());
+        dialog.save();
+        QVERIFY(settle([&] { return closed.size() == 2; }));
+        QCOMPARE(m_core->added.size(), editing ? 1 : 2);
+    }
+
     void monthCellsAndTheAgendaFollowTheStore()
     {
         CalendarMonthModel month;

@@ -2,9 +2,9 @@
 // play, the audio bubble's time text and seek bar, the now-playing bar, and
 // what stops or blocks playback (signing out, a recording in progress).
 
-#include "app/chats/voice/audio_bubble_state.h"
-#include "app/chats/voice/audio_seek_bar.h"
-#include "app/chats/voice/now_playing_state.h"
+#include "app/chats/voice/states/audio_bubble_state.h"
+#include "app/chats/voice/states/audio_seek_bar.h"
+#include "app/chats/voice/states/now_playing_state.h"
 #include "app/core/audio_playback_controller.h"
 #include "app/core/core_service.h"
 #include "tests/support/core_event_log.h"

@@ -5,8 +5,8 @@
 // the shutter in photo and video mode, the long press, the recording timer
 // and the hand-over of the captured file to the confirmation pages.
 
-#include "app/chats/capture/camera_page_state.h"
-#include "app/chats/capture/capture_extras.h"
+#include "app/chats/capture/states/camera_page_state.h"
+#include "app/chats/capture/engine/capture_extras.h"
 #include "app/core/manual_clock.h"
 #include "tests/support/await_task.h"
 #include "tests/support/core_event_log.h"

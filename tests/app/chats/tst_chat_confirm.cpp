@@ -4,8 +4,8 @@
 // without reply target), a page without a contact, and the log events.
 
 #include "api/async/completer.h"
-#include "app/chats/capture/capture_extras.h"
-#include "app/chats/capture/confirm_media_state.h"
+#include "app/chats/capture/engine/capture_extras.h"
+#include "app/chats/capture/states/confirm_media_state.h"
 #include "app/core/core_service.h"
 #include "app/routing/app_navigator.h"
 #include "app/routing/app_router.h"

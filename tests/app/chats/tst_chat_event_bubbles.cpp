@@ -3,9 +3,9 @@
 // ("unknown" until known), copying a call record's id with the 2 s message
 // bar, and opening a shared card (refused, existing contact, busy).
 
-#include "app/chats/bubbles/chat_event_texts.h"
-#include "app/chats/bubbles/contact_bubble_state.h"
-#include "app/chats/chat/chat_screen_state.h"
+#include "app/chats/bubbles/engine/chat_event_texts.h"
+#include "app/chats/bubbles/states/contact_bubble_state.h"
+#include "app/chats/chat/states/chat_screen_state.h"
 #include "app/core/manual_clock.h"
 #include "app/l10n/localization_scope.h"
 #include "app_localizations.h"

@@ -13,10 +13,10 @@
 #include "api/groups/create_group_calls.h"
 #include "api/groups/leave_group_calls.h"
 #include "api/messaging/messaging_calls.h"
-#include "app/chats/chat/chat_screen_state.h"
-#include "app/chats/files/attachment_bubble_state.h"
-#include "app/chats/files/attachment_sources.h"
-#include "app/chats/files/chat_file_drop.h"
+#include "app/chats/chat/states/chat_screen_state.h"
+#include "app/chats/files/states/attachment_bubble_state.h"
+#include "app/chats/files/engine/attachment_sources.h"
+#include "app/chats/files/engine/chat_file_drop.h"
 #include "app/core/core_service.h"
 #include "app/core/manual_clock.h"
 #include "app/routing/app_router.h"
@@ -580,7 +580,7 @@ private slots:
                      exported << std::pair<QString, bool>(attachment.metadata.name, tooBig);
                  co_return;
              },
-             {}, {}, {}, {}, {}});
+             {}, {}, {}, {}, {}, {}, {}});
         AppRouter router;
         const QString chat = QStringLiteral("/conversations/") + benUid().toString();
         router.go(chat);

@@ -1,8 +1,8 @@
 // The chat input bar's state: the send button and Enter, edit mode and the
 // draft, drafts across chats and sign-out, and pasting.
 
-#include "app/chats/chat/chat_drafts.h"
-#include "app/chats/chat/chat_input_state.h"
+#include "app/chats/chat/engine/chat_drafts.h"
+#include "app/chats/chat/states/chat_input_state.h"
 #include "app/core/core_service.h"
 
 #include <QImage>

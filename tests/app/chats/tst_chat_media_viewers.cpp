@@ -3,9 +3,9 @@
 // actions, the picture decoded from the bytes, and the external open handed
 // to the attachment flows with the file's name and bytes.
 
-#include "app/chats/media/media_viewer_state.h"
-#include "app/chats/media/pdf_page_model.h"
-#include "app/chats/media/pdf_printing.h"
+#include "app/chats/media/states/media_viewer_state.h"
+#include "app/chats/media/models/pdf_page_model.h"
+#include "app/chats/media/engine/pdf_printing.h"
 #include "app/services/attachment_actions.h"
 #include "tests/support/await_task.h"
 #include "tests/support/event_recorder.h"

@@ -3,10 +3,10 @@
 // exit, no animation for the first reactions), the chip colours, and the
 // own reaction of a row.
 
-#include "app/chats/chat/chat_row.h"
-#include "app/chats/reactions/reaction_chip_colors.h"
-#include "app/chats/reactions/reaction_panel_state.h"
-#include "app/chats/reactions/reaction_summary_model.h"
+#include "app/chats/chat/models/chat_row.h"
+#include "app/chats/reactions/engine/reaction_chip_colors.h"
+#include "app/chats/reactions/states/reaction_panel_state.h"
+#include "app/chats/reactions/models/reaction_summary_model.h"
 #include "tests/support/core_event_log.h"
 #include "tests/support/test_registry.h"
 

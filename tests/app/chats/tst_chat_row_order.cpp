@@ -2,7 +2,7 @@
 // the order of an item's children, and the list (which grows upward) makes
 // its rows newest first, and rows it makes while scrolling last.
 
-#include "app/chats/chat/chat_row_order.h"
+#include "app/chats/chat/engine/chat_row_order.h"
 #include "tests/support/test_registry.h"
 
 #include <QQuickItem>

@@ -2,7 +2,7 @@
 // local time, and in groups the sender's name on the first row of a run and
 // the avatar on the last.
 
-#include "app/chats/chat/chat_row.h"
+#include "app/chats/chat/models/chat_row.h"
 #include "tests/support/local_accounts.h"
 
 #include <QDateTime>

@@ -11,9 +11,9 @@
 #include "api/conversations/conversation_calls.h"
 #include "api/conversations/conversation_list_calls.h"
 #include "api/messaging/messaging_calls.h"
-#include "app/chats/chat/chat_screen_state.h"
+#include "app/chats/chat/states/chat_screen_state.h"
 #include "app/chats/files/attachment_drag_out.h"
-#include "app/chats/files/attachment_sources.h"
+#include "app/chats/files/engine/attachment_sources.h"
 #include "app/core/attachment_drag_selection.h"
 #include "app/routing/app_router.h"
 #include "app/services/attachment_actions.h"
@@ -297,7 +297,7 @@ private slots:
                                          exported << ids;
                                          co_return;
                                      },
-                                     {}, {}, {}});
+                                     {}, {}, {}, {}, {}});
         std::unique_ptr<ChatScreenState> screen = annChat();
         const QUuid file = sendsFile(*m_ben, *m_ann, QStringLiteral("slow.bin"), QByteArray(400 * 1024, 's'));
         const QString item = attachmentItemId(*screen, file);

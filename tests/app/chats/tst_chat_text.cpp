@@ -1,9 +1,9 @@
 // The links of chat texts and what a text bubble shows of a message.
 
-#include "app/chats/chat/chat_full_text_model.h"
-#include "app/chats/chat/chat_row.h"
-#include "app/chats/chat/chat_text_content.h"
-#include "app/chats/chat/chat_url_matcher.h"
+#include "app/chats/chat/models/chat_full_text_model.h"
+#include "app/chats/chat/models/chat_row.h"
+#include "app/chats/chat/engine/chat_text_content.h"
+#include "app/chats/chat/engine/chat_url_matcher.h"
 #include "app/utils/bounded_text.h"
 #include "app/utils/conversation_info.h"
 

@@ -4,7 +4,7 @@
 // and without libmpv the player stays black, reports the open as failed
 // and its controls do nothing.
 
-#include "app/chats/media/video_player_item.h"
+#include "app/chats/media/states/video_player_item.h"
 #include "app/platform/display_wake_lock.h"
 #include "app/platform/video_playback.h"
 #include "tests/support/test_registry.h"

@@ -4,8 +4,8 @@
 // recording flag that blocks playback, and what happens when the recorder
 // fails or the bar goes away before the bytes arrive.
 
-#include "app/chats/voice/audio_bubble_state.h"
-#include "app/chats/voice/voice_note_recorder.h"
+#include "app/chats/voice/states/audio_bubble_state.h"
+#include "app/chats/voice/engine/voice_note_recorder.h"
 #include "app/core/core_service.h"
 #include "app/core/manual_clock.h"
 #include "tests/support/core_event_log.h"

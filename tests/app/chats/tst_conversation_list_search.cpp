@@ -4,8 +4,8 @@
 // view's model holds only the matching rows; and in a window a search over
 // 10,000 rows builds about a screenful of rows, not the hidden ones.
 
-#include "app/chats/dashboard/conversation_list_model.h"
-#include "app/chats/dashboard/conversations_dashboard_state.h"
+#include "app/chats/dashboard/models/conversation_list_model.h"
+#include "app/chats/dashboard/states/conversations_dashboard_state.h"
 #include "tests/support/fake_conversation_list.h"
 #include "tests/support/await_task.h"
 #include "tests/support/test_registry.h"

@@ -3,12 +3,13 @@
 // the dashboard publishes, the right-click selection and the kept offset.
 // Any warning the views print fails the run.
 
-#include "app/chats/dashboard/conversations_dashboard_state.h"
+#include "app/chats/dashboard/states/conversations_dashboard_state.h"
 #include "app/core/core_service.h"
 #include "app/platform/runtime_folder.h"
 #include "app/routing/app_navigator.h"
 #include "app/routing/app_router.h"
 #include "app/routing/route_page.h"
+#include "app/theme/app_themes.h"
 #include "app/widgets/engine_context.h"
 #include "app/widgets/page_storage.h"
 #include "app/widgets/dashboard_selection.h"
@@ -19,9 +20,11 @@
 #include "tests/support/test_registry.h"
 #include "tests/support/view_window.h"
 
+#include <QFont>
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <cstdio>
@@ -268,6 +271,46 @@ private slots:
         std::unique_ptr<QQuickItem> dashboard = makeDashboard(150);
         auto* list = findNamed(dashboard.get(), "conversationsList");
         QVERIFY(spinUntil([&] { return list->property("contentY").toDouble() == 30.0; }));
+    }
+
+    // A change of the text size reaches the rows at once; at the large size
+    // the time column keeps its whole text (its width is the text's) and
+    // the title its name, while a long preview gives way with an ellipsis.
+    // (A guard: the row's layout already gives the time its text's width.)
+    void largeTextKeepsTheTimeAndTheName()
+    {
+        append("anna", {{"kind", "text"}, {"text", QStringLiteral("a long preview of the weekend ").repeated(12)}}, true);
+        auto* themes = m_view->engine().singletonInstance<AppThemes*>(qmlTypeId("Mervanta", 1, 0, "AppThemes"));
+        QVERIFY(themes);
+        std::unique_ptr<QQuickItem> dashboard = makeDashboard();
+        QQuickItem* row = nullptr;
+        QVERIFY(spinUntil([&] {
+            row = findNamed(dashboard.get(), "conversationRow_" + m_people.uid("anna").toString());
+            return row && visibleTexts(row, "rowPreview").value(0).startsWith("a long preview");
+        }));
+        QQuickItem* title = findNamed(row, "rowTitle");
+        QQuickItem* time = findNamed(row, "rowTime");
+        QQuickItem* preview = findNamed(row, "rowPreview");
+        QVERIFY(title && time && preview);
+        const auto pixels = [](QQuickItem* text) { return text->property("font").value<QFont>().pixelSize(); };
+        const int titleSize = pixels(title);
+        const int timeSize = pixels(time);
+        QCOMPARE(pixels(preview), 14);
+        themes->setTextScale(1.2);
+        const auto restore = qScopeGuard([themes] { themes->setTextScale(1.0); });
+        QCOMPARE(pixels(title), qRound(titleSize * 1.2));
+        QCOMPARE(pixels(time), qRound(timeSize * 1.2));
+        QVERIFY(pixels(preview) > 14);
+        QTest::qWait(100);
+        QVERIFY2(!time->property("truncated").toBool(),
+                 qPrintable(QStringLiteral("time %1 of %2").arg(time->width()).arg(time->implicitWidth())));
+        QVERIFY(time->width() >= time->implicitWidth());
+        QVERIFY2(!title->property("truncated").toBool(),
+                 qPrintable(QStringLiteral("title %1 of %2").arg(title->width()).arg(title->implicitWidth())));
+        QVERIFY(preview->property("truncated").toBool());
+        // The trailing column ends 16 pixels from the row's end.
+        const QPointF timeEnd = time->mapToItem(row, QPointF(time->width(), 0));
+        QVERIFY2(qAbs(timeEnd.x() - (row->width() - 16)) < 1, qPrintable(QString::number(timeEnd.x())));
     }
 };
 

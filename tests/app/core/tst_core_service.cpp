@@ -13,7 +13,7 @@
 #include "api/settings/settings_storage_calls.h"
 #include "api/transport/core_calls.h"
 #include "app/calls/engine/calling_service.h"
-#include "app/chats/chat/chat_drafts.h"
+#include "app/chats/chat/engine/chat_drafts.h"
 #include "app/core/channel_messenger.h"
 #include "app/core/core_service.h"
 #include "app/core/messaging_session.h"

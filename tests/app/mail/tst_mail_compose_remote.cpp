@@ -274,6 +274,30 @@ private slots:
         QCOMPARE(windowEdits[0].length, std::optional<int>(11));
     }
 
+    // A pressed chip opens the attachment in the main window: the main
+    // window's composer asks it directly, the pop-out's through its channel
+    // (which also brings the main window forward).
+    void chipsOpenTheAttachmentInTheMainWindow()
+    {
+        auto draft = draftTo({QStringLiteral("bob@x.org")});
+        const MailAttachment attachment{QStringLiteral("a.pdf"), QStringLiteral("application/pdf"),
+                                        QUuid::createUuid(), 1, 10};
+        draft->attachments = {attachment};
+        MailComposeSession* session = open(draft);
+        auto [remote, snapshot] = connected(*session);
+        QSignalSpy wanted(&MailComposeSession::shared(), &MailComposeRegistry::mainWindowWanted);
+        QSignalSpy opened(&MailComposeSession::shared(), &MailComposeRegistry::attachmentOpenWanted);
+
+        session->openAttachment(attachment);
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(wanted.size(), 0);
+        QCOMPARE(remote->attachments().size(), 1);
+        remote->openAttachment(remote->attachments().constFirst());
+        QVERIFY(test::spinUntil([&] { return opened.size() == 2; }, 5000));
+        QCOMPARE(wanted.size(), 1);
+        QCOMPARE(opened.at(1).at(0).value<MailAttachment>(), attachment);
+    }
+
     // The main side's answers to requests that change nothing, to errors,
     // to unknown methods, and once the mail finished.
     void theMainSideAnswersOddRequestsAndAfterFinishing()
@@ -584,7 +608,7 @@ private slots:
                                         [&sent](const QString& title) { sent << title; });
         state.retitle();
         QCOMPARE(sent, QStringList{"Reply"});
-        for (const QString& topic : {"P", " P ", "P", "Plan", "Plan  ", ""})
+        for (const char* topic : {"P", " P ", "P", "Plan", "Plan  ", ""})
             remote->editFields({}, {}, {}, topic, this);
         QCOMPARE(sent, (QStringList{"Reply", "P", "Plan", "Reply"}));
         QCOMPARE(state.title(), QStringLiteral("Reply"));

@@ -150,6 +150,23 @@ private slots:
         content.body = QJsonArray{QJsonObject{{"insert", "Hello\n\n  there\tfriend\n"}}};
         QCOMPARE(mailPreviewText(content), QStringLiteral("Hello there friend"));
         QCOMPARE(mailPreviewText(std::nullopt), QString());
+        // A large body: its first characters only, white space made single
+        // spaces across the operations, images left out; a character of two
+        // code units at the cut is left out whole.
+        QJsonArray large{QJsonObject{{"insert", "  \n"}}};
+        QString expected;
+        for (int i = 0; i < 20000; ++i) {
+            large.append(QJsonObject{{"insert", QStringLiteral("word%1\n\n ").arg(i)}});
+            large.append(QJsonObject{{"insert", QJsonObject{{"image", "data:image/png;base64,AA"}}}});
+            expected += QStringLiteral("word%1 ").arg(i);
+        }
+        content.body = large;
+        QCOMPARE(mailPreviewText(content), expected.left(mailPreviewLength));
+        const QString face = QStringLiteral("\U0001F600");
+        content.body = QJsonArray{QJsonObject{{"insert", QString(mailPreviewLength - 1, QLatin1Char('a')) + face}}};
+        QCOMPARE(mailPreviewText(content), QString(mailPreviewLength - 1, QLatin1Char('a')));
+        content.body = QJsonArray{QJsonObject{{"insert", QString(mailPreviewLength - 2, QLatin1Char('a')) + face + face}}};
+        QCOMPARE(mailPreviewText(content), QString(mailPreviewLength - 2, QLatin1Char('a')) + face);
         const MailConversation sent = conversationOf(1, {message(1, QStringLiteral("me@x.org"), {QStringLiteral("bob@x.org")})});
         const MailConversation received = conversationOf(2, {message(2, QStringLiteral("bob@x.org"), {QStringLiteral("me@x.org")})});
         QCOMPARE(mailRowPreview(sent, QStringLiteral("Hi"), m_directory, kTexts), QStringLiteral("You: Hi"));
@@ -346,6 +363,37 @@ private slots:
         QCOMPARE(model->keyAt(0), keyOf(3));
         QCOMPARE(model->data(model->index(0), MailMessageListModel::NamesRole).toString(), QStringLiteral("Carol"));
         QVERIFY(model->data(model->index(1), MailMessageListModel::UnreadRole).toBool());
+    }
+
+    // A mail's content read for its preview refreshes the rows that show
+    // it, not the whole list; under a search, which also looks in the
+    // bodies read, it lists the folder again.
+    void contentReadRefreshesItsRows()
+    {
+        for (int n : {1, 2, 3}) {
+            const QByteArray html = "<p>Body of mail " + QByteArray::number(n) + (n == 1 ? " about budgets" : "") + "</p>";
+            m_core->files.insert(mailId(n), {{QStringLiteral("body.html"), QStringLiteral("text/html"), html}});
+        }
+        listInbox();
+        MailMessageListModel* model = state().model();
+        QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+        QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
+        QCOMPARE(model->data(model->index(1), MailMessageListModel::PreviewRole).toString(), QString());
+        settle();
+        QCOMPARE(model->data(model->index(1), MailMessageListModel::PreviewRole).toString(),
+                 QStringLiteral("Body of mail 2"));
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed[0][0].value<QModelIndex>().row(), 1);
+        QCOMPARE(changed[0][1].value<QModelIndex>().row(), 1);
+
+        state().setSearchText(QStringLiteral("budgets"));
+        settle();
+        QCOMPARE(model->rowCount(), 0);
+        (void)m_store->content(mailId(1));
+        settle();
+        QCOMPARE(model->rowCount(), 1);
+        QCOMPARE(model->keyAt(0), keyOf(1));
+        QVERIFY(removed.size() > 0);
     }
 
     // A tap opens with an empty selection and toggles while selecting; a

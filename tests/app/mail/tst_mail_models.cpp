@@ -42,6 +42,7 @@ public:
     void close() override {}
     QCoro::Task<void> attach(QStringList) override { co_return; }
     QCoro::Task<void> removeAttachment(MailAttachment) override { co_return; }
+    void openAttachment(const MailAttachment&) override {}
     QCoro::Task<bool> send(QString) override { co_return false; }
     QCoro::Task<std::optional<QStringList>> pickRecipients(std::shared_ptr<MailPickerContext>, QStringList) override
     {

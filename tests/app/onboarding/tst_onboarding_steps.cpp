@@ -412,6 +412,49 @@ private slots:
                                                      {"username", "mail_user"}}));
     }
 
+    // One press, one step: once a step has pushed the next page, its button
+    // (a key that still reaches it while the next page slides in) neither
+    // logs, checks nor pushes again.
+    void aCoveredStepIgnoresItsButton()
+    {
+        const auto depth = [this] { return router->rootNavigator()->pages().size(); };
+        const auto continues = [this] { return events(QStringLiteral("continue|sign_up_")).size()
+                                               + events(QStringLiteral("register_with_email|")).size(); };
+        auto choice = open<SignUpChoiceState>(QStringLiteral("/sign-up-choice"));
+        const auto pressTwice = [&](const std::function<void()>& press, const QString& next) {
+            const qsizetype before = depth();
+            const int logged = continues();
+            press();
+            QTRY_COMPARE(router->location(), next);
+            QCOMPARE(depth(), before + 1);
+            QCOMPARE(continues(), logged + 1);
+            press();
+            QTest::qWait(50);
+            QCOMPARE(router->location(), next);
+            QCOMPARE(depth(), before + 1);
+            QCOMPARE(continues(), logged + 1);
+        };
+        pressTwice([&] { choice->registerWithEmail(); }, QStringLiteral("/sign-up-name"));
+
+        SignUpNameState name;
+        name.setRoute(router->rootNavigator()->topPage());
+        pressTwice([&] { name.continueToEmail(QStringLiteral("Jo"), QStringLiteral("Doe"), QString(), QString()); },
+                   QStringLiteral("/sign-up-email"));
+
+        SignUpEmailState email;
+        email.setRoute(router->rootNavigator()->topPage());
+        pressTwice([&] { email.continueToUsername(QStringLiteral("once@example.com")); },
+                   QStringLiteral("/sign-up-email-username"));
+        QVERIFY(!email.busy());
+
+        SignUpUsernameState username;
+        username.setRoute(router->rootNavigator()->topPage());
+        pressTwice([&] { username.continueStep(QStringLiteral("once_user"), QString(), QString()); },
+                   QStringLiteral("/sign-up-password"));
+        QVERIFY(!username.loading());
+        QVERIFY(sheets.isEmpty());
+    }
+
     void chooseHandleSkipsTheFormWhenANameExists()
     {
         App::open(LocalAccounts::signUp(QStringLiteral("has_a_handle"), QStringLiteral("Secret-1")));

@@ -1,4 +1,4 @@
-#include "app/chats/capture/capture_extras.h"
+#include "app/chats/capture/engine/capture_extras.h"
 #include "app/core/core_service.h"
 #include "app/routing/app_navigator.h"
 #include "app/routing/app_router.h"

@@ -24,6 +24,7 @@ struct Word {
 // a comparison instead of a run of about a second of tesseract.
 struct ReadPart {
     QImage part;
+    int pageMode;
     QList<Word> words; // boxes in the part's coordinates
 };
 inline QList<ReadPart>& readParts()
@@ -39,7 +40,10 @@ inline QList<ReadPart>& readParts()
 // always as a BMP whatever its name: Qt writes a BMP in a tenth of the time
 // of a PNG (about 25 ms against 250), and tesseract reads the same words
 // from either (not from a PGM, which carries no resolution).
-inline QList<Word> readWords(const QImage& image, const QString& scratch, QRect area = {})
+// `pageMode` is tesseract's page segmentation: 11, sparse text, suits
+// scattered labels; 6, one block of text, also reads text inside a drawn
+// frame, which sparse reading loses.
+inline QList<Word> readWords(const QImage& image, const QString& scratch, QRect area = {}, int pageMode = 11)
 {
     constexpr int scale = 3;
     constexpr qsizetype kept = 12;
@@ -55,7 +59,7 @@ inline QList<Word> readWords(const QImage& image, const QString& scratch, QRect 
     };
     QList<ReadPart>& parts = readParts();
     for (qsizetype i = 0; i < parts.size(); ++i) {
-        if (parts[i].part == part) {
+        if (parts[i].pageMode == pageMode && parts[i].part == part) {
             parts.move(i, 0);
             return inImage(parts.first().words);
         }
@@ -69,7 +73,7 @@ inline QList<Word> readWords(const QImage& image, const QString& scratch, QRect 
     env.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
     ocr.setProcessEnvironment(env);
     ocr.start(QStringLiteral("tesseract"), {scratch, QStringLiteral("stdout"), QStringLiteral("--psm"),
-                                            QStringLiteral("11"), QStringLiteral("tsv")});
+                                            QString::number(pageMode), QStringLiteral("tsv")});
     if (!ocr.waitForFinished(120000)) {
         ocr.kill();
         ocr.waitForFinished(5000);
@@ -87,7 +91,7 @@ inline QList<Word> readWords(const QImage& image, const QString& scratch, QRect 
     }
     // Only a complete reading is kept: a failed run is made again next time.
     if (ocr.exitStatus() == QProcess::NormalExit && ocr.exitCode() == 0) {
-        parts.prepend({part, words});
+        parts.prepend({part, pageMode, words});
         if (parts.size() > kept)
             parts.removeLast();
     }

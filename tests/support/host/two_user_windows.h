@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -38,7 +39,9 @@ inline bool openFirstChat(const Window& window, HostProcess& app)
 // makes their accounts (they know each other, Ben wrote to Ann once), then
 // each runs the real program on a display of their own until both show
 // their conversations and their windows are found. `annEnv` and `benEnv`
-// may be changed before `start`. Several pairs in one test root each take a
+// may be changed before `start`, and `beforePrograms` set: it runs once the
+// accounts exist, before either program starts, and what it returns (when
+// not empty) is why the start failed. Several pairs in one test root each take a
 // name of their own, which keeps their profiles and services apart.
 class TwoUserWindows {
 public:
@@ -66,6 +69,7 @@ public:
 
     QProcessEnvironment annEnv;
     QProcessEnvironment benEnv;
+    std::function<QString()> beforePrograms;
     // Ann's and Ben's uids, in that order.
     QStringList uids;
     std::unique_ptr<HostProcess> annApp;
@@ -88,6 +92,10 @@ private:
         uids = QString::fromUtf8(accounts.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
         if (uids.size() != 2)
             return QStringLiteral("the accounts program printed no two uids: ") + uids.join(QLatin1Char(' '));
+        if (beforePrograms) {
+            if (const QString failed = beforePrograms(); !failed.isEmpty())
+                return failed;
+        }
 
         annApp = std::make_unique<HostProcess>(profile("ann"), m_service, annEnv);
         benApp = std::make_unique<HostProcess>(profile("ben"), m_service, benEnv);

@@ -31,7 +31,7 @@ Popup {
             anchors.right: parent.right
             anchors.top: parent.top
             icon.source: "qrc:/widgets/icons/close.svg"
-            icon.color: AppThemes.current.onSurface
+            icon.color: Theme.onSurface
             ToolTip.text: qsTranslate("QPlatformTheme", "Close")
             ToolTip.visible: hovered
             Accessible.name: ToolTip.text
@@ -61,7 +61,7 @@ Popup {
                 wrapMode: TextEdit.Wrap
                 readOnly: true
                 selectByMouse: true
-                color: AppThemes.current.onSurface
+                color: Theme.onSurface
                 font.pixelSize: 15
             }
         }

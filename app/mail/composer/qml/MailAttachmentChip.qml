@@ -4,7 +4,8 @@ import Mervanta
 
 // One attachment of the composer: an image or file mark, the name and,
 // smaller and dimmer, the size on one line cut at 260 pixels, and the
-// delete mark. The tooltip holds the name and the size.
+// delete mark. The tooltip holds the name and the size; pressing the chip
+// opens the attachment.
 Rectangle {
     id: chip
 
@@ -14,6 +15,7 @@ Rectangle {
     property bool removable: true
 
     signal removed()
+    signal opened()
 
     objectName: "mailAttachmentChip"
     implicitWidth: row.implicitWidth + 16
@@ -26,7 +28,17 @@ Rectangle {
     ToolTip.text: chip.name + " (" + chip.sizeText + ")"
     ToolTip.delay: 500
 
-    HoverHandler { id: hover }
+    HoverHandler {
+        id: hover
+
+        cursorShape: Qt.PointingHandCursor
+    }
+    TapHandler {
+        onTapped: chip.opened()
+    }
+    Accessible.role: Accessible.Button
+    Accessible.name: chip.name
+    Accessible.onPressAction: chip.opened()
 
     Row {
         id: row

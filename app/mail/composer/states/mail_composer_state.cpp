@@ -232,6 +232,13 @@ void MailComposerState::removeAttachment(int index)
     DetachedTask::start(m_link->removeAttachment(m_link->attachments().at(index)));
 }
 
+void MailComposerState::openAttachment(int index)
+{
+    if (!m_link || index < 0 || index >= m_link->attachments().size())
+        return;
+    m_link->openAttachment(m_link->attachments().at(index));
+}
+
 void MailComposerState::pickRecipients(int field, QQuickItem* view)
 {
     QQmlEngine* engine = qmlEngine(this);

@@ -127,6 +127,8 @@ public:
     Q_INVOKABLE void close();
     Q_INVOKABLE void popOut();
     Q_INVOKABLE void removeAttachment(int index);
+    // A chip was pressed: the attachment opens in the main window.
+    Q_INVOKABLE void openAttachment(int index);
 
     // The attach button's files: those without a local path are skipped
     // (attachFailed when some but not all were), the rest attached.

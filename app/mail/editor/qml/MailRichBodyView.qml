@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Mervanta
 import Mervanta.Mail
@@ -6,7 +7,9 @@ import Mervanta.Mail
 // its format, quote bars and list markers in front. Images show only from
 // data URIs (any other source shows "Remote image blocked" and is never
 // fetched); a click on a link opens it only when it is a web or mail
-// address. The view shows the body it was created with.
+// address. A click on an inline image, or a mouse drag of it by more than
+// a pixel, is handed on (inlineImageTapped, inlineImageDragged). The view
+// shows the body it was created with.
 Item {
     id: view
 
@@ -16,6 +19,9 @@ Item {
     property var format: ({})
     readonly property MailEditorState editorState: bodyState
     readonly property alias textEdit: edit
+
+    signal inlineImageTapped(string source)
+    signal inlineImageDragged(Item item, string source)
 
     objectName: "mailRichBodyView"
     implicitWidth: 400
@@ -61,6 +67,46 @@ Item {
                 const link = edit.linkAt(eventPoint.position.x, eventPoint.position.y)
                 if (link !== "")
                     bodyState.openLink(link)
+            }
+        }
+    }
+
+    // Over each inline image: a click opens it, a mouse drag carries it out.
+    Repeater {
+        model: bodyState.embeds
+
+        Item {
+            id: inlineImage
+
+            required property var modelData
+            readonly property bool shown: modelData.source !== "" && modelData.position + 1 <= edit.length
+            readonly property rect start: shown ? edit.positionToRectangle(modelData.position) : Qt.rect(0, 0, 0, 0)
+            readonly property rect end: shown ? edit.positionToRectangle(modelData.position + 1) : Qt.rect(0, 0, 0, 0)
+
+            objectName: "mailInlineImage"
+            visible: shown
+            x: edit.x + Math.min(start.x, end.x)
+            y: edit.y + start.y + 12
+            width: Math.max(0, Math.abs(end.x - start.x))
+            height: Math.max(0, start.height - 24)
+            Accessible.role: Accessible.Graphic
+            Accessible.name: Tr.photo
+
+            HoverHandler {
+                cursorShape: Qt.PointingHandCursor
+            }
+            TapHandler {
+                acceptedButtons: Qt.LeftButton
+                onTapped: view.inlineImageTapped(inlineImage.modelData.source)
+            }
+            // Mouse only, from the second pixel on.
+            DragHandler {
+                id: imageDrag
+
+                target: null
+                acceptedDevices: PointerDevice.Mouse
+                dragThreshold: 1
+                onActiveChanged: if (imageDrag.active) view.inlineImageDragged(inlineImage, inlineImage.modelData.source)
             }
         }
     }

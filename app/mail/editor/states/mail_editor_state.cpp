@@ -2,6 +2,7 @@
 
 #include "app/core/clock.h"
 #include "app/core/log_service.h"
+#include "app/mail/editor/engine/mail_decoded_images.h"
 #include "app/mail/editor/engine/mail_image_edits.h"
 #include "app/mail/editor/engine/mail_link_target.h"
 #include "app/mail/editor/engine/mail_text_assist_tracker.h"
@@ -11,6 +12,7 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QQuickItem>
 #include <QQuickTextDocument>
 #include <QScopedValueRollback>
 
@@ -74,6 +76,11 @@ void MailEditorState::setTextDocument(QQuickTextDocument* document)
     if (m_textDocument == document)
         return;
     m_textDocument = document;
+    // The text item draws only the blocks inside the view that shows it
+    // (a long body is mostly off screen), as it does by itself for long
+    // texts set whole.
+    if (auto* item = document ? qobject_cast<QQuickItem*>(document->parent()) : nullptr)
+        item->setFlag(QQuickItem::ItemObservesViewport);
     attachDocument(document ? document->textDocument() : nullptr);
     emit textDocumentChanged();
 }
@@ -475,9 +482,13 @@ QVariantList MailEditorState::embeds()
         if (op.isEmbed()) {
             bool ok = false;
             const double width = op.attributes.value(QLatin1String("width")).toVariant().toString().toDouble(&ok);
+            const QString kind = embedKind(int(at));
+            const QString source = op.embed.value(QLatin1String("image")).toString();
             list.append(QVariantMap{{QStringLiteral("position"), int(at)},
-                                    {QStringLiteral("kind"), embedKind(int(at))},
-                                    {QStringLiteral("width"), ok ? width : 0.0}});
+                                    {QStringLiteral("kind"), kind},
+                                    {QStringLiteral("width"), ok ? width : 0.0},
+                                    {QStringLiteral("source"),
+                                     kind == QLatin1String("image") && mailIsInlineImage(source) ? source : QString()}});
         }
         at += op.length();
     }

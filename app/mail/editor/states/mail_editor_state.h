@@ -138,8 +138,9 @@ public:
     // What the embed character at `position` shows: "image", "blocked",
     // "unavailable", "divider" or "" (no embed).
     Q_INVOKABLE QString embedKind(int position);
-    // The document's embeds in order: {position, kind, width} (width 0 when
-    // unsized), for the items laid over them.
+    // The document's embeds in order: {position, kind, width, source}
+    // (width 0 when unsized; source the data URI of an inline image, else
+    // empty), for the items laid over them.
     QVariantList embeds();
 
     // Opens a link's text when it is a web or mail address; anything else

@@ -27,8 +27,6 @@ ColumnLayout {
     signal contactCard(string address)
     signal callRequested(string mailId)
     signal chatRequested(string address)
-    signal openAttachment(string mailId, int index)
-    signal exportAttachments(string mailId)
 
     function markText(mark: string): string {
         return mark === "delivered" ? " \u2713\u2713" : mark === "sent" ? " \u2713" : mark === "pending" ? " \u25cb" : ""
@@ -36,6 +34,11 @@ ColumnLayout {
 
     objectName: "mailMessageView"
     spacing: 8
+
+    // Opens, exports and drags out the attachments and inline images.
+    MailAttachmentsState {
+        id: attachmentFiles
+    }
 
     Rectangle {
         visible: !view.showIdentity
@@ -193,19 +196,36 @@ ColumnLayout {
         Repeater {
             model: view.mail.attachments
             delegate: ItemDelegate {
-                required property var modelData
-                required property int index
+                id: tile
 
+                // {name, size, image, attachment}.
+                required property var modelData
+
+                objectName: "mailAttachmentTile"
                 width: Math.min(360, view.width)
                 text: (modelData.image ? "\ud83d\uddbc " : "\ud83d\udcc4 ") + modelData.name + "  " + modelData.size
-                onClicked: view.openAttachment(view.mail.id, index)
+                Accessible.name: modelData.name
+                onClicked: attachmentFiles.open(tile.modelData.attachment)
+
+                // Dragged out of the window as a file.
+                DragHandler {
+                    id: tileDrag
+
+                    target: null
+                    onActiveChanged: if (tileDrag.active) attachmentFiles.dragOut(tile, tile.modelData.attachment)
+                }
             }
         }
         Button {
             objectName: "mailExportAll"
             flat: true
             text: Tr.mailExportAllAttachments
-            onClicked: view.exportAttachments(view.mail.id)
+            onClicked: {
+                const all = []
+                for (const row of view.mail.attachments)
+                    all.push(row.attachment)
+                attachmentFiles.exportAll(all)
+            }
         }
     }
 
@@ -229,6 +249,8 @@ ColumnLayout {
             Layout.fillWidth: true
             body: view.mail.body
             format: view.mail.format
+            onInlineImageTapped: (source) => attachmentFiles.openInlineImage(source)
+            onInlineImageDragged: (item, source) => attachmentFiles.dragInlineImage(item, source)
         }
     }
 }

@@ -39,8 +39,10 @@ MailMessageListState::~MailMessageListState() = default;
 void MailMessageListState::setStore(MailStore* store)
 {
     QObject::disconnect(m_storeConnection);
+    QObject::disconnect(m_contentConnection);
     m_store = store;
     m_storeConnection = connect(store, &MailStore::changed, this, &MailMessageListState::scheduleRelist);
+    m_contentConnection = connect(store, &MailStore::contentRead, this, &MailMessageListState::contentRead);
     MailMessageListModel::Source source;
     source.directory = &store->directory();
     source.content = [this](const QUuid& id) { return m_store->content(id); };
@@ -446,9 +448,28 @@ void MailMessageListState::scheduleRelist()
     });
 }
 
+void MailMessageListState::contentRead(const QUuid& id)
+{
+    if (!m_search.trimmed().isEmpty() || m_attachmentsOnly || store().sort() == MailSort::attachments) {
+        scheduleRelist();
+        return;
+    }
+    // Contents read in one turn of the event loop refresh their rows once.
+    const bool queued = !m_readContents.isEmpty();
+    m_readContents.insert(id);
+    if (queued)
+        return;
+    QTimer::singleShot(0, this, [this] {
+        const QSet<QUuid> ids = std::exchange(m_readContents, {});
+        if (!m_relistQueued)
+            m_model->refreshMails(ids);
+    });
+}
+
 void MailMessageListState::relist()
 {
     m_relistQueued = false;
+    m_readContents.clear();
     const AppLocalizations* texts = catalogue();
     if (!texts)
         return;

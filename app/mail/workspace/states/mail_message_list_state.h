@@ -15,7 +15,9 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
+#include <QUuid>
 #include <QtQml/qqmlregistration.h>
 
 #include <qcoro/qcorotask.h>
@@ -187,6 +189,10 @@ private:
     const AppLocalizations* catalogue() const;
     MailStore& store() const;
     void scheduleRelist();
+    // A mail's content was read: the list again when what is listed
+    // depends on contents (a search, attachments only or by attachments),
+    // else only the rows of that mail read their texts again.
+    void contentRead(const QUuid& id);
     void updateMarks();
     void openDraft(const MailConversation& row);
     QCoro::Task<void> loadDraftForPane(QUuid id);
@@ -208,6 +214,9 @@ private:
     bool m_relistQueued = false;
     int m_draftRequest = 0;
     QMetaObject::Connection m_storeConnection;
+    QMetaObject::Connection m_contentConnection;
+    // Mails whose content was read since the rows last read their texts.
+    QSet<QUuid> m_readContents;
 };
 
 } // namespace mervanta

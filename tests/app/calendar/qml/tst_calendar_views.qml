@@ -288,5 +288,32 @@ Item {
             compare(calendarHost.lastAdded().title, "de")
             verify(!calendarHost.lastAdded().hasLocation)
         }
+
+        // Space on the focused save button saves once: the button stays off
+        // while the dialog closes, so the Space and Enter keys that follow
+        // write nothing more.
+        function test_saveByKeyWritesOnce() {
+            const workspace = createTemporaryObject(workspaceComponent, root)
+            workspace.workspaceState.focus(at(3, 12))
+            mouseClick(findChild(workspace, "newEventButton"))
+            const dialog = workspace.eventDialog
+            tryCompare(dialog, "opened", true)
+            const title = findChild(dialog, "eventTitle")
+            tryVerify(() => title.activeFocus)
+            keyClick(Qt.Key_D)
+            const save = findChild(dialog, "saveEvent")
+            save.forceActiveFocus()
+            verify(save.activeFocus)
+            keyClick(Qt.Key_Space)
+            tryVerify(() => !save.enabled)
+            for (let i = 0; i < 5; ++i) {
+                keyClick(Qt.Key_Space)
+                keyClick(Qt.Key_Return)
+            }
+            tryCompare(dialog, "opened", false)
+            wait(20)
+            compare(calendarHost.addedCount(), 1)
+            compare(calendarHost.editedCount(), 0)
+        }
     }
 }

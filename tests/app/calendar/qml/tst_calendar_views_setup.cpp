@@ -50,6 +50,7 @@ public:
                                                                       : TextReplacementTable{{word, replacement}}));
     }
     Q_INVOKABLE int addedCount() const { return int(m_core->added.size()); }
+    Q_INVOKABLE int editedCount() const { return int(m_core->edited.size()); }
     Q_INVOKABLE QVariantMap lastAdded() const
     {
         if (m_core->added.isEmpty())

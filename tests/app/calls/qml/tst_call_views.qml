@@ -138,6 +138,39 @@ Item {
             tryVerify(() => { waitForRendering(backdrop); return Qt.colorEqual(grabImage(backdrop).pixel(10, 120), "black") }, 5000)
         }
 
+        // With a radius the picture takes the rounded frame's shape, as the
+        // floating preview's: its corners show what lies below, the middle
+        // of each edge and the inside the picture; back to 0 it is square.
+        function test_roundedSurfaceCutsItsCorners_data() {
+            return [
+                { tag: "cover", fit: 1 },
+                { tag: "contain", fit: 2 }
+            ]
+        }
+        function test_roundedSurfaceCutsItsCorners(data) {
+            const backdrop = createTemporaryQmlObject(
+                "import QtQuick; Rectangle { width: 200; height: 150; color: 'white' }", root)
+            const texture = callHost.videoTexture(320, 240, "red", "red")
+            const surface = createTemporaryQmlObject("import Mervanta.Calls; VideoSurface { anchors.fill: parent }",
+                                                     backdrop)
+            surface.videoWidth = 320
+            surface.videoHeight = 240
+            surface.fit = data.fit
+            surface.radius = 18
+            surface.textureId = texture
+            tryVerify(() => surface.framesShown >= 1, 5000)
+            waitForRendering(backdrop)
+            let image = grabImage(backdrop)
+            for (const corner of [[1, 1], [198, 1], [1, 148], [198, 148]])
+                verify(Qt.colorEqual(image.pixel(corner[0], corner[1]), "white"), corner + ": " + image.pixel(corner[0], corner[1]))
+            for (const inside of [[100, 0], [0, 75], [199, 75], [100, 149], [100, 75], [6, 6]])
+                verify(Qt.colorEqual(image.pixel(inside[0], inside[1]), "red"), inside + ": " + image.pixel(inside[0], inside[1]))
+
+            surface.radius = 0
+            tryVerify(() => { waitForRendering(backdrop); return Qt.colorEqual(grabImage(backdrop).pixel(1, 1), "red") }, 5000)
+            callHost.dropVideoTexture(texture)
+        }
+
         // A group audio call whose member list holds Ann herself: she is
         // listed once, first; the header counts the active entries; an
         // inactive member's tile is grey at 40 %.

@@ -120,6 +120,45 @@ Item {
             ]
         }
 
+        // An inline picture of a body: a click hands its source on; a mouse
+        // drag hands it on from the second pixel, a touch drag never.
+        function test_inlineImageTapAndDrag() {
+            const source = mailHost.pictureSource(80, 60)
+            const view = createTemporaryObject(bodyComponent, root,
+                                               { body: [{ insert: "Look " }, { insert: { image: source } },
+                                                        { insert: "\n" }],
+                                                 format: { font: "Roboto", pixels: 16, bullet: "disc",
+                                                           numbering: "number-dot" } })
+            verify(view)
+            const tapped = createTemporaryObject(signalSpyComponent, root, { target: view, signalName: "inlineImageTapped" })
+            const dragged = createTemporaryObject(signalSpyComponent, root, { target: view, signalName: "inlineImageDragged" })
+            waitForRendering(view)
+            const picture = findChild(view, "mailInlineImage")
+            verify(picture)
+            tryVerify(() => picture.width > 20 && picture.height > 10)
+            const x = picture.width / 2
+            const y = picture.height / 2
+            mouseClick(picture, x, y)
+            compare(tapped.count, 1)
+            compare(tapped.signalArguments[0][0], source)
+
+            mousePress(picture, x, y)
+            mouseMove(picture, x + 1, y)
+            compare(dragged.count, 0)
+            mouseMove(picture, x + 3, y)
+            mouseMove(picture, x + 6, y)
+            mouseRelease(picture, x + 6, y)
+            compare(dragged.count, 1)
+            compare(dragged.signalArguments[0][1], source)
+
+            const touch = touchEvent(picture)
+            touch.press(0, picture, x, y).commit()
+            touch.move(0, picture, x + 10, y).commit()
+            touch.move(0, picture, x + 30, y).commit()
+            touch.release(0, picture, x + 30, y).commit()
+            compare(dragged.count, 1)
+        }
+
         // A hostile body shows its bold run, its markers and its picture,
         // blocks the remote picture without connecting, and its javascript:
         // link opens nothing.

@@ -63,6 +63,23 @@ Item {
             tryCompare(findChild(workspace, "folderStrip"), "width", ws.folderWidth + 10)
         }
 
+        // The workspace's menus wear the panes' menu theme.
+        function test_menusThemed() {
+            const page = openPage()
+            const workspace = workspaceOf(page, 1000, 1000)
+            const theme = PaneStyle.menuTheme(AppThemes.current)
+            mouseClick(findChild(findChild(workspace, "mailToolbar"), "moreButton"))
+            tryCompare(workspace.moreMenu, "opened", true)
+            for (const menu of [workspace.moreMenu, workspace.folderMenu]) {
+                compare(menu.background.objectName, "paneMenuBackground")
+                verify(Qt.colorEqual(menu.background.color, theme.menuColor))
+                compare(menu.background.radius, 8)
+            }
+            compare(workspace.moreMenu.itemAt(0).background.objectName, "paneMenuItemBackground")
+            workspace.moreMenu.close()
+            tryCompare(workspace.moreMenu, "visible", false)
+        }
+
         // A window narrower than 800 has the top bar; narrower than 720 the
         // folders are in the drawer and one pane shows.
         function test_narrowLayout() {
@@ -159,14 +176,127 @@ Item {
             compare(list.listState.readerShown, false)
         }
 
-        // The notice line shows a text and closes by itself.
+        // A conversation opened from the list shows in the reading pane
+        // beside it: the pane reads the workspace's reader.
+        function test_openConversationShowsInTheReader() {
+            const page = openPage()
+            const workspace = workspaceOf(page, 1000, 1000)
+            const list = findChild(workspace, "listSlot")
+            const reader = findChild(workspace, "readerState")
+            mailHost.useSampleMail(list.listState, reader, mailHost.listen())
+            list.listState.open(mailHost.sampleKey(1))
+            tryCompare(reader, "found", true)
+            tryVerify(() => findChild(workspace, "readerSlot") !== null)
+            const slot = findChild(workspace, "readerSlot")
+            compare(slot.readerState, reader)
+            tryCompare(findChild(slot, "mailReaderSubject"), "text", "Lunch")
+            tryVerify(() => findChild(slot, "mailBodyText") !== null)
+        }
+
+        // A folder's count that goes (the last unread mail read) and comes
+        // back: the label gives the room back and takes it again.
+        function test_folderCountComesAndGoes() {
+            const component = Qt.createComponent("qrc:/Mervanta/Mail/workspace/qml/MailFolderRow.qml")
+            verify(component.status === Component.Ready, component.errorString())
+            const folder = (count) => ({ index: 0, label: "Inbox", icon: "inbox", count: count, named: false,
+                                         shown: true, tooltip: "Inbox" })
+            const row = createTemporaryObject(component, root, { modelData: folder(1), width: 220 })
+            waitForRendering(row)
+            const count = findChild(row, "folderCount")
+            const label = findChild(row, "folderLabel")
+            verify(count.visible)
+            const narrower = label.width
+            row.modelData = folder(0)
+            waitForRendering(row)
+            verify(!count.visible)
+            verify(label.width > narrower)
+            row.modelData = folder(12)
+            waitForRendering(row)
+            verify(count.visible)
+            compare(count.text, "12")
+            verify(label.width < narrower)
+        }
+
+        // The notice line shows a text without Undo and closes by itself;
+        // the workspace hears that it closed.
         function test_noticeLine() {
             const page = openPage()
             const workspace = workspaceOf(page, 1000, 1000)
+            const ws = workspace.workspaceState
             workspace.noticeLine.show(Tr.mailSentNotice)
             tryVerify(() => workspace.noticeLine.opened)
             compare(workspace.noticeLine.text, "Email sent")
+            verify(!findChild(workspace.noticeLine.contentItem, "mailNoticeUndo").visible)
+            verify(ws.noticeSerial > 0)
             tryVerify(() => !workspace.noticeLine.visible, 6000)
+            compare(ws.noticeSerial, 0)
+        }
+
+        function menuNames(menu) {
+            const names = []
+            for (let i = 0; i < menu.count; ++i)
+                names.push(menu.itemAt(i).objectName)
+            return names
+        }
+
+        // From Trash the move menu offers Archive (and named folders), never
+        // Inbox; from Sent no Inbox either; "New folder" closes it.
+        function test_moveMenu() {
+            const page = openPage()
+            const workspace = workspaceOf(page, 1000, 1000)
+            const ws = workspace.workspaceState
+            mouseClick(findChild(workspace, "folderRow_Trash"))
+            workspace.openMoveMenu([], workspace.mapToGlobal(200, 200))
+            tryVerify(() => workspace.moveMenu.opened)
+            compare(menuNames(workspace.moveMenu), ["moveMenu_archived", "moveMenuDivider", "moveMenu_new-folder"])
+            workspace.moveMenu.close()
+            tryVerify(() => !workspace.moveMenu.visible)
+            ws.pickFolder(ws.folderRows.findIndex(row => row.label === "Sent"))
+            workspace.openMoveMenu([], workspace.mapToGlobal(200, 200))
+            tryVerify(() => workspace.moveMenu.opened)
+            compare(menuNames(workspace.moveMenu),
+                    ["moveMenu_archived", "moveMenu_trash", "moveMenuDivider", "moveMenu_new-folder"])
+            compare(workspace.moveMenu.itemAt(0).text, "Archive")
+            workspace.moveMenu.close()
+            tryVerify(() => !workspace.moveMenu.visible)
+        }
+
+        // Emptying the Trash asks with the count; a tap outside is a cancel.
+        function test_emptyTrashDialog() {
+            const page = openPage()
+            const workspace = workspaceOf(page, 1000, 1000)
+            const ws = workspace.workspaceState
+            const dialog = workspace.emptyTrashDialog
+            ws.emptyTrashAsked(3)
+            tryVerify(() => dialog.opened)
+            compare(dialog.title, "Delete permanently?")
+            compare(dialog.message, "Permanently delete 3 conversations from this device? This cannot be undone.")
+            compare(findChild(dialog, "confirmationConfirm").text, "Empty Trash")
+            compare(dialog.confirmColor, Theme.error)
+            mouseClick(root, 5, 5)
+            tryVerify(() => !dialog.visible)
+            compare(dialog.answer, undefined)
+            ws.emptyTrashAsked(1)
+            tryVerify(() => dialog.opened)
+            compare(dialog.message, "Permanently delete 1 conversation from this device? This cannot be undone.")
+            mouseClick(findChild(dialog, "confirmationCancel"))
+            tryVerify(() => !dialog.visible)
+            compare(dialog.answer, false)
+        }
+
+        // Deleting a named folder asks first, with the folder's name.
+        function test_removeFolderDialog() {
+            const page = openPage()
+            const workspace = workspaceOf(page, 1000, 1000)
+            const dialog = workspace.removeFolderDialog
+            dialog.askFor("Work")
+            tryVerify(() => dialog.opened)
+            compare(dialog.title, "Delete \"Work\"?")
+            compare(dialog.message, "Mail in this folder will move back to Inbox or Sent.")
+            compare(findChild(dialog, "confirmationConfirm").text, "Delete folder")
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => !dialog.visible)
+            compare(dialog.answer, undefined)
         }
     }
 }

@@ -144,5 +144,109 @@ Item {
                 compare(texts(page, []), light)
             }
         }
+
+        // The visible children of `item` that take room, top to bottom.
+        function shownChildren(item) {
+            const out = []
+            for (let i = 0; i < item.children.length; ++i) {
+                const c = item.children[i]
+                if (c.visible && c.height > 0 && c.width > 0)
+                    out.push(c)
+            }
+            return out.sort((a, b) => a.y - b.y)
+        }
+
+        function isColumn(item) {
+            const type = item.toString()
+            return type.startsWith("QQuickColumnLayout") || type.startsWith("QQuickColumn(")
+                || type.startsWith("QQuickColumn_")
+        }
+        function isGlowText(item) {
+            for (let i = 0; i < item.children.length; ++i) {
+                if (item.children[i].objectName === "glowCopy")
+                    return true
+            }
+            return false
+        }
+
+        // Every column under `item` stacks its children without overlap,
+        // and every row or box in a column holds its children within its
+        // own height (nothing of a row is drawn over the next one).
+        function checkStacking(page, item, where) {
+            if (!item.visible || isGlowText(item))
+                return
+            if (isColumn(item)) {
+                const rows = shownChildren(item)
+                for (let i = 1; i < rows.length; ++i)
+                    verify(rows[i].y >= rows[i - 1].y + rows[i - 1].height - 0.5,
+                           where + ": " + rows[i] + " overlaps " + rows[i - 1])
+                for (const row of rows) {
+                    if (isGlowText(row))
+                        continue
+                    for (const part of shownChildren(row))
+                        verify(part.y >= -0.5 && part.y + part.height <= row.height + 0.5,
+                               where + ": " + part + " reaches out of " + row + " (" + part.y + ", "
+                               + part.height + " in " + row.height + ")")
+                }
+            }
+            for (let i = 0; i < item.children.length; ++i)
+                checkStacking(page, item.children[i], where)
+        }
+        function checkMarks(page, item, where) {
+            for (const name of ["cryptoNumber", "cryptoHeaderNumber", "cryptoTileChevron"]) {
+                const marks = []
+                const collect = (node) => {
+                    if (node.objectName === name && node.visible)
+                        marks.push(node)
+                    for (let i = 0; i < node.children.length; ++i)
+                        collect(node.children[i])
+                }
+                collect(item)
+                for (const mark of marks) {
+                    // The mark's row is its parent; the mark is centred in it
+                    // (a mark standing alone in the page's column has none).
+                    const row = mark.parent
+                    if (row === item)
+                        continue
+                    const centre = mark.y + mark.height / 2
+                    verify(Math.abs(centre - row.height / 2) < 1, where + ": " + name + " off its row's centre")
+                    verify(row.height < 2 * Math.max(mark.height, 26) + 20, where + ": " + name + "'s row is "
+                           + row.height + " high")
+                }
+            }
+        }
+
+        // The security pages at a narrow and a wide size: rows and boxes
+        // stack without overlap (a tile's badge under its first row, a
+        // heading's icon beside it), and the last box can be scrolled fully
+        // into view, 16 pixels above the page's bottom.
+        function test_securityPagesStackWithoutOverlap_data() {
+            return [
+                { tag: "overview", component: overviewComponent },
+                { tag: "tls", component: tlsComponent },
+                { tag: "encryption", component: encryptionComponent },
+                { tag: "pq", component: pqComponent },
+                { tag: "key exchange", component: keyExchangeComponent }
+            ]
+        }
+        function test_securityPagesStackWithoutOverlap(data) {
+            for (const size of [[480, 800], [1280, 800]]) {
+                const where = data.tag + " at " + size[0]
+                const page = createTemporaryObject(data.component, root, { width: size[0], height: size[1] })
+                waitForRendering(page)
+                const flick = child(page, "cryptoScroll")
+                const column = flick.contentItem.children[0]
+                const boxes = shownChildren(column)
+                for (let i = 1; i < boxes.length; ++i)
+                    verify(boxes[i].y >= boxes[i - 1].y + boxes[i - 1].height - 0.5,
+                           where + ": item " + i + " overlaps the one above")
+                checkStacking(page, column, where)
+                checkMarks(page, column, where)
+                const last = boxes[boxes.length - 1]
+                verify(flick.contentHeight >= column.y + last.y + last.height + 16 - 0.5,
+                       where + ": the last box ends under the page's bottom")
+                page.destroy()
+            }
+        }
     }
 }

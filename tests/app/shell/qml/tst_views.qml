@@ -216,6 +216,57 @@ Item {
             }
         }
 
+        // The first visible item named `name` under `item`.
+        function visibleNamed(item, name) {
+            if (!item || !item.visible)
+                return null
+            if (item.objectName === name)
+                return item
+            const children = item.children || []
+            for (let i = 0; i < children.length; ++i) {
+                const found = visibleNamed(children[i], name)
+                if (found)
+                    return found
+            }
+            return null
+        }
+
+        // A change of the text size reaches the named texts of the screens
+        // at once (over the 200 ms animation), not at the next sign-in: the
+        // contacts dashboard's title and search field, the settings rows.
+        function test_textSizeReachesTheScreensAtOnce() {
+            const screens = [
+                { location: "/contacts", names: ["topBarTitle", "searchField"] },
+                { location: "/settings", names: ["entryTitle"] }
+            ]
+            try {
+                for (const screen of screens) {
+                    // A root view of its own: the side panel shows the list
+                    // of the branch on screen when the view starts.
+                    router.go(screen.location)
+                    const app = createApp()
+                    tryVerify(() => topItem(app) && topItem(app).objectName === "responsiveShell")
+                    for (const name of screen.names) {
+                        let text = null
+                        tryVerify(() => (text = visibleNamed(topItem(app), name)) !== null, 3000, name)
+                        const size = text.font.pixelSize
+                        testHost.setTextScale(1.2)
+                        const large = Math.floor(size * 1.2)
+                        tryVerify(() => text.font.pixelSize === large, 2000,
+                                  screen.location + " " + name + ": " + text.font.pixelSize + " for " + large)
+                        testHost.setTextScale(1.0)
+                        tryVerify(() => text.font.pixelSize === size, 2000, screen.location + " " + name)
+                    }
+                    app.destroy()
+                    wait(50)
+                }
+            } finally {
+                testHost.setTextScale(1.0)
+                router.go("/licensing")
+                wait(250)
+            }
+        }
+
         function test_themesDirectionAndTextScale() {
             const app = createApp()
             router.go("/licensing")

@@ -26,9 +26,15 @@ const char* const kPixel =
 QCoro::Task<void> sendRawHtml(Messaging session, Uid sender, Uid recipient, QString html)
 {
     const std::unique_ptr<MailCoreAccess> access = MailCoreAccess::forSession(session);
-    const QUuid id = co_await firstWithin(access->create(std::nullopt, QStringLiteral("Hostile")), 10s);
-    co_await firstWithin(access->editFields(id, EmailFields{sender, {recipient}, {}, {}, QStringLiteral("Hostile")}),
-                         10s);
+    const QString subject = QStringLiteral("Hostile");
+    // Built before the awaited call: g++ 12 refuses ("array used as
+    // initializer") to build the list inside a coroutine's awaited temporary.
+    EmailFields fields;
+    fields.sender = sender;
+    fields.to = {recipient};
+    fields.subject = subject;
+    const QUuid id = co_await firstWithin(access->create(std::nullopt, subject), 10s);
+    co_await firstWithin(access->editFields(id, fields), 10s);
     const std::shared_ptr<MailCoreFile> file = co_await firstWithin(access->accessContents(id), 10s);
     if (!file)
         throw std::runtime_error("no contents file");
