@@ -125,7 +125,10 @@ void QuickWindowManager::bringToFront()
 
 bool QuickWindowManager::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_window && event->type() == QEvent::Close && m_preventClose) {
+    // The event's type first: the window's own destruction still sends it
+    // events, and comparing with m_window casts to QQuickWindow, which the
+    // object no longer is by then.
+    if (event->type() == QEvent::Close && m_preventClose && watched == m_window) {
         event->ignore();
         emit closeRequested();
         return true;

@@ -197,7 +197,9 @@ private slots:
         const EventMark mailing(annApp);
         annApp.process().write("call chatRow chat.selection.act 8\n");
         QVERIFY2(!mailing.waitFor({"message_mail", "\"count\":2"}).isEmpty(), qPrintable(mailing.since()));
-        QVERIFY2(annApp.output().contains("called chat.selection.act"), annApp.output().right(4000).constData());
+        // The call's answer is read after the event it caused: wait for it.
+        QTRY_VERIFY2_WITH_TIMEOUT(annApp.output().contains("called chat.selection.act"),
+                                  annApp.output().right(4000).constData(), 5000);
 
         // The mail page shows the composer with a chip for each file.
         QVERIFY2(waitStill(

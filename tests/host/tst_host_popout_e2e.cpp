@@ -218,9 +218,15 @@ private slots:
               *std::max_element(toMain.cbegin(), toMain.cend()));
         qInfo("keystroke trip, main to pop-out: median %.3f ms, max %.3f ms", median(toWindow),
               *std::max_element(toWindow.cbegin(), toWindow.cend()));
-        QVERIFY(shownMs <= 300);
-        QVERIFY(median(toMain) <= 16);
-        QVERIFY(median(toWindow) <= 16);
+        // The window's bound is stretched in sanitized runs. A keystroke's
+        // trip there is mostly the sanitizers' own work on every allocation
+        // (several times the frame's 16 ms even on an idle machine), so
+        // only the optimised build bounds it.
+        QVERIFY(shownMs <= test::scaledTimeout(300));
+        if (test::scaledTimeout(1) == 1) {
+            QVERIFY(median(toMain) <= 16);
+            QVERIFY(median(toWindow) <= 16);
+        }
 
         // The subject typed in the pop-out titles its window.
         remote->editFields(remote->to(), {}, {}, QStringLiteral("  Plans  "), this);

@@ -48,6 +48,9 @@ public:
         bool signedIn = true;
         // The user's own contact; none lets the stream hang.
         std::optional<MailDirectoryMe> me;
+        // Without `me`, the last ownContact answer, which never comes until a
+        // test closes it.
+        std::shared_ptr<StreamState<MailDirectoryMe>> heldMe;
         QList<std::shared_ptr<StreamState<MailContactSnapshot>>> contactStreams;
         QList<std::shared_ptr<StreamState<MailContactSnapshot>>> groupStreams;
         QList<std::shared_ptr<StreamState<QList<EmailFolderEntry>>>> folderStreams;
@@ -165,8 +168,10 @@ public:
     Stream<MailDirectoryMe> ownContact() override
     {
         requireSession();
-        if (!m_core->me)
-            return Stream<MailDirectoryMe>(StreamState<MailDirectoryMe>::create());
+        if (!m_core->me) {
+            m_core->heldMe = StreamState<MailDirectoryMe>::create();
+            return Stream<MailDirectoryMe>(m_core->heldMe);
+        }
         return answer(*m_core->me);
     }
     Stream<MailContactSnapshot> contactList(ContactFilter filter) override

@@ -12,6 +12,7 @@
 #include "app/mail/engine/mail_typography.h"
 #include "app/services/attachment_staging.h"
 
+#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
@@ -227,15 +228,17 @@ void MailStore::clearState()
 
 QCoro::Task<void> MailStore::subscribe(int generation)
 {
+    // Detached: the answer may come after the store is gone.
+    const QPointer<MailStore> alive(this);
     try {
         Stream<MailDirectoryMe> own = access().ownContact();
         const MailDirectoryMe me = co_await firstWithin(std::move(own), kMailCommandWait);
-        if (generation == m_generation)
+        if (alive && generation == m_generation)
             m_directory->registerMe(me);
     } catch (...) {
         // The user stays the placeholder until a later start succeeds.
     }
-    if (generation != m_generation)
+    if (!alive || generation != m_generation)
         co_return;
     if (!m_ready) {
         m_ready = true;
@@ -259,6 +262,7 @@ QCoro::Task<void> MailStore::subscribe(int generation)
 
 QCoro::Task<void> MailStore::registerContacts(MailContactSnapshot snapshot, int generation, bool groups)
 {
+    const QPointer<MailStore> alive(this);
     for (int64_t index = 0; index < snapshot.length; ++index) {
         std::optional<MailDirectoryContact> contact;
         try {
@@ -266,7 +270,7 @@ QCoro::Task<void> MailStore::registerContacts(MailContactSnapshot snapshot, int 
             contact = co_await firstWithin(std::move(item), kMailCommandWait);
         } catch (...) {
         }
-        if (generation != m_generation)
+        if (!alive || generation != m_generation)
             co_return;
         if (!contact)
             continue;
@@ -456,10 +460,11 @@ void MailStore::receive(const EmailFolder& folder, const std::shared_ptr<StreamS
 
 QCoro::Task<void> MailStore::load(EmailFolder folder, int generation)
 {
+    const QPointer<MailStore> alive(this);
     while (m_pending.contains(folder)) {
         const Pending pending = m_pending.take(folder);
         co_await resolve(pending.participants, generation);
-        if (generation != m_generation)
+        if (!alive || generation != m_generation)
             co_return;
         if (m_watched.value(folder) != pending.subscription)
             continue;
@@ -485,6 +490,7 @@ QCoro::Task<void> MailStore::load(EmailFolder folder, int generation)
 
 QCoro::Task<void> MailStore::resolve(QList<Uid> participants, int generation)
 {
+    const QPointer<MailStore> alive(this);
     for (const Uid& uid : participants) {
         if (m_directory->knowsUid(uid) || m_resolutionTried.contains(uid))
             continue;
@@ -492,11 +498,11 @@ QCoro::Task<void> MailStore::resolve(QList<Uid> participants, int generation)
         try {
             Stream<MailDirectoryContact> lookup = access().contactByUid(uid);
             const MailDirectoryContact contact = co_await firstWithin(std::move(lookup), kMailCommandWait);
-            if (generation != m_generation)
+            if (!alive || generation != m_generation)
                 co_return;
             m_directory->registerContact(contact);
         } catch (...) {
-            if (generation != m_generation)
+            if (!alive || generation != m_generation)
                 co_return;
         }
     }
@@ -612,12 +618,15 @@ std::optional<MailContent> MailStore::content(const QUuid& id)
 
 QCoro::Task<void> MailStore::fetch(QUuid id, int generation)
 {
+    // Detached: a read still running when the store is destroyed ends
+    // without touching it.
+    const QPointer<MailStore> alive(this);
     std::optional<MailContent> contents;
     try {
         contents = co_await read(id);
     } catch (...) {
     }
-    if (generation != m_generation)
+    if (!alive || generation != m_generation)
         co_return;
     if (contents)
         m_cache.insert(id, *contents);
@@ -645,13 +654,14 @@ QCoro::Task<MailContent> MailStore::readContent(QUuid id)
 
 QCoro::Task<void> MailStore::markRead(QUuid id, bool read, int generation)
 {
+    const QPointer<MailStore> alive(this);
     try {
         Stream<Done> answer = access().setRead(id, read);
         co_await firstWithin(std::move(answer), kMailCommandWait);
     } catch (...) {
         // The rows change only with the folder's next list.
     }
-    if (generation == m_generation)
+    if (alive && generation == m_generation)
         m_readPending.remove(id);
 }
 

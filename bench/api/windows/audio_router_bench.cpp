@@ -124,6 +124,6 @@ int main()
     report("device list to the call kit's listener", delivering);
     subscription->table->free(subscription);
     connection->table->free(connection);
-    delete service;
+    messaging::CallKit::free_service(service);
     return listener.devices == std::size_t(rounds + 1) * 24 ? 0 : 1;
 }

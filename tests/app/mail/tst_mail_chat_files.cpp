@@ -259,6 +259,11 @@ private slots:
         QCOMPARE(m_router->location(), m_before);
         QCOMPARE(m_store->startCount(), 1);
         test::awaitTask(std::move(flow));
+        // The store's start, still waiting for the user's own contact, ends
+        // too: nothing of it is left suspended when the test ends.
+        QVERIFY(m_core->heldMe);
+        m_core->heldMe->close();
+        QVERIFY(test::spinUntil([&] { return m_store->ready(); }));
     }
 
     // A failure after the draft got its core mail removes that mail again

@@ -361,6 +361,11 @@ private slots:
         QVERIFY(!test::awaitTask(session->send(QStringLiteral("(No subject)"))));
         QCOMPARE(m_core->calls, before);
         QVERIFY(!firstDone);
+        // The hanging command ends at its limit, and the first send with it:
+        // nothing is left suspended when the test ends.
+        m_clock->advance(10s);
+        settle();
+        QVERIFY(firstDone);
     }
 
     // A sent mail finishes the session; a listener of `sent` hears of it,
