@@ -9,7 +9,6 @@
 #include "app/core/log_service.h"
 #include "app/core/startup_timeline.h"
 #include "app/mail/states/mail_compose_session.h"
-#include "app/mail/workspace/engine/mail_open_thread.h"
 #include "app/platform/crash_reporting.h"
 #include "app/platform/window_manager.h"
 #include "app/routing/app_route_observer.h"
@@ -56,13 +55,6 @@ RootViewState::RootViewState(EngineContext& context, QObject* parent)
     // from the start, not only once start() has run.
     connect(&theme(), &Preferences::themeModeChanged, this, &RootViewState::darkChanged);
     connect(&theme(), &Preferences::textScaleChanged, this, &RootViewState::textScaleChanged);
-    // The mail thread a workspace shows gets no balloons.
-    connect(&MailOpenThreadReports::instance(), &MailOpenThreadReports::reported, m_windowsNotifications,
-            [notifications = m_windowsNotifications](const QString& thread) {
-                notifications->setOpenEmailThread(thread.isEmpty() ? std::nullopt : std::optional<QString>(thread));
-            });
-    connect(&MailOpenThreadReports::instance(), &MailOpenThreadReports::cleared, m_windowsNotifications,
-            &NotificationService::clearOpenEmailThread);
 }
 
 RootViewState::~RootViewState()

@@ -96,7 +96,7 @@ void TestGeneratedCatalogue::initTestCase()
             m_plural[it.key()] = meta.value(u"plural").toString();
     }
     QCOMPARE(m_keys.size(), AppLocalizations::entryCount);
-    QCOMPARE(m_keys.size(), 849);
+    QCOMPARE(m_keys.size(), 851);
 }
 
 // The texts a class must give, in order: its own, else its parent's, else English.

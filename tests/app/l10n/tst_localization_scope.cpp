@@ -155,7 +155,7 @@ void TestLocalizationScope::everyPlainEntryReadsFromQml()
         QVERIFY(!fromQml.toString().isEmpty());
         ++read;
     }
-    QCOMPARE(read, 1 + 797); // localeName and every plain entry
+    QCOMPARE(read, 1 + 799); // localeName and every plain entry
     QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.join(u'\n')));
 }
 

@@ -2,10 +2,12 @@
 // subject, the quoted or forwarded body under its divider), the mails of
 // the open conversation with their header fields, delivery marks and
 // actions, replying where a reply is already open, and the report of the
-// open thread to the notifications plug-in, once per change.
+// open thread to the notifications plug-in, once per change with the
+// reading pane and its workspace both alive.
 
 #include "app/core/channel_messenger.h"
 #include "app/core/manual_clock.h"
+#include "app/core/preferences.h"
 #include "app/core/method_channel.h"
 #include "app/mail/editor/states/mail_editor_state.h"
 #include "app/mail/engine/mail_directory.h"
@@ -16,6 +18,7 @@
 #include "app/mail/workspace/engine/mail_reply_draft.h"
 #include "app/mail/workspace/states/mail_open_thread_report.h"
 #include "app/mail/workspace/states/mail_reader_state.h"
+#include "app/mail/workspace/states/mail_workspace_state.h"
 #include "app/platform/notification_service.h"
 #include "tests/support/await_task.h"
 #include "tests/support/fake_mail_access.h"
@@ -350,29 +353,45 @@ private slots:
     }
 
     // The thread is reported once per change, cleared only after a
-    // report, and cleared when the pane goes; an inactive pane (hidden,
-    // covered) reports none.
+    // report, and cleared when the workspace goes; an inactive page (hidden,
+    // covered) reports none. The workspace is the one reporter: with the
+    // reading pane's state alive and active beside it, as on the page, the
+    // plug-in still hears of each change once.
     void openThreadReports()
     {
         NotificationsEnd plugin(m_messenger);
         NotificationService service(MethodChannel(QLatin1String(NotificationService::channelName), m_messenger),
                                     [](const QString& value) { return std::optional<QString>(value); });
+        QCOMPARE(NotificationService::latest(), &service);
+        Preferences preferences;
         {
+            MailWorkspaceState workspace(*m_store, preferences);
+            workspace.setWidth(1000);
+            workspace.setWindowWidth(1000);
             MailReaderState reader;
             reader.setStore(m_store.get());
             reader.setCatalogue(std::make_shared<AppLocalizationsEn>());
-            reader.threadReport().setService(&service);
             fillFolders(reader, kInbox);
-            reader.setOpenKey(text(mailId(1)));
+            const auto open = [&](const QUuid& id) {
+                workspace.setOpenKey(text(id));
+                reader.setOpenKey(text(id));
+            };
+            const auto activate = [&](bool active) {
+                workspace.setActive(active);
+                reader.setActive(active);
+            };
+            activate(false);
+            open(mailId(1));
+            settle();
             QCOMPARE(plugin.emails, QStringList{});
-            reader.setActive(true);
+            activate(true);
             reader.refresh();
             reader.refresh();
             settle();
-            reader.setOpenKey(text(mailId(2)));
+            open(mailId(2));
             reader.refresh();
-            reader.setActive(false);
-            reader.setActive(true);
+            activate(false);
+            activate(true);
             settle();
             QCOMPARE(plugin.emails, (QStringList{text(mailId(1001)), text(mailId(1002)), "-", text(mailId(1002))}));
             // Marked read while active.
@@ -388,6 +407,79 @@ private slots:
         report.report(std::nullopt);
         settle();
         QCOMPARE(plugin.emails.size(), 5);
+    }
+
+    // Older mails start folded and fold again when another conversation is
+    // shown; the newest never folds. A mail opened from its thread row is
+    // unfolded and asks to be scrolled to once it has (after 200 ms); the
+    // newest, or one already open, is scrolled to at once; a mail of
+    // another conversation is left for later.
+    void olderMailsUnfoldAndAreRevealed()
+    {
+        MailReaderState reader;
+        reader.setStore(m_store.get());
+        reader.setCatalogue(std::make_shared<AppLocalizationsEn>());
+        m_store->setGroupByThread(true);
+        reader.setFolder(QStringLiteral("inbox"));
+        (void)m_store->list(kInbox);
+        settle();
+        QVERIFY(!m_core->threadLists.isEmpty());
+        // Each thread's mails newest first.
+        QList<EmailThread> threads;
+        for (const QList<int>& numbers : {QList<int>{3, 2, 1}, QList<int>{4}}) {
+            EmailThread thread;
+            for (int n : numbers) {
+                Email value;
+                value.id = mailId(n);
+                value.threadId = mailId(n == 4 ? 1004 : 1001);
+                value.sender = uid(2);
+                value.to.append(EmailRecipient{uid(1), EmailSentStatus::delivered});
+                value.subject = QStringLiteral("thread");
+                value.date = QDateTime(QDate(2026, 3, 1), QTime(10, n), Qt::UTC);
+                value.folder = kInbox;
+                thread.emails.append(value);
+            }
+            thread.id = thread.emails.first().threadId;
+            thread.date = thread.emails.first().date;
+            threads.append(thread);
+        }
+        m_core->threadLists.last().second->addItem(threads);
+        settle();
+        reader.setOpenKey(text(mailId(1001)));
+        QCOMPARE(reader.messageCount(), 3);
+        QCOMPARE(reader.mails().first().toMap().value("id").toString(), text(mailId(3)));
+        QCOMPARE(reader.expandedMails(), QStringList{});
+        QSignalSpy changes(&reader, &MailReaderState::expandedChanged);
+
+        reader.toggleExpanded(text(mailId(3))); // the newest
+        reader.toggleExpanded(text(mailId(4))); // not in this conversation
+        QCOMPARE(changes.size(), 0);
+        reader.toggleExpanded(text(mailId(1)));
+        QCOMPARE(reader.expandedMails(), QStringList{text(mailId(1))});
+        reader.toggleExpanded(text(mailId(1)));
+        QCOMPARE(reader.expandedMails(), QStringList{});
+
+        const auto reveal = [&](int n) {
+            const int place = reader.placeOf(text(mailId(n)));
+            const int delay = reader.revealMail(text(mailId(n)));
+            return QStringLiteral("%1/%2").arg(place).arg(delay);
+        };
+        QCOMPARE(reveal(3), QStringLiteral("0/0"));
+        QCOMPARE(reader.expandedMails(), QStringList{});
+        QCOMPARE(reveal(1), QStringLiteral("2/200"));
+        QCOMPARE(reader.expandedMails(), QStringList{text(mailId(1))});
+        QCOMPARE(reveal(1), QStringLiteral("2/0"));
+        QCOMPARE(reveal(4), QStringLiteral("-1/-1"));
+        QCOMPARE(reader.revealMail(QString()), -1);
+
+        // Another conversation, and back: everything folded again.
+        const int views = reader.viewKey();
+        reader.setOpenKey(text(mailId(1004)));
+        QCOMPARE(reader.viewKey(), views + 1);
+        QCOMPARE(reader.expandedMails(), QStringList{});
+        reader.setOpenKey(text(mailId(1001)));
+        QCOMPARE(reader.expandedMails(), QStringList{});
+        m_store->setGroupByThread(false);
     }
 
     // Replying makes one inline session anchored to the conversation;

@@ -7,7 +7,6 @@
 #include "app/core/preferences.h"
 #include "app/mail/engine/mail_store.h"
 #include "app/mail/states/mail_compose_session.h"
-#include "app/mail/workspace/engine/mail_open_thread.h"
 #include "app/mail/workspace/states/mail_workspace_state.h"
 #include "api/async/uncaught_error_hook.h"
 #include "tests/support/await_task.h"
@@ -298,15 +297,14 @@ private slots:
         QCOMPARE(state->folder(), EmailFolder{EmailFolder::Other{QStringLiteral("Receipts")}});
     }
 
-    // The open conversation's actions by folder, and the thread reported as
-    // shown: once per change, none while the compose pane covers it, and
-    // cleared when the workspace goes.
+    // The open conversation's actions by folder, and the thread counted as
+    // shown: none while the compose pane covers it, in one pane only while
+    // the reader shows, none while the page is not the visible route (the
+    // calls that reach the plug-in: the reading pane's tests).
     void openConversationActionsAndReport()
     {
         auto state = workspace(1000);
         m_store->setGroupByThread(false); // one row per mail
-        QSignalSpy reported(&MailOpenThreadReports::instance(), &MailOpenThreadReports::reported);
-        QSignalSpy cleared(&MailOpenThreadReports::instance(), &MailOpenThreadReports::cleared);
         (void)m_store->list(kInbox);
         m_core->mailLists.last().second->addItem({mailTo(1, kInbox, true), mailTo(2, kInbox, false)});
         settle();
@@ -318,23 +316,19 @@ private slots:
         for (const QVariant& action : state->toolbarActions())
             labels << action.toMap().value("label").toString();
         QCOMPARE(labels, (QStringList{"Delete", "Archive", "Move", "Mark as read"}));
-        QCOMPARE(reported.size(), 1);
-        QCOMPARE(reported.last().first().toString(), thread);
-        state->setOpenKey(key);
-        state->setWidth(1100);
-        QCOMPARE(reported.size(), 1); // the same thread: no second report
+        QCOMPARE(state->reportedThread(), std::optional<QString>(thread));
         state->compose();
-        QCOMPARE(reported.last().first().toString(), QString());
+        QCOMPARE(state->reportedThread(), std::nullopt);
         state->releasePane();
-        QCOMPARE(reported.last().first().toString(), thread);
+        QCOMPARE(state->reportedThread(), std::optional<QString>(thread));
         // One pane: reported only while the reader shows.
         state->setWidth(700);
-        QCOMPARE(reported.last().first().toString(), QString());
+        QCOMPARE(state->reportedThread(), std::nullopt);
         state->setReaderShown(true);
-        QCOMPARE(reported.last().first().toString(), thread);
-        state.reset();
-        QCOMPARE(cleared.size(), 1);
-        QCOMPARE(cleared.first().first().toString(), thread);
+        QCOMPARE(state->reportedThread(), std::optional<QString>(thread));
+        // A page that is not the visible route reports none.
+        state->setActive(false);
+        QCOMPARE(state->reportedThread(), std::nullopt);
     }
 
     void aNonEmptyTrashOffersToEmptyIt()

@@ -12,12 +12,16 @@ import Mervanta.Mail
 // `session` is a MailComposeSession of the main window, or the pop-out
 // window's proxy; `layout` is Pane (the workspace's composing pane), Window
 // (a pop-out window's whole content) or Inline (a reply inside the reading
-// pane, growing with its text; the host scrolls it). Top to bottom: the
-// title row with the status and the header actions, the address rows, the
-// subject, the toolbar strip with the send button, the emoji panel, the
-// attachment chips, the editor and the error line. Files dropped anywhere
-// on it are attached.
-DropArea {
+// pane, growing with its text; the host scrolls it). It has two halves: the
+// top one holds the title row with the status and the header actions, the
+// address rows, the subject, the toolbar strip with the send button and the
+// emoji panel; the bottom one the attachment chips, the editor and the
+// error line. Inline, a host may place the halves apart by giving
+// `topHost` and `bottomHost` (the reading pane pins the top half under its
+// header and scrolls the bottom half with the mails); each half is then a
+// frame open towards the other and a drop target of its own; otherwise one
+// frame holds both. Files dropped anywhere on it are attached.
+Item {
     id: composer
 
     // The compose link being edited (see above).
@@ -27,8 +31,16 @@ DropArea {
     // Inline only: the host's scrolling view, in which the caret is kept
     // in sight while typing.
     property Flickable scrollView: null
+    // Inline only: the items the two halves are placed in when the host
+    // sets both (each half fills its host's width; the host takes the
+    // half's height, e.g. from its childrenRect).
+    property Item topHost: null
+    property Item bottomHost: null
     readonly property MailComposerState composerState: compose
     readonly property bool inline: composer.layout === MailComposerState.Inline
+    readonly property bool split: composer.inline && composer.topHost !== null && composer.bottomHost !== null
+    readonly property alias topHalf: topHalf
+    readonly property alias bottomHalf: bottomHalf
     readonly property alias editorView: editorView
     readonly property alias toolbar: toolbar
     readonly property alias toField: toField
@@ -50,21 +62,62 @@ DropArea {
 
     objectName: "mailComposer"
     implicitWidth: 640
-    implicitHeight: composer.inline ? content.implicitHeight : 640
-    keys: ["text/uri-list"]
+    implicitHeight: composer.split ? 0 : composer.inline ? topHalf.implicitHeight + bottomHalf.implicitHeight : 640
 
-    onEntered: (drag) => {
-        if (!drag.hasUrls || compose.busy) {
-            drag.accepted = false
-            return
+    // One half: a drop target for files, with its frame (inline: rounded,
+    // open towards the other half) and the drop overlay over its content.
+    component Half: DropArea {
+        id: half
+
+        // The side that meets the other half (no border, square corners).
+        property bool openTop: false
+        property bool openBottom: false
+        default property alias content: column.data
+
+        implicitHeight: column.implicitHeight
+        keys: ["text/uri-list"]
+
+        onEntered: (drag) => {
+            if (!drag.hasUrls || compose.busy) {
+                drag.accepted = false
+                return
+            }
+            compose.dragOver = true
+            drag.accept(Qt.CopyAction)
         }
-        compose.dragOver = true
-        drag.accept(Qt.CopyAction)
-    }
-    onExited: compose.dragOver = false
-    onDropped: (drop) => {
-        compose.dropFiles(drop.urls)
-        drop.accept(Qt.CopyAction)
+        onExited: compose.dragOver = false
+        onDropped: (drop) => {
+            compose.dropFiles(drop.urls)
+            drop.accept(Qt.CopyAction)
+        }
+
+        Item {
+            anchors.fill: parent
+            clip: true
+
+            Rectangle {
+                objectName: "mailComposerFrame"
+                y: half.openTop ? -10 : 0
+                width: parent.width
+                height: parent.height + (half.openTop ? 10 : 0) + (half.openBottom ? 10 : 0)
+                color: Theme.surface
+                border.width: composer.inline ? 1 : 0
+                border.color: Theme.divider
+                radius: composer.inline ? 8 : 0
+            }
+        }
+        ColumnLayout {
+            id: column
+
+            width: half.width
+            height: composer.inline ? column.implicitHeight : half.height
+            spacing: 0
+        }
+        Repeater {
+            model: compose.dragOver ? 1 : 0
+
+            DropFilesOverlay {}
+        }
     }
 
     MailComposerState {
@@ -165,20 +218,15 @@ DropArea {
         onAccepted: compose.insertImageFiles(imagePicker.selectedFiles)
     }
 
-    Rectangle {
-        anchors.fill: parent
-        color: Theme.surface
-        border.width: composer.inline ? 1 : 0
-        border.color: Theme.divider
-        radius: composer.inline ? 8 : 0
-    }
+    // The title row and the header.
+    Half {
+        id: topHalf
 
-    ColumnLayout {
-        id: content
-
-        width: composer.width
-        height: composer.inline ? content.implicitHeight : composer.height
-        spacing: 0
+        objectName: "mailComposerTop"
+        parent: composer.split ? composer.topHost : composer
+        width: composer.split ? composer.topHost.width : composer.width
+        height: topHalf.implicitHeight
+        openBottom: true
 
         // The title and, at its end, the status and the header actions.
         RowLayout {
@@ -412,6 +460,19 @@ DropArea {
             }
         }
 
+    }
+
+    // The attachments, the editor and the error line.
+    Half {
+        id: bottomHalf
+
+        objectName: "mailComposerBottom"
+        parent: composer.split ? composer.bottomHost : composer
+        y: composer.split ? 0 : topHalf.height
+        width: composer.split ? composer.bottomHost.width : composer.width
+        height: composer.inline ? bottomHalf.implicitHeight : composer.height - topHalf.height
+        openTop: true
+
         // The attachments: at most 100 high, scrolling when longer.
         Flickable {
             id: chipScroll
@@ -505,11 +566,5 @@ DropArea {
             color: Theme.error
             wrapMode: Text.Wrap
         }
-    }
-
-    Repeater {
-        model: compose.dragOver ? 1 : 0
-
-        DropFilesOverlay {}
     }
 }

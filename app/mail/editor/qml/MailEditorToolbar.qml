@@ -120,14 +120,14 @@ Item {
                 font.pixelSize: 14
                 onClicked: fontMenu.popup(fontButton, 0, fontButton.height)
 
-                Menu {
+                PaneMenu {
                     id: fontMenu
 
                     Instantiator {
                         model: strip.editorState.fontMenu(Tr.mailResetFont)
                         onObjectAdded: (index, object) => fontMenu.insertItem(index, object)
                         onObjectRemoved: (index, object) => fontMenu.removeItem(object)
-                        delegate: MenuItem {
+                        delegate: PaneMenuItem {
                             // A font entry: {label, value}.
                             required property var modelData
                             text: modelData.label
@@ -146,14 +146,14 @@ Item {
                 font.pixelSize: 14
                 onClicked: sizeMenu.popup(sizeButton, 0, sizeButton.height)
 
-                Menu {
+                PaneMenu {
                     id: sizeMenu
 
                     Instantiator {
                         model: strip.editorState.sizeMenu(Tr.mailResetSize)
                         onObjectAdded: (index, object) => sizeMenu.insertItem(index, object)
                         onObjectRemoved: (index, object) => sizeMenu.removeItem(object)
-                        delegate: MenuItem {
+                        delegate: PaneMenuItem {
                             // A size entry: {label, value}.
                             required property var modelData
                             text: modelData.label
@@ -183,14 +183,14 @@ Item {
                 tip: strip.standardTips.heading
                 onClicked: headingMenu.popup(headingButton, 0, headingButton.height)
 
-                Menu {
+                PaneMenu {
                     id: headingMenu
 
                     Instantiator {
                         model: [0, 1, 2, 3, 4, 5, 6]
                         onObjectAdded: (index, object) => headingMenu.insertItem(index, object)
                         onObjectRemoved: (index, object) => headingMenu.removeItem(object)
-                        delegate: MenuItem {
+                        delegate: PaneMenuItem {
                             required property int modelData
                             text: modelData === 0 ? Tr.mailNormalText : Tr.mailHeadingLevel(modelData)
                             onTriggered: {

@@ -136,7 +136,7 @@ Item {
         menu.popup(edit, x, y)
     }
 
-    Menu {
+    PaneMenu {
         id: menu
 
         property var corrections: null
@@ -149,7 +149,7 @@ Item {
             onObjectAdded: (index, object) => menu.insertItem(index, object)
             onObjectRemoved: (index, object) => menu.removeItem(object)
 
-            MenuItem {
+            PaneMenuItem {
                 required property string modelData
 
                 objectName: "mailSpellSuggestion"
@@ -162,7 +162,7 @@ Item {
             }
         }
 
-        component Entry: MenuItem {
+        component Entry: PaneMenuItem {
             height: visible ? implicitHeight : 0
         }
 

@@ -12,6 +12,9 @@ import Mervanta.Mail
 // movable folder can be dragged: the drag carries `dragKeys` (the selection
 // when the row is selected, else the row alone) under the key "mailRows",
 // while the row stays in place faded and a small card follows the pointer.
+// The mails of a thread unfold below it as it is expanded and fold away as
+// it is collapsed: their height grows from nothing over 200 ms and shrinks
+// back the same way.
 MailRow {
     id: row
 
@@ -44,12 +47,16 @@ MailRow {
     readonly property bool selecting: listState.selectionCount > 0
     readonly property bool draft: rowKind === "draft"
     readonly property bool threadMail: rowKind === "threadMail"
+    // How far a thread's mail has unfolded (0 folded, 1 open).
+    property real reveal: 1
 
     // The row menu of this conversation at a global position.
     signal rowMenuRequested(string key, point position)
 
     kind: MailRow.Kind.Mail
     contentHeight: rowContent.implicitHeight
+    implicitHeight: Math.max(row.minimumHeight, row.contentHeight + 12) * row.reveal
+    clip: row.reveal < 1
     hasMenu: rowKind === "conversation"
     opacity: dragHandler.active ? 0.4 : 1
     Accessible.role: Accessible.ListItem
@@ -108,7 +115,7 @@ MailRow {
                 visible: row.slot === 2
                 glyph: "\u25be"
                 rotation: row.expanded ? 180 : 0
-                tip: row.expanded ? qsTr("Collapse") : qsTr("Expand")
+                tip: row.expanded ? Tr.collapse : Tr.expand
                 onClicked: row.listState.toggleExpanded(row.rowKey)
                 Behavior on rotation { NumberAnimation { duration: 200 } }
             }
@@ -264,6 +271,54 @@ MailRow {
             text: row.dragKeys.length > 0 ? row.listState.dragText(row.dragKeys) : ""
             elide: Text.ElideRight
             color: Theme.onSurface
+        }
+    }
+
+    // A thread's mails unfold as the thread opens and fold away (the list
+    // keeps the row until it has) as it closes; rows that scroll into view
+    // or are reused come at full height.
+    ListView.onAdd: {
+        if (row.threadMail)
+            unfoldAnimation.restart()
+    }
+    ListView.onRemove: {
+        if (row.threadMail)
+            foldAnimation.restart()
+    }
+    ListView.onReused: {
+        unfoldAnimation.stop()
+        foldAnimation.stop()
+        row.reveal = 1
+    }
+    NumberAnimation {
+        id: unfoldAnimation
+
+        target: row
+        property: "reveal"
+        from: 0
+        to: 1
+        duration: 200
+        easing.type: Easing.InQuad
+    }
+    SequentialAnimation {
+        id: foldAnimation
+
+        PropertyAction {
+            target: row
+            property: "ListView.delayRemove"
+            value: true
+        }
+        NumberAnimation {
+            target: row
+            property: "reveal"
+            to: 0
+            duration: 200
+            easing.type: Easing.InQuad
+        }
+        PropertyAction {
+            target: row
+            property: "ListView.delayRemove"
+            value: false
         }
     }
 

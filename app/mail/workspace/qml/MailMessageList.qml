@@ -76,13 +76,13 @@ Rectangle {
                 tip: Tr.mailSortBy(Tr[pane.listState.sortLabelKey(pane.listState.sortKey)])
                 onClicked: sortMenu.popup(sortButton, 0, sortButton.height)
 
-                Menu {
+                PaneMenu {
                     id: sortMenu
 
                     objectName: "mailSortMenu"
                     Repeater {
                         model: 4
-                        MenuItem {
+                        PaneMenuItem {
                             required property int index
 
                             text: Tr[pane.listState.sortLabelKey(index)]
@@ -92,14 +92,14 @@ Rectangle {
                         }
                     }
                     MenuSeparator {}
-                    MenuItem {
+                    PaneMenuItem {
                         objectName: "mailSortAscending"
                         text: Tr[pane.listState.orderLabelKey(pane.listState.sortKey, true)]
                         checkable: true
                         checked: pane.listState.sortAscending
                         onTriggered: pane.listState.chooseAscending(true)
                     }
-                    MenuItem {
+                    PaneMenuItem {
                         objectName: "mailSortDescending"
                         text: Tr[pane.listState.orderLabelKey(pane.listState.sortKey, false)]
                         checkable: true
@@ -117,10 +117,10 @@ Rectangle {
                 tip: Tr.mailFolderActions
                 onClicked: actionsMenu.popup(actionsButton, 0, actionsButton.height)
 
-                Menu {
+                PaneMenu {
                     id: actionsMenu
 
-                    MenuItem {
+                    PaneMenuItem {
                         objectName: "mailSelectAllNone"
                         text: Tr.mailSelectAllNone
                         onTriggered: pane.listState.selectAllNone()
@@ -217,13 +217,13 @@ Rectangle {
                 ToolTip.delay: 600
                 onClicked: rangeMenu.popup(rangeChip, 0, rangeChip.height)
 
-                Menu {
+                PaneMenu {
                     id: rangeMenu
 
                     objectName: "mailRangeMenu"
                     Repeater {
                         model: 8
-                        MenuItem {
+                        PaneMenuItem {
                             required property int index
 
                             text: Tr[pane.listState.rangeLabelKey(index)]

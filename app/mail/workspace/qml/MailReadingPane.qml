@@ -10,10 +10,12 @@ import Mervanta.Mail
 // mark-unread button), the secure-conversation line with the number of
 // mails, then every mail of the open conversation newest first in one
 // scrolling column: the newest in full, the older ones as one line each
-// that expands on a tap. A reply being written in the conversation sits
-// above the mails in the same column. Another conversation starts at the top with its
-// older mails collapsed; a mail opened from its thread row is expanded and
-// scrolled to once.
+// that unfolds on a tap (and folds again) over 200 ms. A reply being
+// written in the conversation sits between the header and the mails: its
+// title row and fields pinned under the header, its editor at the head of
+// the scrolling column. Another conversation starts at the top with its
+// older mails collapsed; a mail opened from its thread row is unfolded and,
+// once it has unfolded, scrolled to over 200 ms.
 Rectangle {
     id: pane
 
@@ -28,8 +30,6 @@ Rectangle {
     property string ownAddress: ""
     // address => the contact object of that address, or null.
     property var contactFor: null
-    // The older mails expanded in this conversation: mail id => true.
-    property var expandedMails: ({})
 
     signal back()
     signal markUnread()
@@ -41,29 +41,26 @@ Rectangle {
     signal openAttachment(string mailId, int index)
     signal exportAttachments(string mailId)
 
-    function expand(id: string) {
-        const next = Object.assign({}, pane.expandedMails)
-        next[id] = !next[id]
-        pane.expandedMails = next
-    }
     function scrollToMail(index: int) {
         const box = boxes.itemAt(index)
-        if (box)
-            mailList.contentY = Math.max(0, Math.min(box.y, mailList.contentHeight - mailList.height))
+        if (!box)
+            return
+        scrollAnimation.to = Math.max(0, Math.min(box.y, mailList.contentHeight - mailList.height))
+        scrollAnimation.restart()
     }
     function consumeScrollTarget() {
-        if (pane.scrollTarget === "")
+        const target = pane.scrollTarget
+        if (target === "")
             return
-        const mails = pane.readerState.mails
-        for (let i = 0; i < mails.length; ++i) {
-            if (mails[i].id !== pane.scrollTarget)
-                continue
-            pane.scrollTargetConsumed()
-            if (i > 0 && !pane.expandedMails[mails[i].id])
-                pane.expand(mails[i].id)
-            Qt.callLater(() => pane.scrollToMail(i))
+        const delay = pane.readerState.revealMail(target)
+        if (delay < 0)
             return
-        }
+        pane.scrollTargetConsumed()
+        // After the next frame; a mail that unfolds first is scrolled to
+        // once it has.
+        revealTimer.index = pane.readerState.placeOf(target)
+        revealTimer.interval = Math.max(1, delay)
+        revealTimer.restart()
     }
 
     objectName: "mailReadingPane"
@@ -73,7 +70,8 @@ Rectangle {
     Connections {
         target: pane.readerState
         function onViewKeyChanged() {
-            pane.expandedMails = ({})
+            revealTimer.stop()
+            scrollAnimation.stop()
             mailList.contentY = 0
         }
         function onConversationChanged() {
@@ -83,7 +81,28 @@ Rectangle {
             mailList.contentY = 0
         }
     }
-    onScrollTargetChanged: consumeScrollTarget()
+    // Consumed after the change has settled (clearing the target from
+    // its own change would loop through the binding that sets it).
+    onScrollTargetChanged: {
+        const later = Qt.callLater
+        later(pane.consumeScrollTarget)
+    }
+
+    Timer {
+        id: revealTimer
+
+        property int index: 0
+
+        onTriggered: pane.scrollToMail(revealTimer.index)
+    }
+    NumberAnimation {
+        id: scrollAnimation
+
+        target: mailList
+        property: "contentY"
+        duration: 200
+        easing.type: Easing.OutCubic
+    }
 
     ColumnLayout {
         anchors.fill: parent
@@ -152,7 +171,18 @@ Rectangle {
             color: Theme.divider
         }
 
-        // The inline reply, then the mails, in one scrolling column.
+        // The inline reply's title row and fields, pinned.
+        Item {
+            id: replyTop
+
+            objectName: "mailReplyTop"
+            Layout.fillWidth: true
+            Layout.preferredHeight: replyTop.childrenRect.height
+            visible: pane.readerState.inlineSession !== null
+        }
+
+        // The inline reply's editor, then the mails, in one scrolling
+        // column.
         Flickable {
             id: mailList
 
@@ -171,14 +201,13 @@ Rectangle {
                 width: mailList.width
                 spacing: 12
 
-                Repeater {
-                    model: pane.readerState.inlineSession ? 1 : 0
-                    MailComposer {
-                        width: mailColumn.width
-                        session: pane.readerState.inlineSession
-                        layout: MailComposerState.Inline
-                        scrollView: mailList
-                    }
+                Item {
+                    id: replyBottom
+
+                    objectName: "mailReplyBottom"
+                    width: mailColumn.width
+                    height: replyBottom.childrenRect.height
+                    visible: pane.readerState.inlineSession !== null
                 }
 
                 Repeater {
@@ -190,13 +219,26 @@ Rectangle {
 
                         required property var modelData
                         required property int index
-                        readonly property bool full: box.index === 0 || pane.expandedMails[box.modelData.id] === true
+                        readonly property bool newest: box.index === 0
+                        readonly property bool full: box.newest
+                                                     || pane.readerState.expandedMails.indexOf(box.modelData.id) >= 0
+                        // How far an older mail has unfolded (0 folded, 1
+                        // open).
+                        property real unfold: box.full ? 1 : 0
 
+                        objectName: "mailBox"
                         width: mailList.width
                         implicitHeight: boxContent.implicitHeight + 24
                         radius: 12
                         color: "transparent"
                         border.color: Theme.divider
+
+                        Behavior on unfold {
+                            NumberAnimation {
+                                duration: 200
+                                easing.type: Easing.InQuad
+                            }
+                        }
 
                         ColumnLayout {
                             id: boxContent
@@ -207,13 +249,14 @@ Rectangle {
                             anchors.margins: 12
                             spacing: 6
 
-                            // An older mail's one-line tile; a tap expands it.
+                            // An older mail's one-line tile; a tap unfolds
+                            // or folds it.
                             ItemDelegate {
                                 objectName: "mailCollapsedTile"
-                                visible: box.index > 0
+                                visible: !box.newest
                                 Layout.fillWidth: true
                                 Accessible.name: box.modelData.senderLabel
-                                onClicked: pane.expand(box.modelData.id)
+                                onClicked: pane.readerState.toggleExpanded(box.modelData.id)
                                 contentItem: RowLayout {
                                     spacing: 10
                                     MailAvatar {
@@ -243,29 +286,66 @@ Rectangle {
                                             color: Theme.onSurfaceVariant
                                         }
                                     }
+                                    MailIconButton {
+                                        objectName: "mailExpandMail"
+                                        glyph: "\u25be"
+                                        rotation: box.unfold * 180
+                                        tip: box.full ? Tr.collapse : Tr.expand
+                                        onClicked: pane.readerState.toggleExpanded(box.modelData.id)
+                                    }
                                 }
                             }
 
-                            Repeater {
-                                model: box.full ? 1 : 0
-                                MailMessageView {
-                                    Layout.fillWidth: true
-                                    mail: box.modelData
-                                    readerState: pane.readerState
-                                    showIdentity: box.index === 0
-                                    ownAddress: pane.ownAddress
-                                    contactFor: pane.contactFor
-                                    onContactCard: (address) => pane.contactCard(address)
-                                    onCallRequested: (mailId) => pane.callRequested(mailId)
-                                    onChatRequested: (address) => pane.chatRequested(address)
-                                    onOpenAttachment: (mailId, index) => pane.openAttachment(mailId, index)
-                                    onExportAttachments: (mailId) => pane.exportAttachments(mailId)
+                            // The mail in full; an older one unfolds and
+                            // folds by its height.
+                            Item {
+                                objectName: "mailUnfolding"
+                                Layout.fillWidth: true
+                                Layout.preferredHeight: expandedColumn.implicitHeight * box.unfold
+                                clip: box.unfold < 1
+
+                                Column {
+                                    id: expandedColumn
+
+                                    width: parent.width
+
+                                    Repeater {
+                                        model: box.full || box.unfold > 0 ? 1 : 0
+                                        MailMessageView {
+                                            width: expandedColumn.width
+                                            mail: box.modelData
+                                            readerState: pane.readerState
+                                            showIdentity: box.newest
+                                            ownAddress: pane.ownAddress
+                                            contactFor: pane.contactFor
+                                            onContactCard: (address) => pane.contactCard(address)
+                                            onCallRequested: (mailId) => pane.callRequested(mailId)
+                                            onChatRequested: (address) => pane.chatRequested(address)
+                                            onOpenAttachment: (mailId, index) => pane.openAttachment(mailId, index)
+                                            onExportAttachments: (mailId) => pane.exportAttachments(mailId)
+                                        }
+                                    }
                                 }
                             }
                         }
                     }
                 }
             }
+        }
+    }
+
+    // The inline reply: its halves are placed in the pinned slot and at
+    // the head of the column.
+    Repeater {
+        model: pane.readerState.inlineSession ? 1 : 0
+        MailComposer {
+            width: 0
+            height: 0
+            session: pane.readerState.inlineSession
+            layout: MailComposerState.Inline
+            scrollView: mailList
+            topHost: replyTop
+            bottomHost: replyBottom
         }
     }
 }

@@ -256,6 +256,9 @@ Item {
         ownAddress: ws.ownAddress
         narrow: ws.singlePane
         narrowWindow: ws.topBar
+        // A mail opened from its thread row is brought into view once.
+        scrollTarget: messageListState.scrollTarget
+        onScrollTargetConsumed: messageListState.scrollTarget = ""
         onBack: ws.readerShown = false
         onMarkUnread: ws.setReadKeys([openReader.rowKey], false)
         onConversationDetails: detailsDialog.showFor(openReader.participants())
@@ -581,14 +584,14 @@ Item {
         }
     }
 
-    Menu {
+    PaneMenu {
         id: moreMenu
         objectName: "moreMenu"
         // The more button that opened the menu.
         property Item button: null
         Repeater {
             model: ws.moreMenu
-            delegate: MenuItem {
+            delegate: PaneMenuItem {
                 id: entry
                 // One entry: {value, label, enabled, divider}.
                 required property var modelData
@@ -631,7 +634,7 @@ Item {
         }
     }
 
-    Menu {
+    PaneMenu {
         id: folderMenu
         objectName: "folderMenu"
         property string folderName: ""
@@ -639,7 +642,7 @@ Item {
             folderMenu.folderName = name
             folderMenu.popup(anchor, x, y)
         }
-        MenuItem {
+        PaneMenuItem {
             objectName: "renameFolderItem"
             height: 48
             text: Tr.mailRenameFolder
@@ -650,7 +653,7 @@ Item {
                 folderNameDialog.openFor(ws.takenFolderNames(folderMenu.folderName), folderMenu.folderName)
             }
         }
-        MenuItem {
+        PaneMenuItem {
             objectName: "removeFolderItem"
             height: 48
             text: Tr.mailRemoveFolder

@@ -11,7 +11,6 @@
 #include "app/mail/models/mail_list_rows.h"
 #include "app/mail/states/mail_compose_session.h"
 #include "app/mail/workspace/states/mail_message_list_state.h"
-#include "app/platform/notification_service.h"
 
 #include "app_localizations.h"
 
@@ -48,7 +47,6 @@ MailReaderState::MailReaderState(QObject* parent)
     : QObject(parent)
 {
     setStore(&MailStore::instance());
-    m_report.setService(NotificationService::latest());
     m_sessionsConnection =
         connect(&MailComposeSession::shared(), &MailComposeRegistry::changed, this, &MailReaderState::scheduleRefresh);
 }
@@ -130,7 +128,6 @@ void MailReaderState::scheduleRefresh()
 void MailReaderState::refresh()
 {
     m_refreshQueued = false;
-    const std::optional<QString> previousThread = m_report.reported();
     const std::optional<MailConversation> before = m_conversation;
     m_conversation = m_openKey.isEmpty() ? std::nullopt : store().conversation(m_folder, m_openKey);
     if (m_conversation) {
@@ -142,10 +139,14 @@ void MailReaderState::refresh()
         if (m_shownKey != key) {
             m_shownKey = key;
             ++m_viewKey;
+            // Another conversation starts with its older mails collapsed.
+            if (!m_expanded.isEmpty()) {
+                m_expanded.clear();
+                emit expandedChanged();
+            }
             emit viewKeyChanged();
         }
     }
-    reportThread();
     QVariantList mails;
     if (m_conversation) {
         for (int i = int(m_conversation->messages.size()) - 1; i >= 0; --i)
@@ -155,13 +156,49 @@ void MailReaderState::refresh()
         m_conversation ? MailComposeSession::anchoredTo(QVariant(m_conversation->keyText())) : nullptr;
     // A rebuild that changes nothing leaves the views (and their rendered
     // bodies) as they are.
-    const bool same = mails == m_mails && inlineSession == m_inline.data() && previousThread == m_report.reported()
+    const bool same = mails == m_mails && inlineSession == m_inline.data()
         && before.has_value() == m_conversation.has_value()
         && (!before || (before->keyText() == m_conversation->keyText() && before->subject == m_conversation->subject));
     m_mails = std::move(mails);
     m_inline = inlineSession;
     if (!same)
         emit conversationChanged();
+}
+
+void MailReaderState::toggleExpanded(const QString& mailId)
+{
+    // Only an older mail of the shown conversation folds.
+    if (!m_conversation || m_conversation->messages.size() < 2
+        || m_conversation->messages.last().id == QUuid(mailId) || !mailOf(mailId))
+        return;
+    if (!m_expanded.removeOne(mailId))
+        m_expanded.append(mailId);
+    emit expandedChanged();
+}
+
+int MailReaderState::placeOf(const QString& mailId) const
+{
+    if (!m_conversation || mailId.isEmpty())
+        return -1;
+    const QList<MailMessage>& messages = m_conversation->messages;
+    const QUuid wanted(mailId);
+    for (int i = int(messages.size()) - 1; i >= 0; --i) {
+        if (messages[i].id == wanted)
+            return int(messages.size()) - 1 - i;
+    }
+    return -1;
+}
+
+int MailReaderState::revealMail(const QString& mailId)
+{
+    const int place = placeOf(mailId);
+    if (place < 0)
+        return -1;
+    if (place == 0 || m_expanded.contains(mailId))
+        return 0;
+    m_expanded.append(mailId);
+    emit expandedChanged();
+    return 200;
 }
 
 void MailReaderState::reattach(const MailConversation& row)
@@ -191,16 +228,6 @@ QCoro::Task<void> MailReaderState::loadForReattach(QString key, QUuid id)
     m_reattaching.remove(id);
     new MailComposeSession(std::make_shared<MailDraft>(std::move(*draft)), QVariant(key), store());
     refresh();
-}
-
-void MailReaderState::reportThread()
-{
-    std::optional<QString> thread;
-    if (m_active && m_conversation) {
-        // The thread even for a row that stands for one mail.
-        thread = m_conversation->id.toString(QUuid::WithoutBraces);
-    }
-    m_report.report(thread);
 }
 
 QVariantList MailReaderState::fieldSpans(const MailMessage& mail, const QStringList& addresses) const

@@ -8,13 +8,12 @@
 // (a reply already being written in the conversation is shown again
 // instead of a second one), bringing back a reply draft saved in the
 // thread as its inline reply; marking the opened conversation read while the
-// pane is active; and the report of the thread on screen to the
-// notifications plug-in.
+// pane is active. (The thread on screen is reported to the notifications
+// plug-in by the workspace alone.)
 
 #include "app/mail/engine/mail_compose_link.h"
 #include "app/mail/engine/mail_models.h"
 #include "app/mail/workspace/engine/mail_reply_draft.h"
-#include "app/mail/workspace/states/mail_open_thread_report.h"
 
 #include <QObject>
 #include <QPointer>
@@ -41,8 +40,7 @@ class MailReaderState : public QObject {
     Q_PROPERTY(QString folder READ folder WRITE setFolder NOTIFY inputChanged)
     Q_PROPERTY(QString openKey READ openKey WRITE setOpenKey NOTIFY inputChanged)
     // The pane is on screen, its page is the active one and no composer
-    // pane covers it: the conversation is marked read and its thread is
-    // reported as open.
+    // pane covers it: the conversation is marked read.
     Q_PROPERTY(bool active READ active WRITE setActive NOTIFY inputChanged)
     Q_PROPERTY(bool found READ found NOTIFY conversationChanged)
     Q_PROPERTY(QString rowKey READ rowKey NOTIFY conversationChanged)
@@ -59,7 +57,9 @@ class MailReaderState : public QObject {
     // Bumped whenever another conversation is shown: its view starts at the
     // top with the older mails collapsed.
     Q_PROPERTY(int viewKey READ viewKey NOTIFY viewKeyChanged)
-    Q_PROPERTY(QString reportedThread READ reportedThread NOTIFY conversationChanged)
+    // The older mails of the shown conversation that are expanded (ids);
+    // the newest is always expanded and never listed.
+    Q_PROPERTY(QStringList expandedMails READ expandedMails NOTIFY expandedChanged)
 
 public:
     explicit MailReaderState(QObject* parent = nullptr);
@@ -68,7 +68,6 @@ public:
     void setStore(MailStore* store);
     void setCatalogue(std::shared_ptr<const AppLocalizations> catalogue);
     void setPreferences(Preferences* preferences) { m_preferences = preferences; }
-    MailOpenThreadReport& threadReport() { return m_report; }
 
     QString folder() const;
     void setFolder(const QString& folder);
@@ -84,8 +83,19 @@ public:
     QVariantList mails() const { return m_mails; }
     MailComposeLink* inlineSession() const { return m_inline; }
     int viewKey() const { return m_viewKey; }
-    QString reportedThread() const { return m_report.reported().value_or(QString()); }
     const std::optional<MailConversation>& conversation() const { return m_conversation; }
+
+    QStringList expandedMails() const { return m_expanded; }
+    // Expands a collapsed older mail, or collapses an expanded one.
+    Q_INVOKABLE void toggleExpanded(const QString& mailId);
+    // The place of a mail of the shown conversation, newest first, or -1.
+    Q_INVOKABLE int placeOf(const QString& mailId) const;
+    // A mail to bring into view once (opened from its thread row): -1 when
+    // it is not a mail of the shown conversation (the target is then kept
+    // for a later conversation). Otherwise a collapsed older mail is
+    // expanded and 200 asks the view to scroll to it once it has unfolded
+    // (milliseconds); the newest mail, or one already expanded, gives 0.
+    Q_INVOKABLE int revealMail(const QString& mailId);
 
     // The compose entries of one mail of the open conversation.
     Q_INVOKABLE void reply(const QString& mailId);
@@ -109,6 +119,7 @@ signals:
     void inputChanged();
     void conversationChanged();
     void viewKeyChanged();
+    void expandedChanged();
     // The conversation of this row key is to be opened for its inline
     // reply (the list opens it, empties the selection and the reader
     // scrolls to its top).
@@ -122,7 +133,6 @@ private:
     QVariantMap mailMap(const MailMessage& mail, int index) const;
     QVariantList fieldSpans(const MailMessage& mail, const QStringList& addresses) const;
     std::optional<MailMessage> mailOf(const QString& id) const;
-    void reportThread();
     // A reply draft saved in the open thread comes back as its inline
     // reply, unless a session already edits it or the user dismissed it
     // in this run; each draft is loaded once while the pane lives.
@@ -141,8 +151,8 @@ private:
     QSet<QUuid> m_reattaching;
     std::optional<QString> m_shownKey;
     int m_viewKey = 0;
+    QStringList m_expanded;
     bool m_refreshQueued = false;
-    MailOpenThreadReport m_report;
     QMetaObject::Connection m_storeConnection;
     QMetaObject::Connection m_contentConnection;
     QMetaObject::Connection m_sessionsConnection;

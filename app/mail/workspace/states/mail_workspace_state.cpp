@@ -8,8 +8,8 @@
 #include "app/mail/engine/mail_store.h"
 #include "app/mail/engine/mail_typography.h"
 #include "app/mail/states/mail_compose_session.h"
-#include "app/mail/workspace/engine/mail_open_thread.h"
 #include "app/mail/workspace/states/mail_message_list_state.h"
+#include "app/platform/notification_service.h"
 #include "app/widgets/onboarding_catalogue.h"
 
 #include "app_localizations.h"
@@ -48,6 +48,7 @@ MailWorkspaceState::MailWorkspaceState(QObject* parent)
 MailWorkspaceState::MailWorkspaceState(MailStore& store, Preferences& preferences, QObject* parent)
     : QObject(parent), m_store(store), m_preferences(preferences)
 {
+    m_report.setService(NotificationService::latest());
     start();
 }
 
@@ -56,8 +57,8 @@ MailWorkspaceState::~MailWorkspaceState()
     // The notice goes with the workspace: a permanent deletion still
     // pending behind it commits.
     closeNotice(false);
-    if (m_reportedThread)
-        emit MailOpenThreadReports::instance().cleared(*m_reportedThread);
+    // The shown thread is cleared as the workspace goes.
+    m_report.report(std::nullopt);
     for (const QMetaObject::Connection& listener : std::as_const(m_listeners))
         disconnect(listener);
     m_store.stop();
@@ -157,10 +158,7 @@ void MailWorkspaceState::reportOpenThread()
         if (const std::optional<MailConversation> shown = current())
             thread = shown->id.toString(QUuid::WithoutBraces);
     }
-    if (thread == m_reportedThread)
-        return;
-    m_reportedThread = thread;
-    emit MailOpenThreadReports::instance().reported(thread.value_or(QString()));
+    m_report.report(thread);
 }
 
 void MailWorkspaceState::openRequested()

@@ -15,6 +15,7 @@
 
 #include "app/mail/engine/mail_models.h"
 #include "app/mail/workspace/engine/mail_workspace_layout.h"
+#include "app/mail/workspace/states/mail_open_thread_report.h"
 #include "app/theme/app_theme.h"
 
 #include <QObject>
@@ -122,8 +123,11 @@ public:
     void setTheme(const AppTheme& theme);
     bool active() const { return m_active; }
     void setActive(bool active);
-    // The thread reported as shown, or none.
-    const std::optional<QString>& reportedThread() const { return m_reportedThread; }
+    // The thread reported as shown, or none. The workspace is the one
+    // reporter of its page: the notifications plug-in hears of each change
+    // once.
+    const std::optional<QString>& reportedThread() const { return m_report.reported(); }
+    MailOpenThreadReport& threadReport() { return m_report; }
 
     MailWorkspaceLayout layout() const;
     bool narrow() const { return layout().narrow; }
@@ -333,7 +337,7 @@ private:
     QSet<QString> m_selection;
     bool m_firstFrame = false;
     bool m_active = true;
-    std::optional<QString> m_reportedThread;
+    MailOpenThreadReport m_report;
     QList<QMetaObject::Connection> m_listeners;
 
     struct Notice {

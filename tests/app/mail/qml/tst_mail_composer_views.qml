@@ -40,6 +40,49 @@ Item {
         }
     }
 
+    // An inline composer whose host places its halves apart: the title row
+    // and fields pinned above a scrolling column that starts with the
+    // attachments, the editor and the error line.
+    Component {
+        id: splitHostComponent
+        Item {
+            id: splitHost
+            property MailComposeLink link: null
+            readonly property alias composer: splitComposer
+            readonly property alias pinned: pinnedSlot
+            readonly property alias column: scroller
+            readonly property alias bottomSlot: bottomSlot
+            width: 900
+            height: 600
+            Item {
+                id: pinnedSlot
+                width: splitHost.width
+                height: pinnedSlot.childrenRect.height
+            }
+            Flickable {
+                id: scroller
+                y: pinnedSlot.height
+                width: splitHost.width
+                height: splitHost.height - pinnedSlot.height
+                contentHeight: bottomSlot.height + 800
+                clip: true
+                Item {
+                    id: bottomSlot
+                    width: scroller.width
+                    height: bottomSlot.childrenRect.height
+                }
+            }
+            MailComposer {
+                id: splitComposer
+                session: splitHost.link
+                layout: MailComposerState.Inline
+                scrollView: scroller
+                topHost: pinnedSlot
+                bottomHost: bottomSlot
+            }
+        }
+    }
+
     // A toolbar inside something that scrolls with the wheel too.
     Component {
         id: wheelComponent
@@ -294,6 +337,77 @@ Item {
             tryVerify(caretInView, 5000, "caret at " + edit.mapToItem(host, 0, edit.cursorRectangle.y).y
                       + ", contentY " + host.contentY + " of " + host.contentHeight)
             verify(host.contentY > 0)
+        }
+
+        function inside(item, host) {
+            for (let at = item; at; at = at.parent) {
+                if (at === host)
+                    return true
+            }
+            return false
+        }
+
+        // Placed apart, the top half (title, fields, subject, toolbar) stays
+        // where it is while the column scrolls the editor; each half is a
+        // frame open towards the other and a drop target of its own.
+        function test_splitHalves() {
+            const host = createTemporaryObject(splitHostComponent, root,
+                                               { link: mailHost.makeLink({ to: ["bob@x.org"], reply: true,
+                                                                           text: "Hi" }) })
+            const composer = host.composer
+            waitForRendering(host)
+            verify(composer.split)
+            compare(composer.implicitHeight, 0)
+            for (const name of ["mailComposerTitleRow", "mailToRow", "mailSubjectField", "mailSendButton"])
+                verify(inside(findChild(composer, name), host.pinned), name)
+            for (const name of ["mailEditorScroll", "mailComposerError"])
+                verify(inside(findChild(composer, name), host.bottomSlot), name)
+            compare(findChild(composer, "mailComposerTitle").text, "Reply")
+            verify(host.pinned.height > 100)
+            compare(host.pinned.height, composer.topHalf.height)
+            verify(host.bottomSlot.height >= 220)
+
+            const edit = composer.editorView.textEdit
+            tryVerify(() => edit.activeFocus)
+            const title = findChild(composer, "mailComposerTitleRow")
+            const titleAt = title.mapToItem(host, 0, 0).y
+            const editAt = edit.mapToItem(host, 0, 0).y
+            host.column.contentY = 100
+            compare(title.mapToItem(host, 0, 0).y, titleAt)
+            compare(edit.mapToItem(host, 0, 0).y, editAt - 100)
+
+            // Open towards each other: the top frame runs past the top
+            // half's foot, the bottom frame starts above the bottom half.
+            const topFrame = findChild(composer.topHalf, "mailComposerFrame")
+            const bottomFrame = findChild(composer.bottomHalf, "mailComposerFrame")
+            compare(topFrame.y, 0)
+            verify(topFrame.height > composer.topHalf.height)
+            verify(bottomFrame.y < 0)
+            compare(topFrame.radius, 8)
+
+            // Each half takes dragged files itself; while files are over
+            // the composer both show the drop hint.
+            for (const half of [composer.topHalf, composer.bottomHalf])
+                compare(half.keys, ["text/uri-list"])
+            composer.composerState.dragOver = true
+            tryVerify(() => findChild(composer.topHalf, "dropFilesText") !== null
+                      && findChild(composer.bottomHalf, "dropFilesText") !== null)
+            composer.composerState.dragOver = false
+            tryVerify(() => findChild(composer.topHalf, "dropFilesText") === null)
+        }
+
+        // Unsplit, one frame holds both halves, one after the other.
+        function test_inlineOneFrame() {
+            const host = createTemporaryObject(inlineHostComponent, root,
+                                               { link: mailHost.makeLink({ to: ["bob@x.org"], reply: true,
+                                                                           text: "Hi" }) })
+            const composer = host.composer
+            waitForRendering(host)
+            verify(!composer.split)
+            compare(composer.topHalf.parent, composer)
+            compare(composer.bottomHalf.parent, composer)
+            compare(composer.bottomHalf.y, composer.topHalf.height)
+            compare(composer.height, composer.topHalf.height + composer.bottomHalf.height)
         }
 
         // A wheel turn over a toolbar that fits goes on to what surrounds

@@ -369,6 +369,60 @@ public:
         if (auto* state = qobject_cast<MailReaderState*>(reader))
             state->setStore(m_store.get());
     }
+    // With `on`, mail is grouped by thread and Lunch (sample 1) gets two
+    // answers in its thread (samples 4 and 5, from Carol and from Bob,
+    // newest last), so its conversation holds three mails; without, the
+    // sample folders as they were. (Regrouping opens the folders' lists
+    // anew; each gets the samples again.)
+    Q_INVOKABLE void useThread(bool on)
+    {
+        using namespace mail_views_test;
+        const EmailFolder inbox{EmailFolder::Inbox{}};
+        const EmailFolder sent{EmailFolder::Sent{}};
+        for (int n : {4, 5}) {
+            const QByteArray text = n == 4 ? "Count me in" : "Booked for three";
+            m_core->files.insert(sampleMailId(n), {{QStringLiteral("body.html"), QStringLiteral("text/html"),
+                                                    "<p>" + text + "</p>"}});
+        }
+        m_store->setGroupByThread(on);
+        (void)m_store->list(inbox);
+        (void)m_store->list(sent);
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+        const Email lunch = sampleMail(1, 2, {1}, {3}, inbox, QStringLiteral("Lunch"));
+        const Email pictures = sampleMail(2, 3, {1, 2}, {}, inbox, QStringLiteral("Pictures"));
+        const Email report = sampleMail(3, 1, {2}, {3}, sent, QStringLiteral("Report"));
+        if (on) {
+            QList<Email> answers;
+            for (int n : {5, 4}) {
+                Email answer = sampleMail(n, n == 4 ? 3 : 2, {1}, {}, inbox, QStringLiteral("Lunch"));
+                answer.threadId = lunch.threadId;
+                answer.unread = false;
+                answers.append(answer);
+            }
+            // Each thread's mails newest first.
+            const auto thread = [](QList<Email> emails) {
+                return EmailThread{emails.first().threadId, emails.first().date, emails};
+            };
+            const QList<EmailThread> inboxThreads{thread(answers + QList<Email>{lunch}), thread({pictures})};
+            for (const auto& [folder, stream] : std::as_const(m_core->threadLists)) {
+                if (folder == inbox || folder == sent)
+                    stream->addItem(folder == inbox ? inboxThreads : QList<EmailThread>{thread({report})});
+            }
+        } else {
+            for (const auto& [folder, stream] : std::as_const(m_core->mailLists)) {
+                if (folder == inbox || folder == sent)
+                    stream->addItem(folder == inbox ? QList<Email>{lunch, pictures} : QList<Email>{report});
+            }
+        }
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+    }
+    // The row key of Lunch's thread while grouped.
+    Q_INVOKABLE QString sampleThreadKey() const
+    {
+        return mail_views_test::sampleMailId(1001).toString(QUuid::WithoutBraces);
+    }
     // Closes every compose session (without dismissing its draft).
     Q_INVOKABLE void closeComposeSessions()
     {

@@ -63,6 +63,23 @@ Item {
             tryCompare(findChild(workspace, "folderStrip"), "width", ws.folderWidth + 10)
         }
 
+        // The workspace's menus wear the panes' menu theme.
+        function test_menusThemed() {
+            const page = openPage()
+            const workspace = workspaceOf(page, 1000, 1000)
+            const theme = PaneStyle.menuTheme(AppThemes.current)
+            mouseClick(findChild(findChild(workspace, "mailToolbar"), "moreButton"))
+            tryCompare(workspace.moreMenu, "opened", true)
+            for (const menu of [workspace.moreMenu, workspace.folderMenu]) {
+                compare(menu.background.objectName, "paneMenuBackground")
+                verify(Qt.colorEqual(menu.background.color, theme.menuColor))
+                compare(menu.background.radius, 8)
+            }
+            compare(workspace.moreMenu.itemAt(0).background.objectName, "paneMenuItemBackground")
+            workspace.moreMenu.close()
+            tryCompare(workspace.moreMenu, "visible", false)
+        }
+
         // A window narrower than 800 has the top bar; narrower than 720 the
         // folders are in the drawer and one pane shows.
         function test_narrowLayout() {

@@ -44,6 +44,8 @@ Item {
                 height: parent.height
                 readerState: readerState
                 ownAddress: "me@x.org"
+                scrollTarget: listState.scrollTarget
+                onScrollTargetConsumed: listState.scrollTarget = ""
             }
         }
     }
@@ -71,8 +73,37 @@ Item {
         name: "MailWorkspaceViews"
         when: windowShown
 
+        // The test grouped the Inbox by thread (put back after it).
+        property bool threaded: false
+
         function init() {
             failOnWarning(ViewWarnings.anyViewWarning)
+        }
+
+        function cleanup() {
+            if (threaded)
+                mailHost.useThread(false)
+            threaded = false
+        }
+
+        function openThread() {
+            const pane = openPane()
+            threaded = true
+            mailHost.useThread(true)
+            const view = findChild(pane.list, "mailListView")
+            tryCompare(view, "count", 2)
+            return pane
+        }
+
+        // The list row of a thread, or of one of its mails.
+        function rowWhere(view, test) {
+            for (let i = 0; i < view.count; ++i) {
+                view.positionViewAtIndex(i, ListView.Contain)
+                const item = view.itemAtIndex(i)
+                if (item && test(item))
+                    return item
+            }
+            return null
         }
 
         function rowTexts(list, name) {
@@ -157,6 +188,114 @@ Item {
             compare(findChild(pane.reader, "mailComposer"), composer)
             mailHost.closeComposeSessions()
             tryVerify(() => findChild(pane.reader, "mailComposer") === null)
+        }
+
+        // Expanding a thread unfolds its mails below it over 200 ms and
+        // collapsing folds them away the same way; the expander's tooltip
+        // says which it does.
+        function test_threadMailsUnfoldInTheList() {
+            const pane = openThread()
+            const view = findChild(pane.list, "mailListView")
+            const thread = rowWhere(view, (item) => item.rowKey === mailHost.sampleThreadKey())
+            const expander = findChild(thread, "mailExpandButton")
+            verify(expander.visible)
+            compare(expander.tip, "Expand")
+            compare(expander.Accessible.name, "Expand")
+            mouseClick(expander)
+            tryCompare(view, "count", 5)
+            const mail = rowWhere(view, (item) => item.rowKind === "threadMail")
+            verify(mail.reveal < 1, "unfolding, at " + mail.reveal)
+            tryCompare(mail, "reveal", 1)
+            verify(mail.height >= 76)
+            compare(findChild(thread, "mailExpandButton").tip, "Collapse")
+
+            mouseClick(findChild(thread, "mailExpandButton"))
+            tryCompare(view, "count", 2)
+            tryVerify(() => mail.reveal < 1)
+            compare(findChild(thread, "mailExpandButton").tip, "Expand")
+        }
+
+        // In the reading pane the older mails of a thread are folded to one
+        // line and unfold by their height over 200 ms on a tap; a mail
+        // opened from its thread row unfolds and is then scrolled to.
+        function test_olderMailsUnfoldInTheReader() {
+            const pane = openThread()
+            pane.reader.height = 300
+            pane.listState.open(mailHost.sampleThreadKey())
+            tryCompare(pane.readerState, "found", true)
+            compare(pane.readerState.messageCount, 3)
+            // Every body read (a store change makes the boxes anew).
+            tryVerify(() => pane.readerState.mails.every((mail) => mail.state === "ready"))
+            waitForRendering(pane.reader)
+            const column = findChild(pane.reader, "mailReaderList").contentItem.children[0]
+            const mailBoxes = []
+            for (let i = 0; i < column.children.length; ++i) {
+                if (column.children[i].objectName === "mailBox")
+                    mailBoxes.push(column.children[i])
+            }
+            compare(mailBoxes.length, 3)
+            verify(!findChild(mailBoxes[0], "mailCollapsedTile").visible)
+            tryVerify(() => findChild(mailBoxes[0], "mailUnfolding").height > 0)
+            const older = mailBoxes[2]
+            const unfolding = findChild(older, "mailUnfolding")
+            compare(unfolding.height, 0)
+            const expander = findChild(older, "mailExpandMail")
+            compare(expander.tip, "Expand")
+            expander.clicked()
+            // Made at once, shown as it unfolds.
+            verify(findChild(older, "mailMessageView") !== null)
+            verify(older.unfold < 1, "unfolding, at " + older.unfold)
+            tryCompare(older, "unfold", 1)
+            tryVerify(() => unfolding.height === findChild(older, "mailMessageView").implicitHeight)
+            compare(expander.tip, "Collapse")
+            compare(expander.Accessible.name, "Collapse")
+            expander.clicked()
+            verify(older.unfold > 0, "folding, at " + older.unfold)
+            tryCompare(unfolding, "height", 0)
+            tryVerify(() => findChild(older, "mailMessageView") === null)
+
+            // Opened from its row: unfolded, then scrolled into view.
+            const list = findChild(pane.reader, "mailReaderList")
+            compare(list.contentY, 0)
+            pane.listState.open(mailHost.sampleThreadKey(), mailHost.sampleKey(1))
+            tryVerify(() => pane.readerState.expandedMails.indexOf(mailHost.sampleKey(1)) >= 0)
+            tryCompare(pane.listState, "scrollTarget", "")
+            tryVerify(() => list.contentY > 0, 2000)
+        }
+
+        // The inline reply's title row and fields stay pinned under the
+        // pane's header while its editor scrolls with the mails.
+        function test_inlineReplyPinned() {
+            const pane = openPane()
+            pane.reader.height = 400
+            pane.listState.open(mailHost.sampleKey(1))
+            tryCompare(pane.readerState, "found", true)
+            findChild(pane.reader, "mailReply").clicked()
+            tryVerify(() => findChild(pane.reader, "mailComposer") !== null)
+            const composer = findChild(pane.reader, "mailComposer")
+            waitForRendering(pane.reader)
+            const pinned = findChild(pane.reader, "mailReplyTop")
+            compare(composer.topHalf.parent, pinned)
+            compare(composer.bottomHalf.parent, findChild(pane.reader, "mailReplyBottom"))
+            verify(pinned.visible && pinned.height > 100)
+            const title = findChild(composer, "mailComposerTitleRow")
+            const subject = findChild(pane.reader, "mailReaderSubject")
+            verify(title.mapToItem(pane.reader, 0, 0).y > subject.mapToItem(pane.reader, 0, 0).y)
+            const list = findChild(pane.reader, "mailReaderList")
+            verify(list.contentHeight > list.height)
+            // Once the rows have settled (and the caret was brought into
+            // sight).
+            wait(300)
+            list.contentY = 0
+            const titleAt = title.mapToItem(pane.reader, 0, 0).y
+            const edit = composer.editorView.textEdit
+            const editAt = edit.mapToItem(pane.reader, 0, 0).y
+            list.contentY = 50
+            compare(title.mapToItem(pane.reader, 0, 0).y, titleAt)
+            compare(edit.mapToItem(pane.reader, 0, 0).y, editAt - 50)
+            mailHost.closeComposeSessions()
+            tryVerify(() => findChild(pane.reader, "mailComposer") === null)
+            verify(!pinned.visible)
         }
 
         // The user's own mail shows Bcc and the delivery marks.

@@ -61,6 +61,26 @@ Item {
         }
     }
 
+    Component {
+        id: paneMenuComponent
+        Item {
+            readonly property alias menu: menu
+            readonly property alias entry: entry
+            width: 300
+            height: 200
+            PaneMenu {
+                id: menu
+                PaneMenuItem {
+                    id: entry
+                    text: "Rename"
+                }
+                PaneMenuItem {
+                    text: "Remove"
+                }
+            }
+        }
+    }
+
     TestCase {
         name: "UtilsViews"
         when: windowShown
@@ -144,6 +164,37 @@ Item {
 
             const backdrop = createTemporaryObject(mailBackdropComponent, root)
             verify(findChild(backdrop, "paneContent") !== null)
+            utilsHost.setDark(false)
+        }
+
+        // The panes' menus: black with a border-coloured outline in the dark
+        // theme, the surface without one in the light theme, corners of 8;
+        // entries with on-surface icons, tinted (not rippled) under the
+        // pointer.
+        function test_paneMenu_data() {
+            return [{ tag: "light", dark: false }, { tag: "dark", dark: true }]
+        }
+        function test_paneMenu(data) {
+            utilsHost.setDark(data.dark)
+            const theme = themeOf(data.dark)
+            const holder = createTemporaryObject(paneMenuComponent, root)
+            holder.menu.popup(holder, 10, 10)
+            tryCompare(holder.menu, "opened", true)
+            const background = holder.menu.background
+            compare(background.objectName, "paneMenuBackground")
+            verify(Qt.colorEqual(background.color, data.dark ? "black" : theme.surface))
+            compare(background.radius, 8)
+            compare(background.border.width, data.dark ? 1 : 0)
+            if (data.dark)
+                verify(Qt.colorEqual(background.border.color, PaneStyle.border(theme)))
+            verify(Qt.colorEqual(holder.entry.icon.color, theme.onSurface))
+            compare(holder.entry.background.objectName, "paneMenuItemBackground")
+            compare(holder.entry.background.color.a, 0)
+            holder.menu.currentIndex = 0
+            tryCompare(holder.entry, "highlighted", true)
+            verify(holder.entry.background.color.a > 0)
+            holder.menu.close()
+            tryCompare(holder.menu, "visible", false)
             utilsHost.setDark(false)
         }
     }
