@@ -24,6 +24,7 @@ Item {
     readonly property alias rowMenu: rowMenu
     readonly property alias emptyTrashDialog: emptyTrashDialog
     readonly property alias removeFolderDialog: removeDialog
+    readonly property alias conversationDetails: detailsDialog
     readonly property color borderColor: PaneStyle.border(AppThemes.current)
     readonly property color secondaryColor: PaneStyle.secondaryText(AppThemes.current)
     readonly property real folderFactor: ws.foldersInline ? 1 : 0
@@ -260,6 +261,7 @@ Item {
         onScrollTargetConsumed: messageListState.scrollTarget = ""
         onBack: ws.readerShown = false
         onMarkUnread: ws.setReadKeys([openReader.rowKey], false)
+        onConversationDetails: detailsDialog.showFor(openReader.participants())
     }
 
     // The composer of the pane's session.
@@ -816,6 +818,11 @@ Item {
         cancelLabel: Tr.cancel
         confirmLabel: Tr.mailRemoveFolder
         confirmColor: Theme.error
+    }
+
+    MailConversationDetailsDialog {
+        id: detailsDialog
+        ownAddress: ws.ownAddress
     }
 
     MailNoticeLine {

@@ -347,6 +347,21 @@ void MailReaderState::forward(const QString& mailId)
         DetachedTask::start(compose(MailComposeRequest{m_conversation, false, true, mailOf(mailId), std::nullopt}));
 }
 
+QVariantList MailReaderState::participants() const
+{
+    QVariantList people;
+    if (!m_conversation)
+        return people;
+    const MailDirectory& directory = store().directory();
+    for (const QString& address : m_conversation->participants(directory.me().address)) {
+        const MailPerson person = directory.personFor(address);
+        people.append(QVariantMap{{QStringLiteral("address"), address},
+                                  {QStringLiteral("displayName"), person.name},
+                                  {QStringLiteral("pictureSource"), QString()}});
+    }
+    return people;
+}
+
 void MailReaderState::composeRow(const QString& key, const QString& kind)
 {
     std::optional<MailConversation> row = store().conversation(m_folder, key);

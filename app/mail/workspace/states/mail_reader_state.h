@@ -106,6 +106,9 @@ public:
     // the latest mail of the shown folder's conversation of this row key
     // (the menus' compose entries).
     Q_INVOKABLE void composeRow(const QString& key, const QString& kind);
+    // The open conversation's participants without the user, for its
+    // details: {address, displayName, pictureSource} each.
+    Q_INVOKABLE QVariantList participants() const;
     // Composes for the request; completes when the session is made, a
     // reply already open was shown, or it failed with a notice.
     QCoro::Task<void> compose(MailComposeRequest request);

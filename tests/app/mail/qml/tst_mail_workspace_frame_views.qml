@@ -193,6 +193,28 @@ Item {
             tryVerify(() => findChild(slot, "mailBodyText") !== null)
         }
 
+        // The secure-conversation line lists the participants of the open
+        // conversation, never the user.
+        function test_conversationDetails() {
+            const page = openPage()
+            const workspace = workspaceOf(page, 1000, 1000)
+            const list = findChild(workspace, "listSlot")
+            const reader = findChild(workspace, "readerState")
+            mailHost.useSampleMail(list.listState, reader, mailHost.listen())
+            list.listState.open(mailHost.sampleKey(2))
+            tryVerify(() => findChild(workspace, "readerSlot") !== null)
+            const line = findChild(findChild(workspace, "readerSlot"), "mailSecureConversation")
+            tryVerify(() => line !== null && line.visible)
+            mouseClick(line)
+            const dialog = workspace.conversationDetails
+            tryVerify(() => dialog.opened)
+            compare(dialog.title, "Conversation details")
+            compare(dialog.people.map(person => person.address), ["carol@x.org", "bob@x.org"])
+            compare(dialog.people.map(person => person.displayName), ["Carol", "Bob"])
+            mouseClick(findChild(dialog.footer, "mailConversationDetailsClose"))
+            tryVerify(() => !dialog.visible)
+        }
+
         // A folder's count that goes (the last unread mail read) and comes
         // back: the label gives the room back and takes it again.
         function test_folderCountComesAndGoes() {
