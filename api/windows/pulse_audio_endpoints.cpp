@@ -2,6 +2,7 @@
 
 #include <pulse/pulseaudio.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -353,6 +354,14 @@ PulseAudioEndpoints::Defaults PulseAudioEndpoints::read_defaults()
         return {};
     ServerNames names{m_loop};
     await(m_loop, pa_context_get_server_info(m_context, &collectServer, &names), names.done);
+    // The client library sends a stream opened without a device to the
+    // devices PULSE_SINK and PULSE_SOURCE name, when they are set: they are
+    // this program's defaults, so the router agrees with the library.
+    for (auto [variable, name] : {std::pair{"PULSE_SINK", &names.sink}, std::pair{"PULSE_SOURCE", &names.source}}) {
+        const char* chosen = std::getenv(variable);
+        if (chosen != nullptr && *chosen != '\0')
+            *name = chosen;
+    }
     return {names.sink, names.source};
 }
 

@@ -2,6 +2,7 @@
 
 #include "audio_endpoints.h"
 #include "call_kit_link.h"
+#include "call_media.h"
 #include "call_switchboard.h"
 #include "cameras.h"
 #include "control_answer.h"
@@ -145,6 +146,8 @@ std::optional<JsonValue> MediaControl::handle(Core& core, const std::string& nam
         return CallKitLink::instance().json();
     if (name == "call_audio")
         return PluginAudio::instance().json();
+    if (name == "call_media")
+        return CallMedia::instance().json();
     if (name == "audio_devices") {
         const JsonValue* devices = request.find("devices");
         if (!devices || devices->isNull()) {

@@ -15,6 +15,9 @@ class Core;
 //   {"cmd":"call_logs"}        {"calls":[{"account","peer","callId","direction","endReason","conference"}]}
 //   {"cmd":"audio_devices","devices":[{"id":1,"kind":5,"name":"..."}]}   (null: the built-in list)
 //   {"cmd":"call_kit"}         the plug-in's call kit as driven so far (CallKitLink::json)
+//   {"cmd":"call_audio"}       the plug-in's call audio streams (PluginAudio::json)
+//   {"cmd":"call_media"}       pictures and sound carried to other
+//                              participants (CallMedia::json)
 //   {"cmd":"screencast_select"}  asks the plug-in's screen provider for a
 //                              share; the chosen item is started at once
 //   {"cmd":"screencast_state","x":0,"y":0}  {"phase","name","formats",

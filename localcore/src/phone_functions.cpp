@@ -3,14 +3,17 @@
 #include "audio_endpoints.h"
 #include "call.h"
 #include "call_kit_link.h"
+#include "call_media.h"
 #include "plugin_audio.h"
 #include "call_objects.h"
 #include "command_stream.h"
 #include "conversation_store.h"
 #include "core.h"
 #include "core_objects.h"
+#include "core_paths.h"
 #include "function_table.h"
 #include "group_directory.h"
+#include "service.h"
 #include "video_source.h"
 
 #include <algorithm>
@@ -141,12 +144,17 @@ void PhoneFunctions::phone(Call& call)
     const auto post = [&core, session, board](StreamSink& out, const std::optional<CallView>& view) {
         // The plug-in's call kit hears of incoming calls, and of their end
         // when the session closes under them.
+        const std::string service =
+            (CorePaths::serviceRootDir() / session->sharedService()->address().folderName()).string();
         if (session->isClosed()) {
             CallKitLink::instance().observe(session->account(), std::nullopt);
+            CallMedia::instance().observe(service, session->account(), std::nullopt);
             PluginAudio::instance().observe(session->account(), std::nullopt);
             return;
         }
         CallKitLink::instance().observe(session->account(), view);
+        // The camera's pictures and the sound reach the other participants.
+        CallMedia::instance().observe(service, session->account(), view);
         // The plug-in's audio bridge carries the call's sound.
         PluginAudio::instance().observe(session->account(), view);
         auto snapshot = std::make_shared<PhoneSnapshot>();

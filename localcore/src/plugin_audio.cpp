@@ -1,5 +1,7 @@
 #include "plugin_audio.h"
 
+#include "call_media.h"
+
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -66,6 +68,7 @@ JsonValue PluginAudio::json()
         item.set("callId", side.callId);
         item.set("captured", JsonValue::fromU64(side.captured));
         item.set("carried", JsonValue::fromU64(side.carried));
+        item.set("arrived", JsonValue::fromU64(side.arrived));
         item.set("played", JsonValue::fromU64(side.played));
         sides.set(account, std::move(item));
     }
@@ -92,19 +95,39 @@ void PluginAudio::processRender(MessagingAudio_Sink* self, uint32_t, int16_t* sa
 
 void PluginAudio::captured(const std::string& account, const int16_t* samples, uint32_t frames)
 {
+    {
+        std::lock_guard lock(m_mutex);
+        const auto own = m_sides.find(account);
+        if (own == m_sides.end())
+            return;
+        own->second.captured += frames;
+        for (auto& [other, side] : m_sides) {
+            if (other == account || side.callId != own->second.callId)
+                continue;
+            enqueue(side, samples, frames);
+            own->second.carried += frames;
+        }
+    }
+    // Participants in other processes.
+    CallMedia::instance().capturedAudio(account, samples, frames);
+}
+
+void PluginAudio::received(const std::string& account, const std::string& callId, const int16_t* samples,
+                           uint32_t frames)
+{
     std::lock_guard lock(m_mutex);
     const auto own = m_sides.find(account);
-    if (own == m_sides.end())
+    if (own == m_sides.end() || own->second.callId != callId)
         return;
-    own->second.captured += frames;
-    for (auto& [other, side] : m_sides) {
-        if (other == account || side.callId != own->second.callId)
-            continue;
-        side.queue.insert(side.queue.end(), samples, samples + frames);
-        if (side.queue.size() > kQueueLimit)
-            side.queue.erase(side.queue.begin(), side.queue.begin() + std::ptrdiff_t(side.queue.size() - kQueueLimit));
-        own->second.carried += frames;
-    }
+    enqueue(own->second, samples, frames);
+    own->second.arrived += frames;
+}
+
+void PluginAudio::enqueue(Side& side, const int16_t* samples, uint32_t frames)
+{
+    side.queue.insert(side.queue.end(), samples, samples + frames);
+    if (side.queue.size() > kQueueLimit)
+        side.queue.erase(side.queue.begin(), side.queue.begin() + std::ptrdiff_t(side.queue.size() - kQueueLimit));
 }
 
 void PluginAudio::render(const std::string& account, int16_t* samples, uint32_t frames)

@@ -1,8 +1,10 @@
 #include "plugin_cameras.h"
 
+#include "call_media.h"
 #include "cameras.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <string>
 
@@ -111,13 +113,19 @@ void PluginCameras::releaseProducer(MessagingVideo_Producer* self)
 int32_t PluginCameras::pushYuy2(MessagingVideo_Producer* self, uint32_t width, uint32_t height, uint32_t stride,
                                 const uint8_t* frame)
 {
-    if (frame == nullptr || width == 0 || height == 0 || width % 2 != 0 || stride < width * 2)
-        return 0;
-    PluginCameras* owner = reinterpret_cast<Producer*>(self)->owner;
-    Frame converted{int32_t(width), int32_t(height), toRgba(width, height, stride, frame)};
-    std::lock_guard lock(owner->m_frameMutex);
-    owner->m_latest = std::move(converted);
+    reinterpret_cast<Producer*>(self)->owner->deliver(width, height, stride, frame);
     return 0;
+}
+
+void PluginCameras::deliver(uint32_t width, uint32_t height, uint32_t stride, const uint8_t* frame)
+{
+    if (frame == nullptr || width == 0 || height == 0 || width % 2 != 0 || stride < width * 2)
+        return;
+    Frame converted{int32_t(width), int32_t(height), toRgba(width, height, stride, frame)};
+    // The other participants of calls that show this camera.
+    CallMedia::instance().cameraFrame(width, height, stride, frame, converted.rgba);
+    std::lock_guard lock(m_frameMutex);
+    m_latest = std::move(converted);
 }
 
 int32_t PluginCameras::pushBgra(MessagingVideo_Producer*, uint32_t, uint32_t, uint32_t, const uint8_t*)
@@ -128,19 +136,36 @@ int32_t PluginCameras::pushBgra(MessagingVideo_Producer*, uint32_t, uint32_t, ui
 std::vector<uint8_t> PluginCameras::toRgba(uint32_t width, uint32_t height, uint32_t stride, const uint8_t* frame)
 {
     std::vector<uint8_t> rgba(size_t(width) * height * 4);
-    const auto clamp = [](int value) { return uint8_t(std::clamp(value, 0, 255)); };
+    // Every camera frame goes through here (30 a second): the chroma terms
+    // are worked out once per pixel pair and the clamping is a table.
+    static const std::array<uint8_t, 1024> clampTable = [] {
+        std::array<uint8_t, 1024> table{};
+        for (int index = 0; index < 1024; ++index)
+            table[size_t(index)] = uint8_t(std::clamp(index - 384, 0, 255));
+        return table;
+    }();
+    // (298 * (y - 16) + chroma + 128) >> 8 lies within [-277, 535]: offset
+    // by 384 it indexes the table.
+    const auto clamp = [&](int value) { return clampTable[size_t(value + 384)]; };
     for (uint32_t row = 0; row < height; ++row) {
         const uint8_t* in = frame + size_t(row) * stride;
         uint8_t* out = rgba.data() + size_t(row) * width * 4;
-        for (uint32_t x = 0; x < width; ++x) {
-            const int y = in[x * 2] - 16;
-            const uint32_t pair = (x / 2) * 4;
-            const int u = in[pair + 1] - 128;
-            const int v = in[pair + 3] - 128;
-            out[x * 4] = clamp((298 * y + 409 * v + 128) >> 8);
-            out[x * 4 + 1] = clamp((298 * y - 100 * u - 208 * v + 128) >> 8);
-            out[x * 4 + 2] = clamp((298 * y + 516 * u + 128) >> 8);
-            out[x * 4 + 3] = 255;
+        for (uint32_t x = 0; x < width; x += 2, in += 4, out += 8) {
+            const int u = in[1] - 128;
+            const int v = in[3] - 128;
+            const int red = 409 * v + 128;
+            const int green = -100 * u - 208 * v + 128;
+            const int blue = 516 * u + 128;
+            const int y0 = 298 * (in[0] - 16);
+            const int y1 = 298 * (in[2] - 16);
+            out[0] = clamp((y0 + red) >> 8);
+            out[1] = clamp((y0 + green) >> 8);
+            out[2] = clamp((y0 + blue) >> 8);
+            out[3] = 255;
+            out[4] = clamp((y1 + red) >> 8);
+            out[5] = clamp((y1 + green) >> 8);
+            out[6] = clamp((y1 + blue) >> 8);
+            out[7] = 255;
         }
     }
     return rgba;

@@ -14,9 +14,11 @@ namespace localcore {
 // The cameras of the native plug-in's video driver, once one is registered:
 // they become this core's camera list (unless the environment names the
 // cameras, LOCALCORE_CAMERAS), and while an own video surface is
-// drawn the first camera captures (640 x 480 when it offers that, else its
-// first size) into a frame that surface shows instead of its test pattern.
-// Frames arrive as YUY2 on the driver's thread and are kept as RGBA.
+// drawn, or an account here sends video in a call (CallMedia), the first
+// camera captures (640 x 480 when it offers that, else its first size) into
+// a frame that surface shows instead of its test pattern; each frame also
+// goes to CallMedia for the calls' other participants. Frames arrive as
+// YUY2 on the driver's thread and are kept as RGBA.
 class PluginCameras {
 public:
     struct Frame {
@@ -39,6 +41,11 @@ public:
     void release();
     // The newest frame, if the capture delivered one.
     std::optional<Frame> latest() const;
+
+    // A frame the camera delivered (YUY2 rows of `stride` bytes, on the
+    // driver's thread): kept as the latest and handed to CallMedia. Frames of
+    // an odd width or with rows shorter than 2 x width are dropped.
+    void deliver(uint32_t width, uint32_t height, uint32_t stride, const uint8_t* frame);
 
     // YUY2 rows (Y0 U Y1 V) of an even width to RGBA, BT.601 limited range.
     static std::vector<uint8_t> toRgba(uint32_t width, uint32_t height, uint32_t stride, const uint8_t* frame);

@@ -1,5 +1,6 @@
 #include "render_surface.h"
 
+#include "call_media.h"
 #include "plugin_cameras.h"
 #include "rendering_surface_provider.h"
 #include "scheduler.h"
@@ -34,7 +35,11 @@ std::pair<int32_t, int32_t> RenderSurface::size() const
             return {0, 0};
         return PluginCameras::instance().captureSize().value_or(std::pair{320, 240});
     }
-    return call->peerVideo ? std::pair{640, 480} : std::pair{0, 0};
+    if (!call->peerVideo)
+        return {0, 0};
+    if (const std::optional<PluginCameras::Frame> frame = CallMedia::instance().peerFrame(m_session->account(), call->callId))
+        return {frame->width, frame->height};
+    return {640, 480};
 }
 
 void RenderSurface::start()
@@ -68,6 +73,12 @@ void RenderSurface::drawFrame(int32_t width, int32_t height)
                 m_texture->deliverFrame(frame->width, frame->height, std::move(frame->rgba));
                 return;
             }
+        }
+    } else if (const std::optional<CallView> call = m_board->view(m_session->account())) {
+        // The other side's camera, once a picture of it arrived.
+        if (std::optional<PluginCameras::Frame> frame = CallMedia::instance().peerFrame(m_session->account(), call->callId)) {
+            m_texture->deliverFrame(frame->width, frame->height, std::move(frame->rgba));
+            return;
         }
     }
     m_texture->deliverFrame(width, height, testPattern(width, height, m_frame++));

@@ -13,9 +13,10 @@ namespace localcore {
 // One video surface of a call: the own camera's preview or the peer's
 // video, drawn into a texture of the rendering-surface provider, ten frames
 // a second. While video flows the own preview shows the frames of the
-// plug-in's camera when a video driver is registered and has delivered one;
-// otherwise the surface gets a moving test pattern of colour bars: 320 x 240
-// for the own preview, 640 x 480 for the peer's video. While nothing flows (no
+// plug-in's camera when a video driver is registered and has delivered one,
+// and the peer's video the other side's camera pictures once one arrived
+// (CallMedia); otherwise the surface gets a moving test pattern of colour
+// bars: 320 x 240 for the own preview, 640 x 480 for the peer's video. While nothing flows (no
 // established call, or that side's camera is turned off) its size is 0 x 0
 // and no frames are drawn.
 class RenderSurface : public std::enable_shared_from_this<RenderSurface> {

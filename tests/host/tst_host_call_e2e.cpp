@@ -1,3 +1,4 @@
+#include "tests/api/windows/private_pulse_server.h"
 #include "tests/support/host/call_screen.h"
 #include "tests/support/host/event_mark.h"
 #include "tests/support/host/host_process.h"
@@ -9,10 +10,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QtTest>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -100,6 +103,82 @@ QList<int> barsAlong(const QImage& image, int y, int from, int to)
         }
     }
     return bars;
+}
+
+// The fake camera's bars (red, green, blue, white) at the middle of each
+// quarter of row `y`: what is wrong, or nothing.
+QString cameraBarsAlong(const QImage& image, int y)
+{
+    if (image.isNull())
+        return QStringLiteral("no screenshot");
+    const QList<QColor> bars = {QColor(255, 0, 0), QColor(0, 255, 0), QColor(0, 0, 255), QColor(255, 255, 255)};
+    for (int bar = 0; bar < 4; ++bar) {
+        const QColor seen = image.pixelColor(image.width() * (2 * bar + 1) / 8, y);
+        const QColor& wanted = bars[bar];
+        if (std::abs(seen.red() - wanted.red()) > 40 || std::abs(seen.green() - wanted.green()) > 40 ||
+            std::abs(seen.blue() - wanted.blue()) > 40)
+            return QStringLiteral("bar %1 is %2").arg(bar).arg(seen.name());
+    }
+    return {};
+}
+
+// What came out of a sink (16-bit mono at 48000 Hz): how long it sounded
+// (the stretches of non-zero samples at least 10 ms long), their loudness
+// (RMS) and their frequency from the rising zero crossings within them.
+struct Tone {
+    double seconds = 0;
+    double rms = 0;
+    double hertz = 0;
+};
+Tone toneOf(const QByteArray& raw)
+{
+    const auto* samples = reinterpret_cast<const qint16*>(raw.constData());
+    const qsizetype count = raw.size() / 2;
+    qsizetype sounding = 0;
+    double sum = 0;
+    int rising = 0;
+    qsizetype from = 0;
+    while (from < count) {
+        // A stretch ends after 48 zero samples (a 1 kHz tone's period).
+        qsizetype to = from;
+        qsizetype zeros = 0;
+        while (to < count && zeros < 48) {
+            zeros = samples[to] == 0 ? zeros + 1 : 0;
+            ++to;
+        }
+        const qsizetype end = to - zeros;
+        if (end - from >= 480) {
+            sounding += end - from;
+            for (qsizetype i = from; i < end; ++i) {
+                sum += double(samples[i]) * samples[i];
+                if (i > from && samples[i - 1] < 0 && samples[i] >= 0)
+                    ++rising;
+            }
+        }
+        from = to;
+    }
+    if (sounding == 0)
+        return {};
+    return {double(sounding) / 48000.0, std::sqrt(sum / double(sounding)), rising * 48000.0 / double(sounding)};
+}
+
+// Records `ms` of the sink's monitor on the private server.
+QByteArray recordSink(const PrivatePulseServer& server, const QString& sink, int ms)
+{
+    QProcess recorder;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PULSE_SERVER"), server.address());
+    recorder.setProcessEnvironment(env);
+    recorder.start(QStringLiteral("parec"), {QStringLiteral("--device=") + sink + QStringLiteral(".monitor"),
+                                             QStringLiteral("--rate=48000"), QStringLiteral("--channels=1"),
+                                             QStringLiteral("--format=s16le"), QStringLiteral("--raw"),
+                                             QStringLiteral("--latency-msec=20")});
+    if (!recorder.waitForStarted(5000))
+        return {};
+    QTest::qWait(ms);
+    recorder.terminate();
+    recorder.waitForFinished(5000);
+    return recorder.readAllStandardOutput();
 }
 
 // The first line after the mark that tells of the call screen going
@@ -324,6 +403,92 @@ private slots:
             {"call_ended|"}, 8, 3000);
         QVERIFY2(hungUp, qPrintable(annEnding.since()));
         QVERIFY2(!callScreenGone(annEnding).isEmpty(), qPrintable(annApp.events().mid(annEnding.from).join('\n')));
+
+        QVERIFY2(!annApp.output().contains("QML"), annApp.output().constData());
+        QVERIFY2(!benApp.output().contains("QML"), benApp.output().constData());
+    }
+
+    // A video call with the plug-in's devices, as new users would have it:
+    // both programs find the fake camera (MERVANTA_FAKE_CAMERAS, a setting
+    // for tests only) and play and record through a PulseAudio server of the
+    // test's own, where Ann's microphone is a 1 kHz sine source and each
+    // window's speaker is a null sink of its own (Ben's microphone a silent
+    // one). Once Ben has answered, his large view shows Ann's camera (its
+    // four bars, 320 px each across his 1280 px window, where the core's own
+    // pattern has eight), and the tone comes out of his speaker, not Ann's.
+    // (The sine source hands out its tone in blocks of 2 s, and a call keeps
+    // at most 200 ms of sound queued: Ben hears stretches of the tone, whose
+    // frequency is measured within them.)
+    void cameraAndSoundReachTheOtherWindow()
+    {
+        if (!PrivatePulseServer::installed() || QStandardPaths::findExecutable(QStringLiteral("parec")).isEmpty())
+            QSKIP("pulseaudio, pactl and parec are not installed");
+        // (The server points this process's PULSE_SERVER at itself; the
+        // later tests get the earlier value back.)
+        const QByteArray pulseBefore = qgetenv("PULSE_SERVER");
+        const bool pulseWasSet = qEnvironmentVariableIsSet("PULSE_SERVER");
+        const auto restorePulse = qScopeGuard([&] {
+            if (pulseWasSet)
+                qputenv("PULSE_SERVER", pulseBefore);
+            else
+                qunsetenv("PULSE_SERVER");
+        });
+        PrivatePulseServer pulse;
+        QVERIFY(pulse.start({"--load=module-null-sink sink_name=ann_speaker rate=48000 channels=1",
+                             "--load=module-null-sink sink_name=ben_speaker rate=48000 channels=1",
+                             "--load=module-null-sink sink_name=ben_quiet rate=48000 channels=1",
+                             "--load=module-sine-source source_name=ann_mic rate=48000 frequency=1000"}));
+        QProcessEnvironment base = root.environment(QStringLiteral("xcb"));
+        base.remove(QStringLiteral("LOCALCORE_CAMERAS"));
+        base.insert(QStringLiteral("MERVANTA_FAKE_CAMERAS"), QStringLiteral("1"));
+        base.insert(QStringLiteral("PULSE_SERVER"), pulse.address());
+        TwoUserWindows users(root, base, annDisplay, benDisplay, QStringLiteral("devices"));
+        users.annEnv.insert(QStringLiteral("LOCALCORE_VIDEO_CALLS"), QStringLiteral("1"));
+        users.annEnv.insert(QStringLiteral("PULSE_SOURCE"), QStringLiteral("ann_mic"));
+        users.annEnv.insert(QStringLiteral("PULSE_SINK"), QStringLiteral("ann_speaker"));
+        users.benEnv.insert(QStringLiteral("PULSE_SOURCE"), QStringLiteral("ben_quiet.monitor"));
+        users.benEnv.insert(QStringLiteral("PULSE_SINK"), QStringLiteral("ben_speaker"));
+        MERVANTA_START_TWO_USERS(users);
+
+        QVERIFY2(openFirstChat(ann, annApp), qPrintable(annApp.events().join('\n')));
+        QVERIFY2(pressCallButton(ann, annApp, shot("devices-ann-chat"), QStringLiteral("e2e_ben")),
+                 annApp.output().constData());
+        QVERIFY2(!benApp.waitForEvent(QStringLiteral("screen_push|/call|")).isEmpty(), benApp.output().constData());
+        QVERIFY(!waitForWords(ben, {"Incoming", "Video"}, "devices-ben-ringing", kStatusArea).isEmpty());
+        QVERIFY(answerCall(ben, benApp, shot("devices-ben-ringing-again"), lastShot));
+
+        // Ben's large view: Ann's camera.
+        QImage shown;
+        QString wrong;
+        QElapsedTimer waited;
+        waited.start();
+        do {
+            QTest::qWait(300);
+            shown = ben.grab(shot("devices-ben-view"));
+            wrong = cameraBarsAlong(shown, shown.height() / 2);
+        } while (!wrong.isEmpty() && waited.elapsed() < scaledWait(30000));
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong + "\n" + benApp.output().right(3000)));
+
+        // Ann's tone from Ben's speaker (within 20 Hz), none from hers.
+        Tone benHears;
+        QElapsedTimer listening;
+        listening.start();
+        do {
+            const QByteArray heard = recordSink(pulse, QStringLiteral("ben_speaker"), 2500);
+            // (Kept beside the screenshots.)
+            QFile kept(shot("devices-ben-speaker").replace(QStringLiteral(".png"), QStringLiteral(".raw")));
+            if (kept.open(QIODevice::WriteOnly))
+                kept.write(heard);
+            benHears = toneOf(heard);
+        } while ((benHears.seconds < 0.1 || std::abs(benHears.hertz - 1000) > 20) &&
+                 listening.elapsed() < scaledWait(20000));
+        qInfo("Ben's speaker: %.2f s of %.1f Hz, RMS %.0f", benHears.seconds, benHears.hertz, benHears.rms);
+        QVERIFY2(benHears.seconds >= 0.1 && benHears.rms > 1000 && std::abs(benHears.hertz - 1000) <= 20,
+                 qPrintable(QStringLiteral("%1 s of %2 Hz, RMS %3").arg(benHears.seconds).arg(benHears.hertz)
+                                .arg(benHears.rms)));
+        const Tone annHears = toneOf(recordSink(pulse, QStringLiteral("ann_speaker"), 1500));
+        QVERIFY2(annHears.seconds == 0, qPrintable(QStringLiteral("%1 s of %2 Hz").arg(annHears.seconds)
+                                                       .arg(annHears.hertz)));
 
         QVERIFY2(!annApp.output().contains("QML"), annApp.output().constData());
         QVERIFY2(!benApp.output().contains("QML"), benApp.output().constData());

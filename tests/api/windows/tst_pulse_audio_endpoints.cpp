@@ -13,6 +13,7 @@
 #include "tests/support/test_registry.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <atomic>
@@ -174,6 +175,28 @@ private slots:
         QCOMPARE(heard.lastSelection(), std::string("sine|first"));
         router.remove_listener(&stream);
         QVERIFY(s_pulseLog.empty());
+    }
+
+    // PULSE_SINK names where the client library sends a stream opened
+    // without a device: the router takes it as the default too (an unset or
+    // empty one leaves the server's).
+    void followsThePulseSinkOfTheProgram_data()
+    {
+        QTest::addColumn<QByteArray>("pulseSink");
+        QTest::addColumn<QString>("selected");
+        QTest::newRow("named") << QByteArray("second") << "sine|second";
+        QTest::newRow("empty") << QByteArray("") << "sine|first";
+    }
+
+    void followsThePulseSinkOfTheProgram()
+    {
+        QFETCH(QByteArray, pulseSink);
+        QFETCH(QString, selected);
+        QVERIFY(m_server.pactl({"set-default-sink", "first"}));
+        qputenv("PULSE_SINK", pulseSink);
+        const auto unset = qScopeGuard([] { qunsetenv("PULSE_SINK"); });
+        WindowsAudioRouter router(std::make_unique<PulseAudioEndpoints>());
+        QCOMPARE(QString::fromStdString(router.current_selection().id), selected);
     }
 
     // The program's own endpoints come from the module it loads on first

@@ -78,6 +78,7 @@ Item {
                     width: column.width
                     compact: pane.compact
                     labels: pane.labels
+                    workspaceState: pane.workspaceState
                     onPicked: pane.workspaceState.pickFolder(folderRow.modelData.index)
                     onMenuAsked: (anchor, x, y) => pane.folderMenu(folderRow.label, anchor, x, y)
                 }

@@ -9,7 +9,8 @@ import Mervanta.Mail
 // the count from 1 and, for a named folder with labels, its options button.
 // The shown folder is highlighted and drawn in the primary colour. The
 // tooltip is the label with its count; a named folder's menu also opens on
-// a secondary click or a long press.
+// a secondary click or a long press. Conversations dragged from the list
+// drop onto the folders they may move to.
 ItemDelegate {
     id: row
 
@@ -28,6 +29,11 @@ ItemDelegate {
                                                          row.shown ? 600 : 400)
     readonly property paneText countText: PaneStyle.text(AppThemes.current, 12)
 
+    // The workspace that decides which dragged rows the folder accepts.
+    property MailWorkspaceState workspaceState: null
+    // Dragged rows that the folder accepts hover over it.
+    property bool dropHover: false
+
     signal picked()
     signal menuAsked(Item anchor, real x, real y)
 
@@ -42,7 +48,7 @@ ItemDelegate {
     onPressAndHold: if (row.named) row.menuAsked(row, row.width / 2, row.height / 2)
 
     background: Rectangle {
-        color: row.shown ? PaneStyle.activeSurface(AppThemes.current, true)
+        color: row.shown || row.dropHover ? PaneStyle.activeSurface(AppThemes.current, true)
                          : (row.hovered ? PaneStyle.toolSurface(AppThemes.current) : "transparent")
         Behavior on color { ColorAnimation { duration: 200 } }
     }
@@ -52,6 +58,23 @@ ItemDelegate {
         onTapped: (point) => {
             if (row.named)
                 row.menuAsked(row, point.position.x, point.position.y)
+        }
+    }
+
+    // Dragged conversations are moved here when the folder is one they may
+    // go to.
+    DropArea {
+        anchors.fill: parent
+        keys: ["mailRows"]
+        onEntered: (drag) => {
+            drag.accepted = row.workspaceState !== null && row.workspaceState.acceptsDrop(row.modelData.index)
+            row.dropHover = drag.accepted
+        }
+        onExited: row.dropHover = false
+        onDropped: (drop) => {
+            row.dropHover = false
+            if (row.workspaceState && drop.source)
+                row.workspaceState.dropOn(row.modelData.index, drop.source.keys)
         }
     }
 

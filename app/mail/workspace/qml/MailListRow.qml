@@ -249,7 +249,6 @@ MailRow {
         border.color: Theme.divider
         // The payload read by the folder rows that accept it.
         property list<string> keys: row.dragKeys
-        Drag.active: dragHandler.active
         Drag.keys: ["mailRows"]
         Drag.hotSpot.x: 12
         Drag.hotSpot.y: 18
@@ -329,10 +328,15 @@ MailRow {
         enabled: row.rowKind === "conversation" && row.listState.movable
         target: card
         onActiveChanged: {
-            if (active)
+            if (active) {
                 row.dragKeys = row.listState.dragKeys(row.index)
-            else
+                card.Drag.active = true
+            } else {
+                // A release over a folder row that accepts the rows drops
+                // them there.
+                card.Drag.drop()
                 card.x = card.y = 0
+            }
         }
     }
 }

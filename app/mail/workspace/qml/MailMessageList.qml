@@ -228,7 +228,9 @@ Rectangle {
 
                             text: Tr[pane.listState.rangeLabelKey(index)]
                             checkable: true
-                            checked: pane.listState.dateRange === index
+                            // The menu's items can outlive a list that a
+                            // change of layout replaced.
+                            checked: pane ? pane.listState.dateRange === index : false
                             onTriggered: pane.listState.chooseRange(index)
                         }
                     }

@@ -20,6 +20,10 @@ Item {
     readonly property alias noticeLine: noticeLine
     readonly property alias moreMenu: moreMenu
     readonly property alias folderMenu: folderMenu
+    readonly property alias moveMenu: moveMenu
+    readonly property alias rowMenu: rowMenu
+    readonly property alias emptyTrashDialog: emptyTrashDialog
+    readonly property alias removeFolderDialog: removeDialog
     readonly property color borderColor: PaneStyle.border(AppThemes.current)
     readonly property color secondaryColor: PaneStyle.secondaryText(AppThemes.current)
     readonly property real folderFactor: ws.foldersInline ? 1 : 0
@@ -40,6 +44,71 @@ Item {
         folderNameDialog.renaming = ""
         folderNameDialog.openFor(ws.takenFolderNames(""), "")
     }
+    // The move menu for these row keys, with its top-left corner at a point
+    // of the window.
+    function openMoveMenu(keys, globalPoint) {
+        moveMenu.keys = keys
+        moveMenu.entries = ws.moveMenu()
+        const at = workspace.mapFromGlobal(globalPoint.x, globalPoint.y)
+        moveMenu.popup(workspace, at.x, at.y)
+    }
+    // The move menu below a control.
+    function openMoveMenuBelow(keys, control) {
+        workspace.openMoveMenu(keys, control.mapToGlobal(0, control.height))
+    }
+    // A toolbar action; Move opens the move menu below its control.
+    function runToolbarAction(item, control) {
+        if (item.opensMenu)
+            workspace.openMoveMenuBelow(ws.targetKeys(), control)
+        else
+            ws.runAction(item.action)
+    }
+    // A command of the list's selection bar on the selected rows.
+    function selectionCommand(name, globalPoint) {
+        const keys = messageListState.selection
+        if (name === "move")
+            workspace.openMoveMenu(keys, globalPoint)
+        else if (name === "delete")
+            ws.deleteKeys(keys)
+        else if (name === "restore")
+            ws.restoreKeys(keys)
+        else if (name === "archive")
+            ws.archiveKeys(keys)
+        else if (name === "read" || name === "unread")
+            ws.setReadKeys(keys, name === "read")
+    }
+    // A conversation row's menu; while rows are selected the row joins the
+    // selection instead.
+    function openRowMenu(key, globalPoint) {
+        if (messageListState.selectionCount > 0) {
+            messageListState.select(key)
+            return
+        }
+        const entries = ws.rowMenu(key)
+        if (entries.length === 0)
+            return
+        rowMenu.key = key
+        rowMenu.entries = entries
+        rowMenu.at = globalPoint
+        const at = workspace.mapFromGlobal(globalPoint.x, globalPoint.y)
+        rowMenu.popup(workspace, at.x, at.y)
+    }
+    function rowChosen(key, value, globalPoint) {
+        if (value === "read" || value === "unread")
+            ws.setReadKeys([key], value === "read")
+        else if (value === "reply" || value === "reply-all" || value === "forward")
+            openReader.composeRow(key, value)
+        else if (value === "restore")
+            ws.restoreKeys([key])
+        else if (value === "archive")
+            ws.archiveKeys([key])
+        else if (value === "move")
+            workspace.openMoveMenu([key], globalPoint)
+        else if (value === "delete")
+            ws.deleteKeys([key])
+        else if (value === "select")
+            messageListState.select(key)
+    }
     function openSettings() {
         if (EngineContext.router)
             EngineContext.router.go("/settings/mail")
@@ -54,8 +123,8 @@ Item {
         windowWidth: workspace.windowWidth
         theme: AppThemes.current
         active: workspace.visible
-        onNotice: (text) => noticeLine.show(text)
         onCloseDrawer: drawer.close()
+        onEmptyTrashAsked: (count) => emptyTrashDialog.askFor(count)
     }
 
     // The list and the reader follow the workspace's folder and open
@@ -69,7 +138,8 @@ Item {
                                       messageListState.readerShown)
         onPaneSessionRequested: (session) => ws.showSession(session)
         onPaneReleaseRequested: ws.releasePane()
-        onNotice: (text) => noticeLine.show(text)
+        onNotice: (text) => ws.showNotice(text)
+        onDeleteRequested: (key) => ws.deleteKeys([key])
     }
     // (Not called readerState: inside ReaderSlot that name is the pane's
     // own property, which would then be bound to itself.)
@@ -80,7 +150,7 @@ Item {
         openKey: messageListState.openKey
         active: workspace.visible && !ws.paneSession && (!ws.singlePane || ws.readerShown)
         onShowReplyRequested: (key) => ws.showReply(key)
-        onNotice: (text) => noticeLine.show(text)
+        onNotice: (text) => ws.showNotice(text)
     }
     Connections {
         target: ws
@@ -97,6 +167,9 @@ Item {
                 messageListState.openKey = ws.openKey
             if (messageListState.readerShown !== ws.readerShown)
                 messageListState.readerShown = ws.readerShown
+            // A command emptied the selection.
+            if (ws.selectionCount === 0 && messageListState.selectionCount > 0)
+                messageListState.clearSelection()
         }
     }
     Component.onCompleted: messageListState.folder = ws.folderId
@@ -123,7 +196,10 @@ Item {
         objectName: "moreButton"
         iconName: "more_vert"
         tip: Tr.mailMoreActions
-        onClicked: moreMenu.popup(more, 0, more.height)
+        onClicked: {
+            moreMenu.button = more
+            moreMenu.popup(more, 0, more.height)
+        }
     }
 
     // The reading pane with nothing open.
@@ -168,6 +244,8 @@ Item {
         objectName: "listSlot"
         listState: messageListState
         ownAddress: ws.ownAddress
+        onCommand: (name, at) => workspace.selectionCommand(name, at)
+        onMenuRequested: (key, position) => workspace.openRowMenu(key, position)
     }
 
     // The reader of the open conversation.
@@ -181,6 +259,7 @@ Item {
         scrollTarget: messageListState.scrollTarget
         onScrollTargetConsumed: messageListState.scrollTarget = ""
         onBack: ws.readerShown = false
+        onMarkUnread: ws.setReadKeys([openReader.rowKey], false)
     }
 
     // The composer of the pane's session.
@@ -235,17 +314,18 @@ Item {
                 MailWorkspaceButton {
                     objectName: "topBarEmptyTrash"
                     visible: ws.emptiable && !ws.readerShown
-                    enabled: false
                     iconName: "delete_sweep"
                     tip: Tr.mailEmptyTrash
+                    onClicked: ws.askEmptyTrash()
                 }
                 MailWorkspaceButton {
                     objectName: "topBarDelete"
                     visible: (ws.singlePane && !ws.readerShown ? ws.selectionCount : ws.targetCount) > 0
                              && !ws.inOutbox
-                    enabled: false
                     iconName: "delete"
                     tip: ws.deleteLabel
+                    onClicked: ws.deleteKeys(ws.singlePane && !ws.readerShown ? messageListState.selection
+                                                                              : ws.targetKeys())
                 }
                 MailWorkspaceButton {
                     objectName: "topBarSettings"
@@ -312,7 +392,8 @@ Item {
                             model: ws.toolbarActions
                             delegate: Item {
                                 id: action
-                                // One action: {action, label, icon, enabled}.
+                                // One action: {action, label, icon, enabled,
+                                // opensMenu}.
                                 required property var modelData
                                 objectName: "toolbarAction_" + action.modelData.icon
                                 anchors.verticalCenter: parent ? parent.verticalCenter : undefined
@@ -328,6 +409,7 @@ Item {
                                                                + ".svg", Theme.onSurface)
                                     font.family: workspace.actionText.style.renderFamily
                                     font.pixelSize: workspace.actionText.style.pixelSize
+                                    onClicked: workspace.runToolbarAction(action.modelData, labelled)
                                 }
                                 MailWorkspaceButton {
                                     id: iconOnly
@@ -335,6 +417,7 @@ Item {
                                     enabled: action.modelData.enabled
                                     iconName: action.modelData.icon
                                     tip: action.modelData.label
+                                    onClicked: workspace.runToolbarAction(action.modelData, iconOnly)
                                 }
                             }
                         }
@@ -502,6 +585,8 @@ Item {
     PaneMenu {
         id: moreMenu
         objectName: "moreMenu"
+        // The more button that opened the menu.
+        property Item button: null
         Repeater {
             model: ws.moreMenu
             delegate: PaneMenuItem {
@@ -518,6 +603,10 @@ Item {
                         messageListState.selectAll()
                     else if (entry.modelData.value === "clear")
                         messageListState.clearSelection()
+                    else if (entry.modelData.value === "move")
+                        workspace.openMoveMenuBelow(ws.targetKeys(), moreMenu.button)
+                    else if (["reply", "reply-all", "forward"].includes(entry.modelData.value))
+                        openReader.composeRow(ws.targetKeys()[0], entry.modelData.value)
                     else
                         ws.menuChosen(entry.modelData.value)
                 }
@@ -569,8 +658,111 @@ Item {
             icon.source: Assets.tinted("qrc:/mail/workspace/icons/folder_delete.svg", Theme.onSurface)
             onTriggered: {
                 drawer.close()
-                removeDialog.folderName = folderMenu.folderName
-                removeDialog.open()
+                removeDialog.askFor(folderMenu.folderName)
+            }
+        }
+    }
+
+    // The move menu: the folders the rows may go to, then "New folder".
+    PaneMenu {
+        id: moveMenu
+        objectName: "moveMenu"
+        // The row keys to move.
+        property list<string> keys: []
+        property var entries: []
+        Repeater {
+            model: moveMenu.entries
+            delegate: PaneMenuItem {
+                id: target
+                // One entry: {value, label, icon, divider}.
+                required property var modelData
+                objectName: target.modelData.divider ? "moveMenuDivider" : "moveMenu_" + target.modelData.value
+                height: target.modelData.divider ? 9 : 48
+                enabled: !target.modelData.divider
+                text: target.modelData.divider ? "" : target.modelData.label
+                onTriggered: {
+                    if (target.modelData.value === "new-folder") {
+                        folderNameDialog.renaming = ""
+                        folderNameDialog.moving = moveMenu.keys
+                        folderNameDialog.openFor(ws.takenFolderNames(""), "")
+                    } else {
+                        ws.moveKeys(moveMenu.keys, target.modelData.value)
+                    }
+                }
+                contentItem: Item {
+                    implicitWidth: 200
+                    Rectangle {
+                        visible: target.modelData.divider
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: parent.width
+                        height: 1
+                        color: workspace.borderColor
+                    }
+                    Row {
+                        visible: !target.modelData.divider
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: parent.width
+                        spacing: 12
+                        readonly property color tint: target.modelData.value === "new-folder" ? Theme.primary
+                                                                                             : Theme.onSurface
+                        MailIcon {
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: target.modelData.divider ? "folder" : target.modelData.icon
+                            color: parent.tint
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: parent.width - 36
+                            text: target.text
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                            color: parent.tint
+                            font.pixelSize: 14
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    // A conversation row's menu.
+    PaneMenu {
+        id: rowMenu
+        objectName: "rowMenu"
+        property string key: ""
+        property var entries: []
+        // Where the menu was asked for, in the window.
+        property point at
+        Repeater {
+            model: rowMenu.entries
+            delegate: PaneMenuItem {
+                id: rowEntry
+                // One entry: {value, label, divider}.
+                required property var modelData
+                objectName: rowEntry.modelData.divider ? "rowMenuDivider" : "rowMenu_" + rowEntry.modelData.value
+                height: rowEntry.modelData.divider ? 9 : 48
+                enabled: !rowEntry.modelData.divider
+                text: rowEntry.modelData.divider ? "" : rowEntry.modelData.label
+                onTriggered: workspace.rowChosen(rowMenu.key, rowEntry.modelData.value, rowMenu.at)
+                contentItem: Item {
+                    implicitWidth: 180
+                    Rectangle {
+                        visible: rowEntry.modelData.divider
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: parent.width
+                        height: 1
+                        color: workspace.borderColor
+                    }
+                    Text {
+                        visible: !rowEntry.modelData.divider
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: rowEntry.text
+                        textFormat: Text.PlainText
+                        color: Theme.onSurface
+                        font.pixelSize: 14
+                    }
+                }
             }
         }
     }
@@ -579,41 +771,55 @@ Item {
         id: folderNameDialog
         // The folder being renamed; empty while creating one.
         property string renaming: ""
+        // Rows to move into the new folder (from the move menu).
+        property list<string> moving: []
         onNamed: (name) => {
-            if (folderNameDialog.renaming === "")
-                ws.createAndOpenFolder(name)
-            else
+            if (folderNameDialog.renaming !== "")
                 ws.renameFolderNamed(folderNameDialog.renaming, name)
+            else if (folderNameDialog.moving.length > 0)
+                ws.moveToNewFolder(folderNameDialog.moving, name)
+            else
+                ws.createAndOpenFolder(name)
+            folderNameDialog.moving = []
         }
     }
 
-    Dialog {
+    ConfirmationDialog {
+        id: emptyTrashDialog
+        objectName: "emptyTrashDialog"
+        function askFor(count) {
+            emptyTrashDialog.message = Tr.mailDeletePermanentlyDescription(count)
+            emptyTrashDialog.ask().then(result => {
+                if (result === true)
+                    ws.confirmEmptyTrash()
+            })
+        }
+        title: Tr.mailDeletePermanentlyTitle
+        cancelLabel: Tr.cancel
+        confirmLabel: Tr.mailEmptyTrash
+        confirmColor: Theme.error
+    }
+
+    ConfirmationDialog {
         id: removeDialog
         objectName: "removeFolderDialog"
         property string folderName: ""
-        modal: true
-        anchors.centerIn: Overlay.overlay
-        title: Tr.mailRemoveFolderTitle(removeDialog.folderName)
-        footer: DialogButtonBox {
-            Button {
-                objectName: "removeFolderCancel"
-                text: Tr.cancel
-                flat: true
-                onClicked: removeDialog.close()
-            }
-            Button {
-                objectName: "removeFolderConfirm"
-                text: Tr.delete_
-                flat: true
-                onClicked: {
-                    removeDialog.close()
-                    ws.removeFolderNamed(removeDialog.folderName)
-                }
-            }
+        function askFor(name) {
+            removeDialog.folderName = name
+            removeDialog.ask().then(result => {
+                if (result === true)
+                    ws.removeFolderNamed(name)
+            })
         }
+        title: Tr.mailRemoveFolderTitle(removeDialog.folderName)
+        message: Tr.mailRemoveFolderDescription
+        cancelLabel: Tr.cancel
+        confirmLabel: Tr.mailRemoveFolder
+        confirmColor: Theme.error
     }
 
     MailNoticeLine {
         id: noticeLine
+        workspaceState: ws
     }
 }

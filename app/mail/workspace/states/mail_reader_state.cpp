@@ -346,6 +346,18 @@ void MailReaderState::forward(const QString& mailId)
         DetachedTask::start(compose(MailComposeRequest{m_conversation, false, true, mailOf(mailId), std::nullopt}));
 }
 
+void MailReaderState::composeRow(const QString& key, const QString& kind)
+{
+    std::optional<MailConversation> row = store().conversation(m_folder, key);
+    if (!row)
+        return;
+    const bool all = kind == QLatin1String("reply-all");
+    const bool forwarding = kind == QLatin1String("forward");
+    if (!all && !forwarding && kind != QLatin1String("reply"))
+        return;
+    DetachedTask::start(compose(MailComposeRequest{std::move(row), all, forwarding, std::nullopt, std::nullopt}));
+}
+
 QCoro::Task<void> MailReaderState::compose(MailComposeRequest request)
 {
     QPointer<MailReaderState> self(this);

@@ -101,6 +101,10 @@ public:
     Q_INVOKABLE void reply(const QString& mailId);
     Q_INVOKABLE void replyAll(const QString& mailId);
     Q_INVOKABLE void forward(const QString& mailId);
+    // Reply ("reply"), reply all ("reply-all") or forward ("forward") to
+    // the latest mail of the shown folder's conversation of this row key
+    // (the menus' compose entries).
+    Q_INVOKABLE void composeRow(const QString& key, const QString& kind);
     // Composes for the request; completes when the session is made, a
     // reply already open was shown, or it failed with a notice.
     QCoro::Task<void> compose(MailComposeRequest request);

@@ -193,14 +193,13 @@ QList<MailToolbarItem> MailWorkspaceState::toolbarItems() const
 
 QVariantList MailWorkspaceState::toolbarActions() const
 {
-    // The commands behind the actions come with the mail commands; until
-    // then the actions show disabled.
     QVariantList actions;
     for (const MailToolbarItem& item : toolbarItems()) {
         actions.append(QVariantMap{{QStringLiteral("action"), static_cast<int>(item.action)},
                                    {QStringLiteral("label"), text(item.labelKey)},
                                    {QStringLiteral("icon"), QString::fromLatin1(item.icon)},
-                                   {QStringLiteral("enabled"), false}});
+                                   {QStringLiteral("enabled"), true},
+                                   {QStringLiteral("opensMenu"), item.action == MailToolbarAction::move}});
     }
     return actions;
 }
@@ -228,13 +227,10 @@ QVariantList MailWorkspaceState::moreMenu() const
             entries.append(QVariantMap{{QStringLiteral("divider"), true}});
             continue;
         }
-        // Selecting works here; the other entries' commands (replies,
-        // read state, moves) are not wired yet and show disabled.
-        const bool wired = entry.value == QLatin1String("select") || entry.value == QLatin1String("clear");
         entries.append(QVariantMap{{QStringLiteral("divider"), false},
                                    {QStringLiteral("value"), entry.value},
                                    {QStringLiteral("label"), text(entry.labelKey)},
-                                   {QStringLiteral("enabled"), wired && entry.enabled}});
+                                   {QStringLiteral("enabled"), entry.enabled}});
     }
     return entries;
 }
@@ -248,6 +244,12 @@ void MailWorkspaceState::menuChosen(const QString& value)
         setSelection(keys);
     } else if (value == QLatin1String("clear")) {
         setSelection({});
+    } else if (value == QLatin1String("read") || value == QLatin1String("unread")) {
+        setRead(targets(), value == QLatin1String("read"));
+    } else if (value == QLatin1String("restore")) {
+        DetachedTask::start(restoreFromTrash(targets()));
+    } else if (value == QLatin1String("archive")) {
+        DetachedTask::start(move(targets(), EmailFolder{EmailFolder::Archived{}}));
     }
 }
 

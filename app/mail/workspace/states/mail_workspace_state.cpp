@@ -54,6 +54,9 @@ MailWorkspaceState::MailWorkspaceState(MailStore& store, Preferences& preference
 
 MailWorkspaceState::~MailWorkspaceState()
 {
+    // The notice goes with the workspace: a permanent deletion still
+    // pending behind it commits.
+    closeNotice(false);
     // The shown thread is cleared as the workspace goes.
     m_report.report(std::nullopt);
     for (const QMetaObject::Connection& listener : std::as_const(m_listeners))

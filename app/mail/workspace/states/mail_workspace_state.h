@@ -7,7 +7,9 @@
 // widths (shared by every workspace through the store and kept in the
 // preferences), the folder rows, the toolbar's actions and the more menu,
 // answers the back button, holds the compose pane's session (one slot for
-// the whole process) and manages the named folders. When the last
+// the whole process), manages the named folders and runs the commands on
+// conversations (move, restore, delete, permanent deletion, emptying the
+// Trash, read state) with the notice line's undo. When the last
 // workspace goes, the compose sessions without a window close and the
 // spare pop-out window is dropped.
 
@@ -24,6 +26,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -71,7 +74,8 @@ class MailWorkspaceState : public QObject {
     Q_PROPERTY(bool inDrafts READ inDrafts NOTIFY changed)
     Q_PROPERTY(bool inTrash READ inTrash NOTIFY changed)
     Q_PROPERTY(bool inOutbox READ inOutbox NOTIFY changed)
-    // The toolbar's command actions: {action, label, icon, enabled}.
+    // The toolbar's command actions: {action, label, icon, enabled,
+    // opensMenu} (Move opens the move menu).
     Q_PROPERTY(QVariantList toolbarActions READ toolbarActions NOTIFY changed)
     // From this strip width the actions show with their labels.
     Q_PROPERTY(double toolbarWidth READ toolbarWidth NOTIFY changed)
@@ -90,6 +94,11 @@ class MailWorkspaceState : public QObject {
     Q_PROPERTY(QString folderId READ folderId NOTIFY changed)
     // The user's own mail address.
     Q_PROPERTY(QString ownAddress READ ownAddress NOTIFY changed)
+    // The notice line: the shown notice's text, whether it offers undo, and
+    // its serial (the view answers with it when the notice closes).
+    Q_PROPERTY(QString noticeText READ noticeText NOTIFY noticeChanged)
+    Q_PROPERTY(bool noticeUndoable READ noticeUndoable NOTIFY noticeChanged)
+    Q_PROPERTY(int noticeSerial READ noticeSerial NOTIFY noticeChanged)
 
 public:
     // What a back press did.
@@ -192,9 +201,12 @@ public:
     Q_INVOKABLE void showReply(const QString& key);
     // The message list's open conversation, selection and reader flag.
     Q_INVOKABLE void followList(const QString& openKey, const QStringList& selection, bool readerShown);
-    // A value chosen in the more menu (the commands of the other entries
-    // are not here yet).
+    // A value chosen in the more menu; "move" is the view's (it opens the
+    // move menu).
     Q_INVOKABLE void menuChosen(const QString& value);
+    // A toolbar action (a MailToolbarAction value) on the targets; Move is
+    // the view's, Empty Trash asks first (`emptyTrashAsked`).
+    Q_INVOKABLE void runAction(int action);
 
     // The pane dividers: the folder strip's and the message list's.
     Q_INVOKABLE void folderDragStart();
@@ -220,10 +232,75 @@ public:
     Q_INVOKABLE void renameFolderNamed(const QString& oldName, const QString& newName);
     Q_INVOKABLE void removeFolderNamed(const QString& name);
 
+    // ------------------------------------------------------------ commands
+    // The folders conversations of the shown folder may be moved to, in the
+    // store's order: never Drafts, Sent or Outbox, nor a folder with the
+    // shown folder's tag; from Trash only Archive and named folders.
+    QList<EmailFolder> moveTargets() const;
+    // The move menu: {value (a folder id, or "new-folder"), label, icon,
+    // divider}.
+    Q_INVOKABLE QVariantList moveMenu() const;
+    // A conversation row's menu: {value, label, divider}; empty when the
+    // shown folder has no such row.
+    Q_INVOKABLE QVariantList rowMenu(const QString& key) const;
+    // The row keys of the targets.
+    Q_INVOKABLE QStringList targetKeys() const;
+    // The shown folder's conversations of these row keys, in list order.
+    QList<MailConversation> conversationsOf(const QStringList& keys) const;
+
+    // Moves the targets that may go there, with an undo notice (`notice`,
+    // else "Moved to" the destination). Undo puts every mail back and
+    // reopens what was open when nothing else was opened meanwhile.
+    QCoro::Task<void> move(QList<MailConversation> targets, EmailFolder destination,
+                           std::optional<QString> notice = std::nullopt);
+    QCoro::Task<void> restoreFromTrash(QList<MailConversation> targets);
+    // Delete as the shown folder demands: for good in Trash and Drafts,
+    // nothing in Outbox, else to Trash.
+    void remove(const QList<MailConversation>& targets);
+    // Hides the targets now and removes them for good when the notice
+    // closes, unless its undo was used.
+    void deletePermanently(const QList<MailConversation>& targets);
+    // The conversations in Trash.
+    int trashCount() const;
+    // After the confirmation: everything in Trash removed for good.
+    QCoro::Task<void> emptyTrash();
+    void setRead(const QList<MailConversation>& targets, bool read);
+
+    // The views' forms, on row keys of the shown folder; `folder` is a
+    // folder id as the message list names it.
+    Q_INVOKABLE void moveKeys(const QStringList& keys, const QString& folder);
+    Q_INVOKABLE void archiveKeys(const QStringList& keys);
+    Q_INVOKABLE void restoreKeys(const QStringList& keys);
+    Q_INVOKABLE void deleteKeys(const QStringList& keys);
+    Q_INVOKABLE void setReadKeys(const QStringList& keys, bool read);
+    // Creates the named folder, then moves the conversations there.
+    Q_INVOKABLE void moveToNewFolder(const QStringList& keys, const QString& name);
+    // Empty Trash: asks with the count (`emptyTrashAsked`) when Trash holds
+    // anything; the view's dialog answers with `confirmEmptyTrash`.
+    Q_INVOKABLE void askEmptyTrash();
+    Q_INVOKABLE void confirmEmptyTrash();
+    // Dragged rows onto the folder row of this index.
+    Q_INVOKABLE bool acceptsDrop(int index) const;
+    Q_INVOKABLE void dropOn(int index, const QStringList& keys);
+
+    // ------------------------------------------------------------- notices
+    QString noticeText() const { return m_notice ? m_notice->text : QString(); }
+    bool noticeUndoable() const { return m_notice && bool(m_notice->undo); }
+    int noticeSerial() const { return m_notice ? m_notice->serial : 0; }
+    // Shows a notice without undo, replacing the one shown.
+    Q_INVOKABLE void showNotice(const QString& text);
+    // The notice of this serial closed by itself or was dismissed.
+    Q_INVOKABLE void noticeClosed(int serial);
+    // Its undo action was used (which closes it).
+    Q_INVOKABLE void noticeUndo(int serial);
+
 signals:
     void changed();
     // Shows the notice line with the text.
     void notice(const QString& text);
+    void noticeChanged();
+    // Asks to confirm emptying a Trash of `count` conversations.
+    void emptyTrashAsked(int count);
     // The folder drawer closes.
     void closeDrawer();
 
@@ -239,6 +316,15 @@ private:
     bool anyUnread(const QList<MailConversation>& rows) const;
     double rightWidth() const;
     void reportOpenThread();
+    // A notice, with an undo action or none; `closed` hears whether the
+    // notice closed through its undo action.
+    void showNoticeWith(const QString& text, std::function<void()> undo, std::function<void(bool undone)> closed);
+    void closeNotice(bool undone);
+    // Closes the last open compose session anchored to the row, without
+    // marking its draft dismissed.
+    static void closeAnchoredSession(const MailConversation& row);
+    void forgetOpen(const QList<MailConversation>& rows);
+    QString subjectsOf(const QList<MailConversation>& rows) const;
 
     MailStore& m_store;
     Preferences& m_preferences;
@@ -253,6 +339,15 @@ private:
     bool m_active = true;
     MailOpenThreadReport m_report;
     QList<QMetaObject::Connection> m_listeners;
+
+    struct Notice {
+        int serial = 0;
+        QString text;
+        std::function<void()> undo;
+        std::function<void(bool undone)> closed;
+    };
+    std::optional<Notice> m_notice;
+    int m_noticeSerial = 0;
 };
 
 } // namespace mervanta

@@ -70,7 +70,7 @@ Item {
             const theme = PaneStyle.menuTheme(AppThemes.current)
             mouseClick(findChild(findChild(workspace, "mailToolbar"), "moreButton"))
             tryCompare(workspace.moreMenu, "opened", true)
-            for (const menu of [workspace.moreMenu, workspace.folderMenu]) {
+            for (const menu of [workspace.moreMenu, workspace.folderMenu, workspace.moveMenu, workspace.rowMenu]) {
                 compare(menu.background.objectName, "paneMenuBackground")
                 verify(Qt.colorEqual(menu.background.color, theme.menuColor))
                 compare(menu.background.radius, 8)
@@ -217,14 +217,86 @@ Item {
             verify(label.width < narrower)
         }
 
-        // The notice line shows a text and closes by itself.
+        // The notice line shows a text without Undo and closes by itself;
+        // the workspace hears that it closed.
         function test_noticeLine() {
             const page = openPage()
             const workspace = workspaceOf(page, 1000, 1000)
+            const ws = workspace.workspaceState
             workspace.noticeLine.show(Tr.mailSentNotice)
             tryVerify(() => workspace.noticeLine.opened)
             compare(workspace.noticeLine.text, "Email sent")
+            verify(!findChild(workspace.noticeLine.contentItem, "mailNoticeUndo").visible)
+            verify(ws.noticeSerial > 0)
             tryVerify(() => !workspace.noticeLine.visible, 6000)
+            compare(ws.noticeSerial, 0)
+        }
+
+        function menuNames(menu) {
+            const names = []
+            for (let i = 0; i < menu.count; ++i)
+                names.push(menu.itemAt(i).objectName)
+            return names
+        }
+
+        // From Trash the move menu offers Archive (and named folders), never
+        // Inbox; from Sent no Inbox either; "New folder" closes it.
+        function test_moveMenu() {
+            const page = openPage()
+            const workspace = workspaceOf(page, 1000, 1000)
+            const ws = workspace.workspaceState
+            mouseClick(findChild(workspace, "folderRow_Trash"))
+            workspace.openMoveMenu([], workspace.mapToGlobal(200, 200))
+            tryVerify(() => workspace.moveMenu.opened)
+            compare(menuNames(workspace.moveMenu), ["moveMenu_archived", "moveMenuDivider", "moveMenu_new-folder"])
+            workspace.moveMenu.close()
+            tryVerify(() => !workspace.moveMenu.visible)
+            ws.pickFolder(ws.folderRows.findIndex(row => row.label === "Sent"))
+            workspace.openMoveMenu([], workspace.mapToGlobal(200, 200))
+            tryVerify(() => workspace.moveMenu.opened)
+            compare(menuNames(workspace.moveMenu),
+                    ["moveMenu_archived", "moveMenu_trash", "moveMenuDivider", "moveMenu_new-folder"])
+            compare(workspace.moveMenu.itemAt(0).text, "Archive")
+            workspace.moveMenu.close()
+            tryVerify(() => !workspace.moveMenu.visible)
+        }
+
+        // Emptying the Trash asks with the count; a tap outside is a cancel.
+        function test_emptyTrashDialog() {
+            const page = openPage()
+            const workspace = workspaceOf(page, 1000, 1000)
+            const ws = workspace.workspaceState
+            const dialog = workspace.emptyTrashDialog
+            ws.emptyTrashAsked(3)
+            tryVerify(() => dialog.opened)
+            compare(dialog.title, "Delete permanently?")
+            compare(dialog.message, "Permanently delete 3 conversations from this device? This cannot be undone.")
+            compare(findChild(dialog, "confirmationConfirm").text, "Empty Trash")
+            compare(dialog.confirmColor, Theme.error)
+            mouseClick(root, 5, 5)
+            tryVerify(() => !dialog.visible)
+            compare(dialog.answer, undefined)
+            ws.emptyTrashAsked(1)
+            tryVerify(() => dialog.opened)
+            compare(dialog.message, "Permanently delete 1 conversation from this device? This cannot be undone.")
+            mouseClick(findChild(dialog, "confirmationCancel"))
+            tryVerify(() => !dialog.visible)
+            compare(dialog.answer, false)
+        }
+
+        // Deleting a named folder asks first, with the folder's name.
+        function test_removeFolderDialog() {
+            const page = openPage()
+            const workspace = workspaceOf(page, 1000, 1000)
+            const dialog = workspace.removeFolderDialog
+            dialog.askFor("Work")
+            tryVerify(() => dialog.opened)
+            compare(dialog.title, "Delete \"Work\"?")
+            compare(dialog.message, "Mail in this folder will move back to Inbox or Sent.")
+            compare(findChild(dialog, "confirmationConfirm").text, "Delete folder")
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => !dialog.visible)
+            compare(dialog.answer, undefined)
         }
     }
 }
