@@ -666,7 +666,7 @@ Item {
     }
 
     // The move menu: the folders the rows may go to, then "New folder".
-    Menu {
+    PaneMenu {
         id: moveMenu
         objectName: "moveMenu"
         // The row keys to move.
@@ -674,7 +674,7 @@ Item {
         property var entries: []
         Repeater {
             model: moveMenu.entries
-            delegate: MenuItem {
+            delegate: PaneMenuItem {
                 id: target
                 // One entry: {value, label, icon, divider}.
                 required property var modelData
@@ -729,7 +729,7 @@ Item {
     }
 
     // A conversation row's menu.
-    Menu {
+    PaneMenu {
         id: rowMenu
         objectName: "rowMenu"
         property string key: ""
@@ -738,7 +738,7 @@ Item {
         property point at
         Repeater {
             model: rowMenu.entries
-            delegate: MenuItem {
+            delegate: PaneMenuItem {
                 id: rowEntry
                 // One entry: {value, label, divider}.
                 required property var modelData

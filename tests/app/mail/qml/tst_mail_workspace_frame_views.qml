@@ -70,7 +70,7 @@ Item {
             const theme = PaneStyle.menuTheme(AppThemes.current)
             mouseClick(findChild(findChild(workspace, "mailToolbar"), "moreButton"))
             tryCompare(workspace.moreMenu, "opened", true)
-            for (const menu of [workspace.moreMenu, workspace.folderMenu]) {
+            for (const menu of [workspace.moreMenu, workspace.folderMenu, workspace.moveMenu, workspace.rowMenu]) {
                 compare(menu.background.objectName, "paneMenuBackground")
                 verify(Qt.colorEqual(menu.background.color, theme.menuColor))
                 compare(menu.background.radius, 8)
