@@ -139,7 +139,10 @@ Item {
     PaneMenu {
         id: menu
 
+        // The spelling check's answer for the word under the menu (a
+        // JavaScript object with its suggestions), or null.
         property var corrections: null
+        // Its suggested words (a JavaScript array of strings).
         readonly property var suggestions: menu.corrections ? menu.corrections.suggestions : []
 
         objectName: "mailEditorMenu"

@@ -78,6 +78,7 @@ Item {
         Item {
             id: inlineImage
 
+            // The embed's row: {source, position, ...} (a QVariantMap).
             required property var modelData
             readonly property bool shown: modelData.source !== "" && modelData.position + 1 <= edit.length
             readonly property rect start: shown ? edit.positionToRectangle(modelData.position) : Qt.rect(0, 0, 0, 0)

@@ -37,6 +37,7 @@ Rectangle {
         currentIndex: list.highlighted
         delegate: ItemDelegate {
             id: entry
+            // The suggestion's row (a QVariantMap).
             required property var modelData
             required property int index
             readonly property string title: entry.modelData.own ? Tr.you : entry.modelData.title

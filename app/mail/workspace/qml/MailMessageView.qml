@@ -149,6 +149,7 @@ ColumnLayout {
         Repeater {
             model: view.mail.fields
             delegate: Label {
+                // A header field's row: {name, spans} (a QVariantMap).
                 required property var modelData
                 required property int index
 
@@ -162,6 +163,7 @@ ColumnLayout {
         Repeater {
             model: view.mail.fields
             delegate: Label {
+                // A header field's row: {name, spans} (a QVariantMap).
                 required property var modelData
                 required property int index
 

@@ -215,6 +215,7 @@ Rectangle {
                     Rectangle {
                         id: box
 
+                        // The mail's row (a QVariantMap).
                         required property var modelData
                         required property int index
                         readonly property bool newest: box.index === 0

@@ -671,6 +671,7 @@ Item {
         objectName: "moveMenu"
         // The row keys to move.
         property list<string> keys: []
+        // The menu's entries (QVariantMap rows from the workspace).
         property var entries: []
         Repeater {
             model: moveMenu.entries
@@ -733,6 +734,7 @@ Item {
         id: rowMenu
         objectName: "rowMenu"
         property string key: ""
+        // The menu's entries (QVariantMap rows from the workspace).
         property var entries: []
         // Where the menu was asked for, in the window.
         property point at
