@@ -68,8 +68,9 @@ QString mailAttachmentFileName(const QString& name, const QString& fallback)
 QString mailInlineImageName(const QString& source, const QString& photo)
 {
     static const QRegularExpression allowed(QStringLiteral("^[a-z0-9.-]{1,16}$"));
+    static const QRegularExpression separator(QStringLiteral("[;,]"));
     QString subtype = source.mid(int(qstrlen("data:image/")));
-    const qsizetype end = subtype.indexOf(QRegularExpression(QStringLiteral("[;,]")));
+    const qsizetype end = subtype.indexOf(separator);
     if (end >= 0)
         subtype.truncate(end);
     const qsizetype plus = subtype.indexOf(QLatin1Char('+'));
