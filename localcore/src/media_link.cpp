@@ -192,6 +192,8 @@ void MediaLink::stopListening(const std::string& service, const std::string& acc
         closeFd(in.fd);
         return true;
     });
+    // The thread drops the closed sockets from what it waits on.
+    wake();
 }
 
 void MediaLink::send(const std::string& service, const std::string& recipient, Message message)
@@ -330,6 +332,7 @@ void MediaLink::run()
 {
     while (true) {
         std::vector<pollfd> fds;
+        bool retrying = false;
         {
             std::lock_guard lock(m_mutex);
             fds.push_back({m_wake, POLLIN, 0});
@@ -339,12 +342,18 @@ void MediaLink::run()
                 fds.push_back({in.fd, POLLIN, 0});
             for (auto& [name, out] : m_outgoing) {
                 const bool pending = out.written < out.writing.size() || !out.audio.empty() || out.video;
-                if (pending && connectLocked(out))
+                if (!pending)
+                    continue;
+                if (connectLocked(out))
                     fds.push_back({out.fd, POLLOUT, 0});
+                else
+                    retrying = true;
             }
         }
-        // (A recipient waiting to be tried again is looked at within 100 ms.)
-        ::poll(fds.data(), fds.size(), 100);
+        // A recipient waiting to be tried again is looked at within 100 ms;
+        // otherwise the thread sleeps until a socket or a new message wakes it
+        // (no wake-ups in a program that is in no call).
+        ::poll(fds.data(), fds.size(), retrying ? 100 : -1);
 
         std::vector<std::pair<std::string, Message>> received;
         Receiver receiver;
