@@ -20,6 +20,10 @@ struct InboxState {
 };
 
 struct MailBalloonRegistry {
+    // One look at a time, from reading the inbox to the last balloon: two
+    // looks that overlap could otherwise announce a mail twice, or show a
+    // balloon after another look withdrew it.
+    std::mutex looking;
     std::mutex mutex;
     std::map<std::string, InboxState> inboxes;
 };
@@ -44,6 +48,7 @@ std::string senderName(Service& service, const Uuid& sender)
 
 void MailBalloons::check(const std::shared_ptr<Session>& session)
 {
+    std::lock_guard looking(mailBalloonRegistry().looking);
     const Uuid account = session->account();
     MailFolder inbox;
     inbox.tag = MailFolder::Inbox;
@@ -76,8 +81,8 @@ void MailBalloons::check(const std::shared_ptr<Session>& session)
         state.unread = std::move(unread);
         state.primed = true;
     }
-    // Announced without the registry's lock: the plug-in shows the balloon
-    // on this thread.
+    // Announced without the registry's lock (the plug-in shows the balloon
+    // on this thread), yet still within this look.
     for (const MailRecord* mail : arrived)
         RegisteredNotificationProvider::announceMail(senderName(session->service(), mail->sender), mail->thread,
                                                      mail->id.toString(), mail->subject);
