@@ -124,14 +124,40 @@ def walk(node, path, out, showing_only=False):
 
 def focused(app):
     """The node with the keyboard focus, looked for under showing nodes: the
-    deepest one, as the scopes around it say they have the focus too."""
-    nodes = []
-    walk(app, [], nodes, showing_only=True)
+    deepest one, as the scopes around it say they have the focus too. Only
+    the states and children are asked on the way (each question is a round
+    trip on the bus); the node found is described whole."""
     found = None
-    for _, entry in nodes:
-        if entry["path"] and "focused" in entry["states"]:
-            found = entry
-    return found
+
+    def look(node, path):
+        nonlocal found
+        try:
+            states = node.getState()
+            count = node.childCount
+        except GLib.Error:
+            return
+        # A hidden node that says it has the focus is found too (the focus
+        # on something not shown is a fault to see); what is under it is not
+        # looked at.
+        if path and states.contains(pyatspi.STATE_FOCUSED):
+            found = (node, path)
+        if path and not states.contains(pyatspi.STATE_SHOWING):
+            return
+        for index in range(count):
+            try:
+                child = node.getChildAtIndex(index)
+            except GLib.Error:
+                continue
+            if child is not None:
+                look(child, path + [index])
+
+    look(app, [])
+    if found is None:
+        return None
+    try:
+        return describe(*found)
+    except GLib.Error:
+        return None
 
 
 def matching(nodes, role, name):
