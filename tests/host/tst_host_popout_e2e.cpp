@@ -28,6 +28,7 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <algorithm>
@@ -60,14 +61,15 @@ QJsonArray insertAt(int position, const QString& text)
     return delta;
 }
 
-// Runs the event loop until `done` holds (at most `ms`): a finer wait than
-// QTRY's steps, for the figures.
+// Runs the event loop until `done` holds (at most `ms`, stretched in
+// sanitized runs): a finer wait than QTRY's steps, for the figures.
 bool spinUntil(const std::function<bool()>& done, int ms = 2000)
 {
+    const int limit = test::scaledTimeout(ms);
     QElapsedTimer timer;
     timer.start();
     while (!done()) {
-        if (timer.elapsed() > ms)
+        if (timer.elapsed() > limit)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     }
@@ -147,6 +149,15 @@ private slots:
         QTest::qWait(50);
         MultiWindowFacility::install(nullptr);
         m_windows.reset();
+        // One more frame of the main window before it goes. Qt Quick's
+        // software scene graph frees the textures of the pop-outs' images
+        // (released with their windows) only when a later frame is
+        // synchronised, and Qt 6.4's render context does not free them when
+        // its last window goes; without that frame they would stay
+        // allocated at exit and read as a leak of the images.
+        QSignalSpy frameEnded(m_main.get(), &QQuickWindow::afterFrameEnd);
+        m_main->update();
+        QTRY_VERIFY(!frameEnded.isEmpty());
         m_main.reset();
         m_store.reset();
     }
