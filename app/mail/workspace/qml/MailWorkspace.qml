@@ -588,7 +588,11 @@ Item {
             }
             onNewFolder: workspace.newFolder()
             onFolderMenu: (name, anchor, x, y) => folderMenu.openFor(name, anchor, x, y)
-            onFavorite: (favorites, row) => cardDialog.showFavorite(favorites, row)
+            // The drawer gives way to the card (and to where it leads).
+            onFavorite: (favorites, row) => {
+                drawer.close()
+                cardDialog.showFavorite(favorites, row)
+            }
         }
     }
 

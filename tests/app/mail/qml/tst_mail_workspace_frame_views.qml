@@ -383,7 +383,8 @@ Item {
 
         // A favourite's tile opens its card: the contact's avatar, name,
         // user name and address; "New mail" closes it and writes to the
-        // contact in the compose pane.
+        // contact in the compose pane. A tile in the drawer closes the
+        // drawer.
         function test_favoriteCard() {
             const page = openPage()
             const workspace = workspaceOf(page, 1000, 1000)
@@ -406,6 +407,19 @@ Item {
             compare(mailHost.composeTo(ws.paneSession), ["fern@fav.org"])
             mailHost.closeComposeSessions()
             ws.releasePane()
+
+            // In the narrow layout the drawer closes for the card.
+            workspaceOf(page, 700, 700)
+            workspace.foldersPressed()
+            tryVerify(() => workspace.drawer.opened)
+            const inDrawer = findChild(workspace.drawer.contentItem, "favoriteTile")
+            verify(inDrawer !== null)
+            mouseClick(inDrawer)
+            tryVerify(() => card.opened)
+            tryVerify(() => !workspace.drawer.visible)
+            compare(findChild(card, "mailContactName").text, "Fern")
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => !card.visible)
         }
 
         // Calling from a mail with two contacts among its people offers
