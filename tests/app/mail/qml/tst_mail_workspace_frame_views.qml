@@ -344,7 +344,7 @@ Item {
         }
 
         // The sender's name opens the card of Carol, a contact: her name and
-        // address, every entry enabled; "Open chat" closes it and goes to
+        // address, every entry enabled, every control named; "Open chat" closes it and goes to
         // her conversation. The card of an address outside the directory
         // says so, shows the address, and its disabled entries do nothing;
         // Escape closes it without a result.
@@ -360,6 +360,9 @@ Item {
             compare(entryStates(card), [true, true, true])
             compare(findChild(card, "mailCardOpenChat").text, "Open chat")
             compare(findChild(card.footer, "mailContactCardClose").text, "Close")
+            const found = mailHost.accessibleControls(card.contentItem)
+            verify(found.unnamed.length === 0, "controls without a name:\n" + found.unnamed.join("\n"))
+            verify(found.bareTapAreas.length === 0, "taps outside any control:\n" + found.bareTapAreas.join("\n"))
             mouseClick(findChild(card, "mailCardOpenChat"))
             tryVerify(() => !card.visible)
             compare(mailHost.leavings(), ["go /conversations/" + mailHost.sampleUidText(3)])
@@ -423,7 +426,7 @@ Item {
         }
 
         // Calling from a mail with two contacts among its people offers
-        // them (Carol, then Bob) in the picker; Escape closes it, and a
+        // them (Carol, then Bob) in the picker, its rows named; Escape closes it, and a
         // picked row closes it and goes to that contact's conversation. A
         // mail reaching one contact goes to that contact's conversation
         // straight away; the chat button to the sender's.
@@ -440,6 +443,9 @@ Item {
             compare(findChild(rows.itemAtIndex(0), "mailCallPickerName").text, "Carol")
             compare(findChild(rows.itemAtIndex(1), "mailCallPickerAlias").text, "bob@x.org")
             compare(findChild(picker.footer, "mailCallPickerCancel").text, "Cancel")
+            const found = mailHost.accessibleControls(picker.contentItem)
+            verify(found.unnamed.length === 0, "controls without a name:\n" + found.unnamed.join("\n"))
+            verify(found.bareTapAreas.length === 0, "taps outside any control:\n" + found.bareTapAreas.join("\n"))
             keyClick(Qt.Key_Escape)
             tryVerify(() => !picker.visible)
             compare(mailHost.leavings(), [])
