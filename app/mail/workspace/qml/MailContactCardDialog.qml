@@ -28,6 +28,11 @@ Dialog {
         card.showAddress(address)
         dialog.open()
     }
+    // The mail avatar's contact lookup: the registered contact of the
+    // card's address, whose avatar shows with its shield.
+    function contactOf(address) {
+        return card.chatEnabled && address !== "" ? card.contact : null
+    }
 
     objectName: "mailContactCard"
     parent: Overlay.overlay
@@ -119,6 +124,7 @@ Dialog {
                         person: card.person
                         size: 60
                         ownAddress: dialog.ownAddress
+                        contactFor: dialog.contactOf
                     }
                 }
             }

@@ -344,9 +344,10 @@ Item {
         }
 
         // The sender's name opens the card of Carol, a contact: her name and
-        // address, every entry enabled, every control named; "Open chat" closes it and goes to
-        // her conversation. The card of an address outside the directory
-        // says so, shows the address, and its disabled entries do nothing;
+        // address, her contact avatar, every entry enabled, every control
+        // named; "Open chat" closes it and goes to her conversation. The
+        // card of an address outside the directory says so, shows the
+        // address and a plain avatar, and its disabled entries do nothing;
         // Escape closes it without a result.
         function test_contactCard() {
             const workspace = openSample(2)
@@ -357,6 +358,7 @@ Item {
             compare(findChild(card, "mailContactEmail").text, "carol@x.org")
             verify(!findChild(card, "mailNotInDirectory").visible)
             verify(findChild(card, "mailCardMailAvatar").visible)
+            verify(findChild(findChild(card, "mailCardMailAvatar"), "mailContactAvatar") !== null)
             compare(entryStates(card), [true, true, true])
             compare(findChild(card, "mailCardOpenChat").text, "Open chat")
             compare(findChild(card.footer, "mailContactCardClose").text, "Close")
@@ -374,6 +376,8 @@ Item {
             verify(line.visible)
             compare(line.text, "Not in the Mervanta directory")
             compare(findChild(card, "mailContactEmail").text, "ann@q.org")
+            verify(findChild(findChild(card, "mailCardMailAvatar"), "mailRawAvatar") !== null)
+            compare(findChild(findChild(card, "mailCardMailAvatar"), "mailContactAvatar"), null)
             compare(entryStates(card), [false, false, false])
             for (const name of ["mailCardNewMail", "mailCardOpenChat", "mailCardCall"])
                 mouseClick(findChild(card, name))
