@@ -7,8 +7,10 @@
 // anchored to the conversation; replying, replying to all and forwarding
 // (a reply already being written in the conversation is shown again
 // instead of a second one), bringing back a reply draft saved in the
-// thread as its inline reply; marking the opened conversation read while the
-// pane is active. (The thread on screen is reported to the notifications
+// thread as its inline reply; the call and chat buttons, which leave for a
+// contact's conversation (a call to one of several contacts goes through
+// the call picker); marking the opened conversation read while the pane is
+// active. (The thread on screen is reported to the notifications
 // plug-in by the workspace alone.)
 
 #include "app/mail/engine/mail_compose_link.h"
