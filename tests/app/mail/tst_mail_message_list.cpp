@@ -452,6 +452,31 @@ private slots:
         QVERIFY(!state().canDrag());
     }
 
+    // A row's avatar shows the registered contact of its person's address
+    // (found whatever the address's case), with the fields the contact
+    // avatar draws; the user's own address and an address of no contact
+    // get none, so their avatar is the plain one.
+    void avatarContacts()
+    {
+        m_store->directory().registerContact(m_core->users.value(uid(3)));
+        listInbox();
+        MailMessageListModel* model = state().model();
+        const QString carol = model->data(model->index(0), MailMessageListModel::PersonRole).toMap()
+                                  .value(QStringLiteral("address")).toString();
+        QCOMPARE(carol, QStringLiteral("carol@x.org"));
+        for (const QString& address : {carol, QStringLiteral("Carol@X.org")}) {
+            const QVariant contact = state().avatarContact(address);
+            QVERIFY2(contact.isValid(), qPrintable(address));
+            const QVariantMap fields = contact.toMap();
+            QCOMPARE(fields.value(QStringLiteral("display")).toString(), QStringLiteral("Carol"));
+            QCOMPARE(fields.value(QStringLiteral("isGroup")).toBool(), false);
+            QCOMPARE(fields.value(QStringLiteral("sendMessageAllowed")).toBool(), true);
+        }
+        for (const QString& address : {QStringLiteral("me@x.org"), QStringLiteral("ME@x.org"),
+                                       QStringLiteral("ann@q.org"), QString()})
+            QVERIFY2(!state().avatarContact(address).isValid(), qPrintable(address));
+    }
+
     // Another folder clears the selection, the expansion, the open row and
     // the filters; the search text stays.
     void anotherFolderStartsClean()

@@ -14,6 +14,8 @@ Dialog {
     // {address, displayName, pictureSource} each.
     property var people: []
     property string ownAddress: ""
+    // address => the contact object of that address, or null.
+    property var contactFor: null
 
     function showFor(people) {
         dialog.people = people
@@ -55,6 +57,7 @@ Dialog {
                 person: participant.modelData
                 size: 38
                 ownAddress: dialog.ownAddress
+                contactFor: dialog.contactFor
             }
             Column {
                 anchors.verticalCenter: parent.verticalCenter

@@ -19,12 +19,19 @@ Rectangle {
     property bool tinted: true
     // The user's own address and the contact lookup for the avatars.
     property string ownAddress: ""
-    // address => the contact object of that address, or null.
-    property var contactFor: null
+    // address => the contact object of that address, or null: the list
+    // state's contact of the address by default.
+    property var contactFor: pane.avatarContactOf
     readonly property string folderTitle: pane.listState.folderLabelKey !== ""
                                           ? Tr[pane.listState.folderLabelKey] : pane.listState.folderName
     readonly property color rowSurface: tinted ? PaneStyle.listPaneSurface(AppThemes.current)
                                                : PaneStyle.paneSurface(AppThemes.current)
+
+    // The registered contact of an address, whose avatar shows with its
+    // shield; null for the user's own address and an unknown one.
+    function avatarContactOf(address) {
+        return pane.listState.avatarContact(address)
+    }
 
     // A command of the selection bar on the selected conversations:
     // "delete", "restore", "archive", "move", "read" or "unread"; `at` is

@@ -28,8 +28,15 @@ Rectangle {
     // A mail to expand and scroll to once; `scrollTargetConsumed` clears it.
     property string scrollTarget: ""
     property string ownAddress: ""
-    // address => the contact object of that address, or null.
-    property var contactFor: null
+    // address => the contact object of that address, or null: the reader
+    // state's contact of the address by default.
+    property var contactFor: pane.avatarContactOf
+
+    // The registered contact of an address, whose avatar shows with its
+    // shield; null for the user's own address and an unknown one.
+    function avatarContactOf(address) {
+        return pane.readerState.avatarContact(address)
+    }
 
     signal back()
     signal markUnread()

@@ -96,6 +96,11 @@ Item {
         const at = workspace.mapFromGlobal(globalPoint.x, globalPoint.y)
         rowMenu.popup(workspace, at.x, at.y)
     }
+    // The conversation details' avatars: the registered contact of an
+    // address (with its shield), null for the user and an unknown one.
+    function participantContactOf(address) {
+        return openReader.avatarContact(address)
+    }
     function rowChosen(key, value, globalPoint) {
         if (value === "read" || value === "unread")
             ws.setReadKeys([key], value === "read")
@@ -837,6 +842,7 @@ Item {
     MailConversationDetailsDialog {
         id: detailsDialog
         ownAddress: ws.ownAddress
+        contactFor: workspace.participantContactOf
     }
 
     MailContactCardDialog {

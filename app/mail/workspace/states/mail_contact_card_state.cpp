@@ -21,6 +21,14 @@ QVariantMap mailAvatarContact(const MailDirectoryContact& contact)
             {QStringLiteral("sendMessageAllowed"), allowed}};
 }
 
+QVariant mailAvatarContactFor(const MailDirectory& directory, const QString& address)
+{
+    if (address.isEmpty() || directory.isMe(address))
+        return {};
+    const MailDirectoryContact* contact = directory.contactFor(address);
+    return contact ? QVariant(mailAvatarContact(*contact)) : QVariant();
+}
+
 QStringList mailContactAliases(const MailDirectoryContact& contact)
 {
     return contact.aliases.isEmpty() ? QStringList{contact.mainAlias} : contact.aliases;

@@ -29,6 +29,11 @@ class MailStore;
 // two come from the core's snapshot, when the contact has one.
 QVariantMap mailAvatarContact(const MailDirectoryContact& contact);
 
+// The contact a mail avatar of this address shows (mailAvatarContact), or
+// null for the user's own address and an address of no contact, whose
+// avatar is the plain one. One lookup in the directory's alias map.
+QVariant mailAvatarContactFor(const MailDirectory& directory, const QString& address);
+
 // The contact's aliases for its e-mail address and user name: its aliases,
 // or its main alias when it lists none.
 QStringList mailContactAliases(const MailDirectoryContact& contact);

@@ -6,6 +6,7 @@
 #include "app/mail/engine/mail_formatters.h"
 #include "app/mail/engine/mail_store.h"
 #include "app/mail/states/mail_compose_session.h"
+#include "app/mail/workspace/states/mail_contact_card_state.h"
 
 #include "app_localizations.h"
 
@@ -74,6 +75,11 @@ const AppLocalizations* MailMessageListState::catalogue() const
 MailStore& MailMessageListState::store() const
 {
     return *m_store;
+}
+
+QVariant MailMessageListState::avatarContact(const QString& address) const
+{
+    return mailAvatarContactFor(store().directory(), address);
 }
 
 QString MailMessageListState::folderIdOf(const EmailFolder& folder)

@@ -165,6 +165,9 @@ public:
     // The drag card's line: the subject ("(No subject)" when empty), or the
     // count of conversations for two or more.
     Q_INVOKABLE QString dragText(const QStringList& keys) const;
+    // The contact whose avatar (with its shield) a row shows for this
+    // address, or null for the plain avatar (the user, no contact).
+    Q_INVOKABLE QVariant avatarContact(const QString& address) const;
 
     // Lists the folder again now (changes of the store and of the filters
     // do it on the next turn of the event loop).

@@ -9,6 +9,7 @@
 #include "app/mail/engine/mail_store.h"
 #include "app/mail/engine/mail_typography.h"
 #include "app/mail/models/mail_list_rows.h"
+#include "app/mail/workspace/states/mail_contact_card_state.h"
 #include "app/mail/states/mail_compose_session.h"
 #include "app/mail/workspace/states/mail_message_list_state.h"
 
@@ -405,6 +406,11 @@ QVariantList MailReaderState::participants() const
                                   {QStringLiteral("pictureSource"), QString()}});
     }
     return people;
+}
+
+QVariant MailReaderState::avatarContact(const QString& address) const
+{
+    return mailAvatarContactFor(store().directory(), address);
 }
 
 void MailReaderState::composeRow(const QString& key, const QString& kind)

@@ -117,6 +117,10 @@ public:
     // The open conversation's participants without the user, for its
     // details: {address, displayName, pictureSource} each.
     Q_INVOKABLE QVariantList participants() const;
+    // The contact whose avatar (with its shield) the reader and the
+    // conversation details show for this address, or null for the plain
+    // avatar (the user, no contact).
+    Q_INVOKABLE QVariant avatarContact(const QString& address) const;
     // The contacts a mail's call button reaches: its people (sender, To
     // and Cc without the user) looked up by alias, unknown addresses
     // skipped, each contact once, in the people's order.

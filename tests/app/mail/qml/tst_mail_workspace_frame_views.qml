@@ -388,6 +388,37 @@ Item {
             tryVerify(() => !card.visible)
         }
 
+        // The avatars of registered contacts (Bob and Carol, the samples'
+        // senders) are their contact avatars with the shield asked for, in
+        // the list rows, the reader and the conversation details, not the
+        // plain avatar made from the name.
+        function test_contactAvatars() {
+            const workspace = openSample(2)
+            const rows = findChild(workspace, "mailListView")
+            tryVerify(() => rows.itemAtIndex(0) !== null && rows.itemAtIndex(1) !== null)
+            const shown = []
+            for (const row of [rows.itemAtIndex(0), rows.itemAtIndex(1)]) {
+                const avatar = findChild(row, "mailContactAvatar")
+                verify(avatar !== null)
+                verify(avatar.visible)
+                verify(avatar.displayShield)
+                compare(findChild(row, "mailRawAvatar"), null)
+                shown.push(avatar.contact.display)
+            }
+            compare(shown.sort(), ["Bob", "Carol"])
+            const slot = findChild(workspace, "readerSlot")
+            tryVerify(() => findChild(slot, "mailContactAvatar") !== null)
+            compare(findChild(slot, "mailContactAvatar").contact.display, "Carol")
+            const dialog = workspace.conversationDetails
+            dialog.showFor(findChild(workspace, "readerState").participants())
+            tryVerify(() => dialog.opened)
+            const people = findChild(dialog.contentItem, "mailParticipant")
+            verify(people !== null)
+            verify(findChild(people, "mailContactAvatar") !== null)
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => !dialog.visible)
+        }
+
         // A favourite's tile opens its card: the contact's avatar, name,
         // user name and address; "New mail" closes it and writes to the
         // contact in the compose pane. A tile in the drawer closes the
