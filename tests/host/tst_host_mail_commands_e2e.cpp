@@ -17,7 +17,9 @@
 // profile while her program runs); Ben opens the mail page, clicks the
 // mail's row and the toolbar's Archive: the mail leaves the Inbox and the
 // notice offers Undo, whose click brings it back to the Inbox; archived
-// again, it shows in the Archive folder. Both run the window program
+// again, it shows in the Archive folder, where Ben opens it, clicks Ann's
+// name for her card and its "Open chat" lands on their conversation. Both
+// run the window program
 // (MERVANTA_EXECUTABLE), which tells where its items stand; the pointer is
 // xdotool's.
 
@@ -215,7 +217,19 @@ private slots:
         QVERIFY2(archiveFromTheToolbar(benApp, ben), benApp.output().right(4000).constData());
         QVERIFY(clickUntil(benApp, ben, QStringLiteral("folderRow_Archive"), QStringLiteral("mailListView"),
                            {QStringLiteral("count")}, rows(1)));
-        QVERIFY(waitStill(benApp, QStringLiteral("mailRowSubject"), {QStringLiteral("text")}, listing(true)));
+        const std::optional<QList<Seen>> archived =
+            waitStill(benApp, QStringLiteral("mailRowSubject"), {QStringLiteral("text")}, listing(true));
+        QVERIFY(archived);
+
+        // Ann's card from the reader: a contact, so "Open chat" is enabled
+        // and lands on her conversation.
+        QVERIFY(ben.click(subjects(*archived, kSubject).first().center()));
+        QVERIFY(clickUntil(benApp, ben, QStringLiteral("mailSenderLabel"), QStringLiteral("mailCardOpenChat"),
+                           {QStringLiteral("enabled")}, [](const QList<Seen>& seen) {
+                               return seen.size() == 1 && seen.first().properties.value("enabled").toBool();
+                           }));
+        QVERIFY2(clickUntil(benApp, ben, QStringLiteral("mailCardOpenChat"), QStringLiteral("chatScreen"), {}, one()),
+                 benApp.output().right(4000).constData());
         QVERIFY2(!benApp.output().contains("qrc:/"), benApp.output().right(4000).constData());
     }
 };

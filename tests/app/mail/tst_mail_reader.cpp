@@ -409,6 +409,56 @@ private slots:
         QCOMPARE(plugin.emails.size(), 5);
     }
 
+    // The call button: the mail's people (sender, To, Cc, without the
+    // user) that are contacts, each once in the people's order; one
+    // contact is called from its conversation after the next frame,
+    // several go to the picker. The chat button opens the sender's
+    // conversation.
+    void callAndChatLeaveForTheConversation()
+    {
+        MailReaderState reader;
+        reader.setStore(m_store.get());
+        reader.setCatalogue(std::make_shared<AppLocalizationsEn>());
+        QStringList steps;
+        std::function<void()> frame;
+        MailLeaveHooks hooks;
+        hooks.go = [&steps](const QString& location) { steps << location; };
+        hooks.afterNextFrame = [&frame](std::function<void()> step) { frame = std::move(step); };
+        hooks.placeCall = [&steps](const Contact&) { steps << QStringLiteral("call"); };
+        reader.setLeaveHooks(hooks);
+        QSignalSpy picker(&reader, &MailReaderState::callPickerRequested);
+        fillFolders(reader, kInbox);
+        // Bob as the core lists him, with his handle and a second alias.
+        m_store->directory().registerContact(MailDirectoryContact{
+            uid(2), QStringLiteral("Bob"), std::nullopt, QStringLiteral("bob@x.org"),
+            {QStringLiteral("bob@x.org"), QStringLiteral("Robert@X.org")}, false, Contact()});
+
+        reader.setOpenKey(text(mailId(2)));
+        QCOMPARE(reader.callContacts(text(mailId(2))).size(), 2);
+        QCOMPARE(reader.callContacts(text(mailId(2))).at(1).display, QStringLiteral("Carol"));
+        reader.call(text(mailId(2)));
+        QCOMPARE(picker.size(), 1);
+        QCOMPARE(picker.at(0).at(0).toString(), text(mailId(2)));
+        QCOMPARE(steps, QStringList());
+
+        // Mail 1 reaches Bob alone (Carol only in Bcc).
+        reader.setOpenKey(text(mailId(1)));
+        const QString bob = QStringLiteral("/conversations/") + text(uid(2).value());
+        reader.call(text(mailId(1)));
+        QCOMPARE(steps, QStringList{bob});
+        QVERIFY(frame);
+        std::exchange(frame, nullptr)();
+        QCOMPARE(steps, (QStringList{bob, QStringLiteral("call")}));
+        QCOMPARE(picker.size(), 1);
+
+        // Chat by any of the sender's aliases; an unknown address does
+        // nothing.
+        reader.openChat(QStringLiteral(" robert@x.org"));
+        reader.openChat(QStringLiteral("zed@x.org"));
+        QCOMPARE(steps, (QStringList{bob, QStringLiteral("call"), bob}));
+        QVERIFY(!frame);
+    }
+
     // Older mails start folded and fold again when another conversation is
     // shown; the newest never folds. A mail opened from its thread row is
     // unfolded and asks to be scrolled to once it has (after 200 ms); the

@@ -105,14 +105,11 @@ QHash<int, QByteArray> MailFavoritesModel::roleNames() const
     return {{DisplayRole, "name"}, {AliasRole, "alias"}, {UidRole, "uid"}};
 }
 
-QVariantMap MailFavoritesModel::contact(int row) const
+std::optional<MailDirectoryContact> MailFavoritesModel::contactAt(int row) const
 {
     if (row < 0 || row >= m_contacts.size())
-        return {};
-    const QModelIndex at = index(row);
-    return {{QStringLiteral("name"), data(at, DisplayRole)},
-            {QStringLiteral("alias"), data(at, AliasRole)},
-            {QStringLiteral("uid"), data(at, UidRole)}};
+        return std::nullopt;
+    return m_contacts[row];
 }
 
 } // namespace mervanta

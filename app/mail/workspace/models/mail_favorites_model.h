@@ -15,6 +15,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <memory>
+#include <optional>
 
 namespace mervanta {
 
@@ -39,8 +40,8 @@ public:
     QHash<int, QByteArray> roleNames() const override;
     int count() const { return static_cast<int>(m_contacts.size()); }
 
-    // {name, alias, uid} of a row: what the favourite card needs.
-    Q_INVOKABLE QVariantMap contact(int row) const;
+    // The contact of a row, as the favourite card shows it.
+    std::optional<MailDirectoryContact> contactAt(int row) const;
 
 signals:
     void countChanged();

@@ -16,8 +16,8 @@ Column {
     readonly property color secondary: PaneStyle.secondaryText(AppThemes.current)
     readonly property paneText nameText: PaneStyle.text(AppThemes.current, 14)
 
-    // The contact {name, alias, uid} of a tapped tile.
-    signal opened(var contact)
+    // The row of a tapped tile.
+    signal opened(int row)
 
     visible: model.count > 0
     height: visible ? implicitHeight : 0
@@ -46,7 +46,7 @@ Column {
             width: strip.width
             height: 40
             Accessible.name: tile.name
-            onClicked: strip.opened(model.contact(tile.index))
+            onClicked: strip.opened(tile.index)
             contentItem: Row {
                 spacing: 10
                 ContactAvatarRaw {

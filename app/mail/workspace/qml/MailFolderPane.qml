@@ -23,8 +23,8 @@ Item {
     signal newMail()
     signal newFolder()
     signal folderMenu(string name, Item anchor, real x, real y)
-    // A favourite contact's card: the contact, a map from the strip.
-    signal favorite(var contact)
+    // A favourite contact's card: the row of the strip's list.
+    signal favorite(MailFavoritesModel favorites, int row)
 
     Flickable {
         id: scroller
@@ -116,8 +116,9 @@ Item {
             Repeater {
                 model: pane.compact ? 0 : 1
                 MailFavorites {
+                    id: favoritesStrip
                     width: column.width
-                    onOpened: (contact) => pane.favorite(contact)
+                    onOpened: (row) => pane.favorite(favoritesStrip.favorites, row)
                 }
             }
         }

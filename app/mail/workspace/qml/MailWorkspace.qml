@@ -25,6 +25,8 @@ Item {
     readonly property alias emptyTrashDialog: emptyTrashDialog
     readonly property alias removeFolderDialog: removeDialog
     readonly property alias conversationDetails: detailsDialog
+    readonly property alias contactCard: cardDialog
+    readonly property alias callPicker: pickerDialog
     readonly property color borderColor: PaneStyle.border(AppThemes.current)
     readonly property color secondaryColor: PaneStyle.secondaryText(AppThemes.current)
     readonly property real folderFactor: ws.foldersInline ? 1 : 0
@@ -152,6 +154,7 @@ Item {
         active: workspace.visible && !ws.paneSession && (!ws.singlePane || ws.readerShown)
         onShowReplyRequested: (key) => ws.showReply(key)
         onNotice: (text) => ws.showNotice(text)
+        onCallPickerRequested: (mailId) => pickerDialog.showFor(openReader, mailId)
     }
     Connections {
         target: ws
@@ -262,6 +265,9 @@ Item {
         onBack: ws.readerShown = false
         onMarkUnread: ws.setReadKeys([openReader.rowKey], false)
         onConversationDetails: detailsDialog.showFor(openReader.participants())
+        onContactCard: (address) => cardDialog.showAddress(address)
+        onCallRequested: (mailId) => openReader.call(mailId)
+        onChatRequested: (address) => openReader.openChat(address)
     }
 
     // The composer of the pane's session.
@@ -474,6 +480,7 @@ Item {
                                     labels: ws.folderLabels
                                     onNewFolder: workspace.newFolder()
                                     onFolderMenu: (name, anchor, x, y) => folderMenu.openFor(name, anchor, x, y)
+                                    onFavorite: (favorites, row) => cardDialog.showFavorite(favorites, row)
                                 }
                             }
                             PaneDivider {
@@ -581,6 +588,11 @@ Item {
             }
             onNewFolder: workspace.newFolder()
             onFolderMenu: (name, anchor, x, y) => folderMenu.openFor(name, anchor, x, y)
+            // The drawer gives way to the card (and to where it leads).
+            onFavorite: (favorites, row) => {
+                drawer.close()
+                cardDialog.showFavorite(favorites, row)
+            }
         }
     }
 
@@ -825,6 +837,16 @@ Item {
     MailConversationDetailsDialog {
         id: detailsDialog
         ownAddress: ws.ownAddress
+    }
+
+    MailContactCardDialog {
+        id: cardDialog
+        ownAddress: ws.ownAddress
+        onComposeRequested: (address) => ws.composeTo(address)
+    }
+
+    MailCallPickerDialog {
+        id: pickerDialog
     }
 
     MailNoticeLine {

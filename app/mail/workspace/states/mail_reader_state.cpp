@@ -347,6 +347,51 @@ void MailReaderState::forward(const QString& mailId)
         DetachedTask::start(compose(MailComposeRequest{m_conversation, false, true, mailOf(mailId), std::nullopt}));
 }
 
+MailDirectory& MailReaderState::directory() const
+{
+    return store().directory();
+}
+
+MailLeaveHooks MailReaderState::leaveHooks()
+{
+    if (!m_hooks)
+        m_hooks = mailLeaveHooksOf(this);
+    return *m_hooks;
+}
+
+QList<MailDirectoryContact> MailReaderState::callContacts(const QString& mailId) const
+{
+    QList<MailDirectoryContact> contacts;
+    const std::optional<MailMessage> mail = mailOf(mailId);
+    if (!mail)
+        return contacts;
+    const MailDirectory& directory = store().directory();
+    QSet<Uid> seen;
+    for (const QString& address : mail->callParticipants(directory.me().address)) {
+        const MailDirectoryContact* contact = directory.contactFor(address);
+        if (contact && !seen.contains(contact->uid)) {
+            seen.insert(contact->uid);
+            contacts.append(*contact);
+        }
+    }
+    return contacts;
+}
+
+void MailReaderState::call(const QString& mailId)
+{
+    const QList<MailDirectoryContact> contacts = callContacts(mailId);
+    if (contacts.size() == 1)
+        openMailConversation(leaveHooks(), store().directory(), contacts.first(), true);
+    else if (contacts.size() > 1)
+        emit callPickerRequested(mailId);
+}
+
+void MailReaderState::openChat(const QString& address)
+{
+    if (const MailDirectoryContact* contact = store().directory().contactFor(address))
+        openMailConversation(leaveHooks(), store().directory(), *contact);
+}
+
 QVariantList MailReaderState::participants() const
 {
     QVariantList people;

@@ -7,12 +7,16 @@
 // anchored to the conversation; replying, replying to all and forwarding
 // (a reply already being written in the conversation is shown again
 // instead of a second one), bringing back a reply draft saved in the
-// thread as its inline reply; marking the opened conversation read while the
-// pane is active. (The thread on screen is reported to the notifications
+// thread as its inline reply; the call and chat buttons, which leave for a
+// contact's conversation (a call to one of several contacts goes through
+// the call picker); marking the opened conversation read while the pane is
+// active. (The thread on screen is reported to the notifications
 // plug-in by the workspace alone.)
 
 #include "app/mail/engine/mail_compose_link.h"
+#include "app/mail/engine/mail_directory.h"
 #include "app/mail/engine/mail_models.h"
+#include "app/mail/workspace/engine/mail_open_conversation.h"
 #include "app/mail/workspace/engine/mail_reply_draft.h"
 
 #include <QObject>
@@ -69,6 +73,10 @@ public:
     void setStore(MailStore* store);
     void setCatalogue(std::shared_ptr<const AppLocalizations> catalogue);
     void setPreferences(Preferences* preferences) { m_preferences = preferences; }
+    // The program's by default (over the engine the pane lives in).
+    void setLeaveHooks(MailLeaveHooks hooks) { m_hooks = std::move(hooks); }
+    // The directory of the store read.
+    MailDirectory& directory() const;
 
     QString folder() const;
     void setFolder(const QString& folder);
@@ -109,6 +117,15 @@ public:
     // The open conversation's participants without the user, for its
     // details: {address, displayName, pictureSource} each.
     Q_INVOKABLE QVariantList participants() const;
+    // The contacts a mail's call button reaches: its people (sender, To
+    // and Cc without the user) looked up by alias, unknown addresses
+    // skipped, each contact once, in the people's order.
+    QList<MailDirectoryContact> callContacts(const QString& mailId) const;
+    // The call button of a mail: one contact is called from its
+    // conversation; several are offered (`callPickerRequested`).
+    Q_INVOKABLE void call(const QString& mailId);
+    // The chat button: the conversation of the contact of the address.
+    Q_INVOKABLE void openChat(const QString& address);
     // Composes for the request; completes when the session is made, a
     // reply already open was shown, or it failed with a notice.
     QCoro::Task<void> compose(MailComposeRequest request);
@@ -126,8 +143,11 @@ signals:
     // scrolls to its top).
     void showReplyRequested(const QString& key);
     void notice(const QString& text);
+    // The call picker is to offer the contacts of this mail.
+    void callPickerRequested(const QString& mailId);
 
 private:
+    MailLeaveHooks leaveHooks();
     const AppLocalizations* catalogue() const;
     MailStore& store() const { return *m_store; }
     void scheduleRefresh();
@@ -142,6 +162,7 @@ private:
 
     MailStore* m_store = nullptr;
     Preferences* m_preferences = nullptr;
+    std::optional<MailLeaveHooks> m_hooks;
     mutable std::shared_ptr<const AppLocalizations> m_catalogue;
     EmailFolder m_folder{EmailFolder::Inbox{}};
     QString m_openKey;

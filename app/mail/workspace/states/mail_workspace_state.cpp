@@ -355,12 +355,19 @@ void MailWorkspaceState::listReset()
 
 void MailWorkspaceState::compose()
 {
+    composeTo(QString());
+}
+
+void MailWorkspaceState::composeTo(const QString& address)
+{
     const Preferences& preferences = m_preferences;
     auto draft = std::make_shared<MailDraft>();
     draft->format = MailFormat::fromPreferences(preferences.getEmailFont(), preferences.getEmailTextSize(),
                                                 preferences.getEmailTextBulletStyle(),
                                                 preferences.getEmailNumberingStyle());
     draft->body = mailComposeBody(preferences.emailSignature(), preferences.emailAddSignature());
+    if (!address.isEmpty())
+        draft->recipients = {address};
     showPane(draft);
 }
 

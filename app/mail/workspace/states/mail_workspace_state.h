@@ -189,6 +189,8 @@ public:
     Q_INVOKABLE mervanta::MailWorkspaceState::Back back(bool drawerOpen);
     // New mail in the compose pane.
     Q_INVOKABLE void compose();
+    // New mail in the compose pane whose only recipient is the address.
+    Q_INVOKABLE void composeTo(const QString& address);
     // Shows the draft's session in the compose pane (the open session that
     // edits it, else a new one).
     void showPane(std::shared_ptr<MailDraft> draft);

@@ -11,6 +11,8 @@
 #include "tests/support/await_task.h"
 #include "app/mail/recipients/states/mail_recipient_field_state.h"
 #include "app/mail/workspace/states/mail_message_list_state.h"
+#include "app/mail/workspace/states/mail_call_picker_state.h"
+#include "app/mail/workspace/states/mail_contact_card_state.h"
 #include "app/mail/workspace/states/mail_reader_state.h"
 #include "app/widgets/engine_context.h"
 #include "tests/support/accessible_names.h"
@@ -104,8 +106,64 @@ public:
         auto core = std::make_shared<test::FakeMailAccess::Core>();
         core->me = MailDirectoryMe{Uid(QUuid::createUuid()), QStringLiteral("me@example.com"), QStringLiteral("Me"),
                                    std::nullopt};
+        m_sharedCore = core;
         MailStore::instance().setCoreAccessFactory(
             [core] { return std::make_unique<test::FakeMailAccess>(core); });
+    }
+
+    // Every contact list the shared store's core was asked for (the
+    // favourites among them) now lists a contact per name, with the main
+    // alias <name>@fav.org lower-cased and the user name <name>_f.
+    Q_INVOKABLE void offerFavorites(const QStringList& names)
+    {
+        QList<MailDirectoryContact> contacts;
+        for (const QString& name : names) {
+            const QString alias = name.toLower() + QStringLiteral("@fav.org");
+            contacts.append(MailDirectoryContact{Uid(QUuid::createUuid()), name, std::nullopt, alias,
+                                                 {alias, name.toLower() + QStringLiteral("_f")}, false, {}});
+        }
+        const MailContactSnapshot snapshot{contacts.size(), [contacts](int64_t index) {
+                                               return test::FakeMailAccess::answer(contacts.at(index));
+                                           }};
+        for (const auto& stream : std::as_const(m_sharedCore->contactStreams))
+            stream->addItem(snapshot);
+    }
+    // A reading pane's, card's or picker's ways out are recorded instead of
+    // taken: "go <location>", "frame" and "call" (see leavings()).
+    Q_INVOKABLE void recordLeaving(QObject* state)
+    {
+        MailLeaveHooks hooks;
+        hooks.go = [this](const QString& location) { m_leavings << QStringLiteral("go ") + location; };
+        hooks.afterNextFrame = [this](std::function<void()> step) {
+            m_leavings << QStringLiteral("frame");
+            step();
+        };
+        hooks.placeCall = [this](const Contact&) { m_leavings << QStringLiteral("call"); };
+        if (auto* reader = qobject_cast<MailReaderState*>(state))
+            reader->setLeaveHooks(hooks);
+        else if (auto* card = qobject_cast<MailContactCardState*>(state))
+            card->setLeaveHooks(hooks);
+        else if (auto* picker = qobject_cast<MailCallPickerState*>(state))
+            picker->setLeaveHooks(hooks);
+    }
+    Q_INVOKABLE QStringList leavings() const { return m_leavings; }
+    Q_INVOKABLE void clearLeavings() { m_leavings.clear(); }
+    // The text form of a sample user's identifier (2 Bob, 3 Carol).
+    Q_INVOKABLE QString sampleUidText(int n) const
+    {
+        return mail_views_test::sampleUid(n).value().toString(QUuid::WithoutBraces);
+    }
+    // A card reads the sample mail's directory.
+    Q_INVOKABLE void useSampleDirectory(QObject* card)
+    {
+        if (auto* state = qobject_cast<MailContactCardState*>(card))
+            state->setStore(m_store.get());
+    }
+    // The To addresses of a compose link.
+    Q_INVOKABLE QStringList composeTo(QObject* link) const
+    {
+        auto* compose = qobject_cast<MailComposeLink*>(link);
+        return compose ? compose->to() : QStringList();
     }
 
     Q_INVOKABLE void catchLinks(QObject* editor)
@@ -443,6 +501,8 @@ public:
     }
 
 private:
+    std::shared_ptr<test::FakeMailAccess::Core> m_sharedCore;
+    QStringList m_leavings;
     QVariantList m_pickerAnswers;
     std::shared_ptr<test::FakeMailAccess::Core> m_core;
     std::unique_ptr<MailStore> m_store;

@@ -320,5 +320,154 @@ Item {
             tryVerify(() => !dialog.visible)
             compare(dialog.answer, undefined)
         }
+
+        // The workspace over the sample mail with the conversation of
+        // sample `n` open in the reader; its ways out are recorded.
+        function openSample(n) {
+            const page = openPage()
+            const workspace = workspaceOf(page, 1000, 1000)
+            const list = findChild(workspace, "listSlot")
+            const reader = findChild(workspace, "readerState")
+            mailHost.useSampleMail(list.listState, reader, mailHost.listen())
+            mailHost.useSampleDirectory(workspace.contactCard.cardState)
+            for (const state of [reader, workspace.contactCard.cardState, workspace.callPicker.pickerState])
+                mailHost.recordLeaving(state)
+            mailHost.clearLeavings()
+            list.listState.open(mailHost.sampleKey(n))
+            tryVerify(() => findChild(workspace, "readerSlot") !== null)
+            tryVerify(() => findChild(findChild(workspace, "readerSlot"), "mailSenderLabel") !== null)
+            return workspace
+        }
+
+        function entryStates(card) {
+            return ["mailCardNewMail", "mailCardOpenChat", "mailCardCall"].map(name => findChild(card, name).enabled)
+        }
+
+        // The sender's name opens the card of Carol, a contact: her name and
+        // address, her contact avatar, every entry enabled, every control
+        // named; "Open chat" closes it and goes to her conversation. The
+        // card of an address outside the directory says so, shows the
+        // address and a plain avatar, and its disabled entries do nothing;
+        // Escape closes it without a result.
+        function test_contactCard() {
+            const workspace = openSample(2)
+            const card = workspace.contactCard
+            mouseClick(findChild(findChild(workspace, "readerSlot"), "mailSenderLabel"))
+            tryVerify(() => card.opened)
+            compare(findChild(card, "mailContactName").text, "Carol")
+            compare(findChild(card, "mailContactEmail").text, "carol@x.org")
+            verify(!findChild(card, "mailNotInDirectory").visible)
+            verify(findChild(card, "mailCardMailAvatar").visible)
+            verify(findChild(findChild(card, "mailCardMailAvatar"), "mailContactAvatar") !== null)
+            compare(entryStates(card), [true, true, true])
+            compare(findChild(card, "mailCardOpenChat").text, "Open chat")
+            compare(findChild(card.footer, "mailContactCardClose").text, "Close")
+            const found = mailHost.accessibleControls(card.contentItem)
+            verify(found.unnamed.length === 0, "controls without a name:\n" + found.unnamed.join("\n"))
+            verify(found.bareTapAreas.length === 0, "taps outside any control:\n" + found.bareTapAreas.join("\n"))
+            mouseClick(findChild(card, "mailCardOpenChat"))
+            tryVerify(() => !card.visible)
+            compare(mailHost.leavings(), ["go /conversations/" + mailHost.sampleUidText(3)])
+
+            mailHost.clearLeavings()
+            card.showAddress("ann@q.org")
+            tryVerify(() => card.opened)
+            const line = findChild(card, "mailNotInDirectory")
+            verify(line.visible)
+            compare(line.text, "Not in the Mervanta directory")
+            compare(findChild(card, "mailContactEmail").text, "ann@q.org")
+            verify(findChild(findChild(card, "mailCardMailAvatar"), "mailRawAvatar") !== null)
+            compare(findChild(findChild(card, "mailCardMailAvatar"), "mailContactAvatar"), null)
+            compare(entryStates(card), [false, false, false])
+            for (const name of ["mailCardNewMail", "mailCardOpenChat", "mailCardCall"])
+                mouseClick(findChild(card, name))
+            verify(card.opened)
+            compare(mailHost.leavings(), [])
+            compare(workspace.workspaceState.paneSession, null)
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => !card.visible)
+        }
+
+        // A favourite's tile opens its card: the contact's avatar, name,
+        // user name and address; "New mail" closes it and writes to the
+        // contact in the compose pane. A tile in the drawer closes the
+        // drawer.
+        function test_favoriteCard() {
+            const page = openPage()
+            const workspace = workspaceOf(page, 1000, 1000)
+            mailHost.offerFavorites(["Fern"])
+            const pane = findChild(workspace, "inlineFolderPane")
+            tryVerify(() => findChild(pane, "favoriteTile") !== null)
+            mouseClick(findChild(pane, "favoriteTile"))
+            const card = workspace.contactCard
+            tryVerify(() => card.opened)
+            compare(findChild(card, "mailContactName").text, "Fern")
+            compare(findChild(card, "mailContactUsername").text, "fern_f")
+            compare(findChild(card, "mailContactEmail").text, "fern@fav.org")
+            verify(findChild(card, "mailCardContactAvatar").visible)
+            verify(!findChild(card, "mailCardMailAvatar").visible)
+            compare(entryStates(card), [true, true, true])
+            mouseClick(findChild(card, "mailCardNewMail"))
+            tryVerify(() => !card.visible)
+            const ws = workspace.workspaceState
+            tryVerify(() => ws.paneSession !== null)
+            compare(mailHost.composeTo(ws.paneSession), ["fern@fav.org"])
+            mailHost.closeComposeSessions()
+            ws.releasePane()
+
+            // In the narrow layout the drawer closes for the card.
+            workspaceOf(page, 700, 700)
+            workspace.foldersPressed()
+            tryVerify(() => workspace.drawer.opened)
+            const inDrawer = findChild(workspace.drawer.contentItem, "favoriteTile")
+            verify(inDrawer !== null)
+            mouseClick(inDrawer)
+            tryVerify(() => card.opened)
+            tryVerify(() => !workspace.drawer.visible)
+            compare(findChild(card, "mailContactName").text, "Fern")
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => !card.visible)
+        }
+
+        // Calling from a mail with two contacts among its people offers
+        // them (Carol, then Bob) in the picker, its rows named; Escape closes it, and a
+        // picked row closes it and goes to that contact's conversation. A
+        // mail reaching one contact goes to that contact's conversation
+        // straight away; the chat button to the sender's.
+        function test_callPicker() {
+            const workspace = openSample(2)
+            const picker = workspace.callPicker
+            const slot = findChild(workspace, "readerSlot")
+            tryVerify(() => findChild(slot, "mailCall") !== null && findChild(slot, "mailCall").visible)
+            mouseClick(findChild(slot, "mailCall"))
+            tryVerify(() => picker.opened)
+            compare(picker.title, "Call")
+            const rows = findChild(picker, "mailCallPickerRows")
+            tryCompare(rows, "count", 2)
+            compare(findChild(rows.itemAtIndex(0), "mailCallPickerName").text, "Carol")
+            compare(findChild(rows.itemAtIndex(1), "mailCallPickerAlias").text, "bob@x.org")
+            compare(findChild(picker.footer, "mailCallPickerCancel").text, "Cancel")
+            const found = mailHost.accessibleControls(picker.contentItem)
+            verify(found.unnamed.length === 0, "controls without a name:\n" + found.unnamed.join("\n"))
+            verify(found.bareTapAreas.length === 0, "taps outside any control:\n" + found.bareTapAreas.join("\n"))
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => !picker.visible)
+            compare(mailHost.leavings(), [])
+            mouseClick(findChild(slot, "mailCall"))
+            tryVerify(() => picker.opened)
+            mouseClick(rows.itemAtIndex(1))
+            tryVerify(() => !picker.visible)
+            compare(mailHost.leavings(), ["go /conversations/" + mailHost.sampleUidText(2)])
+
+            mailHost.clearLeavings()
+            mouseClick(findChild(slot, "mailChatWithSender"))
+            compare(mailHost.leavings(), ["go /conversations/" + mailHost.sampleUidText(3)])
+            mailHost.clearLeavings()
+            findChild(workspace, "listSlot").listState.open(mailHost.sampleKey(1))
+            tryVerify(() => findChild(findChild(workspace, "readerSlot"), "mailSenderLabel").text.startsWith("Bob"))
+            mouseClick(findChild(findChild(workspace, "readerSlot"), "mailCall"))
+            compare(mailHost.leavings(), ["go /conversations/" + mailHost.sampleUidText(2)])
+            verify(!picker.visible)
+        }
     }
 }
