@@ -11,6 +11,7 @@
 #include "app/routing/app_router.h"
 #include "app/services/binding_service_core.h"
 #include "app/services/group_service.h"
+#include "app/widgets/after_next_frame.h"
 #include "app/widgets/onboarding_catalogue.h"
 #include "app/widgets/picker_share_view.h"
 #include "app/widgets/show_action_results.h"
@@ -63,25 +64,7 @@ void afterWindowFrame(std::function<void()> step)
             break;
         }
     }
-    if (!window) {
-        QTimer::singleShot(0, std::move(step));
-        return;
-    }
-    auto done = std::make_shared<bool>(false);
-    auto run = [done, step = std::move(step)] {
-        if (*done)
-            return;
-        *done = true;
-        step();
-    };
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = QObject::connect(window, &QQuickWindow::frameSwapped, window, [connection, run] {
-        QObject::disconnect(*connection);
-        run();
-    }, Qt::QueuedConnection);
-    window->update();
-    // A window that draws no frame (hidden, minimised) still gets its sheet.
-    QTimer::singleShot(1000, window, run);
+    runAfterNextFrame(window, std::move(step));
 }
 
 } // namespace

@@ -3,44 +3,20 @@
 #include "api/async/detached_task.h"
 #include "app/calls/engine/calling_service.h"
 #include "app/routing/app_router.h"
+#include "app/widgets/after_next_frame.h"
 #include "app/widgets/engine_context.h"
 
-#include <QGuiApplication>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QTimer>
 
-#include <memory>
 
 namespace mervanta {
 
 void mailAfterNextFrame(QObject* window, std::function<void()> step)
 {
-    auto* quick = qobject_cast<QQuickWindow*>(window);
-    if (!quick) {
-        QTimer::singleShot(0, std::move(step));
-        return;
-    }
-    // Whichever comes first runs the step; the other finds it done.
-    auto done = std::make_shared<bool>(false);
-    auto run = [done, step = std::move(step)] {
-        if (*done)
-            return;
-        *done = true;
-        step();
-    };
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = QObject::connect(
-        quick, &QQuickWindow::frameSwapped, quick,
-        [connection, run] {
-            QObject::disconnect(*connection);
-            run();
-        },
-        Qt::QueuedConnection);
-    quick->update();
-    QTimer::singleShot(1000, quick, run);
+    runAfterNextFrame(qobject_cast<QQuickWindow*>(window), std::move(step));
 }
 
 MailLeaveHooks mailLeaveHooksOf(QObject* viewObject)

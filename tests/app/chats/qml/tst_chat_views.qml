@@ -598,6 +598,13 @@ Item {
                 }
                 return found
             }
+            // A row's bubble: rows in the list's cache buffer are made
+            // asynchronously, their bubble can come after the row itself.
+            const partOf = (row, name) => {
+                let part = null
+                tryVerify(() => (part = findChild(row, name)) !== null, 5000, name + " of message " + row.messageId)
+                return part
+            }
             const first = textRows()
             const shown = new Set()
             let expanded = 0
@@ -605,11 +612,11 @@ Item {
             for (const row of first) {
                 shown.add(row.messageId)
                 if (row.text === lines(12)) {
-                    findChild(row, "chatTextBubble").expanded = true
-                    verify(!findChild(row, "readMore").visible)
+                    partOf(row, "chatTextBubble").expanded = true
+                    verify(!partOf(row, "readMore").visible)
                     ++expanded
                 } else {
-                    const body = findChild(row, "messageText")
+                    const body = partOf(row, "messageText")
                     body.selectAll()
                     if (body.selectedText !== "")
                         ++selected
@@ -628,9 +635,9 @@ Item {
             for (const row of textRows()) {
                 if (shown.has(row.messageId))
                     continue
-                verify(!findChild(row, "chatTextBubble").expanded, "message " + row.messageId + " shows expanded")
-                compare(findChild(row, "readMore").visible, row.text === lines(12))
-                compare(findChild(row, "messageText").selectedText, "", "message " + row.messageId)
+                verify(!partOf(row, "chatTextBubble").expanded, "message " + row.messageId + " shows expanded")
+                compare(partOf(row, "readMore").visible, row.text === lines(12))
+                compare(partOf(row, "messageText").selectedText, "", "message " + row.messageId)
             }
         }
 

@@ -249,13 +249,19 @@ Item {
                     for (const name of screen.names) {
                         let text = null
                         tryVerify(() => (text = visibleNamed(topItem(app), name)) !== null, 3000, name)
+                        // Sizes read once the animation has ended: the
+                        // values it passes through (16 on the way from 14 to
+                        // 17) are not the size the scale gives.
+                        tryVerify(() => app.textScale === 1.0, 2000)
                         const size = text.font.pixelSize
                         testHost.setTextScale(1.2)
-                        const large = Math.floor(size * 1.2)
-                        tryVerify(() => text.font.pixelSize === large, 2000,
-                                  screen.location + " " + name + ": " + text.font.pixelSize + " for " + large)
+                        tryVerify(() => app.textScale === 1.2, 2000, screen.location + " " + name + " at 1.2")
+                        // The style's size times the scale, rounded to whole
+                        // pixels as the font takes it.
+                        compare(text.font.pixelSize, Math.round(size * 1.2), screen.location + " " + name)
                         testHost.setTextScale(1.0)
-                        tryVerify(() => text.font.pixelSize === size, 2000, screen.location + " " + name)
+                        tryVerify(() => app.textScale === 1.0, 2000, screen.location + " " + name + " at 1.0")
+                        compare(text.font.pixelSize, size, screen.location + " " + name)
                     }
                     app.destroy()
                     wait(50)
