@@ -21,11 +21,16 @@ Item {
 
     readonly property string address: person && person.address ? person.address : ""
     readonly property bool own: address !== "" && address === ownAddress
-    // The contact object contactFor() answers, or null.
+    // The contact object contactFor() answers, or null. It is looked up
+    // again whenever the person is given again (a list row whose data
+    // changed, as when the directory learnt the contact), even for the
+    // same address: one lookup by address.
     readonly property var contact: {
         // The owner's function (QML has no function type to declare it with).
         const lookup = contactFor
-        return !own && address !== "" && typeof lookup === "function" ? lookup(address) : null
+        const shown = person
+        const at = shown && shown.address ? shown.address : ""
+        return at !== "" && at !== ownAddress && typeof lookup === "function" ? lookup(at) : null
     }
 
     implicitWidth: size

@@ -10,6 +10,11 @@ Item {
     width: 1000
     height: 700
 
+    Component {
+        id: avatarComponent
+        MailAvatar {}
+    }
+
     TestCase {
         name: "MailWorkspaceFrameViews"
         when: windowShown
@@ -417,6 +422,26 @@ Item {
             verify(findChild(people, "mailContactAvatar") !== null)
             keyClick(Qt.Key_Escape)
             tryVerify(() => !dialog.visible)
+        }
+
+        // A row's person given again (its row changed, as when the
+        // directory learnt the sender's contact) looks the contact up again:
+        // the plain avatar becomes the contact's. The user's own address
+        // never looks one up.
+        function test_avatarLooksUpAgain() {
+            const known = {}
+            const avatar = createTemporaryObject(avatarComponent, root, {
+                person: { address: "dan@x.org", displayName: "dan@x.org", pictureSource: "" },
+                size: 34, ownAddress: "me@x.org", contactFor: (address) => known[address] || null })
+            verify(findChild(avatar, "mailRawAvatar") !== null)
+            known["dan@x.org"] = { display: "Dan", isGroup: false, fingerprint: "", sendMessageAllowed: true }
+            known["me@x.org"] = known["dan@x.org"]
+            avatar.person = { address: "dan@x.org", displayName: "Dan", pictureSource: "" }
+            tryVerify(() => findChild(avatar, "mailContactAvatar") !== null)
+            compare(findChild(avatar, "mailRawAvatar"), null)
+            avatar.person = { address: "me@x.org", displayName: "Me", pictureSource: "" }
+            tryVerify(() => findChild(avatar, "mailRawAvatar") !== null)
+            compare(findChild(avatar, "mailContactAvatar"), null)
         }
 
         // A favourite's tile opens its card: the contact's avatar, name,
