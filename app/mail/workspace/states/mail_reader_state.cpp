@@ -42,6 +42,22 @@ QString markOf(const MailMessage& mail, const QString& address)
     return QString::fromLatin1(EnumTraits<EmailSentStatus>::names[size_t(status)]);
 }
 
+// The contacts a call from this mail can reach: its sender, To and Cc
+// without the user, each contact once, in that order.
+QList<MailDirectoryContact> callContactsOf(const MailMessage& mail, const MailDirectory& directory)
+{
+    QList<MailDirectoryContact> contacts;
+    QSet<Uid> seen;
+    for (const QString& address : mail.callParticipants(directory.me().address)) {
+        const MailDirectoryContact* contact = directory.contactFor(address);
+        if (contact && !seen.contains(contact->uid)) {
+            seen.insert(contact->uid);
+            contacts.append(*contact);
+        }
+    }
+    return contacts;
+}
+
 } // namespace mail_reader_detail
 
 MailReaderState::MailReaderState(QObject* parent)
@@ -263,15 +279,7 @@ QVariantMap MailReaderState::mailMap(const MailMessage& mail, int index) const
     field(texts ? texts->mailCc() : QStringLiteral("Cc"), mail.cc);
     field(texts ? texts->mailBcc() : QStringLiteral("Bcc"), mail.visibleBcc(me));
 
-    bool call = false;
-    if (!own) {
-        for (const QString& address : mail.callParticipants(me)) {
-            if (directory.contactFor(address.trimmed().toLower())) {
-                call = true;
-                break;
-            }
-        }
-    }
+    const bool call = !own && !mail_reader_detail::callContactsOf(mail, directory).isEmpty();
 
     // Reading the cache starts one fetch of a missing content.
     const std::optional<MailContent> content = m_store->content(mail.id);
@@ -348,11 +356,6 @@ void MailReaderState::forward(const QString& mailId)
         DetachedTask::start(compose(MailComposeRequest{m_conversation, false, true, mailOf(mailId), std::nullopt}));
 }
 
-MailDirectory& MailReaderState::directory() const
-{
-    return store().directory();
-}
-
 MailLeaveHooks MailReaderState::leaveHooks()
 {
     if (!m_hooks)
@@ -360,22 +363,15 @@ MailLeaveHooks MailReaderState::leaveHooks()
     return *m_hooks;
 }
 
+MailDirectory& MailReaderState::directory() const
+{
+    return store().directory();
+}
+
 QList<MailDirectoryContact> MailReaderState::callContacts(const QString& mailId) const
 {
-    QList<MailDirectoryContact> contacts;
     const std::optional<MailMessage> mail = mailOf(mailId);
-    if (!mail)
-        return contacts;
-    const MailDirectory& directory = store().directory();
-    QSet<Uid> seen;
-    for (const QString& address : mail->callParticipants(directory.me().address)) {
-        const MailDirectoryContact* contact = directory.contactFor(address);
-        if (contact && !seen.contains(contact->uid)) {
-            seen.insert(contact->uid);
-            contacts.append(*contact);
-        }
-    }
-    return contacts;
+    return mail ? mail_reader_detail::callContactsOf(*mail, store().directory()) : QList<MailDirectoryContact>();
 }
 
 void MailReaderState::call(const QString& mailId)
