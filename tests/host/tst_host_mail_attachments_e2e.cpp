@@ -1,6 +1,7 @@
 #include "tests/support/host/event_mark.h"
 #include "tests/support/host/host_process.h"
 #include "tests/support/host/two_user_windows.h"
+#include "tests/support/host/window_items.h"
 #include "tests/support/host/x_display.h"
 
 #include <QDir>
@@ -26,12 +27,8 @@
 
 namespace {
 
-struct Seen {
-    QRectF rect;
-    QJsonObject properties;
-    QString text() const { return properties.value(QStringLiteral("text")).toString(); }
-    QPoint center() const { return rect.center().toPoint(); }
-};
+// One item as the window program reports it.
+using Seen = SeenItem;
 
 QByteArray fileBytes(const QString& path)
 {
@@ -46,35 +43,10 @@ const QString kSubject = QStringLiteral("Lagoon plans");
 class TestHostMailAttachmentsE2e : public TwoUserTest {
     Q_OBJECT
 
-    int asked = 0;
-
     // The visible items of `app` called `name`, as its window shows them now.
-    QList<Seen> find(HostProcess& app, const QString& name, const QStringList& properties = {})
+    static QList<Seen> find(HostProcess& app, const QString& name, const QStringList& properties = {})
     {
-        const QString tag = QStringLiteral("probe %1 ").arg(++asked);
-        app.process().write(QStringLiteral("find %1 %2 %3\n").arg(asked).arg(name, properties.join(' ')).toUtf8());
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < scaledWait(20000)) {
-            const QString output = QString::fromUtf8(app.output());
-            const qsizetype at = output.lastIndexOf(tag);
-            const qsizetype end = at < 0 ? -1 : output.indexOf(QLatin1Char('\n'), at);
-            if (end >= 0) {
-                QList<Seen> seen;
-                const QJsonArray items =
-                    QJsonDocument::fromJson(output.mid(at + tag.size(), end - at - tag.size()).toUtf8()).array();
-                for (const QJsonValue& value : items) {
-                    const QJsonObject item = value.toObject();
-                    seen.append({QRectF(item["x"].toDouble(), item["y"].toDouble(), item["w"].toDouble(),
-                                        item["h"].toDouble()),
-                                  item});
-                }
-                return seen;
-            }
-            app.process().waitForReadyRead(50);
-        }
-        qWarning("the window program did not answer %s", qPrintable(tag));
-        return {};
+        return WindowItems(app).find(name, properties);
     }
 
     // The first item called `name` whose text contains `text`, once it

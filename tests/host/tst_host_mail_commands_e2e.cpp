@@ -1,6 +1,7 @@
 #include "tests/support/host/event_mark.h"
 #include "tests/support/host/host_process.h"
 #include "tests/support/host/two_user_windows.h"
+#include "tests/support/host/window_items.h"
 #include "tests/support/host/x_display.h"
 
 #include <QJsonArray>
@@ -26,12 +27,7 @@
 namespace {
 
 // One item as the window program reports it.
-struct Seen {
-    QRectF rect;
-    QJsonObject properties;
-    QString text() const { return properties.value(QStringLiteral("text")).toString(); }
-    QPoint center() const { return rect.center().toPoint(); }
-};
+using Seen = SeenItem;
 
 const QString kSubject = QStringLiteral("Quarterly figures");
 
@@ -40,62 +36,18 @@ const QString kSubject = QStringLiteral("Quarterly figures");
 class TestHostMailCommandsE2e : public TwoUserTest {
     Q_OBJECT
 
-    int asked = 0;
-
     // The visible items of `app` called `name`, as its window shows them now.
-    QList<Seen> find(HostProcess& app, const QString& name, const QStringList& properties)
+    static QList<Seen> find(HostProcess& app, const QString& name, const QStringList& properties)
     {
-        const QString tag = QStringLiteral("probe %1 ").arg(++asked);
-        app.process().write(QStringLiteral("find %1 %2 %3\n").arg(asked).arg(name, properties.join(' ')).toUtf8());
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < scaledWait(20000)) {
-            const QString output = QString::fromUtf8(app.output());
-            const qsizetype at = output.lastIndexOf(tag);
-            const qsizetype end = at < 0 ? -1 : output.indexOf(QLatin1Char('\n'), at);
-            if (end >= 0) {
-                QList<Seen> seen;
-                const QJsonArray items =
-                    QJsonDocument::fromJson(output.mid(at + tag.size(), end - at - tag.size()).toUtf8()).array();
-                for (const QJsonValue& value : items) {
-                    const QJsonObject item = value.toObject();
-                    seen.append({QRectF(item["x"].toDouble(), item["y"].toDouble(), item["w"].toDouble(),
-                                        item["h"].toDouble()),
-                                  item});
-                }
-                return seen;
-            }
-            app.process().waitForReadyRead(50);
-        }
-        qWarning("the window program did not answer %s", qPrintable(tag));
-        return {};
+        return WindowItems(app).find(name, properties);
     }
 
     // What `find` sees once `accept` takes it and it stands still (the same
     // places twice in a row), within `ms`.
-    std::optional<QList<Seen>> waitStill(HostProcess& app, const QString& name, const QStringList& properties,
-                                         const std::function<bool(const QList<Seen>&)>& accept, int ms = 30000)
+    static std::optional<QList<Seen>> waitStill(HostProcess& app, const QString& name, const QStringList& properties,
+                                                const AcceptItems& accept, int ms = 30000)
     {
-        QElapsedTimer waited;
-        waited.start();
-        QList<Seen> last;
-        bool lastAccepted = false;
-        do {
-            const QList<Seen> seen = find(app, name, properties);
-            const bool accepted = accept(seen);
-            if (accepted && lastAccepted && seen.size() == last.size() &&
-                std::equal(seen.begin(), seen.end(), last.begin(),
-                           [](const Seen& a, const Seen& b) { return a.rect == b.rect; }))
-                return seen;
-            last = seen;
-            lastAccepted = accepted;
-            QTest::qWait(100);
-        } while (waited.elapsed() < scaledWait(ms));
-        QStringList said;
-        for (const Seen& item : last)
-            said << QString::fromUtf8(QJsonDocument(item.properties).toJson(QJsonDocument::Compact));
-        qWarning("%s: not as awaited; seen: %s", qPrintable(name), qPrintable(said.join(' ')));
-        return std::nullopt;
+        return WindowItems(app).waitStill(name, properties, accept, ms);
     }
 
     // The list rows' subjects that read `text`.
