@@ -3,7 +3,11 @@
 does, and acts on it. Started by the accessibility test on the test's own
 D-Bus session, with the program's process id:
 
-    accessible_tree.py <pid> tree       every node, one JSON object a line
+    accessible_tree.py <pid> tree [whole]
+                                        every node, one JSON object a line;
+                                        of a node that does not show only
+                                        its role, name, states and extents
+                                        unless "whole" is given
     accessible_tree.py <pid> focused    the node with the keyboard focus
     accessible_tree.py <pid> focus <role> <name>
                                         the same node takes the keyboard focus
@@ -69,21 +73,37 @@ def application(pid):
         time.sleep(0.2)
 
 
-def describe(node, path):
+def describe(node, path, whole=False):
+    """A node's entry. Of a node that does not show (most of a program's
+    tree: the pages behind the one in front, rows out of view) only what
+    finds it is asked, its role, name, states and place: each question is a
+    round trip on the bus that the program answers, and a whole tree's
+    hidden nodes are most of a reading's questions."""
     states = node.getState()
     entry = {
         "path": path,
         "role": node.getRoleName(),
-        # The program's own name of the role: the bridge gives several of its
-        # roles one AT-SPI role (a menu button is a push button there).
-        "localizedRole": node.getLocalizedRoleName(),
+        "localizedRole": None,
         "name": node.name or "",
-        "description": node.description or "",
+        "description": None,
         "states": [name for name, state in STATES.items() if states.contains(state)],
         "actions": [],
         "text": None,
         "extents": None,
     }
+    shows = whole or not path or "showing" in entry["states"]
+    if shows:
+        # The program's own name of the role: the bridge gives several of its
+        # roles one AT-SPI role (a menu button is a push button there).
+        entry["localizedRole"] = node.getLocalizedRoleName()
+        entry["description"] = node.description or ""
+    try:
+        box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        entry["extents"] = [box.x, box.y, box.width, box.height]
+    except NotImplementedError:
+        pass
+    if not shows:
+        return entry
     try:
         action = node.queryAction()
         entry["actions"] = [action.getName(i) for i in range(action.nActions)]
@@ -94,19 +114,14 @@ def describe(node, path):
         entry["text"] = text.getText(0, min(text.characterCount, 400))
     except NotImplementedError:
         pass
-    try:
-        box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-        entry["extents"] = [box.x, box.y, box.width, box.height]
-    except NotImplementedError:
-        pass
     return entry
 
 
-def walk(node, path, out, showing_only=False):
+def walk(node, path, out, showing_only=False, whole=False):
     # A node can go while the tree is read (a page closing): it and what was
     # under it are left out.
     try:
-        entry = describe(node, path)
+        entry = describe(node, path, whole)
         count = node.childCount
     except GLib.Error:
         return
@@ -119,7 +134,7 @@ def walk(node, path, out, showing_only=False):
         except GLib.Error:
             continue
         if child is not None:
-            walk(child, path + [index], out, showing_only)
+            walk(child, path + [index], out, showing_only, whole)
 
 
 def focused(app):
@@ -214,7 +229,7 @@ def main():
         typed(pid, sys.argv[3])
         return
     nodes = []
-    walk(app, [], nodes)
+    walk(app, [], nodes, whole=sys.argv[3:] == ["whole"])
     if command == "tree":
         for _, entry in nodes:
             print(json.dumps(entry, ensure_ascii=False))

@@ -179,10 +179,17 @@ class TestHostAccessibilityE2e : public QObject {
         return {};
     }
 
-    QList<Node> tree()
+    // The program's tree. Of the nodes that do not show (most of them),
+    // only the role, name, states and extents are read unless `whole`: each
+    // more question is a round trip the program answers, for thousands of
+    // hidden nodes.
+    QList<Node> tree(bool whole = false)
     {
         QList<Node> nodes;
-        for (const QByteArray& line : reader({QStringLiteral("tree")})) {
+        QStringList arguments{QStringLiteral("tree")};
+        if (whole)
+            arguments << QStringLiteral("whole");
+        for (const QByteArray& line : reader(arguments)) {
             if (const std::optional<Node> node = nodeOf(line))
                 nodes << *node;
         }
@@ -568,8 +575,9 @@ private slots:
                          qPrintable(field + QStringLiteral(" told: ") + change.text));
             }
         }
-        nodes = treeShowing(QStringLiteral("password text"), QStringLiteral("Confirm Password"));
-        QVERIFY(nodes);
+        QVERIFY(treeShowing(QStringLiteral("password text"), QStringLiteral("Confirm Password")));
+        // Every node, hidden ones too, with its text and description.
+        nodes = tree(true);
         int masked = 0;
         for (const Node& node : *nodes) {
             QVERIFY2(!node.text.contains(QLatin1String("Tr0ub")) && !node.name.contains(QLatin1String("Tr0ub")) &&
