@@ -232,7 +232,7 @@ class TestHostCallE2e : public TwoUserTest {
         QList<Word> words;
         do {
             lastShot = window.grab(shot(name));
-            words = readWords(lastShot, shot(name + QStringLiteral("-ocr")), area);
+            words = readWords(lastShot, area);
             if (std::all_of(texts.begin(), texts.end(), [&](const QString& t) { return findWord(words, t); }))
                 return words;
             QTest::qWait(200);

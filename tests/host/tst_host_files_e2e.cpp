@@ -94,7 +94,6 @@ private slots:
         // presses it. A click that missed (the panel still coming in) is
         // repeated; once the files go out the button makes way for the busy
         // line, so a second click sends nothing twice.
-        const QString scratch = root.path("ocr.bmp");
         bool pressed = false;
         QElapsedTimer waited;
         waited.start();
@@ -182,7 +181,7 @@ private slots:
         std::optional<Word> exportButton;
         QVERIFY(eventually(
             [&] {
-                exportButton = lowestWord(ben, shot("ben-selected"), scratch, QStringLiteral("export"), WordMatch::whole);
+                exportButton = lowestWord(ben, shot("ben-selected"), QStringLiteral("export"), WordMatch::whole);
                 return exportButton.has_value();
             },
             scaledWait(30000)));
@@ -195,7 +194,7 @@ private slots:
         std::optional<QPoint> confirm;
         const auto findConfirm = [&] {
             const std::optional<Word> cancel =
-                lowestWord(ben, shot("ben-warning"), scratch, QStringLiteral("cancel"), WordMatch::whole, QRect());
+                lowestWord(ben, shot("ben-warning"), QStringLiteral("cancel"), WordMatch::whole, QRect());
             if (!cancel)
                 return false;
             const QRect beside(cancel->box.right(), cancel->box.top() - 15, 300, cancel->box.height() + 30);

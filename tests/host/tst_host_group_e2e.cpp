@@ -98,8 +98,6 @@ QString lineOf(const QList<Word>& words, const Word& word)
 class TestHostGroupE2e : public TwoUserTest {
     Q_OBJECT
 
-    QString scratch() const { return root.path(QStringLiteral("ocr.bmp")); }
-
     // Finds `text` (any letter case) in `area` of the window and clicks it,
     // until a line after the call contains every text of `effect`: the word
     // can still be coming in, and a click a loaded machine loses is made
@@ -109,7 +107,7 @@ class TestHostGroupE2e : public TwoUserTest {
     {
         const EventMark mark(app);
         for (int attempt = 0; attempt < attempts; ++attempt) {
-            const std::optional<Word> word = findWord(wordsOn(window, shot("word"), scratch(), area), text);
+            const std::optional<Word> word = findWord(wordsOn(window, shot("word"), area), text);
             if (!word) {
                 if (!mark.waitFor(effect, 500).isEmpty())
                     return true;
@@ -128,7 +126,7 @@ class TestHostGroupE2e : public TwoUserTest {
         QElapsedTimer waited;
         waited.start();
         do {
-            if (const std::optional<Word> word = findWord(wordsOn(window, shot(name), scratch(), area), text))
+            if (const std::optional<Word> word = findWord(wordsOn(window, shot(name), area), text))
                 return word;
             QTest::qWait(300);
         } while (waited.elapsed() < scaledWait(ms));
@@ -141,7 +139,7 @@ class TestHostGroupE2e : public TwoUserTest {
         QElapsedTimer waited;
         waited.start();
         do {
-            if (!findWord(wordsOn(window, shot(name), scratch(), QRect()), text))
+            if (!findWord(wordsOn(window, shot(name), QRect()), text))
                 return true;
             QTest::qWait(300);
         } while (waited.elapsed() < scaledWait(ms));
@@ -160,7 +158,7 @@ class TestHostGroupE2e : public TwoUserTest {
         QElapsedTimer waited;
         waited.start();
         do {
-            const QList<Word> words = wordsOn(window, shot(name), scratch(), QRect());
+            const QList<Word> words = wordsOn(window, shot(name), QRect());
             if (const std::optional<Word> found = findWord(words, word)) {
                 line = lineOf(words, *found);
                 if (complete(line))
@@ -177,7 +175,7 @@ class TestHostGroupE2e : public TwoUserTest {
     bool closeSheet(const Window& window, const QString& name, const QString& word, QPoint blank)
     {
         for (int attempt = 0; attempt < 6; ++attempt) {
-            if (findWord(wordsOn(window, shot(name), scratch(), QRect()), word) == std::nullopt)
+            if (findWord(wordsOn(window, shot(name), QRect()), word) == std::nullopt)
                 return true;
             if (window.click(blank) && waitForNoWord(window, name, word, 5000))
                 return true;
@@ -196,7 +194,7 @@ class TestHostGroupE2e : public TwoUserTest {
         while (waited.elapsed() < scaledWait(40000)) {
             const QImage image = window.grab(shot(name));
             const std::optional<Word> cancel =
-                image.isNull() ? std::nullopt : findWord(readWords(image, scratch()), QStringLiteral("Cancel"));
+                image.isNull() ? std::nullopt : findWord(readWords(image), QStringLiteral("Cancel"));
             if (cancel) {
                 const QRect beside(cancel->box.right(), cancel->box.top() - 15, 300, cancel->box.height() + 30);
                 if (const std::optional<QPoint> button = centreOf(image, beside, isPrimary, 20)) {
@@ -304,7 +302,7 @@ private slots:
         const std::optional<Word> annAdmin =
             waitForWord(ann, "ann-group-profile", QStringLiteral("Admin"), mainPane(size));
         QVERIFY2(annAdmin.has_value(), annApp.output().right(6000).constData());
-        const QList<Word> annMembers = wordsOn(ann, shot("ann-members"), scratch(), mainPane(size));
+        const QList<Word> annMembers = wordsOn(ann, shot("ann-members"), mainPane(size));
         // (The row's avatar comes first, read as some mark.)
         const QString annLine = lineOf(annMembers, *findWord(annMembers, QStringLiteral("Admin")));
         QVERIFY2(annLine.endsWith(QStringLiteral(" You Admin")), qPrintable(annLine));
@@ -339,7 +337,7 @@ private slots:
         QVERIFY(trip.has_value());
         // One group, however often Ann's keys reached the create button: one
         // row reads "Trip" (its name, and the name again under it).
-        const QList<Word> groups = wordsOn(ben, shot("ben-groups-once"), scratch(), sidePanel(size));
+        const QList<Word> groups = wordsOn(ben, shot("ben-groups-once"), sidePanel(size));
         QList<int> tripLines;
         for (const Word& word : groups) {
             if (word.text.compare(QStringLiteral("Trip"), Qt::CaseInsensitive) == 0)
@@ -368,7 +366,7 @@ private slots:
                  qPrintable(benApp.events().join('\n')));
         QVERIFY2(waitForWord(ben, "ben-profile", QStringLiteral("Admin"), mainPane(size)).has_value(),
                  benApp.output().right(6000).constData());
-        const QList<Word> members = wordsOn(ben, shot("ben-members"), scratch(), mainPane(size));
+        const QList<Word> members = wordsOn(ben, shot("ben-members"), mainPane(size));
         const std::optional<Word> annRow = findWord(members, QStringLiteral("e2e_ann"));
         QVERIFY2(annRow.has_value(), qPrintable(wordsText(members)));
         const QString annRowLine = lineOf(members, *annRow);
@@ -436,7 +434,7 @@ private slots:
         choosing.start();
         QElapsedTimer sinceTyped;
         while (!cropperShown && choosing.elapsed() < scaledWait(90000)) {
-            const QList<Word> words = wordsOn(ann, shot("ann-choosing"), scratch(), QRect());
+            const QList<Word> words = wordsOn(ann, shot("ann-choosing"), QRect());
             cropperShown = findWord(words, QStringLiteral("Confirm")).has_value();
             if (!cropperShown && findWord(words, QStringLiteral("Open")) &&
                 (!sinceTyped.isValid() || sinceTyped.elapsed() > scaledWait(10000))) {
@@ -447,7 +445,7 @@ private slots:
             if (!cropperShown)
                 QTest::qWait(300);
         }
-        QVERIFY2(cropperShown, qPrintable(wordsText(wordsOn(ann, shot("ann-no-cropper"), scratch(), QRect()))));
+        QVERIFY2(cropperShown, qPrintable(wordsText(wordsOn(ann, shot("ann-no-cropper"), QRect()))));
 
         // The cropper's Confirm stores the picture, and Ben's member list
         // then shows it as Ann's avatar. The button is looked up afresh in a
@@ -460,7 +458,7 @@ private slots:
         QElapsedTimer storing;
         storing.start();
         for (int attempt = 0; attempt < 4 && !shown; ++attempt) {
-            const QList<Word> words = readWords(ann.settledGrab(shot("ann-cropper"), 10000), scratch());
+            const QList<Word> words = readWords(ann.settledGrab(shot("ann-cropper"), 10000));
             cropper += QStringLiteral("\n") + wordsText(words);
             if (const std::optional<Word> confirm = findWord(words, QStringLiteral("Confirm"))) {
                 QVERIFY(ann.click(confirm->box.center()));

@@ -219,7 +219,6 @@ private slots:
         QRect chipArea;
         for (const Seen& chip : *chips)
             chipArea |= chip.rect.toAlignedRect().adjusted(-4, -4, 4, 4);
-        const QString scratch = root.path("ocr.bmp");
         QStringList read;
         const bool shown = eventually(
             [&] {
@@ -227,7 +226,7 @@ private slots:
                 if (screen.isNull())
                     return false;
                 read.clear();
-                for (const Word& word : readWords(screen, scratch, chipArea))
+                for (const Word& word : readWords(screen, chipArea))
                     read << word.text;
                 const QString text = read.join(' ');
                 return text.contains(QStringLiteral("Harbour")) && text.contains(QStringLiteral("Lighthouse"));

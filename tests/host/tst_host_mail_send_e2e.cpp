@@ -109,8 +109,6 @@ bool heavy(const SeenItem& label)
 class TestHostMailSendE2e : public TwoUserTest {
     Q_OBJECT
 
-    QString scratch() const { return root.path(QStringLiteral("ocr.bmp")); }
-
     // Runs the mail helper (MERVANTA_MAIL_ACTIONS) in `profile`: its output,
     // or nothing when it failed (said as a warning).
     std::optional<QString> mailAction(const QString& service, const QString& profile, const QStringList& arguments)
@@ -140,7 +138,7 @@ class TestHostMailSendE2e : public TwoUserTest {
                 if (screen.isNull())
                     return false;
                 read.clear();
-                for (const Word& word : readWords(screen, scratch(), area, pageMode))
+                for (const Word& word : readWords(screen, area, pageMode))
                     read << word.text;
                 return std::all_of(words.begin(), words.end(), [&](const QString& word) { return read.contains(word); });
             },

@@ -205,7 +205,6 @@ class TestHostMediaE2e : public TwoUserTest {
     void exportFromViewer(Window& ben, HostProcess& benApp, int index, const QString& event, const QString& copy,
                           const QByteArray& original)
     {
-        const QString scratch = root.path("ocr.bmp");
         const EventMark exporting(benApp);
         QVERIFY2(exporting.repeatUntil([&] { return ben.click(viewerButton(index)); }, {event}, 3, 10000),
                  qPrintable(exporting.since()));
@@ -216,7 +215,7 @@ class TestHostMediaE2e : public TwoUserTest {
         waited.start();
         while (fileBytes(copy) != original && waited.elapsed() < scaledWait(60000)) {
             const std::optional<Word> cancel =
-                lowestWord(ben, shot("ben-warning"), scratch, QStringLiteral("cancel"), WordMatch::contains, QRect());
+                lowestWord(ben, shot("ben-warning"), QStringLiteral("cancel"), WordMatch::contains, QRect());
             if (cancel) {
                 const QRect beside(cancel->box.right(), cancel->box.top() - 15, 300, cancel->box.height() + 30);
                 if (const std::optional<QPoint> confirm = filledRowsCentre(QImage(shot("ben-warning")), beside, isPrimary, 20))
@@ -309,7 +308,6 @@ private slots:
 
         // Ben's window: the picture's thumbnail among the incoming rows and
         // the document's bubble above it, found by its name.
-        const QString scratch = root.path("ocr.bmp");
         Found thumbnail;
         QVERIFY(eventually(
             [&] {

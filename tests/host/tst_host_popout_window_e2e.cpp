@@ -51,8 +51,6 @@ AcceptItems textHas(const QString& words)
 class TestHostPopoutWindowE2e : public TwoUserTest {
     Q_OBJECT
 
-    QString scratch() const { return root.path(QStringLiteral("ocr.bmp")); }
-
     // Whether tesseract reads every one of `words` in `area` of `window`
     // within 30 s; `read` gets the words it read last.
     bool readsOnScreen(const Window& window, const QString& name, const QRect& area, const QStringList& words,
@@ -64,7 +62,7 @@ class TestHostPopoutWindowE2e : public TwoUserTest {
                 if (screen.isNull())
                     return false;
                 read.clear();
-                for (const Word& word : readWords(screen, scratch(), area))
+                for (const Word& word : readWords(screen, area))
                     read << word.text;
                 return std::all_of(words.begin(), words.end(), [&](const QString& word) { return read.contains(word); });
             },

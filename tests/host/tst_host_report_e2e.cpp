@@ -78,7 +78,7 @@ private:
     // screenshot.
     QList<Word> wordsOf(const Window& window, const QString& name, const QRect& area = {}) const
     {
-        return wordsOn(window, shot(name), root.path(name + QStringLiteral("-ocr.bmp")), area);
+        return wordsOn(window, shot(name), area);
     }
 
     // Reads the window until `text` shows in `area` at the same place in two

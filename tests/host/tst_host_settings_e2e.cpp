@@ -66,7 +66,7 @@ class TestHostSettingsE2e : public QObject {
         waited.start();
         QList<Word> words;
         do {
-            words = readWords(window.grab(shot(name)), root.path(name + QStringLiteral("-ocr.bmp")), area);
+            words = readWords(window.grab(shot(name)), area);
             if (const std::optional<Word> found = findWord(words, text))
                 return found;
             QTest::qWait(300);
@@ -85,7 +85,7 @@ class TestHostSettingsE2e : public QObject {
         std::optional<Word> seen;
         for (int attempt = 0; attempt < 12; ++attempt) {
             const QList<Word> words =
-                readWords(window.settledGrab(shot(name), 5000), root.path(name + QStringLiteral("-ocr.bmp")), area);
+                readWords(window.settledGrab(shot(name), 5000), area);
             if (const std::optional<Word> found = findWord(words, text)) {
                 // Clicked only once it stands still: a list still moving from
                 // the last wheel turn, or a dialog still opening on a busy
@@ -108,7 +108,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(root.isValid());
-        if (const std::optional<QString> missing = missingTool({"Xvfb", "xdotool", "import", "tesseract"}))
+        if (const std::optional<QString> missing = missingTool({"Xvfb", "xdotool", "import"}))
             QSKIP(qPrintable(*missing + QStringLiteral(" is not installed")));
         QVERIFY(display.start());
 

@@ -1,5 +1,6 @@
 #include "tests/support/host/host_process.h"
 #include "tests/support/host/screen_colours.h"
+#include "tests/support/host/screen_reader.h"
 #include "tests/support/host/two_user_windows.h"
 #include "tests/support/host/x_display.h"
 
@@ -94,25 +95,13 @@ std::optional<QRect> lowestIncomingBubble(const QImage& image)
 
 // The one line of text in `area` of the image, light on dark, as tesseract
 // reads it: turned over and enlarged three times first.
-QString lightLineText(const QImage& image, const QRect& area, const QString& scratch)
+QString lightLineText(const QImage& image, const QRect& area)
 {
     QImage part = image.copy(area).convertToFormat(QImage::Format_Grayscale8);
     part.invertPixels();
     part.setColorSpace(QColorSpace());
-    if (!part.scaled(part.size() * 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).save(scratch))
-        return {};
-    QProcess ocr;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
-    ocr.setProcessEnvironment(env);
-    ocr.start(QStringLiteral("tesseract"),
-              {scratch, QStringLiteral("stdout"), QStringLiteral("--psm"), QStringLiteral("7")});
-    if (!ocr.waitForFinished(60000)) {
-        ocr.kill();
-        ocr.waitForFinished(5000);
-        return {};
-    }
-    return QString::fromUtf8(ocr.readAllStandardOutput()).trimmed();
+    const QImage large = part.scaled(part.size() * 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return screen_reader::text(large, 7).value_or(QString()).trimmed();
 }
 
 } // namespace
@@ -132,7 +121,6 @@ private slots:
     {
         TwoUserWindows users(root, root.environment(QStringLiteral("xcb")), annDisplay, benDisplay);
         MERVANTA_START_TWO_USERS(users);
-        const QString scratch = root.path("ocr.bmp");
 
         QVERIFY2(openFirstChat(ann, annApp), annApp.output().constData());
         QVERIFY2(openFirstChat(ben, benApp), benApp.output().constData());
@@ -193,7 +181,7 @@ private slots:
         while (noteTime != QStringLiteral("00:02") && waited.elapsed() < scaledWait(60000)) {
             const QImage frame = ben.grab(shot("ben-note"));
             note = frame.isNull() ? std::nullopt : lowestIncomingBubble(frame);
-            noteTime = note ? lightLineText(frame, QRect(note->left() + 47, note->bottom() - 26, 100, 24), scratch)
+            noteTime = note ? lightLineText(frame, QRect(note->left() + 47, note->bottom() - 26, 100, 24))
                             : QString();
             if (noteTime != QStringLiteral("00:02"))
                 QTest::qWait(200);

@@ -146,8 +146,9 @@ private:
 // The frame of a test between two windows, which its test class derives
 // from: a test root (profiles, the service, screenshots) and a display for
 // each user, started before the first test function. The test is skipped
-// where a tool it needs is missing: Xvfb, xdotool, ImageMagick's import,
-// tesseract and the `moreTools` it names.
+// where a tool it needs is missing: Xvfb, xdotool, ImageMagick's import
+// and the `moreTools` it names (text is read in the process, through
+// tesseract's library).
 class TwoUserTest : public QObject {
     Q_OBJECT
 
@@ -166,7 +167,7 @@ private slots:
     {
         QVERIFY(root.isValid());
         if (const std::optional<QString> missing =
-                missingTool(QStringList{"Xvfb", "xdotool", "import", "tesseract"} + m_moreTools))
+                missingTool(QStringList{"Xvfb", "xdotool", "import"} + m_moreTools))
             QSKIP(qPrintable(*missing + QStringLiteral(" is not installed")));
         QVERIFY(annDisplay.start());
         QVERIFY(benDisplay.start());

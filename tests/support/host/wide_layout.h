@@ -85,12 +85,12 @@ inline bool isMagenta(const QColor& colour)
 }
 
 // The words in `area` of the window as it shows now (all of it when empty).
-inline QList<Word> wordsOn(const Window& window, const QString& shot, const QString& scratch, const QRect& area = {})
+inline QList<Word> wordsOn(const Window& window, const QString& shot, const QRect& area = {})
 {
     const QImage image = window.grab(shot);
     if (image.isNull())
         return {};
-    return readWords(image, scratch, area);
+    return readWords(image, area);
 }
 
 // How a word read off the screen matches a text (in any letter case).
@@ -101,13 +101,13 @@ enum class WordMatch {
 
 // The lowest word matching `text` in `area` of the window (the main pane
 // when none is given), read off a screenshot.
-inline std::optional<Word> lowestWord(const Window& window, const QString& shot, const QString& scratch,
-                                      const QString& text, WordMatch match, std::optional<QRect> area = std::nullopt)
+inline std::optional<Word> lowestWord(const Window& window, const QString& shot, const QString& text,
+                                      WordMatch match, std::optional<QRect> area = std::nullopt)
 {
     const QImage image = window.grab(shot);
     if (image.isNull())
         return std::nullopt;
-    const QList<Word> words = readWords(image, scratch, area.value_or(wide_layout::mainPane(image.size())));
+    const QList<Word> words = readWords(image, area.value_or(wide_layout::mainPane(image.size())));
     std::optional<Word> lowest;
     for (const Word& word : words) {
         const bool matches = match == WordMatch::whole ? word.text.compare(text, Qt::CaseInsensitive) == 0
