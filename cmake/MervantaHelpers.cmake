@@ -34,6 +34,17 @@ function(mervanta_targets_under folder out)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
+# Links <target> by gold where the toolchain has it (MERVANTA_TEST_LINKER_GOLD,
+# see the top CMakeLists.txt): a third of the default linker's time. For the
+# programs that only the build's own checks run (tests, benchmarks); the
+# shipped binaries keep the default linker, which packs their relocations.
+function(mervanta_link_by_gold target)
+  if(MERVANTA_TEST_LINKER_GOLD)
+    set_target_properties(${target} PROPERTIES MERVANTA_TEST_LINKER ON)
+    target_link_options(${target} PRIVATE -fuse-ld=gold)
+  endif()
+endfunction()
+
 # QML modules are compiled to byte code only. The QML compiled to C++ costs
 # minutes of build time for each clean build and is not needed for a start-up
 # that the byte code already serves. Called once, after every folder is added.
@@ -160,10 +171,7 @@ int main()
     endif()
     add_executable(feature_alone_${name} ${file})
     set_target_properties(feature_alone_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/feature_alone)
-    if(MERVANTA_TEST_LINKER_GOLD)
-      set_target_properties(feature_alone_${name} PROPERTIES MERVANTA_TEST_LINKER ON)
-      target_link_options(feature_alone_${name} PRIVATE -fuse-ld=gold)
-    endif()
+    mervanta_link_by_gold(feature_alone_${name})
     target_link_libraries(feature_alone_${name} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${feature}>")
     add_test(NAME app_feature_alone.${name} COMMAND feature_alone_${name})
     set_tests_properties(app_feature_alone.${name} PROPERTIES LABELS app TIMEOUT 30)
