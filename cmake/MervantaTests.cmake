@@ -15,7 +15,7 @@
 #     LABELS <labels>
 #     OWN_ENTRIES <classes>      classes whose CTest entries the caller adds
 #                                itself (e.g. one per environment)
-#     OWN_PCH                    a precompiled header of its own instead of the
+#     OWN_PCH                    (with g++) a precompiled header of its own instead of the
 #                                shared one, for executables that do not link
 #                                Qt's network module (the shared header sees it)
 #     NO_PCH                     for sources that must not see Qt's macros
@@ -48,6 +48,14 @@ function(mervanta_test_suite area)
   # class inside it (shared helpers live in tests/support).
   set_target_properties(${target} PROPERTIES AUTOMOC ON UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
   mervanta_warnings(${target})
+  # clang++ (the optimised build's test compiler) takes the shared header
+  # whatever Qt modules the executable links; only g++ needs one of its own.
+  if(T_OWN_PCH)
+    mervanta_test_compiler(launcher)
+    if(launcher)
+      set(T_OWN_PCH OFF)
+    endif()
+  endif()
   if(T_OWN_PCH)
     target_precompile_headers(${target} PRIVATE <QtCore> <QtTest> <QCoro/QCoroTask>)
     mervanta_moc_unit_without_pch(${target})
