@@ -38,6 +38,9 @@ struct MailDirectoryContact {
 
     // Reads the getters of a contact snapshot.
     static MailDirectoryContact of(const Contact& contact);
+
+    // The name lists and cards show: the display name, else the main alias.
+    QString shownName() const { return display.isEmpty() ? mainAlias : display; }
 };
 
 // The user as the directory knows them.

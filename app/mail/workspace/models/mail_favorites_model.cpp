@@ -93,7 +93,7 @@ QVariant MailFavoritesModel::data(const QModelIndex& index, int role) const
         return {};
     const MailDirectoryContact& contact = m_contacts[index.row()];
     switch (role) {
-    case DisplayRole: return contact.display.isEmpty() ? contact.mainAlias : contact.display;
+    case DisplayRole: return contact.shownName();
     case AliasRole: return contact.mainAlias;
     case UidRole: return contact.uid.value().toString(QUuid::WithoutBraces);
     default: return {};

@@ -23,7 +23,7 @@ QVariant MailCallPickerState::data(const QModelIndex& index, int role) const
         return {};
     const MailDirectoryContact& contact = m_contacts[index.row()];
     switch (role) {
-    case NameRole: return contact.display.isEmpty() ? contact.mainAlias : contact.display;
+    case NameRole: return contact.shownName();
     case AliasRole: return contact.mainAlias;
     case ContactRole: return mailAvatarContact(contact);
     default: return {};

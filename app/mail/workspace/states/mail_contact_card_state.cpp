@@ -15,7 +15,7 @@ QVariantMap mailAvatarContact(const MailDirectoryContact& contact)
         fingerprint = ContactCalls::fingerprint(*contact.handle).value_or(QString());
         allowed = ContactCalls::sendMessageAllowed(*contact.handle);
     }
-    return {{QStringLiteral("display"), contact.display.isEmpty() ? contact.mainAlias : contact.display},
+    return {{QStringLiteral("display"), contact.shownName()},
             {QStringLiteral("isGroup"), contact.group},
             {QStringLiteral("fingerprint"), fingerprint},
             {QStringLiteral("sendMessageAllowed"), allowed}};
