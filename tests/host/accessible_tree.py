@@ -117,7 +117,7 @@ def describe(node, path, whole=False):
     return entry
 
 
-def walk(node, path, out, showing_only=False, whole=False):
+def walk(node, path, out, whole=False):
     # A node can go while the tree is read (a page closing): it and what was
     # under it are left out.
     try:
@@ -126,15 +126,13 @@ def walk(node, path, out, showing_only=False, whole=False):
     except GLib.Error:
         return
     out.append((node, entry))
-    if showing_only and path and "showing" not in entry["states"]:
-        return
     for index in range(count):
         try:
             child = node.getChildAtIndex(index)
         except GLib.Error:
             continue
         if child is not None:
-            walk(child, path + [index], out, showing_only, whole)
+            walk(child, path + [index], out, whole)
 
 
 def focused(app):
