@@ -2,15 +2,12 @@
 #include "tests/support/host/host_process.h"
 #include "tests/support/host/screen_words.h"
 #include "tests/support/host/two_user_windows.h"
+#include "tests/support/host/window_items.h"
 #include "tests/support/host/x_display.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QtTest>
 
 #include <algorithm>
-#include <functional>
 #include <optional>
 
 // Files of a chat go out by mail, in the real root view and services of
@@ -26,13 +23,6 @@
 
 namespace {
 
-// One item as the window program reports it.
-struct Seen {
-    QRectF rect;
-    QJsonObject properties;
-    QPoint center() const { return rect.center().toPoint(); }
-};
-
 // The two files, with a word each that tesseract reads well.
 const QStringList kFiles{QStringLiteral("Harbour.txt"), QStringLiteral("Lighthouse.csv")};
 
@@ -41,84 +31,26 @@ const QStringList kFiles{QStringLiteral("Harbour.txt"), QStringLiteral("Lighthou
 class TestHostMailChatFilesE2e : public TwoUserTest {
     Q_OBJECT
 
-    int asked = 0;
-
-    // The visible items of `app` called `name`, as its window shows them now.
-    QList<Seen> find(HostProcess& app, const QString& name, const QStringList& properties)
-    {
-        const QString tag = QStringLiteral("probe %1 ").arg(++asked);
-        app.process().write(QStringLiteral("find %1 %2 %3\n").arg(asked).arg(name, properties.join(' ')).toUtf8());
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < scaledWait(20000)) {
-            const QString output = QString::fromUtf8(app.output());
-            const qsizetype at = output.lastIndexOf(tag);
-            const qsizetype end = at < 0 ? -1 : output.indexOf(QLatin1Char('\n'), at);
-            if (end >= 0) {
-                QList<Seen> seen;
-                const QJsonArray items =
-                    QJsonDocument::fromJson(output.mid(at + tag.size(), end - at - tag.size()).toUtf8()).array();
-                for (const QJsonValue& value : items) {
-                    const QJsonObject item = value.toObject();
-                    seen.append({QRectF(item["x"].toDouble(), item["y"].toDouble(), item["w"].toDouble(),
-                                        item["h"].toDouble()),
-                                  item});
-                }
-                return seen;
-            }
-            app.process().waitForReadyRead(50);
-        }
-        qWarning("the window program did not answer %s", qPrintable(tag));
-        return {};
-    }
-
-    // What `find` sees once `accept` takes it and it stands still (the same
-    // places twice in a row), within `ms`.
-    std::optional<QList<Seen>> waitStill(HostProcess& app, const QString& name, const QStringList& properties,
-                                         const std::function<bool(const QList<Seen>&)>& accept, int ms = 30000)
-    {
-        QElapsedTimer waited;
-        waited.start();
-        QList<Seen> last;
-        bool lastAccepted = false;
-        do {
-            const QList<Seen> seen = find(app, name, properties);
-            const bool accepted = accept(seen);
-            if (accepted && lastAccepted && seen.size() == last.size() &&
-                std::equal(seen.begin(), seen.end(), last.begin(),
-                           [](const Seen& a, const Seen& b) { return a.rect == b.rect; }))
-                return seen;
-            last = seen;
-            lastAccepted = accepted;
-            QTest::qWait(150);
-        } while (waited.elapsed() < scaledWait(ms));
-        QStringList said;
-        for (const Seen& item : last)
-            said << QString::fromUtf8(QJsonDocument(item.properties).toJson(QJsonDocument::Compact));
-        qWarning("%s: not as awaited; seen: %s", qPrintable(name), qPrintable(said.join(' ')));
-        return std::nullopt;
-    }
-
     // The loaded rows of attachments in the chat, oldest first.
-    static QList<Seen> attachmentRows(const QList<Seen>& rows)
+    static SeenItems attachmentRows(const SeenItems& rows)
     {
-        QList<Seen> found;
-        for (const Seen& row : rows) {
+        SeenItems found;
+        for (const SeenItem& row : rows) {
             if (row.properties["loaded"].toBool() && row.properties["kind"].toInt() == 4)
                 found.append(row);
         }
-        std::sort(found.begin(), found.end(), [](const Seen& a, const Seen& b) { return a.rect.y() < b.rect.y(); });
+        std::sort(found.begin(), found.end(), [](const SeenItem& a, const SeenItem& b) { return a.rect.y() < b.rect.y(); });
         return found;
     }
-    static int selectedCount(const QList<Seen>& rows)
+    static int selectedCount(const SeenItems& rows)
     {
-        const QList<Seen> files = attachmentRows(rows);
+        const SeenItems files = attachmentRows(rows);
         return int(std::count_if(files.begin(), files.end(),
-                                 [](const Seen& row) { return row.properties["selected"].toBool(); }));
+                                 [](const SeenItem& row) { return row.properties["selected"].toBool(); }));
     }
     // A point of the row right of the incoming bubble: the row takes the
     // press, not the bubble (which would open the file).
-    static QPoint besideBubble(const Seen& row)
+    static QPoint besideBubble(const SeenItem& row)
     {
         return QPoint(int(row.rect.right()) - 40, row.center().y());
     }
@@ -143,6 +75,7 @@ private slots:
         Q_UNUSED(ben);
         Q_UNUSED(benApp);
         QVERIFY2(openFirstChat(ann, annApp), annApp.output().constData());
+        WindowItems annItems(annApp);
 
         // Ben sends both files into his chat with Ann.
         QProcess helper;
@@ -157,17 +90,15 @@ private slots:
 
         // Both rows show in Ann's chat.
         const QStringList rowProperties{QStringLiteral("loaded"), QStringLiteral("kind"), QStringLiteral("selected")};
-        const std::optional<QList<Seen>> rows = waitStill(
-            annApp, QStringLiteral("chatRow"), rowProperties,
-            [](const QList<Seen>& seen) { return attachmentRows(seen).size() == 2; }, 60000);
+        const std::optional<SeenItems> rows = annItems.waitStill(QStringLiteral("chatRow"), rowProperties,
+            [](const SeenItems& seen) { return attachmentRows(seen).size() == 2; }, 60000);
         QVERIFY(rows);
-        const QList<Seen> files = attachmentRows(*rows);
+        const SeenItems files = attachmentRows(*rows);
         // Ann's program fetches both: their labels show the size alone, no
         // transfer progress ("0 B / 3.1 KB (0%)").
-        QVERIFY(waitStill(
-            annApp, QStringLiteral("transferLabel"), {},
-            [](const QList<Seen>& seen) {
-                return seen.size() == 2 && std::none_of(seen.begin(), seen.end(), [](const Seen& label) {
+        QVERIFY(annItems.waitStill(QStringLiteral("transferLabel"), {},
+            [](const SeenItems& seen) {
+                return seen.size() == 2 && std::none_of(seen.begin(), seen.end(), [](const SeenItem& label) {
                            return label.properties["text"].toString().contains(QLatin1Char('/'));
                        });
             },
@@ -176,20 +107,20 @@ private slots:
         // A right click selects the first; in selection mode a click adds the
         // second. Each press is made again only while it shows no effect.
         const auto selectedAtLeast = [](int n) {
-            return [n](const QList<Seen>& seen) { return selectedCount(seen) >= n; };
+            return [n](const SeenItems& seen) { return selectedCount(seen) >= n; };
         };
         bool first = false;
         for (int attempt = 0; attempt < 5 && !first; ++attempt) {
             const QPoint at = besideBubble(files[0]);
             QVERIFY(ann.tool({"mousemove", "--window", ann.id, QString::number(at.x()), QString::number(at.y()),
                               "click", "3"}));
-            first = waitStill(annApp, QStringLiteral("chatRow"), rowProperties, selectedAtLeast(1), 5000).has_value();
+            first = annItems.waitStill(QStringLiteral("chatRow"), rowProperties, selectedAtLeast(1), 5000).has_value();
         }
         QVERIFY2(first, annApp.output().right(4000).constData());
         bool both = false;
         for (int attempt = 0; attempt < 5 && !both; ++attempt) {
             QVERIFY(ann.click(besideBubble(files[1])));
-            both = waitStill(annApp, QStringLiteral("chatRow"), rowProperties, selectedAtLeast(2), 5000).has_value();
+            both = annItems.waitStill(QStringLiteral("chatRow"), rowProperties, selectedAtLeast(2), 5000).has_value();
         }
         QVERIFY2(both, annApp.output().right(4000).constData());
 
@@ -202,22 +133,21 @@ private slots:
                                   annApp.output().right(4000).constData(), 5000);
 
         // The mail page shows the composer with a chip for each file.
-        QVERIFY2(waitStill(
-                     annApp, QStringLiteral("composerSlot"), {},
-                     [](const QList<Seen>& seen) { return seen.size() == 1; }, 60000),
+        QVERIFY2(annItems.waitStill(QStringLiteral("composerSlot"), {},
+                     [](const SeenItems& seen) { return seen.size() == 1; }, 60000),
                  qPrintable(mailing.since() + QString::fromUtf8(annApp.output().right(6000))));
-        const std::optional<QList<Seen>> chips =
-            waitStill(annApp, QStringLiteral("mailAttachmentChip"), {QStringLiteral("name")},
-                      [](const QList<Seen>& seen) { return seen.size() == 2; });
+        const std::optional<SeenItems> chips =
+            annItems.waitStill(QStringLiteral("mailAttachmentChip"), {QStringLiteral("name")},
+                      [](const SeenItems& seen) { return seen.size() == 2; });
         QVERIFY(chips);
         QStringList names;
-        for (const Seen& chip : *chips)
+        for (const SeenItem& chip : *chips)
             names << chip.properties["name"].toString();
         names.sort();
         QCOMPARE(names, kFiles);
         // On screen: tesseract reads each file's name where its chip stands.
         QRect chipArea;
-        for (const Seen& chip : *chips)
+        for (const SeenItem& chip : *chips)
             chipArea |= chip.rect.toAlignedRect().adjusted(-4, -4, 4, 4);
         QStringList read;
         const bool shown = eventually(

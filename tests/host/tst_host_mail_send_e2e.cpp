@@ -1,3 +1,4 @@
+#include "tests/support/host/editor_body.h"
 #include "tests/support/host/host_process.h"
 #include "tests/support/host/screen_words.h"
 #include "tests/support/host/two_user_windows.h"
@@ -30,55 +31,9 @@ namespace {
 const QString kSubject = QStringLiteral("Harbour plans");
 const QString kRemoteSubject = QStringLiteral("Lighthouse photo");
 
-// The delta operations of an editor or body view (its `editorState.body`).
-QJsonArray bodyOf(const SeenItems& seen)
-{
-    return seen.size() == 1 ? seen[0].properties.value(QStringLiteral("editorState.body")).toArray() : QJsonArray();
-}
-
-bool hasBold(const QJsonArray& body, const QString& word)
-{
-    return std::any_of(body.begin(), body.end(), [&](const QJsonValue& op) {
-        return op[QStringLiteral("insert")].toString() == word
-               && op[QStringLiteral("attributes")][QStringLiteral("bold")].toBool();
-    });
-}
-
-// The lines of the body's bulleted list, in order.
-QStringList bulletLines(const QJsonArray& body)
-{
-    QStringList lines;
-    QString line;
-    for (const QJsonValue& op : body) {
-        const QJsonValue insert = op[QStringLiteral("insert")];
-        if (!insert.isString()) {
-            line.clear();
-            continue;
-        }
-        const QStringList parts = insert.toString().split(QLatin1Char('\n'));
-        for (qsizetype i = 0; i < parts.size(); ++i) {
-            line += parts[i];
-            if (i + 1 < parts.size()) {
-                if (op[QStringLiteral("attributes")][QStringLiteral("list")].toString() == QLatin1String("bullet"))
-                    lines << line;
-                line.clear();
-            }
-        }
-    }
-    return lines;
-}
-
-bool hasPicture(const QJsonArray& body)
-{
-    return std::any_of(body.begin(), body.end(), [](const QJsonValue& op) {
-        return op[QStringLiteral("insert")][QStringLiteral("image")].toString().startsWith(
-            QLatin1String("data:image/"));
-    });
-}
-
 bool formatted(const QJsonArray& body)
 {
-    return hasBold(body, QStringLiteral("Hello")) && bulletLines(body) == QStringList{"Apples", "Pears"}
+    return hasBoldWord(body, QStringLiteral("Hello")) && bulletLines(body) == QStringList{"Apples", "Pears"}
            && hasPicture(body);
 }
 
@@ -189,10 +144,7 @@ class TestHostMailSendE2e : public TwoUserTest {
 private slots:
     void formattedMailWithBccAndABlockedRemoteImage()
     {
-        QProcessEnvironment base = root.environment(QStringLiteral("xcb"));
-        base.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
-        base.remove(QStringLiteral("LC_ALL"));
-        base.remove(QStringLiteral("LANGUAGE"));
+        const QProcessEnvironment base = inEnglish(root.environment(QStringLiteral("xcb")));
         TwoUserWindows users(root, base, annDisplay, benDisplay);
         // Cara, Ann's contact, before the programs start.
         const QString caraProfile = root.profile(QStringLiteral("cara"));
@@ -253,7 +205,7 @@ private slots:
         QVERIFY(bold);
         QVERIFY(ann.click(bold->first().center()));
         QVERIFY(annItems.waitFor(editorName, bodyProperty, [](const SeenItems& seen) {
-            return hasBold(bodyOf(seen), QStringLiteral("Hello"));
+            return hasBoldWord(bodyOf(seen), QStringLiteral("Hello"));
         }));
         // A bulleted list of two lines below it in plain text, ended again.
         QVERIFY(ann.key(QStringLiteral("End")));

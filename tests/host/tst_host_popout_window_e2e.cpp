@@ -145,10 +145,7 @@ class TestHostPopoutWindowE2e : public TwoUserTest {
 private slots:
     void writtenAndSentFromAPopOut()
     {
-        QProcessEnvironment base = root.environment(QStringLiteral("xcb"));
-        base.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
-        base.remove(QStringLiteral("LC_ALL"));
-        base.remove(QStringLiteral("LANGUAGE"));
+        const QProcessEnvironment base = inEnglish(root.environment(QStringLiteral("xcb")));
         TwoUserWindows users(root, base, annDisplay, benDisplay);
         MERVANTA_START_TWO_USERS(users);
         Q_UNUSED(ben);

@@ -1,5 +1,6 @@
 #include "tests/support/host/event_mark.h"
 #include "tests/support/host/host_process.h"
+#include "tests/support/host/one_user_window.h"
 #include "tests/support/host/screen_colours.h"
 #include "tests/support/host/screen_words.h"
 #include "tests/support/host/wide_layout.h"
@@ -43,21 +44,13 @@ std::optional<QPoint> primaryButtonRightOf(const QImage& image, const QRect& wor
 
 } // namespace
 
-class TestHostSettingsE2e : public QObject {
+class TestHostSettingsE2e : public OneUserTest {
     Q_OBJECT
 
-    HostTestRoot root;
-    XServer display;
+public:
+    TestHostSettingsE2e() : OneUserTest({QStringLiteral("import")}) {}
 
-    QString shot(const QString& name) const { return root.path(name + QStringLiteral(".png")); }
-
-    QProcessEnvironment displayEnv() const
-    {
-        QProcessEnvironment env = root.environment(QStringLiteral("xcb"));
-        env.insert(QStringLiteral("DISPLAY"), display.name);
-        return env;
-    }
-
+private:
     // Reads the window until `text` shows (in `area`), for up to `ms`.
     std::optional<Word> waitForWord(const Window& window, const QString& text, const QString& name,
                                     const QRect& area = {}, int ms = 20000)
@@ -105,17 +98,6 @@ class TestHostSettingsE2e : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(root.isValid());
-        if (const std::optional<QString> missing = missingTool({"Xvfb", "xdotool", "import"}))
-            QSKIP(qPrintable(*missing + QStringLiteral(" is not installed")));
-        QVERIFY(display.start());
-
-        const QString notOpen = root.openAccount(QStringLiteral(MERVANTA_OPEN_ACCOUNT), QStringLiteral("user"));
-        QVERIFY2(notOpen.isEmpty(), qPrintable(notOpen));
-    }
-
     void germanAtOnceAndAfterARestartThenSignOut()
     {
         const QProcessEnvironment env = displayEnv();
@@ -204,3 +186,4 @@ private slots:
 
 QTEST_GUILESS_MAIN(TestHostSettingsE2e)
 #include "tst_host_settings_e2e.moc"
+#include "tests/support/host/moc_one_user_window.cpp"

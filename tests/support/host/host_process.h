@@ -40,6 +40,16 @@ bool eventually(Check&& check, int ms)
     return true;
 }
 
+// `env` with the dates, times and first day of the week of the United
+// States: what the tests read off the screen is written that way.
+inline QProcessEnvironment inEnglish(QProcessEnvironment env)
+{
+    env.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
+    env.remove(QStringLiteral("LC_ALL"));
+    env.remove(QStringLiteral("LANGUAGE"));
+    return env;
+}
+
 // A temporary root for the runs of one test: profile folders, the service
 // folder and a private runtime folder that keeps its sockets apart.
 class HostTestRoot {

@@ -31,6 +31,37 @@ inline AcceptItems itemCount(qsizetype n)
 {
     return [n](const SeenItems& seen) { return seen.size() == n; };
 }
+inline bool anyItem(const SeenItems& seen)
+{
+    return !seen.isEmpty();
+}
+inline bool noItem(const SeenItems& seen)
+{
+    return seen.isEmpty();
+}
+
+// A text with the locale's narrow and no-break spaces as plain spaces (how
+// dates and times are written in English).
+inline QString plainText(QString text)
+{
+    return text.replace(QChar(0x202f), QLatin1Char(' ')).replace(QChar(0x00a0), QLatin1Char(' '));
+}
+
+// Accepts items of which one shows `text` (spaces made plain).
+inline AcceptItems showingText(const QString& text)
+{
+    return [text](const SeenItems& seen) {
+        return std::any_of(seen.begin(), seen.end(), [&](const SeenItem& item) { return plainText(item.text()) == text; });
+    };
+}
+
+// Accepts one item whose property `name` is true ("activeFocus", "enabled").
+inline AcceptItems oneWith(const QString& name, bool value = true)
+{
+    return [name, value](const SeenItems& seen) {
+        return seen.size() == 1 && seen[0].properties.value(name).toBool() == value;
+    };
+}
 
 class WindowItems {
 public:
