@@ -198,10 +198,9 @@ private slots:
     {
         const QProcessEnvironment env = displayEnv();
         HostProcess annApp(root.profile("ann"), root.service(), env);
-        annApp.start();
-        QVERIFY2(!annApp.waitForEvent(QStringLiteral("screen_push|/conversations|")).isEmpty(), annApp.output().constData());
         Window ann{env, {}};
-        QVERIFY(eventually([&] { return ann.find(); }, scaledWait(10000)));
+        const QString notShown = startUntilShown(annApp, ann);
+        QVERIFY2(notShown.isEmpty(), qPrintable(notShown));
         QTest::qWait(500);
         const QImage start = ann.grab(shot("ann-start"));
         QVERIFY(!start.isNull());

@@ -65,28 +65,18 @@ private slots:
 
         // Ben's exports go to the default folder, Downloads in his home.
         TwoUserWindows users(root, base, annDisplay, benDisplay);
-        const QString benHome = root.path("ben-home");
-        QVERIFY(QDir().mkpath(benHome));
-        users.benEnv.insert(QStringLiteral("HOME"), benHome);
+        const QString benHome = users.ownHome("ben");
         MERVANTA_START_TWO_USERS(users);
         const QProcessEnvironment& annEnv = users.annEnv;
 
         // Both open their chat with the other.
         QVERIFY2(openFirstChat(ann, annApp), annApp.output().constData());
         QVERIFY2(openFirstChat(ben, benApp), benApp.output().constData());
-        const QImage annChat = ann.grab(shot("ann-chat"));
-        QVERIFY(!annChat.isNull());
 
         // The drag: a program of its own drops the picture on Ann's chat.
-        // The exchange ends only once the window has taken the drop.
-        QProcess drag;
-        drag.setProcessEnvironment(annEnv);
-        drag.setProcessChannelMode(QProcess::MergedChannels);
-        const QPoint target = mainPaneCentre(annChat.size());
-        drag.start(QStringLiteral(MERVANTA_XDND_DRAG_SOURCE),
-                   {ann.id, QString::number(target.x()), QString::number(target.y()), picture});
-        QVERIFY(drag.waitForFinished(scaledWait(40000)));
-        QVERIFY2(drag.exitCode() == 0, drag.readAll().constData());
+        const QString dragFailure =
+            dropOnChat(QStringLiteral(MERVANTA_XDND_DRAG_SOURCE), annEnv, ann, shot("ann-chat"), {picture});
+        QVERIFY2(dragFailure.isEmpty(), qPrintable(dragFailure));
         QVERIFY2(!annApp.waitForEvent(QStringLiteral("drop_perform|chat|")).isEmpty(), annApp.output().constData());
 
         // It waits staged (the confirmation is on by default): the panel
@@ -94,24 +84,15 @@ private slots:
         // presses it. A click that missed (the panel still coming in) is
         // repeated; once the files go out the button makes way for the busy
         // line, so a second click sends nothing twice.
-        bool pressed = false;
-        QElapsedTimer waited;
-        waited.start();
-        while (!pressed && waited.elapsed() < scaledWait(60000)) {
-            const QImage staged = ann.grab(shot("ann-staged"));
-            // The panel's Send button: orange across the card, wider than
-            // anything else in the chat pane.
-            const std::optional<QPoint> send =
-                staged.isNull() ? std::nullopt : filledRowsCentre(staged, mainPane(staged.size()), isPrimary, 300);
-            if (!send) {
-                QTest::qWait(200);
-                continue;
-            }
-            QVERIFY2(!annApp.events().join(QLatin1Char('\n')).contains(QStringLiteral("attachment_sent")),
-                     "the dropped file went out before Send was pressed");
-            QVERIFY(ann.click(*send));
-            pressed = !annApp.waitForEvent(QStringLiteral("file_list_send|file_list_popup|"), 5000).isEmpty();
-        }
+        bool sentEarly = false;
+        const bool pressed = pressStagedSend(
+            ann, shot("ann-staged"),
+            [&] { return !annApp.waitForEvent(QStringLiteral("file_list_send|file_list_popup|"), 5000).isEmpty(); },
+            [&] {
+                sentEarly = annApp.events().join(QLatin1Char('\n')).contains(QStringLiteral("attachment_sent"));
+                return !sentEarly;
+            });
+        QVERIFY2(!sentEarly, "the dropped file went out before Send was pressed");
         QVERIFY2(pressed, annApp.output().constData());
         QVERIFY2(!annApp.waitForEvent(QStringLiteral("attachment_sent"), 60000).isEmpty(), annApp.output().constData());
 
@@ -120,7 +101,8 @@ private slots:
         bool progressShown = false;
         bool thumbnailShown = false;
         Found thumbnail;
-        waited.restart();
+        QElapsedTimer waited;
+        waited.start();
         while (!thumbnailShown && waited.elapsed() < scaledWait(90000)) {
             const QImage frame = ben.grab(shot("ben-chat"));
             if (frame.isNull())

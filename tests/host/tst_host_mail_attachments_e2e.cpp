@@ -90,25 +90,14 @@ private slots:
         // Ben's exports go to the default folder, Downloads in his home.
         const QProcessEnvironment base = root.environment(QStringLiteral("xcb"));
         TwoUserWindows users(root, base, annDisplay, benDisplay);
-        const QString benHome = root.path("ben-home");
-        QVERIFY(QDir().mkpath(benHome));
-        users.benEnv.insert(QStringLiteral("HOME"), benHome);
+        const QString benHome = users.ownHome("ben");
         MERVANTA_START_TWO_USERS(users);
         Q_UNUSED(ann);
         Q_UNUSED(annApp);
 
         // Ann mails Ben both files.
-        QProcess helper;
-        QProcessEnvironment helperEnv = base;
-        helperEnv.insert(QStringLiteral("MERVANTA_SERVICE_DIR"), users.serviceFolder());
-        helperEnv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        helper.setProcessEnvironment(helperEnv);
-        helper.start(QStringLiteral(MERVANTA_MAIL_ACTIONS),
-                     {users.profileOf("ann"), QStringLiteral("send"), users.uids[0], users.uids[1], kSubject, picture,
-                      notes});
-        QVERIFY(helper.waitForFinished(scaledWait(90000)));
-        QVERIFY2(helper.exitStatus() == QProcess::NormalExit && helper.exitCode() == 0,
-                 helper.readAllStandardError().constData());
+        QVERIFY(users.runHelper(QStringLiteral(MERVANTA_MAIL_ACTIONS), "ann",
+                                {QStringLiteral("send"), users.uids[0], users.uids[1], kSubject, picture, notes}));
 
         // Ben opens his mail and the mail from Ann.
         const EventMark onMail(benApp);

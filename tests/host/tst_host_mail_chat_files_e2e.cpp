@@ -78,15 +78,8 @@ private slots:
         WindowItems annItems(annApp);
 
         // Ben sends both files into his chat with Ann.
-        QProcess helper;
-        QProcessEnvironment helperEnv = base;
-        helperEnv.insert(QStringLiteral("MERVANTA_SERVICE_DIR"), users.serviceFolder());
-        helperEnv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        helper.setProcessEnvironment(helperEnv);
-        helper.start(QStringLiteral(MERVANTA_CHAT_FILES), QStringList{users.profileOf("ben"), users.uids[0]} + paths);
-        QVERIFY(helper.waitForFinished(scaledWait(90000)));
-        QVERIFY2(helper.exitStatus() == QProcess::NormalExit && helper.exitCode() == 0,
-                 helper.readAllStandardError().constData());
+        QVERIFY(users.runHelper(QStringLiteral(MERVANTA_CHAT_FILES), "ben",
+                                QStringList{users.uids[0]} + paths));
 
         // Both rows show in Ann's chat.
         const QStringList rowProperties{QStringLiteral("loaded"), QStringLiteral("kind"), QStringLiteral("selected")};

@@ -132,16 +132,8 @@ private slots:
         Q_UNUSED(annApp);
 
         // Ann's mail to Ben, sent in her profile while her program runs.
-        QProcess helper;
-        QProcessEnvironment helperEnv = base;
-        helperEnv.insert(QStringLiteral("MERVANTA_SERVICE_DIR"), users.serviceFolder());
-        helperEnv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        helper.setProcessEnvironment(helperEnv);
-        helper.start(QStringLiteral(MERVANTA_MAIL_ACTIONS),
-                     {users.profileOf("ann"), QStringLiteral("send"), users.uids[0], users.uids[1], kSubject});
-        QVERIFY(helper.waitForFinished(scaledWait(90000)));
-        QVERIFY2(helper.exitStatus() == QProcess::NormalExit && helper.exitCode() == 0,
-                 helper.readAllStandardError().constData());
+        QVERIFY(users.runHelper(QStringLiteral(MERVANTA_MAIL_ACTIONS), "ann",
+                                {QStringLiteral("send"), users.uids[0], users.uids[1], kSubject}));
 
         // Ben's Inbox lists it; he archives it from the toolbar.
         benApp.process().write("go /mail\n");

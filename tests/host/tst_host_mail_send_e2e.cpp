@@ -1,5 +1,6 @@
 #include "tests/support/host/editor_body.h"
 #include "tests/support/host/host_process.h"
+#include "tests/support/host/screen_colours.h"
 #include "tests/support/host/screen_words.h"
 #include "tests/support/host/two_user_windows.h"
 #include "tests/support/host/window_items.h"
@@ -37,21 +38,6 @@ bool formatted(const QJsonArray& body)
            && hasPicture(body);
 }
 
-// The pure red pixels of the pasted picture within `area` of `image`.
-int redPixels(const QImage& image, const QRect& area)
-{
-    int count = 0;
-    const QRect inside = area.intersected(image.rect());
-    for (int y = inside.top(); y <= inside.bottom(); ++y) {
-        for (int x = inside.left(); x <= inside.right(); ++x) {
-            const QColor colour = image.pixelColor(x, y);
-            if (colour.red() > 220 && colour.green() < 40 && colour.blue() < 40)
-                ++count;
-        }
-    }
-    return count;
-}
-
 // Whether a label's font (as QFont::toString writes it) is at least
 // semi-bold: the weight is its fifth field.
 bool heavy(const SeenItem& label)
@@ -68,43 +54,8 @@ class TestHostMailSendE2e : public TwoUserTest {
     // or nothing when it failed (said as a warning).
     std::optional<QString> mailAction(const QString& service, const QString& profile, const QStringList& arguments)
     {
-        QProcess helper;
-        QProcessEnvironment env = root.environment(QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("MERVANTA_SERVICE_DIR"), service);
-        helper.setProcessEnvironment(env);
-        helper.start(QStringLiteral(MERVANTA_MAIL_ACTIONS), QStringList{profile} + arguments);
-        if (!helper.waitForFinished(scaledWait(90000)) || helper.exitStatus() != QProcess::NormalExit
-            || helper.exitCode() != 0) {
-            qWarning("the mail helper failed (%s): %s", qPrintable(arguments.join(' ')),
-                     helper.readAllStandardError().constData());
-            return std::nullopt;
-        }
-        return QString::fromUtf8(helper.readAllStandardOutput()).trimmed();
-    }
-
-    // Whether tesseract reads every one of `words` in `area` of `window`
-    // within `ms`; `read` gets the words it read last.
-    bool readsOnScreen(const Window& window, const QString& name, const QRect& area, const QStringList& words,
-                       QStringList& read, int pageMode = 11, int ms = 30000)
-    {
-        return eventually(
-            [&] {
-                const QImage screen = window.grab(shot(name));
-                if (screen.isNull())
-                    return false;
-                read.clear();
-                for (const Word& word : readWords(screen, area, pageMode))
-                    read << word.text;
-                return std::all_of(words.begin(), words.end(), [&](const QString& word) { return read.contains(word); });
-            },
-            scaledWait(ms));
-    }
-
-    // Goes to the mail page, as a link would take the router there.
-    static bool openMail(HostProcess& app, WindowItems& items)
-    {
-        app.process().write("go /mail\n");
-        return items.waitStill(QStringLiteral("folderRow_Inbox")).has_value();
+        return runProfileHelper(root.environment(QStringLiteral("offscreen")), service,
+                                QStringLiteral(MERVANTA_MAIL_ACTIONS), QStringList{profile} + arguments);
     }
 
     // Types `text` into the recipient field `field` and takes the
@@ -157,8 +108,8 @@ private slots:
         MERVANTA_START_TWO_USERS(users);
         WindowItems annItems(annApp);
         WindowItems benItems(benApp);
-        QVERIFY(openMail(annApp, annItems));
-        QVERIFY(openMail(benApp, benItems));
+        QVERIFY(annItems.goTo(QStringLiteral("/mail"), QStringLiteral("folderRow_Inbox")));
+        QVERIFY(benItems.goTo(QStringLiteral("/mail"), QStringLiteral("folderRow_Inbox")));
 
         // Ann: New mail, Ben as To, Cara as Bcc, a subject.
         const std::optional<SeenItems> newMail = annItems.waitStill(QStringLiteral("newMailButton"));
@@ -273,7 +224,7 @@ private slots:
         QStringList read;
         QVERIFY2(readsOnScreen(ben, QStringLiteral("ben-formatted"), bodyArea, {"Hello", "Apples", "Pears"}, read),
                  qPrintable(read.join(' ')));
-        QVERIFY(eventually([&] { return redPixels(ben.grab(shot("ben-picture")), bodyArea) > 4000; },
+        QVERIFY(eventually([&] { return pixelsIn(ben.grab(shot("ben-picture")), bodyArea, isPureRed).count > 4000; },
                            scaledWait(10000)));
         // The row is read now.
         QVERIFY(benItems.waitFor(QStringLiteral("mailRowSubject"), {QStringLiteral("text"), QStringLiteral("font")},

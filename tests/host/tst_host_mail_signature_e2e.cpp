@@ -1,5 +1,6 @@
 #include "tests/support/host/editor_body.h"
 #include "tests/support/host/one_user_window.h"
+#include "tests/support/host/screen_colours.h"
 
 #include <QJsonArray>
 #include <QtTest>
@@ -14,25 +15,6 @@
 // and with the picture, after a restart. The window program
 // (MERVANTA_EXECUTABLE) tells where its items stand and what they hold; the
 // pointer and the keyboard are xdotool's.
-
-namespace {
-
-// The pure red pixels of the pasted picture within `area` of `image`.
-int redPixels(const QImage& image, const QRect& area)
-{
-    int count = 0;
-    const QRect inside = area.intersected(image.rect());
-    for (int y = inside.top(); y <= inside.bottom(); ++y) {
-        for (int x = inside.left(); x <= inside.right(); ++x) {
-            const QColor colour = image.pixelColor(x, y);
-            if (colour.red() > 220 && colour.green() < 40 && colour.blue() < 40)
-                ++count;
-        }
-    }
-    return count;
-}
-
-} // namespace
 
 class TestHostMailSignatureE2e : public OneUserTest {
     Q_OBJECT
@@ -116,7 +98,9 @@ private slots:
         const std::optional<SeenItems> editor = user.items().waitStill(QStringLiteral("signatureEditor"));
         QVERIFY(editor);
         QVERIFY(eventually([&] {
-            return redPixels(user.window.grab(shot(QStringLiteral("restart"))), editor->first().rect.toRect()) > 2000;
+            return pixelsIn(user.window.grab(shot(QStringLiteral("restart"))), editor->first().rect.toRect(), isPureRed)
+                       .count
+                   > 2000;
         }, scaledWait(10000)));
         QVERIFY2(user.noQmlErrors(), user.output().constData());
     }

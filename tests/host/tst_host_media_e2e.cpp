@@ -167,33 +167,14 @@ class TestHostMediaE2e : public TwoUserTest {
     // send is not logged; then all of them are sent.
     void sendFiles(const QProcessEnvironment& annEnv, Window& ann, HostProcess& annApp, const QStringList& files)
     {
-        const QImage annChat = ann.grab(shot("ann-chat"));
-        QVERIFY(!annChat.isNull());
-        QProcess drag;
-        drag.setProcessEnvironment(annEnv);
-        drag.setProcessChannelMode(QProcess::MergedChannels);
-        const QPoint target = mainPaneCentre(annChat.size());
-        drag.start(QStringLiteral(MERVANTA_XDND_DRAG_SOURCE),
-                   QStringList{ann.id, QString::number(target.x()), QString::number(target.y())} + files);
-        QVERIFY(drag.waitForFinished(scaledWait(40000)));
-        QVERIFY2(drag.exitCode() == 0, drag.readAll().constData());
+        const QString dropped =
+            dropOnChat(QStringLiteral(MERVANTA_XDND_DRAG_SOURCE), annEnv, ann, shot("ann-chat"), files);
+        QVERIFY2(dropped.isEmpty(), qPrintable(dropped));
         QVERIFY2(!annApp.waitForEvent(QStringLiteral("drop_perform|chat|")).isEmpty(), annApp.output().constData());
         const EventMark sending(annApp);
-        bool pressed = false;
-        QElapsedTimer waited;
-        waited.start();
-        while (!pressed && waited.elapsed() < scaledWait(60000)) {
-            const QImage staged = ann.grab(shot("ann-staged"));
-            const std::optional<QPoint> send =
-                staged.isNull() ? std::nullopt : filledRowsCentre(staged, mainPane(staged.size()), isPrimary, 300);
-            if (!send) {
-                QTest::qWait(200);
-                continue;
-            }
-            QVERIFY(ann.click(*send));
-            pressed = !sending.waitFor({"file_list_send|file_list_popup|"}, 5000).isEmpty();
-        }
-        QVERIFY2(pressed, annApp.output().constData());
+        QVERIFY2(pressStagedSend(ann, shot("ann-staged"),
+                                 [&] { return !sending.waitFor({"file_list_send|file_list_popup|"}, 5000).isEmpty(); }),
+                 annApp.output().constData());
         QVERIFY2(!sending.waitFor({"attachment_sent|", "\"count\":" + QString::number(files.size())}, 60000).isEmpty(),
                  qPrintable(sending.since()));
     }
@@ -291,9 +272,7 @@ private slots:
 
         // Ben's exports go to the default folder, Downloads in his home.
         TwoUserWindows users(root, root.environment(QStringLiteral("xcb")), annDisplay, benDisplay);
-        const QString benHome = root.path("ben-home");
-        QVERIFY(QDir().mkpath(benHome));
-        users.benEnv.insert(QStringLiteral("HOME"), benHome);
+        const QString benHome = users.ownHome("ben");
         MERVANTA_START_TWO_USERS(users);
 
         // Both open their chat with the other.

@@ -93,17 +93,9 @@ bool minimise(const Window& window)
 QString mailAction(const TwoUserWindows& users, const QProcessEnvironment& base, const char* user,
                    const QStringList& arguments)
 {
-    QProcess helper;
-    QProcessEnvironment env = base;
-    env.insert(QStringLiteral("MERVANTA_SERVICE_DIR"), users.serviceFolder());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    helper.setProcessEnvironment(env);
-    helper.start(QStringLiteral(MERVANTA_MAIL_ACTIONS), QStringList{users.profileOf(user)} + arguments);
-    if (!helper.waitForFinished(scaledWait(60000)))
-        return QStringLiteral("the mail helper did not end");
-    if (helper.exitStatus() != QProcess::NormalExit || helper.exitCode() != 0)
-        return QStringLiteral("the mail helper failed: ") + QString::fromUtf8(helper.readAllStandardError());
-    return {};
+    const std::optional<QString> done = runProfileHelper(base, users.serviceFolder(), QStringLiteral(MERVANTA_MAIL_ACTIONS),
+                                                         QStringList{users.profileOf(user)} + arguments, 60000);
+    return done ? QString() : QStringLiteral("the mail helper failed");
 }
 
 // Ann and Ben as TwoUserWindows starts them (`name` keeps their profiles

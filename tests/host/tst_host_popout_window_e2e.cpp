@@ -51,30 +51,6 @@ AcceptItems textHas(const QString& words)
 class TestHostPopoutWindowE2e : public TwoUserTest {
     Q_OBJECT
 
-    // Whether tesseract reads every one of `words` in `area` of `window`
-    // within 30 s; `read` gets the words it read last.
-    bool readsOnScreen(const Window& window, const QString& name, const QRect& area, const QStringList& words,
-                       QStringList& read)
-    {
-        return eventually(
-            [&] {
-                const QImage screen = window.grab(shot(name));
-                if (screen.isNull())
-                    return false;
-                read.clear();
-                for (const Word& word : readWords(screen, area))
-                    read << word.text;
-                return std::all_of(words.begin(), words.end(), [&](const QString& word) { return read.contains(word); });
-            },
-            scaledWait(30000));
-    }
-
-    static bool openMail(HostProcess& app, WindowItems& items)
-    {
-        app.process().write("go /mail\n");
-        return items.waitStill(QStringLiteral("folderRow_Inbox")).has_value();
-    }
-
     // Clicks the item and waits until it has the keyboard focus.
     static bool focusItem(const Window& window, WindowItems& items, const QString& name)
     {
@@ -152,8 +128,8 @@ private slots:
         WindowItems annItems(annApp);
         WindowItems popoutItems(annApp, QStringLiteral("popout"));
         WindowItems benItems(benApp);
-        QVERIFY(openMail(annApp, annItems));
-        QVERIFY(openMail(benApp, benItems));
+        QVERIFY(annItems.goTo(QStringLiteral("/mail"), QStringLiteral("folderRow_Inbox")));
+        QVERIFY(benItems.goTo(QStringLiteral("/mail"), QStringLiteral("folderRow_Inbox")));
 
         // A new mail to Ben, popped out.
         QVERIFY(newMail(ann, annItems));

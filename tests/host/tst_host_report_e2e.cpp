@@ -137,9 +137,7 @@ private slots:
         const QProcessEnvironment base = root.environment(QStringLiteral("xcb"));
         TwoUserWindows users(root, base, annDisplay, benDisplay);
         // Ben's exports go to the default folder, Downloads in his home.
-        const QString benHome = root.path("ben-home");
-        QVERIFY(QDir().mkpath(benHome));
-        users.benEnv.insert(QStringLiteral("HOME"), benHome);
+        const QString benHome = users.ownHome("ben");
         MERVANTA_START_TWO_USERS(users);
 
         // Settings, then Report a problem in the settings list of the side
@@ -254,10 +252,11 @@ private slots:
                waited.elapsed() < scaledWait(90000)) {
             const QList<Word> words = wordsOf(ben, QStringLiteral("ben-chat"), mainPane(size));
             // The bubble elides a long name ("activity.lo…") where the pane
-            // is narrow: the start of the name is what is read.
+            // is narrow: the start of the name is what is read. (Its dot
+            // or underscore is sometimes read as a space, which splits it.)
             file = std::nullopt;
             for (const Word& word : words) {
-                if (word.text.startsWith(QLatin1String("activity.lo"), Qt::CaseInsensitive)) {
+                if (word.text.startsWith(QLatin1String("activity"), Qt::CaseInsensitive)) {
                     file = word;
                     break;
                 }

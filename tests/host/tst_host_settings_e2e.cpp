@@ -103,10 +103,9 @@ private slots:
         const QProcessEnvironment env = displayEnv();
         {
             HostProcess app(root.profile("user"), root.service(), env);
-            app.start();
-            QVERIFY2(!app.waitForEvent(QStringLiteral("screen_push|/conversations|")).isEmpty(), app.output().constData());
             Window window{env, {}};
-            QVERIFY(eventually([&] { return window.find(); }, scaledWait(10000)));
+            const QString notShown = startUntilShown(app, window);
+            QVERIFY2(notShown.isEmpty(), qPrintable(notShown));
             QTest::qWait(500);
             const QSize size = window.grab(shot("start")).size();
             QVERIFY(!size.isEmpty());
@@ -143,10 +142,9 @@ private slots:
 
         // A new start opens in German.
         HostProcess app(root.profile("user"), root.service(), env);
-        app.start();
-        QVERIFY2(!app.waitForEvent(QStringLiteral("screen_push|/conversations|")).isEmpty(), app.output().constData());
         Window window{env, {}};
-        QVERIFY(eventually([&] { return window.find(); }, scaledWait(10000)));
+        const QString notShown = startUntilShown(app, window);
+        QVERIFY2(notShown.isEmpty(), qPrintable(notShown));
         QTest::qWait(500);
         const QSize size = window.grab(shot("restart")).size();
         const QRect panel(0, 0, 320, size.height());

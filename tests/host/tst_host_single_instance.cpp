@@ -8,8 +8,6 @@ class TestHostSingleInstance : public QObject {
     HostTestRoot root;
     QProcessEnvironment env;
 
-    QString profile(const QString& name) const { return root.profile(name); }
-    QString service() const { return root.service(); }
 
 private slots:
     void initTestCase()
@@ -20,11 +18,11 @@ private slots:
 
     void secondStartHandsOverAndEnds()
     {
-        HostProcess first(profile("a"), service(), env);
+        HostProcess first(root.profile("a"), root.service(), env);
         first.start();
         QVERIFY(!first.waitForEvent(QStringLiteral("screen_push|/splash")).isEmpty());
 
-        HostProcess second(profile("a"), service(), env);
+        HostProcess second(root.profile("a"), root.service(), env);
         second.start();
         QVERIFY(second.process().waitForFinished(15000));
         QCOMPARE(second.process().exitStatus(), QProcess::NormalExit);
@@ -33,7 +31,7 @@ private slots:
         QCOMPARE(first.process().state(), QProcess::Running);
 
         // Another profile runs beside it.
-        HostProcess other(profile("b"), service(), env);
+        HostProcess other(root.profile("b"), root.service(), env);
         other.start();
         QVERIFY(!other.waitForEvent(QStringLiteral("screen_push|/splash")).isEmpty());
         QCOMPARE(other.process().state(), QProcess::Running);
@@ -43,14 +41,14 @@ private slots:
     void killedInstanceDoesNotBlock()
     {
         {
-            HostProcess first(profile("c"), service(), env);
+            HostProcess first(root.profile("c"), root.service(), env);
             first.start();
             QVERIFY(!first.waitForEvent(QStringLiteral("screen_push|/splash")).isEmpty());
             first.process().kill(); // leaves its socket and lock file behind
             QVERIFY(first.process().waitForFinished(5000));
         }
-        QFile::remove(profile("c") + QStringLiteral("/logs/core.log"));
-        HostProcess again(profile("c"), service(), env);
+        QFile::remove(root.profile("c") + QStringLiteral("/logs/core.log"));
+        HostProcess again(root.profile("c"), root.service(), env);
         again.start();
         QVERIFY2(!again.waitForEvent(QStringLiteral("screen_push|/splash")).isEmpty(), again.output().constData());
         QCOMPARE(again.process().state(), QProcess::Running);
@@ -69,20 +67,20 @@ private slots:
                 QSKIP("No PID namespaces for this user");
         }
         {
-            HostProcess first(profile("d"), service(), env);
+            HostProcess first(root.profile("d"), root.service(), env);
             first.startWrapped(unshare);
             QVERIFY2(!first.waitForEvent(QStringLiteral("screen_push|/splash")).isEmpty(), first.output().constData());
             first.process().kill(); // unshare's SIGKILL takes the program with it
             QVERIFY(first.process().waitForFinished(5000));
         }
-        QFile::remove(profile("d") + QStringLiteral("/logs/core.log"));
-        HostProcess again(profile("d"), service(), env);
+        QFile::remove(root.profile("d") + QStringLiteral("/logs/core.log"));
+        HostProcess again(root.profile("d"), root.service(), env);
         again.startWrapped(unshare);
         QVERIFY2(!again.waitForEvent(QStringLiteral("screen_push|/splash")).isEmpty(), again.output().constData());
         QCOMPARE(again.process().state(), QProcess::Running);
 
         // A second start still finds the running one and ends with success.
-        HostProcess second(profile("d"), service(), env);
+        HostProcess second(root.profile("d"), root.service(), env);
         second.startWrapped(unshare);
         QVERIFY(second.process().waitForFinished(15000));
         QCOMPARE(second.process().exitCode(), 0);

@@ -39,24 +39,17 @@ public:
     // warning saying why, when a step fails.
     bool open(const QString& route = {}, const QString& landmark = {})
     {
-        m_app->start();
-        if (m_app->waitForEvent(QStringLiteral("screen_push|/conversations|")).isEmpty()) {
-            qWarning("no conversations shown: %s", m_app->output().constData());
-            return false;
-        }
-        // (On a loaded machine xdotool's search can outlast its wait: it is
-        // made again.)
-        bool found = false;
-        for (int attempt = 0; attempt < 5 && !found; ++attempt)
-            found = window.find();
-        if (!found) {
-            qWarning("the window was not found");
+        if (const QString notShown = startUntilShown(*m_app, window); !notShown.isEmpty()) {
+            qWarning("%s", qPrintable(notShown));
             return false;
         }
         if (route.isEmpty())
             return true;
-        m_app->process().write(QStringLiteral("go %1\n").arg(route).toUtf8());
-        return landmark.isEmpty() || m_items.waitStill(landmark);
+        if (landmark.isEmpty()) {
+            m_app->process().write(QStringLiteral("go %1\n").arg(route).toUtf8());
+            return true;
+        }
+        return m_items.goTo(route, landmark);
     }
 
     // Ends the run as a user closes the program, so that a later start finds

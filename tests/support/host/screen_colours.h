@@ -23,6 +23,12 @@ inline bool isPrimaryOrBlend(const QColor& colour)
     return colour.red() > 200 && colour.green() > 60 && colour.green() < 150 && colour.blue() < 90;
 }
 
+// The pure red of the test pictures the mail tests paste and send.
+inline bool isPureRed(const QColor& colour)
+{
+    return colour.red() > 220 && colour.green() < 40 && colour.blue() < 40;
+}
+
 // The pixels of `area` (as far as it lies in the image) for which
 // `matches(QColor)` holds: how many, and their centre.
 struct Found {

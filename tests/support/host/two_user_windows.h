@@ -2,6 +2,7 @@
 
 #include "tests/support/host/event_mark.h"
 #include "tests/support/host/host_process.h"
+#include "tests/support/host/screen_words.h"
 #include "tests/support/host/x_display.h"
 
 #include <QObject>
@@ -11,8 +12,10 @@
 #include <QStringList>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 // The first conversation row of the side panel in the wide layout, below the
@@ -32,6 +35,26 @@ inline bool openFirstChat(const Window& window, HostProcess& app)
                  app.process().exitStatus() == QProcess::CrashExit ? "crashed" : "exited", app.process().exitCode(),
                  app.output().right(4000).constData());
     return false;
+}
+
+// Runs a helper program that acts in a profile (sends mail or files) on
+// `service`, without a window, while the programs run: its standard output,
+// trimmed, or nothing when it failed (said as a warning).
+inline std::optional<QString> runProfileHelper(QProcessEnvironment env, const QString& service,
+                                               const QString& program, const QStringList& arguments, int ms = 90000)
+{
+    QProcess helper;
+    env.insert(QStringLiteral("MERVANTA_SERVICE_DIR"), service);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    helper.setProcessEnvironment(env);
+    helper.start(program, arguments);
+    if (!helper.waitForFinished(scaledWait(ms)) || helper.exitStatus() != QProcess::NormalExit
+        || helper.exitCode() != 0) {
+        qWarning("%s failed (%s): %s", qPrintable(program), qPrintable(arguments.join(' ')),
+                 helper.readAllStandardError().constData());
+        return std::nullopt;
+    }
+    return QString::fromUtf8(helper.readAllStandardOutput()).trimmed();
 }
 
 // Ann and Ben on one local service, as the end-to-end tests between two
@@ -66,6 +89,22 @@ public:
     // (for a helper that acts in a profile while its program runs).
     QString profileOf(const char* user) const { return profile(user); }
     QString serviceFolder() const { return m_service; }
+    // A home folder of `user`'s own ("ann" or "ben"), made and set in that
+    // user's environment before `start` (where the program's exports go by
+    // default): its path.
+    QString ownHome(const char* user)
+    {
+        const QString home = m_root.path(QLatin1String(user) + QStringLiteral("-home"));
+        QDir().mkpath(home);
+        (QLatin1String(user) == QLatin1String("ann") ? annEnv : benEnv).insert(QStringLiteral("HOME"), home);
+        return home;
+    }
+    // Runs the helper `program` in the profile of `user` ("ann" or "ben")
+    // (see runProfileHelper).
+    std::optional<QString> runHelper(const QString& program, const char* user, const QStringList& arguments) const
+    {
+        return runProfileHelper(m_base, m_service, program, QStringList{profile(user)} + arguments);
+    }
 
     QProcessEnvironment annEnv;
     QProcessEnvironment benEnv;
@@ -161,6 +200,25 @@ protected:
     XServer benDisplay;
 
     QString shot(const QString& name) const { return root.path(name + QStringLiteral(".png")); }
+
+    // Whether tesseract reads every one of `words` in `area` of `window`
+    // (each screenshot saved as `name`) within `ms`; `read` gets the words
+    // it read last.
+    bool readsOnScreen(const Window& window, const QString& name, const QRect& area, const QStringList& words,
+                       QStringList& read, int pageMode = 11, int ms = 30000)
+    {
+        return eventually(
+            [&] {
+                const QImage screen = window.grab(shot(name));
+                if (screen.isNull())
+                    return false;
+                read.clear();
+                for (const Word& word : readWords(screen, area, pageMode))
+                    read << word.text;
+                return std::all_of(words.begin(), words.end(), [&](const QString& word) { return read.contains(word); });
+            },
+            scaledWait(ms));
+    }
 
 private slots:
     void initTestCase()

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "tests/support/host/screen_colours.h"
 #include "tests/support/host/screen_words.h"
 #include "tests/support/host/x_display.h"
 
 #include <QByteArray>
 #include <QColor>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QPoint>
@@ -13,6 +15,7 @@
 #include <QSize>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // What the end-to-end runs press and read in the program's wide layout: the
@@ -116,6 +119,55 @@ inline std::optional<Word> lowestWord(const Window& window, const QString& shot,
             lowest = word;
     }
     return lowest;
+}
+
+// Drops `files` on the middle of the chat pane of `window` (whose program
+// runs in `env`) as another program drags them there over the X
+// drag-and-drop protocol: the program `dragSource`, whose exchange ends
+// once the window has taken the drop. What the drag program said when it
+// failed, else nothing.
+inline QString dropOnChat(const QString& dragSource, const QProcessEnvironment& env, const Window& window,
+                          const QString& shot, const QStringList& files)
+{
+    const QImage chat = window.grab(shot);
+    if (chat.isNull())
+        return QStringLiteral("no screenshot of the chat");
+    QProcess drag;
+    drag.setProcessEnvironment(env);
+    drag.setProcessChannelMode(QProcess::MergedChannels);
+    const QPoint target = wide_layout::mainPaneCentre(chat.size());
+    drag.start(dragSource, QStringList{window.id, QString::number(target.x()), QString::number(target.y())} + files);
+    if (!drag.waitForFinished(scaledWait(40000)))
+        return QStringLiteral("the drag did not end");
+    return drag.exitCode() == 0 ? QString() : QString::fromUtf8(drag.readAll());
+}
+
+// Presses the Send button of the staged files' panel in the chat pane
+// (orange across the card, wider than anything else there), screenshots
+// saved as `shot`, until `tookEffect` says the press went through, for up
+// to a minute. A click that missed (the panel still coming in) is made
+// again; once the files go out the button makes way for the busy line, so
+// a second click sends nothing twice. `beforePress`, when given, runs
+// before each press and stops the pressing when it returns false.
+inline bool pressStagedSend(const Window& window, const QString& shot, const std::function<bool()>& tookEffect,
+                            const std::function<bool()>& beforePress = {})
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < scaledWait(60000)) {
+        const QImage staged = window.grab(shot);
+        const std::optional<QPoint> send =
+            staged.isNull() ? std::nullopt : filledRowsCentre(staged, wide_layout::mainPane(staged.size()), isPrimary, 300);
+        if (!send) {
+            QTest::qWait(200);
+            continue;
+        }
+        if ((beforePress && !beforePress()) || !window.click(*send))
+            return false;
+        if (tookEffect())
+            return true;
+    }
+    return false;
 }
 
 // What a file holds; nothing when it cannot be read.

@@ -159,6 +159,14 @@ public:
         return false;
     }
 
+    // Goes to `route` as a link of the program takes the router there (the
+    // window program's "go" command), until `landmark` stands still.
+    bool goTo(const QString& route, const QString& landmark)
+    {
+        m_app.process().write(QStringLiteral("go %1\n").arg(route).toUtf8());
+        return waitStill(landmark).has_value();
+    }
+
 private:
     // Questions are numbered across all windows of a test: an answer's tag
     // then names one question only.

@@ -85,3 +85,17 @@ struct Window {
     }
 };
 
+// Starts `app` and waits until it shows the conversations and `window` is
+// found (xdotool's search is made again: on a loaded machine it can outlast
+// its wait): what went wrong, or nothing.
+inline QString startUntilShown(HostProcess& app, Window& window)
+{
+    app.start();
+    if (app.waitForEvent(QStringLiteral("screen_push|/conversations|")).isEmpty())
+        return QStringLiteral("no conversations shown: ") + QString::fromUtf8(app.output());
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (window.find())
+            return {};
+    }
+    return QStringLiteral("the window was not found");
+}
