@@ -6,11 +6,11 @@
 #include "host/mail_compose_window_plugin.h"
 #include "host/taskbar_badge_plugin.h"
 
-#include "api/windows/lynthorn.h"
 #include "app/platform/engine_plugin_registrars.h"
 #include "app/platform/tray_picture.h"
-#include "app/widgets/engine_context.h"
 #include "app/shell/host_facilities.h"
+#include "app/widgets/engine_context.h"
+#include "plugin/entry/lynthorn.h"
 
 #include <QGuiApplication>
 

@@ -1,4 +1,4 @@
-#include "tests/api/windows/private_pulse_server.h"
+#include "tests/plugin/private_pulse_server.h"
 #include "tests/support/host/call_screen.h"
 #include "tests/support/host/event_mark.h"
 #include "tests/support/host/host_process.h"

@@ -1,9 +1,0 @@
-#include "api/windows/lynthorn.h"
-
-#include "api/windows/plugin_entry.h"
-
-extern "C" LYNTHORN_EXPORT void MessagingRegisterWithRegistrar(MervantaPluginRegistrarRef registrar)
-{
-    if (mervanta::PluginRegistrar* target = mervanta::PluginRegistrar::fromHandle(registrar))
-        lynthorn::registerWithRegistrar(*target);
-}

@@ -1,0 +1,3 @@
+#pragma once
+
+inline int pluginRegistrarValue() { return 4; }
