@@ -9,8 +9,8 @@
 #include "app/core/startup_timeline.h"
 #include "app/input/engine/spell_check_word_list.h"
 #include "app/input/states/secure_keyboard_binding.h"
+#include "app/mail/compose/states/mail_compose_window.h"
 #include "app/mail/engine/mail_formatting_marks.h"
-#include "app/mail/states/mail_compose_window.h"
 #include "app/platform/crash_reporting.h"
 #include "app/platform/launch_at_login_wrapper.h"
 #include "app/platform/registry_store.h"
@@ -22,9 +22,9 @@
 #include "app/platform/video_playback.h"
 #include "app/platform/window_manager.h"
 #include "app/routing/app_router.h"
-#include "app/widgets/engine_context.h"
 #include "app/shell/root_view_state.h"
 #include "app/utils/private_staging_folder.h"
+#include "app/widgets/engine_context.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -8,16 +8,16 @@
 #include "app/core/core_service.h"
 #include "app/core/log_service.h"
 #include "app/core/startup_timeline.h"
+#include "app/l10n/locale_resolution.h"
+#include "app/l10n/localization_scope.h"
 #include "app/mail/attachments/states/mail_attachments_state.h"
-#include "app/mail/states/mail_compose_session.h"
+#include "app/mail/compose/engine/mail_compose_session.h"
 #include "app/platform/crash_reporting.h"
 #include "app/platform/window_manager.h"
 #include "app/routing/app_route_observer.h"
 #include "app/routing/app_router.h"
 #include "app/widgets/engine_context.h"
 #include "app_localizations.h"
-#include "app/l10n/locale_resolution.h"
-#include "app/l10n/localization_scope.h"
 
 #include <QGuiApplication>
 #include <QPalette>

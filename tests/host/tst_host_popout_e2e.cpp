@@ -9,16 +9,16 @@
 // where the main window shows it. Prints the time from pop-out to the window
 // shown and a keystroke's trip to the other window.
 
+#include "api/async/detached_task.h"
 #include "app/core/core_service.h"
+#include "app/mail/compose/engine/mail_compose_remote.h"
+#include "app/mail/compose/engine/mail_compose_session.h"
 #include "app/mail/engine/mail_store.h"
-#include "app/mail/states/mail_compose_remote.h"
-#include "app/mail/states/mail_compose_session.h"
 #include "app/shell/app_entry_point.h"
 #include "app/shell/default_startup_steps.h"
 #include "app/shell/host_facilities.h"
 #include "app/widgets/engine_context.h"
 #include "host/in_process_multi_window.h"
-#include "api/async/detached_task.h"
 #include "tests/support/await_task.h"
 #include "tests/support/fake_mail_access.h"
 

@@ -8,13 +8,13 @@
 // direction, and the picker dialog's list.
 
 #include "app/core/manual_clock.h"
+#include "app/mail/compose/engine/mail_compose_remote.h"
+#include "app/mail/compose/engine/mail_compose_session.h"
+#include "app/mail/compose/states/mail_compose_window.h"
+#include "app/mail/compose/states/mail_compose_window_app_state.h"
 #include "app/mail/engine/mail_directory.h"
 #include "app/mail/engine/mail_recipient_picker.h"
 #include "app/mail/engine/mail_store.h"
-#include "app/mail/states/mail_compose_remote.h"
-#include "app/mail/states/mail_compose_session.h"
-#include "app/mail/states/mail_compose_window.h"
-#include "app/mail/states/mail_compose_window_app_state.h"
 #include "app/mail/states/mail_picker_dialog_state.h"
 #include "app/widgets/modal_manager.h"
 #include "tests/support/await_task.h"

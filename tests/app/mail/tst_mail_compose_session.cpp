@@ -7,8 +7,8 @@
 // that closes every session.
 
 #include "app/core/manual_clock.h"
+#include "app/mail/compose/engine/mail_compose_session.h"
 #include "app/mail/engine/mail_store.h"
-#include "app/mail/states/mail_compose_session.h"
 #include "app/widgets/modal_manager.h"
 #include "tests/support/await_task.h"
 #include "tests/support/core_event_log.h"

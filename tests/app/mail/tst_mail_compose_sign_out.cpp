@@ -5,8 +5,8 @@
 
 #include "api/app/app.h"
 #include "app/core/core_service.h"
+#include "app/mail/compose/engine/mail_compose_session.h"
 #include "app/mail/engine/mail_store.h"
-#include "app/mail/states/mail_compose_session.h"
 #include "app/settings/states/settings_page_state.h"
 #include "tests/support/await_task.h"
 #include "tests/support/core_session.h"

@@ -5,10 +5,10 @@
 // body reads back with the bold run, the list and the picture; Ann's Drafts
 // no longer hold it.
 
+#include "app/mail/compose/engine/mail_compose_session.h"
 #include "app/mail/composer/states/mail_composer_state.h"
 #include "app/mail/engine/mail_store.h"
 #include "app/mail/engine/mail_typography.h"
-#include "app/mail/states/mail_compose_session.h"
 #include "tests/support/await_task.h"
 #include "tests/support/core_session.h"
 #include "tests/support/open_accounts.h"

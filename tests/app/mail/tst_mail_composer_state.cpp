@@ -7,11 +7,11 @@
 // toolbar's wheel.
 
 #include "app/core/manual_clock.h"
+#include "app/mail/compose/engine/mail_compose_session.h"
 #include "app/mail/composer/states/mail_composer_state.h"
 #include "app/mail/editor/states/mail_toolbar_scroll.h"
 #include "app/mail/engine/mail_html_reader.h"
 #include "app/mail/engine/mail_store.h"
-#include "app/mail/states/mail_compose_session.h"
 #include "tests/support/await_task.h"
 #include "tests/support/fake_compose_link.h"
 #include "tests/support/fake_mail_access.h"

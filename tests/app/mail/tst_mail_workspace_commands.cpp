@@ -3,11 +3,11 @@
 // permanent deletion that commits when its notice closes, emptying the
 // Trash, the read state, and the compose sessions closed on the way.
 
-#include "app/core/preferences.h"
-#include "app/mail/engine/mail_store.h"
-#include "app/mail/states/mail_compose_session.h"
-#include "app/mail/workspace/states/mail_workspace_state.h"
 #include "api/async/uncaught_error_hook.h"
+#include "app/core/preferences.h"
+#include "app/mail/compose/engine/mail_compose_session.h"
+#include "app/mail/engine/mail_store.h"
+#include "app/mail/workspace/states/mail_workspace_state.h"
 #include "tests/support/await_task.h"
 #include "tests/support/fake_mail_access.h"
 #include "tests/support/test_registry.h"

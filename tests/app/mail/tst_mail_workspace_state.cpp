@@ -4,11 +4,11 @@
 // dividers with their preferences, switching folders and managing the
 // named folders with their failures.
 
-#include "app/core/preferences.h"
-#include "app/mail/engine/mail_store.h"
-#include "app/mail/states/mail_compose_session.h"
-#include "app/mail/workspace/states/mail_workspace_state.h"
 #include "api/async/uncaught_error_hook.h"
+#include "app/core/preferences.h"
+#include "app/mail/compose/engine/mail_compose_session.h"
+#include "app/mail/engine/mail_store.h"
+#include "app/mail/workspace/states/mail_workspace_state.h"
 #include "tests/support/await_task.h"
 #include "tests/support/fake_mail_access.h"
 #include "tests/support/test_registry.h"

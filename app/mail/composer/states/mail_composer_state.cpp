@@ -1,9 +1,9 @@
 #include "app/mail/composer/states/mail_composer_state.h"
 
 #include "api/async/detached_task.h"
+#include "app/mail/compose/engine/mail_compose_session.h"
 #include "app/mail/engine/mail_format.h"
 #include "app/mail/engine/mail_recipient_picker.h"
-#include "app/mail/states/mail_compose_session.h"
 #include "app/utils/formatters.h"
 #include "app/widgets/engine_context.h"
 

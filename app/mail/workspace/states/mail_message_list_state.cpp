@@ -2,10 +2,10 @@
 
 #include "api/async/detached_task.h"
 #include "app/l10n/localization_scope.h"
+#include "app/mail/compose/engine/mail_compose_session.h"
 #include "app/mail/engine/mail_directory.h"
 #include "app/mail/engine/mail_formatters.h"
 #include "app/mail/engine/mail_store.h"
-#include "app/mail/states/mail_compose_session.h"
 #include "app/mail/workspace/states/mail_contact_card_state.h"
 
 #include "app_localizations.h"

@@ -4,8 +4,8 @@
 // read state; and the notice line that shows their outcome.
 
 #include "api/async/detached_task.h"
+#include "app/mail/compose/engine/mail_compose_session.h"
 #include "app/mail/engine/mail_store.h"
-#include "app/mail/states/mail_compose_session.h"
 #include "app/mail/workspace/states/mail_message_list_state.h"
 #include "app/mail/workspace/states/mail_workspace_state.h"
 

@@ -1,4 +1,4 @@
-#include "app/mail/states/mail_compose_remote.h"
+#include "app/mail/compose/engine/mail_compose_remote.h"
 
 #include "api/async/detached_task.h"
 #include "app/mail/engine/mail_delta.h"

@@ -2,7 +2,7 @@
 // session into a window, following the window's presence, and answering
 // the window's requests.
 
-#include "app/mail/states/mail_compose_session.h"
+#include "app/mail/compose/engine/mail_compose_session.h"
 
 #include "api/async/completer.h"
 #include "api/async/detached_task.h"
@@ -10,9 +10,9 @@
 #include "app/core/core_service.h"
 #include "app/core/log_service.h"
 #include "app/core/theme_mode.h"
+#include "app/mail/compose/engine/mail_compose_spare.h"
 #include "app/mail/engine/mail_formatting_marks.h"
 #include "app/mail/engine/mail_store.h"
-#include "app/mail/states/mail_compose_spare.h"
 #include "app/platform/multi_window_facility.h"
 
 #include <QJsonDocument>

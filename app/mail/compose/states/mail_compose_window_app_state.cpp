@@ -1,8 +1,8 @@
-#include "app/mail/states/mail_compose_window_app_state.h"
+#include "app/mail/compose/states/mail_compose_window_app_state.h"
 
 #include "app/l10n/localization_scope.h"
+#include "app/mail/compose/engine/mail_compose_remote.h"
 #include "app/mail/composer/states/mail_composer_state.h"
-#include "app/mail/states/mail_compose_remote.h"
 #include "app/widgets/onboarding_catalogue.h"
 
 #include "app_localizations.h"

@@ -1,4 +1,4 @@
-#include "app/mail/composer/engine/mail_sent_notice.h"
+#include "app/mail/compose/engine/mail_sent_notice.h"
 
 #include "app/widgets/onboarding_catalogue.h"
 #include "app/widgets/show_action_results.h"
