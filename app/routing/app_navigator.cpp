@@ -132,6 +132,8 @@ bool AppNavigator::maybePop()
         return all.last()->handleBack(); // the root page may use it itself
     if (all.size() < 2 || all.last()->isLockPage())
         return false;
+    if (all.last()->handleBack())
+        return true; // the page refused to go and used the step itself
     pop();
     return true;
 }

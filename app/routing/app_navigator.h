@@ -43,7 +43,8 @@ public:
     void setPages(const QList<RoutePage*>& pages);
 
     // The user's back step (Escape, back button): pops the top page unless it
-    // is the only one or the lock page, which only unlocking removes.
+    // is the only one or the lock page, which only unlocking removes, or its
+    // back handler used the step.
     Q_INVOKABLE bool maybePop();
     // Dialogs, sheets and menus shown over this navigator's pages.
     Q_INVOKABLE void dialogOpened(QObject* dialog);

@@ -51,9 +51,10 @@ public:
 
     AppRouter* router() const { return m_router; }
 
-    // A branch's root page answers the back button itself: `handler` (a
-    // function without arguments) is asked when nothing above the page can
-    // be closed, and says whether it used the press.
+    // A page that answers the user's back step itself: `handler` (a
+    // function without arguments) is asked when the page is on top (a
+    // branch's root page: when nothing above it can be closed) and says
+    // whether it used the step; a page that used it is not popped.
     Q_INVOKABLE void setBackHandler(const QJSValue& handler) { m_backHandler = handler; }
     // Asks the back handler; false without one.
     bool handleBack();

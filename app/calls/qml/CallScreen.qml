@@ -31,6 +31,10 @@ Item {
         router: EngineContext.router
     }
 
+    // Escape and the platform's back keys close the device panel first.
+    Component.onCompleted: page.route.setBackHandler(() => call.closePanelOnBack())
+    Component.onDestruction: if (page.route) page.route.setBackHandler(undefined)
+
     Connections {
         target: EngineContext.appState
         function onResumed() {

@@ -94,6 +94,14 @@ void CallScreenState::closeAudioPanel()
         resetHideTimer();
 }
 
+bool CallScreenState::closePanelOnBack()
+{
+    if (!m_panelOpen)
+        return false;
+    closeAudioPanel();
+    return true;
+}
+
 QVariantList CallScreenState::panelDevices() const
 {
     QVariantList rows;

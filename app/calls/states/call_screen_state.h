@@ -214,6 +214,9 @@ public:
     // the device panel.
     Q_INVOKABLE void toggleAudioOutput();
     Q_INVOKABLE void closeAudioPanel();
+    // The user's back step (Escape) on the call page: closes the audio
+    // device panel when it is open (true: the page stays), else false.
+    Q_INVOKABLE bool closePanelOnBack();
     // A tap on a panel row: selects that device, then closes the panel.
     Q_INVOKABLE void selectPanelDevice(int index);
     // The incoming-call buttons: answer (a click logs "call_answered", a

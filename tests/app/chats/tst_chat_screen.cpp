@@ -217,6 +217,12 @@ private slots:
         QVERIFY(!screen->leave());
         QVERIFY(!screen->editing());
         QVERIFY(!screen->replying());
+        // The back step keeps the screen while it ends an edit, then lets
+        // it go.
+        screen->startEdit(ownId);
+        QVERIFY(screen->keepOnBack());
+        QVERIFY(!screen->editing());
+        QVERIFY(!screen->keepOnBack());
         QVERIFY(screen->leave());
 
         // A double click toggles the quick reactions of a text; reacting closes them.

@@ -198,6 +198,22 @@ private slots:
         QCOMPARE(locations(router->branchNavigator(3)->pages()), QStringList{"/mail"});
     }
 
+    // A page above the root whose handler uses the back step stays (a chat
+    // that ends its edit first); once it lets the step go it is popped.
+    void aPageAboveTheRootMayKeepItsPlace()
+    {
+        router->go(QStringLiteral("/conversations/") + kUidA);
+        RoutePage* chat = router->branchNavigator(0)->topPage();
+        QJSEngine engine;
+        engine.globalObject().setProperty(QStringLiteral("used"), true);
+        chat->setBackHandler(engine.evaluate(QStringLiteral("(function() { return used })")));
+        QVERIFY(router->maybePop());
+        QCOMPARE(router->branchNavigator(0)->topPage(), chat);
+        engine.globalObject().setProperty(QStringLiteral("used"), false);
+        QVERIFY(router->maybePop());
+        QCOMPARE(locations(router->branchNavigator(0)->pages()), QStringList{"/conversations"});
+    }
+
     void anotherChatIsANewPage()
     {
         router->go(QStringLiteral("/conversations/") + kUidA);

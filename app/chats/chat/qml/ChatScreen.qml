@@ -19,13 +19,23 @@ AdaptiveScaffold {
     readonly property alias inputBar: inputBar
 
     objectName: "chatScreen"
-    title: chat.title
+    // While a message is edited the bar names the edit and shows no
+    // contact (no avatar, no call buttons); its back button ends the edit.
+    title: chat.editing ? Tr.editMessage : chat.title
     showBack: true
-    contact: chat.hasContact ? chat.barContact : null
-    isGroup: chat.isGroup
+    contact: chat.hasContact && !chat.editing ? chat.barContact : null
+    isGroup: chat.isGroup && !chat.editing
     handlesBack: true
-    onBackRequested: chat.leave()
+    onBackRequested: {
+        if (chat.editing)
+            chat.cancelEdit()
+        else
+            chat.leave()
+    }
     onCallRequested: chat.call()
+    // Escape and the platform's back keys: an edit or a reply ends first.
+    Component.onCompleted: page.route.setBackHandler(() => chat.keepOnBack())
+    Component.onDestruction: if (page.route) page.route.setBackHandler(undefined)
 
     ChatTexts { id: texts }
 
@@ -57,6 +67,7 @@ AdaptiveScaffold {
     }
 
     ColumnLayout {
+        id: chatColumn
         anchors.fill: parent
         spacing: 0
         visible: chat.hasContact
@@ -359,6 +370,20 @@ AdaptiveScaffold {
                 }
             ]
             onCancelled: chat.selection.clear()
+        }
+    }
+
+    // While a message is edited a dark layer covers everything above the
+    // input bar and swallows presses, so only the input bar can be used.
+    Rectangle {
+        objectName: "editOverlay"
+        visible: chat.editing
+        width: parent.width
+        height: chatColumn.y + inputBar.y
+        color: Qt.rgba(0, 0, 0, 150 / 255)
+        MouseArea {
+            anchors.fill: parent
+            acceptedButtons: Qt.AllButtons
         }
     }
 

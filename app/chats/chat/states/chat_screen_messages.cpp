@@ -130,14 +130,20 @@ void ChatScreenState::cancelEdit()
     emit editChanged();
 }
 
+bool ChatScreenState::keepOnBack()
+{
+    if (!m_editing && !reply())
+        return false;
+    if (m_editing)
+        cancelEdit();
+    cancelReply();
+    return true;
+}
+
 bool ChatScreenState::leave()
 {
-    if (m_editing || reply()) {
-        if (m_editing)
-            cancelEdit();
-        cancelReply();
+    if (keepOnBack())
         return false;
-    }
     if (m_router)
         m_router->pop();
     return true;

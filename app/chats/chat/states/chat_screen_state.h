@@ -297,6 +297,10 @@ public:
     // Back: refused (false) while editing or replying, which ends both;
     // otherwise the page is popped.
     Q_INVOKABLE bool leave();
+    // The user's back step (Escape) on this page: while editing or
+    // replying it ends both and keeps the page (true); else false, and the
+    // page may go.
+    Q_INVOKABLE bool keepOnBack();
 
     // Loads older items unless a load runs; waits for the next frame.
     void requestLoadMore();

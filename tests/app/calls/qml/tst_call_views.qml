@@ -260,6 +260,16 @@ Item {
             verify(findChild(panel, "audioPanelEmpty").visible)
             mouseClick(findChild(screen, "audioOutputButton"))
             tryVerify(() => !screen.callState.panelOpen)
+            // The back step (Escape) with the panel open closes the panel
+            // only; the call page stays.
+            const pages = EngineContext.router.rootNavigator.pages
+            const callPage = pages[pages.length - 1]
+            mouseClick(findChild(screen, "audioOutputButton"))
+            tryVerify(() => screen.callState.panelOpen)
+            verify(EngineContext.router.maybePop())
+            verify(!screen.callState.panelOpen)
+            const after = EngineContext.router.rootNavigator.pages
+            compare(after[after.length - 1], callPage)
 
             callHost.setAudioDevices([[1, 0], [2, 3], [3, 5]])
             tryVerify(() => callHost.deviceCount() === 3, 5000)

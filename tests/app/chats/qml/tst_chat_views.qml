@@ -317,6 +317,54 @@ Item {
             state.cancelEdit()
         }
 
+        // While a message is edited the bar reads "Edit Message" without
+        // the contact's controls, a dark layer takes the presses meant for
+        // the messages, and the back step (Escape) ends the edit and keeps
+        // the chat; the next one leaves it.
+        function test_editModeCoversTheChatAndBackEndsIt() {
+            chatHost.benSends("earlier from Ben")
+            const screen = openChat()
+            const state = screen.chatState
+            const list = screen.list
+            tryVerify(() => state.hasContact)
+            const field = findChild(screen, "chatInputField")
+            field.forceActiveFocus()
+            keyClick(Qt.Key_M)
+            keyClick(Qt.Key_E)
+            keyClick(Qt.Key_Return)
+            tryVerify(() => list.itemAtIndex(0) !== null && list.itemAtIndex(0).text === "me"
+                      && list.itemAtIndex(0).outgoing, 5000)
+            const earlier = list.itemAtIndex(1)
+            verify(earlier !== null && !earlier.outgoing)
+            compare(screen.title, state.title)
+            verify(findChild(screen, "topBarCall").visible)
+            state.messageLongPressed(list.itemAtIndex(0).messageId)
+            state.selection.act(ChatSelection.EditAction)
+            tryVerify(() => state.editing)
+            compare(screen.title, Tr.editMessage)
+            compare(screen.contact, null)
+            verify(!findChild(screen, "topBarCall").visible)
+            const overlay = findChild(screen, "editOverlay")
+            tryVerify(() => overlay.visible && overlay.height > list.height)
+            compare(overlay.color, Qt.rgba(0, 0, 0, 150 / 255))
+            // A press on the earlier message reaches no row.
+            mouseClick(earlier, 40, earlier.height / 2)
+            mouseDoubleClickSequence(earlier, 40, earlier.height / 2)
+            compare(state.reactionPanelId, "")
+            verify(!state.selection.active)
+            const pages = EngineContext.router.branchNavigator(0).pages
+            const route = pages[pages.length - 1]
+            verify(EngineContext.router.maybePop())
+            verify(!state.editing)
+            verify(!overlay.visible)
+            compare(screen.title, state.title)
+            verify(findChild(screen, "topBarCall").visible)
+            const after = EngineContext.router.branchNavigator(0).pages
+            compare(after[after.length - 1], route)
+            // With nothing left to end, the page lets the step go.
+            verify(!state.keepOnBack())
+        }
+
         // Escape while the emoji panel is open closes the panel; the chat
         // stays. The next Escape goes back as before.
         function test_escapeClosesTheEmojiPanelFirst() {
