@@ -345,7 +345,11 @@ Item {
                 visible: input.emojiPanelOpen
                 sourceComponent: Component {
                     EmojiKeyboard {
-                        onEmojiSelected: (emoji) => field.insertAtCaret(emoji)
+                        // The field keeps the keyboard: Enter then sends.
+                        onEmojiSelected: (emoji) => {
+                            field.insertAtCaret(emoji)
+                            field.forceActiveFocus()
+                        }
                     }
                 }
             }

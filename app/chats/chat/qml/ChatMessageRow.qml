@@ -78,6 +78,10 @@ Item {
     onWantsPanelChanged: placePanel()
     onHeightChanged: placePanel()
 
+    // In selection mode the check box stands before the message, which
+    // takes the rest of the line (5 px after the box).
+    readonly property real checkRoom: rowCheck.visible ? rowCheck.width + 5 : 0
+
     // A control of the row that the keyboard reaches brings the row into
     // view.
     readonly property bool holdsFocus: {
@@ -108,6 +112,7 @@ Item {
     // In selection mode every message but call records, group events and
     // key notices has its check box.
     CheckBox {
+        id: rowCheck
         objectName: "rowCheckBox"
         visible: row.loaded && row.chat !== null && row.chat.selection.active
                  && row.kind !== 3 && row.kind !== 6 && row.kind !== 7
@@ -184,8 +189,8 @@ Item {
                     id: line
                     y: 2
                     anchors.left: parent.left
-                    anchors.leftMargin: row.outgoing ? 32 : 12
-                    width: parent.width - 44
+                    anchors.leftMargin: (row.outgoing ? 32 : 12) + row.checkRoom
+                    width: parent.width - 44 - row.checkRoom
                     height: Math.max(avatarColumn.height, bubbleColumn.implicitHeight)
                     // The message as a reader tells it: its text (its first
                     // part for a long one) or its kind, then who sent it and
@@ -258,8 +263,8 @@ Item {
                         Repeater {
                             model: row.kind === 4 ? 1 : 0
                             AttachmentBubble {
-                                anchors.right: row.outgoing && parent ? parent.right : undefined
-                                anchors.left: !row.outgoing && parent ? parent.left : undefined
+                                anchors.right: parent && row.outgoing ? parent.right : undefined
+                                anchors.left: parent && !row.outgoing ? parent.left : undefined
                                 attachmentId: row.attachmentId
                                 mediaWidth: row.mediaWidth
                                 mediaHeight: row.mediaHeight
@@ -267,6 +272,7 @@ Item {
                                 timeText: row.timeText
                                 outgoing: row.outgoing
                                 maxWidth: row.maxBubbleWidth
+                                selectionMode: row.chat !== null && row.chat.selection.active
                             }
                         }
                         Item { width: 1; height: 4 }
@@ -277,8 +283,8 @@ Item {
                     anchors.top: line.bottom
                     anchors.topMargin: 2
                     anchors.left: parent.left
-                    anchors.leftMargin: row.outgoing ? 32 : 12 + (row.group ? 37 : 0)
-                    width: parent.width - 44 - (row.group ? 37 : 0)
+                    anchors.leftMargin: (row.outgoing ? 32 : 12 + (row.group ? 37 : 0)) + row.checkRoom
+                    width: parent.width - 44 - (row.group ? 37 : 0) - row.checkRoom
                     reactions: row.reactions
                     ownReaction: row.lastOwnReaction
                     outgoing: row.outgoing
@@ -334,8 +340,8 @@ Item {
     Component {
         id: textBubble
         ChatTextBubble {
-            anchors.right: row.outgoing && parent ? parent.right : undefined
-            anchors.left: !row.outgoing && parent ? parent.left : undefined
+            anchors.right: parent && row.outgoing ? parent.right : undefined
+            anchors.left: parent && !row.outgoing ? parent.left : undefined
             messageId: row.messageId
             text: row.text
             textCut: row.textCut
@@ -353,8 +359,8 @@ Item {
     Component {
         id: deletedBubble
         ChatDeletedBubble {
-            anchors.right: row.outgoing && parent ? parent.right : undefined
-            anchors.left: !row.outgoing && parent ? parent.left : undefined
+            anchors.right: parent && row.outgoing ? parent.right : undefined
+            anchors.left: parent && !row.outgoing ? parent.left : undefined
             timeText: row.timeText
             outgoing: row.outgoing
             maxWidth: row.maxBubbleWidth
@@ -363,8 +369,8 @@ Item {
     Component {
         id: contactBubble
         ContactBubble {
-            anchors.right: row.outgoing && parent ? parent.right : undefined
-            anchors.left: !row.outgoing && parent ? parent.left : undefined
+            anchors.right: parent && row.outgoing ? parent.right : undefined
+            anchors.left: parent && !row.outgoing ? parent.left : undefined
             display: row.event.cardDisplay || ""
             alias: row.event.cardAlias || ""
             email: row.event.cardEmail || ""
@@ -378,8 +384,8 @@ Item {
     Component {
         id: callLogBubble
         CallLogBubble {
-            anchors.right: row.outgoing && parent ? parent.right : undefined
-            anchors.left: !row.outgoing && parent ? parent.left : undefined
+            anchors.right: parent && row.outgoing ? parent.right : undefined
+            anchors.left: parent && !row.outgoing ? parent.left : undefined
             messageId: row.messageId
             endReason: row.event.endReason !== undefined ? row.event.endReason : -1
             duration: row.event.callDuration || ""
@@ -402,8 +408,8 @@ Item {
     Component {
         id: standInBubble
         ChatStandInBubble {
-            anchors.right: row.outgoing && parent ? parent.right : undefined
-            anchors.left: !row.outgoing && parent ? parent.left : undefined
+            anchors.right: parent && row.outgoing ? parent.right : undefined
+            anchors.left: parent && !row.outgoing ? parent.left : undefined
             label: row.standIn
             timeText: row.timeText
             outgoing: row.outgoing

@@ -19,6 +19,8 @@ Item {
     property string timeText: ""
     property bool outgoing: false
     property real maxWidth: 300
+    // In the chat's selection mode a click only selects: the row takes it.
+    property bool selectionMode: false
 
     readonly property bool dark: Theme.dark
     readonly property ChatBubbleColors colors: ChatBubbleColors {
@@ -239,7 +241,7 @@ Item {
     }
 
     TapHandler {
-        enabled: state.picture || (state.fileBubble && !bubble.audio)
+        enabled: !bubble.selectionMode && (state.picture || (state.fileBubble && !bubble.audio))
         onTapped: state.tap()
     }
     // The bubble as a control: a file by its name, a picture or a video by

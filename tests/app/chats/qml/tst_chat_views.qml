@@ -283,7 +283,11 @@ Item {
             tryVerify(() => bar.visible)
             verify(!screen.inputBar.visible)
             tryVerify(() => list.itemAtIndex(0).selected)
-            verify(findChild(list.itemAtIndex(0), "rowCheckBox").visible)
+            const check = findChild(list.itemAtIndex(0), "rowCheckBox")
+            verify(check.visible)
+            // The incoming bubble stands after the check box, not under it.
+            const bubble = findChild(list.itemAtIndex(0), "chatTextBubble")
+            tryVerify(() => bubble.mapToItem(list, 0, 0).x >= check.mapToItem(list, check.width, 0).x + 5)
             state.selection.clear()
             tryVerify(() => !bar.visible && screen.inputBar.visible)
         }
@@ -363,6 +367,84 @@ Item {
             compare(after[after.length - 1], route)
             // With nothing left to end, the page lets the step go.
             verify(!state.keepOnBack())
+        }
+
+        // In selection mode a click on a picture's bubble selects or
+        // unselects its row and opens nothing (a tap that opens it marks
+        // the bubble busy at once); outside it the click opens the picture.
+        function test_pictureBubbleInSelectionOnlySelects() {
+            chatHost.benSendsPicture()
+            const screen = openChat()
+            const state = screen.chatState
+            const list = screen.list
+            tryVerify(() => list.itemAtIndex(0) !== null && list.itemAtIndex(0).kind === 4, 5000)
+            const bubble = findChild(list.itemAtIndex(0), "attachmentBubble")
+            tryVerify(() => bubble !== null && bubble.attachment.picture && !bubble.attachment.transferPending, 5000)
+            waitForRendering(list)
+            state.messageLongPressed(list.itemAtIndex(0).messageId)
+            tryVerify(() => list.itemAtIndex(0).selected)
+            mouseClick(bubble)
+            verify(!bubble.attachment.busy)
+            tryVerify(() => !list.itemAtIndex(0).selected)
+            mouseClick(bubble)
+            verify(!bubble.attachment.busy)
+            tryVerify(() => list.itemAtIndex(0).selected)
+            state.selection.clear()
+            mouseClick(bubble)
+            verify(bubble.attachment.busy)
+            tryVerify(() => chatHost.chatsTopLocation().indexOf("/media/") >= 0, 5000)
+            EngineContext.router.pop()
+        }
+
+        // Clearing the conversation while the chat shows it takes every row
+        // away (replies, reactions and all) without a row read after it
+        // went: the test fails on any warning.
+        function test_clearingTheConversationLeavesNoRowBehind() {
+            chatHost.benSends("one from Ben")
+            chatHost.benSends("two from Ben")
+            const screen = openChat()
+            const state = screen.chatState
+            const list = screen.list
+            tryVerify(() => state.hasContact && list.count >= 2, 5000)
+            tryVerify(() => list.itemAtIndex(0) !== null && !list.itemAtIndex(0).outgoing, 5000)
+            chatHost.benReactsToNewest("+1")
+            state.startReply(list.itemAtIndex(0).messageId)
+            const field = findChild(screen, "chatInputField")
+            field.forceActiveFocus()
+            keyClick(Qt.Key_O)
+            keyClick(Qt.Key_K)
+            keyClick(Qt.Key_Return)
+            tryVerify(() => list.itemAtIndex(0) !== null && list.itemAtIndex(0).outgoing
+                      && list.itemAtIndex(0).hasReply, 5000)
+            state.messageLongPressed(list.itemAtIndex(1).messageId)
+            tryVerify(() => state.selection.active)
+            waitForRendering(list)
+            chatHost.annClearsConversation()
+            tryVerify(() => state.length === 0 && list.count === 0, 5000)
+            waitForRendering(screen)
+            wait(0)
+        }
+
+        // Emoji picked in the panel go into the field, which keeps the
+        // keyboard: Enter sends them.
+        function test_enterAfterPickingEmojiSends() {
+            const screen = openChat()
+            const state = screen.chatState
+            const list = screen.list
+            tryVerify(() => state.hasContact)
+            const emoji = findChild(screen, "emojiKeyboardLoader")
+            mouseClick(findChild(screen, "emojiButton"))
+            tryVerify(() => emoji.item !== null && emoji.visible)
+            waitForRendering(emoji.item)
+            mouseClick(emoji.item, 28, 28)
+            mouseClick(emoji.item, 28, 28)
+            const field = findChild(screen, "chatInputField")
+            tryVerify(() => field.text.length > 0)
+            const picked = field.text
+            verify(field.activeFocus)
+            keyClick(Qt.Key_Return)
+            tryVerify(() => list.itemAtIndex(0) !== null && list.itemAtIndex(0).outgoing
+                      && list.itemAtIndex(0).text === picked, 5000)
         }
 
         // Escape while the emoji panel is open closes the panel; the chat

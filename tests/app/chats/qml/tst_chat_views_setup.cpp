@@ -2,6 +2,8 @@
 // signed in and a conversation with Ben, whose screen the views show.
 
 #include "api/app/app.h"
+#include "api/attachments/attachment_list_calls.h"
+#include "api/attachments/image.h"
 #include "api/contacts/contact_list_calls.h"
 #include "api/contacts/user_contact_calls.h"
 #include "api/conversations/conversation_calls.h"
@@ -96,8 +98,9 @@ class ChatViewsHost : public QObject {
     Q_OBJECT
 
 public:
-    ChatViewsHost(Messaging ben, Uid ann, Uid benUid, EngineContext* context, QObject* parent)
-        : QObject(parent), m_ben(std::move(ben)), m_ann(ann), m_benUid(benUid), m_context(context)
+    ChatViewsHost(Messaging ben, Messaging annSession, Uid ann, Uid benUid, EngineContext* context, QObject* parent)
+        : QObject(parent), m_ben(std::move(ben)), m_annSession(std::move(annSession)), m_ann(ann), m_benUid(benUid),
+          m_context(context)
     {
     }
     // The fake cameras go with the host.
@@ -208,6 +211,34 @@ public:
         LocalAccounts::itemsOf(ConversationCalls::sendText(conversation, text, std::nullopt));
     }
 
+    // Ben sends Ann a small grey picture, "harbour.png".
+    Q_INVOKABLE void benSendsPicture()
+    {
+        const Conversation conversation = test::awaitTask(
+            ConversationListCalls::writeOnlyByUid(MessagingCalls::writeOnlyConversationList(m_ben), m_ann).first());
+        Image picture;
+        picture.width = 160;
+        picture.height = 96;
+        picture.pixels = QByteArray(4 * 160 * 96, char(0x80));
+        const QList<Attachment> saved = LocalAccounts::itemsOf(AttachmentListCalls::saveImage(
+            MessagingCalls::writeOnlyAttachmentList(m_ben), QStringLiteral("harbour.png"), picture,
+            EncryptionVersion::scoreV3File));
+        if (saved.isEmpty() || !saved.last().stored())
+            throw std::runtime_error("the picture was not stored");
+        LocalAccounts::itemsOf(
+            ConversationCalls::sendAttachment(conversation, saved.last().stored()->attachment, std::nullopt));
+    }
+
+    // Ann clears her conversation with Ben (as the profile's "Clear
+    // Conversation" does), while her chat may show it.
+    Q_INVOKABLE void annClearsConversation()
+    {
+        const Conversation conversation = test::awaitTask(
+            ConversationListCalls::writeOnlyByUid(MessagingCalls::writeOnlyConversationList(m_annSession), m_benUid)
+                .first());
+        LocalAccounts::itemsOf(ConversationCalls::clear(conversation));
+    }
+
     // Ben reacts to the newest item of his conversation with Ann.
     Q_INVOKABLE void benReactsToNewest(const QString& emoji)
     {
@@ -273,6 +304,7 @@ private:
     std::unique_ptr<ManualClock> m_clock;
     std::unique_ptr<ChatViewsAnimationTime> m_animations;
     Messaging m_ben;
+    Messaging m_annSession;
     Uid m_ann;
     Uid m_benUid;
     QPointer<EngineContext> m_context;
@@ -296,7 +328,7 @@ protected:
     void addHosts(QQmlEngine& engine, EngineContext& context) override
     {
         expose(engine, "chatHost",
-               new ChatViewsHost(users().session("ben"), users().uid("ann"), users().uid("ben"), &context, &engine));
+               new ChatViewsHost(users().session("ben"), users().session("ann"), users().uid("ann"), users().uid("ben"), &context, &engine));
     }
 };
 
