@@ -4,6 +4,18 @@
 
 namespace mervanta {
 
+QString contactShownName(const std::optional<QString>& nickname, const QString& display)
+{
+    if (nickname && !nickname->trimmed().isEmpty())
+        return *nickname;
+    return display;
+}
+
+QString contactShownName(const Contact& contact)
+{
+    return contactShownName(ContactCalls::nickname(contact), ContactCalls::display(contact));
+}
+
 const QRegularExpression& usernamePattern()
 {
     static const QRegularExpression pattern(QStringLiteral("^(?![0-9]+$)[a-zA-Z0-9_.+-]{3,254}$"));

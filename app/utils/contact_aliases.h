@@ -1,7 +1,8 @@
 #pragma once
 
-// The two alias pickers of a contact: its e-mail address and its user name,
-// chosen from the contact's aliases in the core library's order.
+// A contact's shown name, and the two alias pickers of a contact: its e-mail
+// address and its user name, chosen from the contact's aliases in the core
+// library's order.
 
 #include "api/handles/handle_types.h"
 
@@ -12,6 +13,11 @@
 #include <optional>
 
 namespace mervanta {
+
+// The name every place shows for a contact or group: the user's own
+// nickname for it when one is set (not blank), else its display name.
+QString contactShownName(const std::optional<QString>& nickname, const QString& display);
+QString contactShownName(const Contact& contact);
 
 // A user name: 3 to 254 ASCII letters, digits, "_", ".", "+" or "-", not made
 // of digits only. Built once, at first use.

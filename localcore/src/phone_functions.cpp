@@ -7,6 +7,7 @@
 #include "plugin_audio.h"
 #include "call_objects.h"
 #include "command_stream.h"
+#include "contact_book.h"
 #include "conversation_store.h"
 #include "core.h"
 #include "core_objects.h"
@@ -141,7 +142,18 @@ void PhoneFunctions::phone(Call& call)
     }
     std::shared_ptr<CallSwitchboard> board = CallSwitchboard::of(session->sharedService());
     Core& core = call.core();
-    const auto post = [&core, session, board](StreamSink& out, const std::optional<CallView>& view) {
+    const auto post = [&core, session, board](StreamSink& out, std::optional<CallView> view) {
+        // The user's nickname for the peer of a call between two names the
+        // call where a name shows (the call kit's incoming-call notice).
+        if (view && !view->conference && view->peerUid && !session->isClosed()) {
+            try {
+                if (const std::optional<ContactData> peer = ContactBook::find(*session, *view->peerUid);
+                    peer && peer->nickname && !peer->nickname->empty())
+                    view->displayName = peer->nickname;
+            } catch (...) {
+                // The directory's name stays.
+            }
+        }
         // The plug-in's call kit hears of incoming calls, and of their end
         // when the session closes under them.
         const std::string service =

@@ -3,7 +3,7 @@
 // given first, signs up "e2e_ben" and opens his in the folder given second
 // (both on the local core's default server under MERVANTA_SERVICE_DIR),
 // makes each the other's contact, has Ben send Ann one message and waits
-// until Ann's profile has it.
+// until Ann's profile has it. A third argument is Ann's nickname for Ben.
 //
 // Run again as `--every-kind <profile of Ben> <Ann's uid> <new profile>`
 // while Ann's program runs, it has Ben send her one message of each other
@@ -13,6 +13,7 @@
 // everything.
 #include "api/attachments/attachment_list_calls.h"
 #include "api/attachments/image.h"
+#include "api/contacts/contact_calls.h"
 #include "api/contacts/contact_list_calls.h"
 #include "api/conversations/conversation_calls.h"
 #include "api/conversations/conversation_list_calls.h"
@@ -136,9 +137,9 @@ int main(int argc, char* argv[])
             return 1;
         }
     }
-    if (argc != 3) {
+    if (argc != 3 && argc != 4) {
         std::fprintf(stderr,
-                     "usage: %s <profile of Ann> <profile of Ben>\n"
+                     "usage: %s <profile of Ann> <profile of Ben> [Ann's nickname for Ben]\n"
                      "       %s --every-kind <profile of Ben> <Ann's uid> <new profile>\n",
                      argv[0], argv[0]);
         return 2;
@@ -165,6 +166,11 @@ int main(int argc, char* argv[])
         useProfile(ann);
         LocalAccounts::itemsOf(
             ContactListCalls::addContact(MessagingCalls::writeOnlyContactList(currentSession()), benUid, {"e2e_ben"}));
+        if (argc == 4) {
+            const Contact benContact =
+                firstOf(ContactListCalls::getByUid(MessagingCalls::writeOnlyContactList(currentSession()), benUid));
+            LocalAccounts::itemsOf(ContactCalls::setNickname(benContact, QString::fromUtf8(argv[3])));
+        }
         QElapsedTimer waited;
         waited.start();
         while (ConversationCalls::length(conversationWith(benUid)) < 1) {

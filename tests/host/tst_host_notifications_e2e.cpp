@@ -2,6 +2,7 @@
 #include "tests/support/host/call_screen.h"
 #include "tests/support/host/event_mark.h"
 #include "tests/support/host/host_process.h"
+#include "tests/support/host/screen_words.h"
 #include "tests/support/host/two_user_windows.h"
 #include "tests/support/host/wide_layout.h"
 #include "tests/support/host/x_display.h"
@@ -277,6 +278,135 @@ private slots:
         QTest::qWait(1000);
         QCOMPARE(withSummary(server, incoming).size(), std::size_t(1));
         QVERIFY(server.openNotifications().empty());
+
+        QVERIFY2(!annApp.output().contains("QML"), annApp.output().constData());
+        QVERIFY2(!benApp.output().contains("QML"), benApp.output().constData());
+    }
+
+    // Ann calls Ben "Benny". Ben edits a message of his: the bar reads
+    // "Edit Message", presses on his earlier message reach nothing, and
+    // Escape ends the edit with the chat still open. Then he calls Ann by
+    // video: her notification and her call screen name him "Benny"; once
+    // her controls have hidden (the screen's own timer), a press brings
+    // them back and one press on the red disc ends the call.
+    void editThenVideoCallUnderANickname()
+    {
+        NotifiedUsers pair(root, annDisplay, benDisplay, QStringLiteral("nickname"));
+        QVERIFY(pair.ready());
+        FakeNotificationServer& server = pair.server;
+        pair.users.annNicknameForBen = QStringLiteral("Benny");
+        pair.users.benEnv.insert(QStringLiteral("LOCALCORE_VIDEO_CALLS"), QStringLiteral("1"));
+        pair.users.annEnv.insert(QStringLiteral("LOCALCORE_CAMERAS"), QStringLiteral("Test Camera"));
+        pair.users.benEnv.insert(QStringLiteral("LOCALCORE_CAMERAS"), QStringLiteral("Test Camera"));
+        MERVANTA_START_TWO_USERS(pair.users);
+
+        // Ben writes a message and starts editing it (a secondary click
+        // selects it, the selection bar's Edit edits it).
+        QVERIFY2(openFirstChat(ben, benApp), qPrintable(benApp.events().join('\n')));
+        QVERIFY(benSends(ben, benApp, QStringLiteral("Fix this wording"), shot("edit-ben-sent")));
+        const auto wordAt = [&](const QString& text, const QString& name, QRect area) -> std::optional<QPoint> {
+            std::optional<QPoint> at;
+            QList<Word> read;
+            eventually(
+                [&] {
+                    const QImage frame = ben.grab(shot(name));
+                    if (frame.isNull())
+                        return false;
+                    read = readWords(frame, area);
+                    const std::optional<Word> word = findWord(read, text);
+                    if (word)
+                        at = word->box.center();
+                    return word.has_value();
+                },
+                scaledWait(15000));
+            if (!at)
+                qWarning("\"%s\" not found; read: %s", qPrintable(text), qPrintable(wordsText(read)));
+            return at;
+        };
+        const QImage chat = ben.grab(shot("edit-ben-chat"));
+        QVERIFY(!chat.isNull());
+        const QRect pane = mainPane(chat.size());
+        const std::optional<QPoint> own = wordAt(QStringLiteral("wording"), "edit-ben-own", pane);
+        QVERIFY(own.has_value());
+        // (Read before the edit darkens the messages.)
+        const std::optional<QPoint> earlier = wordAt(QStringLiteral("Earlier"), "edit-ben-earlier", pane);
+        QVERIFY(earlier.has_value());
+        const EventMark selecting(benApp);
+        QVERIFY(selecting.repeatUntil(
+            [&] {
+                return ben.tool({"mousemove", "--window", ben.id, QString::number(own->x()), QString::number(own->y()),
+                                 "click", "3"})
+                    .has_value();
+            },
+            {"message_long_pressed|"}, 5, 3000));
+        const QRect foot(pane.x(), chat.height() - 120, pane.width(), 120);
+        const std::optional<QPoint> editAction = wordAt(QStringLiteral("Edit"), "edit-ben-selection", foot);
+        QVERIFY(editAction.has_value());
+        const EventMark editing(benApp);
+        QVERIFY(editing.repeatUntil([&] { return ben.click(*editAction); }, {"message_edit_started|"}, 5, 3000));
+        const QRect bar(pane.x(), 0, pane.width(), 56);
+        QVERIFY(wordAt(QStringLiteral("Message"), "edit-ben-title", bar).has_value());
+        const QList<Word> title = readWords(ben.grab(shot("edit-ben-title-again")), bar);
+        QVERIFY2(findWord(title, QStringLiteral("Edit")).has_value(), qPrintable(wordsText(title)));
+        QVERIFY2(!findWord(title, QStringLiteral("User")).has_value(), qPrintable(wordsText(title)));
+
+        // Presses on his earlier message reach nothing; Escape ends the edit
+        // and the chat stays.
+        const EventMark pressing(benApp);
+        QVERIFY(ben.tool({"mousemove", "--window", ben.id, QString::number(earlier->x()),
+                          QString::number(earlier->y()), "click", "3"})
+                    .has_value());
+        QVERIFY(ben.click(*earlier));
+        QVERIFY(ben.key(QStringLiteral("Escape")));
+        // (Ann's display name, "e2e_ann User", is the bar's title again.)
+        QVERIFY(wordAt(QStringLiteral("User"), "edit-ben-ended", bar).has_value());
+        QVERIFY2(pressing.waitFor({"message_long_pressed|"}, 0).isEmpty(), qPrintable(pressing.since()));
+        QVERIFY2(pressing.waitFor({"screen_pop|"}, 0).isEmpty(), qPrintable(pressing.since()));
+        const QList<Word> after = readWords(ben.grab(shot("edit-ben-after")), bar);
+        QVERIFY2(!findWord(after, QStringLiteral("Message")).has_value(), qPrintable(wordsText(after)));
+
+        // Ben calls Ann by video: her balloon and her call screen name him
+        // by her nickname.
+        QVERIFY2(pressCallButton(ben, benApp, shot("nick-ben-chat"), QStringLiteral("e2e_ann")),
+                 qPrintable(benApp.events().join('\n')));
+        QVERIFY2(!annApp.waitForEvent(QStringLiteral("screen_push|/call|")).isEmpty(),
+                 qPrintable(annApp.events().join('\n')));
+        const QString incoming = QStringLiteral("Incoming call");
+        QVERIFY2(eventually([&] { return !withSummary(server, incoming).empty(); }, scaledWait(10000)),
+                 annApp.output().right(4000).constData());
+        QCOMPARE(withSummary(server, incoming)[0].body, QStringLiteral("Benny"));
+        QImage ringing;
+        QVERIFY(eventually(
+            [&] {
+                ringing = ann.grab(shot("nick-ann-ringing"));
+                return !ringing.isNull() && findWord(readWords(ringing), QStringLiteral("BENNY")).has_value();
+            },
+            scaledWait(15000)));
+        QVERIFY(answerCall(ann, annApp, shot("nick-ann-ringing-again")));
+
+        // Connected: the controls show, then hide on the screen's timer.
+        const auto hangUpIn = [](const QImage& call) {
+            return centreOf(call, QRect(0, call.height() * 3 / 4, call.width(), call.height() / 4),
+                            nearColour(QColor(0xe3, 0x3c, 0x3c)), 499);
+        };
+        QVERIFY(eventually([&] { return hangUpIn(ann.grab(shot("nick-ann-controls"))).has_value(); },
+                           scaledWait(15000)));
+        QVERIFY(eventually([&] { return !hangUpIn(ann.grab(shot("nick-ann-hidden"))).has_value(); },
+                           scaledWait(20000)));
+        // A press brings them back; one press on the red disc ends the call.
+        QVERIFY(ann.click(QPoint(640, 300)));
+        // (The block slides in: it is pressed once two grabs place it alike.)
+        std::optional<QPoint> hangUp;
+        QVERIFY(eventually(
+            [&] {
+                const std::optional<QPoint> before = hangUp;
+                hangUp = hangUpIn(ann.grab(shot("nick-ann-back")));
+                return hangUp.has_value() && before == hangUp;
+            },
+            scaledWait(10000)));
+        const EventMark ending(annApp);
+        QVERIFY(ann.click(*hangUp));
+        QVERIFY2(!ending.waitFor({"call_ended|"}).isEmpty(), qPrintable(ending.since()));
 
         QVERIFY2(!annApp.output().contains("QML"), annApp.output().constData());
         QVERIFY2(!benApp.output().contains("QML"), benApp.output().constData());

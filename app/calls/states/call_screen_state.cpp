@@ -332,7 +332,7 @@ void CallScreenState::watchPeerContact(const Uid& uid)
                 if (!self || !self->m_shown)
                     return;
                 const QStringList aliases = ContactCalls::aliases(contact);
-                self->m_peerName = ContactCalls::display(contact);
+                self->m_peerName = contactShownName(contact);
                 self->m_peerUsername = getContactUsername(aliases).value_or(QString());
                 self->m_peerEmail = getContactEmail(aliases).value_or(QString());
                 self->m_peerMainAlias = ContactCalls::mainAlias(contact);
@@ -390,7 +390,7 @@ void CallScreenState::followParticipant(const Uid& uid)
                       [self, text](Contact contact) {
                           if (!self || !self->m_shown)
                               return;
-                          self->m_participantNames.insert(text, ContactCalls::display(contact));
+                          self->m_participantNames.insert(text, contactShownName(contact));
                           self->refreshParticipants();
                       },
                       [](std::exception_ptr) {})));

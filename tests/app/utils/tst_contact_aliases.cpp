@@ -49,6 +49,22 @@ private slots:
         QFETCH(OptionalText, username);
         QCOMPARE(getContactUsername(aliases), username);
     }
+
+    void shownName_data()
+    {
+        QTest::addColumn<OptionalText>("nickname");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("none") << OptionalText() << QStringLiteral("ben User");
+        QTest::newRow("nickname") << OptionalText(QStringLiteral("Benny")) << QStringLiteral("Benny");
+        QTest::newRow("empty") << OptionalText(QString()) << QStringLiteral("ben User");
+        QTest::newRow("blank") << OptionalText(QStringLiteral("  ")) << QStringLiteral("ben User");
+    }
+    void shownName()
+    {
+        QFETCH(OptionalText, nickname);
+        QFETCH(QString, shown);
+        QCOMPARE(contactShownName(nickname, QStringLiteral("ben User")), shown);
+    }
 };
 
 MERVANTA_TEST_GUILESS_MAIN(ContactAliasesTest)

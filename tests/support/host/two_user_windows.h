@@ -109,6 +109,9 @@ public:
     QProcessEnvironment annEnv;
     QProcessEnvironment benEnv;
     std::function<QString()> beforePrograms;
+    // Ann's nickname for Ben, given when the accounts are made; none when
+    // empty.
+    QString annNicknameForBen;
     // Ann's and Ben's uids, in that order.
     QStringList uids;
     std::unique_ptr<HostProcess> annApp;
@@ -125,7 +128,10 @@ private:
         accountsEnv.insert(QStringLiteral("MERVANTA_SERVICE_DIR"), m_service);
         accountsEnv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         accounts.setProcessEnvironment(accountsEnv);
-        accounts.start(QStringLiteral(MERVANTA_CHAT_ACCOUNTS), {profile("ann"), profile("ben")});
+        QStringList accountArguments{profile("ann"), profile("ben")};
+        if (!annNicknameForBen.isEmpty())
+            accountArguments << annNicknameForBen;
+        accounts.start(QStringLiteral(MERVANTA_CHAT_ACCOUNTS), accountArguments);
         if (!accounts.waitForFinished(60000) || accounts.exitCode() != 0)
             return QStringLiteral("the accounts were not made: ") + QString::fromUtf8(accounts.readAllStandardError());
         uids = QString::fromUtf8(accounts.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));

@@ -16,6 +16,7 @@
 #include "app/core/log_service.h"
 #include "app/core/messaging_session.h"
 #include "app/routing/app_router.h"
+#include "app/utils/contact_aliases.h"
 #include "app/utils/icu_date_format.h"
 #include "app/widgets/onboarding_catalogue.h"
 #include "app_localizations.h"
@@ -207,7 +208,7 @@ void ChatScreenState::openConversation()
 void ChatScreenState::onContact(const Contact& contact)
 {
     m_contact = contact;
-    m_title = ContactCalls::display(contact);
+    m_title = contactShownName(contact);
     m_hasFingerprint = ContactCalls::fingerprint(contact).has_value();
     m_sendAllowed = ContactCalls::sendMessageAllowed(contact);
     const bool group = ContactCalls::contactType(contact) == ContactType::group;
@@ -361,7 +362,7 @@ QString ChatScreenState::contactName(const QString& uid)
     m_nameSubscriptions[uid] = ContactListCalls::getByUid(m_source->contacts, *parsed).listen([self, uid](Contact contact) {
         if (!self)
             return;
-        self->m_names[uid] = ContactCalls::display(contact);
+        self->m_names[uid] = contactShownName(contact);
         self->m_model->decorationChanged();
         emit self->replyChanged();
     });
