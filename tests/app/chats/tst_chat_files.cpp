@@ -377,6 +377,26 @@ private slots:
         QVERIFY2(saveError.contains(QStringLiteral("cannot read the file")), qPrintable(saveError));
     }
 
+    // The file picker opens in the user's home folder, not the program's
+    // working folder; once files were picked, in their folder, also in
+    // another chat.
+    void thePickerOpensAtHomeThenWhereFilesWerePicked()
+    {
+        QCOMPARE(ChatScreenState::pickerFolder(), QUrl::fromLocalFile(QDir::homePath()));
+        std::unique_ptr<ChatScreenState> screen = openChat(benUid());
+        QSignalSpy moved(screen.get(), &ChatScreenState::pickerFolderChanged);
+        QDir(m_files.path()).mkpath(QStringLiteral("picked"));
+        const QString picked = file(QStringLiteral("picked/notes.txt"), "n");
+        screen->stagePickedFiles({QUrl::fromLocalFile(picked)});
+        QCOMPARE(moved.size(), 1);
+        QCOMPARE(screen->stagedFiles(), QStringList{picked});
+        const QUrl folder = QUrl::fromLocalFile(QFileInfo(picked).absolutePath());
+        QCOMPARE(ChatScreenState::pickerFolder(), folder);
+        screen->closeStaged();
+        screen.reset();
+        QCOMPARE(openChat(benUid())->pickerFolder(), folder);
+    }
+
     void aFailedSaveKeepsTheUnsentFilesStaged()
     {
         std::unique_ptr<ChatScreenState> screen = openChat(benUid());

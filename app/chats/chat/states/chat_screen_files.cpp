@@ -16,10 +16,29 @@
 #include "app/widgets/show_action_results.h"
 
 #include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
 
 namespace mervanta {
+
+namespace chat_files_detail {
+
+// The folder of the files picked last in this run; empty before.
+QString& lastPickedFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+} // namespace chat_files_detail
+
+QUrl ChatScreenState::pickerFolder()
+{
+    const QString& last = chat_files_detail::lastPickedFolder();
+    return QUrl::fromLocalFile(last.isEmpty() ? QDir::homePath() : last);
+}
 
 std::optional<AttachmentList> ChatScreenState::attachmentList() const
 {
@@ -85,6 +104,10 @@ void ChatScreenState::stagePickedFiles(const QList<QUrl>& files)
     for (const QUrl& file : files) {
         if (file.isLocalFile())
             paths << file.toLocalFile();
+    }
+    if (!paths.isEmpty()) {
+        chat_files_detail::lastPickedFolder() = QFileInfo(paths.first()).absolutePath();
+        emit pickerFolderChanged();
     }
     stageFiles(paths, false);
 }

@@ -89,6 +89,9 @@ class ChatScreenState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool sendingStaged READ sendingStaged NOTIFY sendingStagedChanged)
     // Files are dragged over the chat.
     Q_PROPERTY(bool dragOver READ dragOver WRITE setDragOver NOTIFY dragOverChanged)
+    // Where the file picker opens: the folder of the files picked last (in
+    // any chat of this run), else the user's home folder.
+    Q_PROPERTY(QUrl pickerFolder READ pickerFolder NOTIFY pickerFolderChanged)
     // The screen's transient message bar; empty when it is hidden.
     Q_PROPERTY(QString transientMessage READ transientMessage NOTIFY transientMessageChanged)
 
@@ -274,6 +277,7 @@ public:
     // sends each chosen contact's card into the conversation, in the
     // picker's order. Leaving the picker sends nothing.
     Q_INVOKABLE void stagePickedFiles(const QList<QUrl>& files);
+    static QUrl pickerFolder();
     Q_INVOKABLE void logFilePickerOpened();
     Q_INVOKABLE void shareContactsFromMenu();
     QCoro::Task<void> shareContacts();
@@ -327,6 +331,7 @@ signals:
     void sendingStagedChanged();
     void dragOverChanged();
     void transientMessageChanged();
+    void pickerFolderChanged();
     // The view should render a frame soon.
     void frameWanted();
     // Move the list to its newest end without animation.

@@ -127,6 +127,7 @@ Popup {
     FileDialog {
         id: picker
         fileMode: FileDialog.OpenFiles
+        currentFolder: menu.chat.pickerFolder
         onAccepted: {
             menu.chat.stagePickedFiles(picker.selectedFiles)
             menu.close()
