@@ -23,9 +23,8 @@ public:
     TestHostMailSignatureE2e() : OneUserTest({QStringLiteral("import")}) {}
 
 private:
-    // Starts the program on the user's profile and opens the mail settings.
-    // No control of the program leads to the mail settings yet (the mail
-    // workspace's menu will): the router goes there as that link would.
+    // Starts the program on the user's profile and opens the mail settings
+    // the way the mail workspace's menu does (the router goes there).
     static bool openMailSettings(OneUserWindow& user)
     {
         return user.open(QStringLiteral("/settings/mail"), QStringLiteral("mailEditorText"));
