@@ -5,7 +5,9 @@
 //    p95 over several openings;
 //  - live delegates and cached items after opening and after scrolling
 //    2,000 rows toward older messages;
-//  - the time of each scroll frame (set the position, render), p50 and p95.
+//  - the time of each scroll frame (set the position, render), p50 and p95;
+//  - the process's resident memory (VmRSS) before and after the scrolling,
+//    and its growth per row that left the screen.
 // CHAT_BENCH_ITEMS, CHAT_BENCH_OPENINGS and CHAT_BENCH_ROWS set other sizes.
 
 #include "api/app/app.h"
@@ -21,6 +23,7 @@
 #include "tests/support/open_accounts.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QQuickItem>
 
@@ -34,6 +37,20 @@ using namespace mervanta::bench;
 using mervanta::test::OpenAccounts;
 
 namespace {
+
+// A field of /proc/self/status in MiB ("VmRSS").
+double statusMiB(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return 0;
+}
 
 int liveDelegates(QQuickItem* list)
 {
@@ -117,10 +134,13 @@ int main(int argc, char** argv)
     QElapsedTimer total;
     total.start();
     int maxDelegates = 0;
+    int passed = 0;
+    const double residentBefore = statusMiB("VmRSS");
     while (total.elapsed() < 120000) {
         int index = -1;
         QMetaObject::invokeMethod(list, "indexAt", Q_RETURN_ARG(int, index), Q_ARG(double, list->width() / 2),
                                   Q_ARG(double, list->property("contentY").toReal() + 1));
+        passed = std::max(passed, index);
         if (index >= rows)
             break;
         list->setProperty("contentY", list->property("contentY").toReal() - step);
@@ -131,6 +151,15 @@ int main(int argc, char** argv)
                 percentile(frames, 0.95));
     std::printf("after scrolling %d rows: live delegates %d (most %d), cached items %d, cached rows %d\n", rows,
                 liveDelegates(list), maxDelegates, state->cachedItemCount(), state->cachedRowCount());
+    const double residentAfter = statusMiB("VmRSS");
+    std::printf("resident memory: %.1f MiB before scrolling, %.1f MiB after, growth %.1f MiB, %.2f kB a row passed\n",
+                residentBefore, residentAfter, residentAfter - residentBefore,
+                passed > 0 ? (residentAfter - residentBefore) * 1024.0 / passed : 0.0);
+    if (frames.empty() || passed < rows) {
+        std::fprintf(stderr, "the list did not scroll past %d rows\n", rows);
+        delete page;
+        return 1;
+    }
     delete page;
     ChatScreenState::setSourceForTest(std::nullopt);
     return 0;

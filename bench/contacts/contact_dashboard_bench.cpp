@@ -11,7 +11,7 @@
 //    many row streams are open.
 // The search runs in a child process that is stopped after a time limit, so
 // a list that builds its hidden rows cannot hang the benchmark; it then
-// reports "not measured".
+// reports "not measured" and the benchmark exits with 1.
 // CONTACT_BENCH_CONTACTS, CONTACT_BENCH_OPENINGS and
 // CONTACT_BENCH_SEARCH_LIMIT_S set other sizes.
 
@@ -162,7 +162,6 @@ int measureSearch(Fixture& f, int contacts)
         state->setProperty("searchText", kSearchText.left(typed));
         renderFrame(window);
         keystrokes.push_back(double(timer.nsecsElapsed()) / 1e6);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         std::printf("keystroke %lld: %.2f ms, %d row streams open\n", static_cast<long long>(typed),
                     keystrokes.back(), ContactRowState::openRowStreams());
         std::fflush(stdout);
@@ -173,10 +172,6 @@ int measureSearch(Fixture& f, int contacts)
         renderFrame(window);
     renderFrame(window);
     const double finished = double(sinceLastKeystroke.nsecsElapsed()) / 1e6;
-    // The rows that left were destroyed by the view and wait for deletion,
-    // which the program's event loop does at once; this loop, run outside
-    // exec(), never does it: it is done here before the streams are counted.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (!model || model->reading()) {
         std::printf("search keystroke to next frame: p50 %.2f ms, slowest %.2f ms; the search did not finish\n",
                     percentile(keystrokes, 0.5), *std::max_element(keystrokes.begin(), keystrokes.end()));
@@ -192,8 +187,9 @@ int measureSearch(Fixture& f, int contacts)
     return 0;
 }
 
-// Runs the search case in a child process, stopped after `limitS` seconds.
-void runSearchChild(const QString& program, int limitS)
+// Runs the search case in a child process, stopped after `limitS` seconds;
+// whether it measured.
+bool runSearchChild(const QString& program, int limitS)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -210,11 +206,14 @@ void runSearchChild(const QString& program, int limitS)
         output += child.readAllStandardOutput();
         std::fputs(output.constData(), stdout);
         std::printf("search keystroke: not measured (the search did not finish within %d s)\n", limitS);
-        return;
+        return false;
     }
     std::fputs(output.constData(), stdout);
-    if (child.exitCode() != 0)
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
         std::printf("search keystroke: not measured (the search run failed)\n");
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -236,7 +235,8 @@ int main(int argc, char** argv)
         f.dashboard.reset();
         f.engine.reset();
     }
-    if (!searchChild && result == 0)
-        runSearchChild(app.applicationFilePath(), envInt("CONTACT_BENCH_SEARCH_LIMIT_S", 60));
+    // A run that measured nothing fails, and with it the smoke test.
+    if (!searchChild && result == 0 && !runSearchChild(app.applicationFilePath(), envInt("CONTACT_BENCH_SEARCH_LIMIT_S", 60)))
+        result = 1;
     return result;
 }

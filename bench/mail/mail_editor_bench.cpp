@@ -1,25 +1,44 @@
-// What a user of the mail editor waits for: the delta of one keystroke in a
-// 200 kB body (the edited line is read back and compared, never the whole
-// document), and loading a 5 MB draft (most of it inline pictures) into the
-// editor, laid out with its pictures decoded.
+// What a user of the mail editor waits for: one keystroke in a 200 kB body,
+// as the editor's document delta alone and as the composer takes it (the
+// document's change through the editor and the composer into the compose
+// session of a draft, which composes it into the body it holds), and
+// loading a 5 MB draft (most of it inline pictures) into the editor, laid
+// out with its pictures decoded: the first load of the process, wall and
+// CPU, beside the median of the later ones.
+#include "app/mail/compose/engine/mail_compose_session.h"
+#include "app/mail/composer/states/mail_composer_state.h"
 #include "app/mail/editor/engine/mail_decoded_images.h"
 #include "app/mail/editor/engine/mail_embed_objects.h"
 #include "app/mail/editor/engine/mail_inline_images.h"
 #include "app/mail/editor/engine/mail_text_document_sync.h"
+#include "app/mail/engine/mail_store.h"
+#include "tests/support/fake_mail_access.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImageWriter>
 #include <QRandomGenerator>
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <ctime>
+
 using namespace mervanta;
+using mervanta::test::FakeMailAccess;
 
 namespace {
+
+// CPU time of the process in ms.
+double processCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
 
 // Paragraphs of ordinary text with bold runs and list lines, about `bytes`
 // characters.
@@ -87,10 +106,54 @@ void keystrokeIn200kBody(benchmark::State& state)
 }
 BENCHMARK(keystrokeIn200kBody)->Unit(benchmark::kMicrosecond);
 
+// The keystroke as the composer takes it: typed into the editor's document,
+// reported by the editor, handed by the composer to the draft's compose
+// session (no pop-out window; the autosave waits for a pause in typing).
+void keystrokeIn200kDraft(benchmark::State& state)
+{
+    auto core = std::make_shared<FakeMailAccess::Core>();
+    MailStore store;
+    store.setCoreAccessFactory([core] { return std::make_unique<FakeMailAccess>(core); });
+    store.start();
+    auto draft = std::make_shared<MailDraft>();
+    draft->recipients = QStringList{QStringLiteral("bob@example.org")};
+    draft->body = textBody(200000).toJson();
+    auto* session = new MailComposeSession(draft, {}, store);
+    {
+        QTextDocument document;
+        MailComposerState composer;
+        composer.setSession(session);
+        composer.editor()->attachDocument(&document);
+        const int middle = document.characterCount() / 2;
+        for (auto _ : state) {
+            QTextCursor cursor(&document);
+            cursor.setPosition(middle);
+            cursor.insertText(QStringLiteral("x"));
+            state.PauseTiming();
+            cursor.deletePreviousChar();
+            state.ResumeTiming();
+        }
+        if (session->body() != composer.editor()->bodyJson())
+            state.SkipWithError("the session's body is not the editor's document");
+        composer.editor()->attachDocument(nullptr);
+    }
+    session->discard();
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+}
+BENCHMARK(keystrokeIn200kDraft)->Unit(benchmark::kMicrosecond);
+
 void load5MbDraft(benchmark::State& state)
 {
+    // The process's first load, taken at the first iteration ever run.
+    static double firstWallMs = -1;
+    static double firstCpuMs = -1;
     const MailDelta draft = largeDraft();
     for (auto _ : state) {
+        const bool first = firstWallMs < 0;
+        QElapsedTimer wall;
+        wall.start();
+        const double cpuBefore = processCpuMs();
         MailDecodedImages::instance().clear();
         QTextDocument document;
         document.setTextWidth(800);
@@ -100,8 +163,14 @@ void load5MbDraft(benchmark::State& state)
         sync.load(draft);
         sync.attach(&document);
         benchmark::DoNotOptimize(document.documentLayout()->documentSize());
+        if (first) {
+            firstWallMs = double(wall.nsecsElapsed()) / 1e6;
+            firstCpuMs = processCpuMs() - cpuBefore;
+        }
     }
     state.counters["characters"] = double(mailDocumentJsonLength(draft));
+    state.counters["first_wall_ms"] = firstWallMs;
+    state.counters["first_cpu_ms"] = firstCpuMs;
 }
 BENCHMARK(load5MbDraft)->Unit(benchmark::kMillisecond);
 

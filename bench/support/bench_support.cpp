@@ -79,6 +79,10 @@ double renderUntil(QQuickWindow& window, const std::function<bool()>& done, int 
         window.update();
         while (!swapped && timer.elapsed() < timeoutMs)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        // The event loop deletes what deleteLater queued as soon as control
+        // returns to it; processEvents outside exec() never does, so the
+        // frame loop does it here, as the program would between frames.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (done())
             break;
     }

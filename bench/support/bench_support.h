@@ -34,10 +34,11 @@ int envInt(const char* name, int fallback);
 // nearest rank; 0 without values.
 double percentile(std::vector<double> values, double p);
 
-// Renders one frame of `window` (waiting at most 5 s); its time in ms.
+// Renders one frame of `window` (waiting at most 5 s), then deletes what
+// was queued for deletion meanwhile, as the event loop does; its time in ms.
 double renderFrame(QQuickWindow& window);
-// Renders frames until `done` holds after one, at most `timeoutMs`; the
-// time taken in ms.
+// Renders frames, each as renderFrame does, until `done` holds after one,
+// at most `timeoutMs`; the time taken in ms.
 double renderUntil(QQuickWindow& window, const std::function<bool()>& done, int timeoutMs = 60000);
 
 } // namespace mervanta::bench
