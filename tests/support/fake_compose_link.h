@@ -50,9 +50,9 @@ public:
         m_to = to;
         m_cc = cc;
         m_bcc = bcc;
-        m_body = QJsonArray{QJsonObject{{"insert", text + QStringLiteral("\n")}}};
+        MailComposeLink::setBody(QJsonArray{QJsonObject{{"insert", text + QStringLiteral("\n")}}});
     }
-    void setBody(const QJsonArray& body) { m_body = body; }
+    void setBody(const QJsonArray& body) { MailComposeLink::setBody(body); }
     void setKind(bool reply, bool forward)
     {
         m_reply = reply;
@@ -84,9 +84,8 @@ public:
     // window's document measured afterwards (the true length unless given).
     void playBody(const QJsonArray& delta, std::optional<int> length = std::nullopt)
     {
-        if (const std::optional<QJsonArray> composed = mailComposeDelta(m_body, delta))
-            m_body = *composed;
-        const int measured = int(MailDelta::fromJson(m_body).value_or(MailDelta()).length());
+        composeBody(delta);
+        const int measured = int(MailDelta::fromJson(body()).value_or(MailDelta()).length());
         emitEdit(MailComposeEdit{elsewhere(), false, delta, length.value_or(measured), false});
     }
     // Another window changed the fields.
@@ -113,8 +112,7 @@ public:
     }
     void editBody(const QJsonArray& delta, int length, const void* source) override
     {
-        if (const std::optional<QJsonArray> composed = mailComposeDelta(m_body, delta))
-            m_body = *composed;
+        composeBody(delta);
         bodyEdits.append(BodyEdit{delta, length, source});
         emitEdit(MailComposeEdit{source, false, delta, length, false});
     }

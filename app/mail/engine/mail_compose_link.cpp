@@ -5,7 +5,47 @@
 
 namespace mervanta {
 
-MailComposeLink::MailComposeLink(QObject* parent) : QObject(parent), m_body(mailPlainBody(QString())) {}
+MailComposeLink::MailComposeLink(QObject* parent) : QObject(parent)
+{
+    setBody(mailPlainBody(QString()));
+}
+
+const QJsonArray& MailComposeLink::body() const
+{
+    if (m_bodyStale) {
+        m_body = m_document->toJson();
+        m_bodyStale = false;
+    }
+    return m_body;
+}
+
+void MailComposeLink::setBody(const QJsonArray& body)
+{
+    m_body = body;
+    m_bodyStale = false;
+    m_document = MailDelta::fromJson(body);
+    if (m_document && !m_document->isDocument())
+        m_document.reset();
+    m_documentLength = m_document ? m_document->length() : 0;
+}
+
+bool MailComposeLink::composeBody(const QJsonArray& delta)
+{
+    if (!m_document)
+        return false;
+    const std::optional<MailDelta> change = MailDelta::fromJson(delta);
+    if (!change || change->baseLength() > m_documentLength)
+        return false;
+    m_document->apply(*change);
+    for (const MailDeltaOp& op : change->ops()) {
+        if (op.isInsert())
+            m_documentLength += op.length();
+        else if (op.kind == MailDeltaOp::Kind::remove)
+            m_documentLength -= op.count;
+    }
+    m_bodyStale = true;
+    return true;
+}
 
 void MailComposeLink::emitEdit(const MailComposeEdit& edit)
 {

@@ -6,6 +6,7 @@
 // main window's compose session and the pop-out window's proxy implement
 // the editing operations.
 
+#include "app/mail/engine/mail_delta.h"
 #include "app/mail/engine/mail_format.h"
 #include "app/mail/engine/mail_models.h"
 
@@ -36,7 +37,9 @@ public:
     const QStringList& to() const { return m_to; }
     const QStringList& cc() const { return m_cc; }
     const QStringList& bcc() const { return m_bcc; }
-    const QJsonArray& body() const { return m_body; }
+    // The body in JSON form. The link holds it as a document and writes
+    // the JSON out again only when it is asked for after a change.
+    const QJsonArray& body() const;
     const QList<MailAttachment>& attachments() const { return m_attachments; }
     const MailFormat& format() const { return m_format; }
     bool reply() const { return m_reply; }
@@ -96,11 +99,18 @@ signals:
     void changed();
 
 protected:
+    // Replaces the body.
+    void setBody(const QJsonArray& body);
+    // Composes a change into the body where it applies, without reading or
+    // writing the rest; false, with the body kept, when the change is
+    // malformed or reaches past the body's end (or the body itself is not
+    // a well-formed document).
+    bool composeBody(const QJsonArray& delta);
+
     QString m_topic;
     QStringList m_to;
     QStringList m_cc;
     QStringList m_bcc;
-    QJsonArray m_body;
     QList<MailAttachment> m_attachments;
     MailFormat m_format;
     bool m_reply = false;
@@ -113,6 +123,14 @@ protected:
     std::optional<MailComposeError> m_error;
 
 private:
+    // None while the body given is not a well-formed document: no change
+    // fits it then.
+    std::optional<MailDelta> m_document;
+    // Its length, kept with each change rather than counted again.
+    qsizetype m_documentLength = 0;
+    mutable QJsonArray m_body;
+    // m_body lags behind m_document.
+    mutable bool m_bodyStale = false;
     bool m_editsClosed = false;
 };
 

@@ -425,6 +425,36 @@ MailDelta& MailDelta::splice(qsizetype from, qsizetype to, const MailDelta& repl
     return *this;
 }
 
+MailDelta& MailDelta::apply(const MailDelta& change)
+{
+    using mail_delta_detail::OpCursor;
+    const auto plainRetain = [](const MailDeltaOp& op) {
+        return op.kind == MailDeltaOp::Kind::retain && op.attributes.isEmpty();
+    };
+    // The leading and the trailing plain retains leave their characters as
+    // they are: the touched range lies between them.
+    const QList<MailDeltaOp>& ops = change.m_ops;
+    qsizetype first = 0;
+    qsizetype stop = ops.size();
+    qsizetype from = 0;
+    if (first < stop && plainRetain(ops[first]))
+        from = ops[first++].count;
+    if (stop > first && plainRetain(ops[stop - 1]))
+        --stop;
+    MailDelta middle;
+    middle.m_ops = ops.mid(first, stop - first);
+    const qsizetype to = from + middle.baseLength();
+    MailDelta touched;
+    OpCursor cursor(m_ops);
+    cursor.skip(from);
+    for (qsizetype left = to - from; left > 0 && cursor.hasNext();) {
+        const MailDeltaOp piece = cursor.next(left);
+        left -= piece.length();
+        touched.push(piece);
+    }
+    return splice(from, to, touched.compose(middle));
+}
+
 MailDelta& MailDelta::chop()
 {
     if (!m_ops.isEmpty() && m_ops.last().kind == MailDeltaOp::Kind::retain && m_ops.last().attributes.isEmpty())

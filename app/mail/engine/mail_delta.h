@@ -62,6 +62,11 @@ public:
     // composing retain(from), replacement, delete(to − from), without
     // copying the operations outside the replaced range.
     MailDelta& splice(qsizetype from, qsizetype to, const MailDelta& replacement);
+    // For a document: `change` applied in place. Gives what compose gives,
+    // but rebuilds only the operations between the change's first and last
+    // touched character (a keystroke in a long body copies none of the
+    // rest). `change` must not reach past the document's end.
+    MailDelta& apply(const MailDelta& change);
 
     // Sum of the operations' lengths.
     qsizetype length() const;

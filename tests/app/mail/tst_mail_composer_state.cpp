@@ -10,6 +10,7 @@
 #include "app/mail/compose/engine/mail_compose_session.h"
 #include "app/mail/composer/states/mail_composer_state.h"
 #include "app/mail/editor/states/mail_toolbar_scroll.h"
+#include "app/mail/engine/mail_body_html.h"
 #include "app/mail/engine/mail_html_reader.h"
 #include "app/mail/engine/mail_store.h"
 #include "tests/support/await_task.h"
@@ -534,6 +535,79 @@ private slots:
         }
         QCOMPARE(compose->views(), 0);
         compose->close(false);
+        settle();
+    }
+
+    // The composer's edits reach the session as deltas, which it composes
+    // into the body it holds; the body the store keeps, at the autosave and
+    // at close, is the editor's document after each kind of edit.
+    void theStoredBodyIsTheEditorsDocument_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("keystroke after a paste") << QStringList{"type", "paste", "type"};
+        QTest::newRow("undo") << QStringList{"type", "bold", "type", "undo"};
+        QTest::newRow("pop-out edit") << QStringList{"type", "window", "type"};
+        QTest::newRow("keystroke after an autosave") << QStringList{"type", "autosave", "type"};
+    }
+    void theStoredBodyIsTheEditorsDocument()
+    {
+        QFETCH(QStringList, steps);
+        auto draft = std::make_shared<MailDraft>();
+        draft->recipients = QStringList{QStringLiteral("bob@x.org")};
+        draft->body = QJsonArray{QJsonObject{{"insert", "Dear Bob,\n"}},
+                                 QJsonObject{{"insert", "see you\n"}, {"attributes", QJsonObject{{"list", "bullet"}}}}};
+        const QJsonArray initial = MailDelta::fromJson(draft->body)->toJson();
+        auto* session = new MailComposeSession(draft, {}, *m_store);
+        MailComposerState composer;
+        composer.setSession(session);
+        MailEditorState& editor = *composer.editor();
+        const auto caretAt = [&editor](int position) {
+            editor.setSelectionStart(position);
+            editor.setSelectionEnd(position);
+        };
+        int typed = 0;
+        for (const QString& step : steps) {
+            if (step == QLatin1String("type")) {
+                caretAt(5 + typed);
+                editor.pasteText(QStringLiteral("k"));
+                ++typed;
+            } else if (step == QLatin1String("paste")) {
+                composer.clipboardImage = [] { return std::nullopt; };
+                composer.clipboardHtml = [] { return QStringLiteral("<p>one <b>two</b></p><ul><li>three</li></ul>"); };
+                caretAt(3);
+                QVERIFY(test::awaitTask(composer.paste()));
+            } else if (step == QLatin1String("bold")) {
+                editor.setSelectionStart(0);
+                editor.setSelectionEnd(4);
+                editor.setAttribute(QStringLiteral("bold"), true);
+            } else if (step == QLatin1String("undo")) {
+                editor.undo();
+            } else if (step == QLatin1String("window")) {
+                const QJsonArray change{QJsonObject{{"retain", 2}}, QJsonObject{{"delete", 2}},
+                                        QJsonObject{{"insert", "from the window"}}};
+                const int length = int(editor.body().length()) + 13;
+                (void)test::awaitTask(session->handleWindowRequest(
+                    QStringLiteral("delta"),
+                    QVariantMap{{"delta", QString::fromUtf8(QJsonDocument(change).toJson())}, {"length", length}}));
+                QCOMPARE(editor.length(), length);
+            } else if (step == QLatin1String("autosave")) {
+                QVERIFY(test::spinUntil([&] { return session->saved() && !session->autosavePending(); }, 10000));
+            }
+            QCOMPARE(session->body(), editor.body().toJson());
+        }
+        const QJsonArray written = editor.body().toJson();
+        QVERIFY(written != initial);
+        session->close(false);
+        const QByteArray expected = mailBodyHtml(written, session->format()).toUtf8();
+        const auto stored = [this] {
+            for (const auto& parts : std::as_const(m_core->files)) {
+                if (!parts.isEmpty())
+                    return parts.first().bytes;
+            }
+            return QByteArray();
+        };
+        QVERIFY(test::spinUntil([&] { return stored() == expected; }, 10000));
+        QCOMPARE(draft->body, written);
         settle();
     }
 };

@@ -239,6 +239,54 @@ private slots:
             QCOMPARE(MailDelta::fromJson(parsed->toJson()), parsed);
     }
 
+    // Applying a change in place gives what composing gives: fixed cases
+    // at the seams of operations, then random documents and changes.
+    void applyInPlaceEqualsCompose_data()
+    {
+        QTest::addColumn<QByteArray>("base");
+        QTest::addColumn<QByteArray>("change");
+        const QByteArray base = R"([{"insert":"ab"},{"attributes":{"bold":true},"insert":"cd"},)"
+                                R"({"insert":{"image":"x"}},{"insert":"ef\n"}])";
+        QTest::newRow("keystroke inside a run") << base << QByteArray(R"([{"retain":3},{"insert":"X"}])");
+        QTest::newRow("keystroke at a seam merges") << base << QByteArray(R"([{"retain":2},{"insert":"z"}])");
+        QTest::newRow("at the very start") << base << QByteArray(R"([{"insert":"Q"}])");
+        QTest::newRow("before the final line end") << base << QByteArray(R"([{"retain":7},{"insert":"!"}])");
+        QTest::newRow("delete across runs and the embed")
+            << base << QByteArray(R"([{"retain":1},{"delete":5}])");
+        QTest::newRow("delete everything") << base << QByteArray(R"([{"delete":8}])");
+        QTest::newRow("format across runs")
+            << base << QByteArray(R"([{"retain":1},{"attributes":{"bold":null,"italic":true},"retain":3}])");
+        QTest::newRow("trailing formatting retain")
+            << base << QByteArray(R"([{"retain":7},{"attributes":{"list":"bullet"},"retain":1}])");
+        QTest::newRow("two separate edits")
+            << base << QByteArray(R"([{"retain":1},{"insert":"1"},{"retain":4},{"delete":1},{"insert":"2"}])");
+        QTest::newRow("paste with formatting")
+            << base << QByteArray(R"([{"retain":5},{"attributes":{"link":"u"},"insert":"p"},{"insert":{"divider":"hr"}}])");
+        QTest::newRow("a plain retain only") << base << QByteArray(R"([{"retain":4}])");
+        QTest::newRow("nothing") << base << QByteArray("[]");
+    }
+    void applyInPlaceEqualsCompose()
+    {
+        using namespace mail_delta_test;
+        QFETCH(QByteArray, base);
+        QFETCH(QByteArray, change);
+        MailDelta document = delta(base.constData());
+        const MailDelta expected = document.compose(delta(change.constData()));
+        QCOMPARE(text(document.apply(delta(change.constData()))), text(expected));
+        QCOMPARE(document, expected);
+    }
+    void applyInPlaceEqualsComposeOnRandomChanges()
+    {
+        using namespace mail_delta_test;
+        QRandomGenerator random(23);
+        for (int round = 0; round < 500; ++round) {
+            MailDelta document = randomDocument(random);
+            const MailDelta change = document.diff(randomDocument(random));
+            const MailDelta expected = document.compose(change);
+            QCOMPARE(document.apply(change), expected);
+        }
+    }
+
     void composeDeltaOnBody()
     {
         const QJsonArray body = QJsonDocument::fromJson(R"([{"insert":"Hi\n"}])").array();

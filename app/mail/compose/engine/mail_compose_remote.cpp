@@ -121,7 +121,7 @@ void MailComposeRemote::loadBody(const QString& text)
 {
     const QJsonDocument body = QJsonDocument::fromJson(text.toUtf8());
     if (body.isArray())
-        m_body = body.array();
+        setBody(body.array());
 }
 
 void MailComposeRemote::loadStatus(const QVariantMap& status)
@@ -235,12 +235,10 @@ void MailComposeRemote::editBody(const QJsonArray& delta, int length, const void
 {
     if (m_closed)
         return;
-    const std::optional<QJsonArray> composed = mailComposeDelta(m_body, delta);
-    if (!composed) {
+    if (!composeBody(delta)) {
         resync();
         return;
     }
-    m_body = *composed;
     m_saved = false;
     m_error.reset();
     emitEdit(MailComposeEdit{source, false, delta, length, false});
@@ -457,13 +455,10 @@ QCoro::Task<QVariant> MailComposeRemote::handle(QString method, QVariant argumen
     } else if (method == QLatin1String("delta")) {
         const QVariantMap map = argument.toMap();
         const QJsonDocument delta = QJsonDocument::fromJson(map.value(QStringLiteral("delta")).toString().toUtf8());
-        const std::optional<QJsonArray> composed =
-            delta.isArray() ? mailComposeDelta(m_body, delta.array()) : std::nullopt;
-        if (!composed) {
+        if (!delta.isArray() || !composeBody(delta.array())) {
             resync();
             co_return QVariant();
         }
-        m_body = *composed;
         emitEdit(MailComposeEdit{nullptr, false, delta.array(), map.value(QStringLiteral("length")).toInt(), false});
         emit changed();
     } else if (method == QLatin1String("body")) {

@@ -209,7 +209,7 @@ MailComposeSession::MailComposeSession(std::shared_ptr<MailDraft> draft, QVarian
     m_to = m_draft->recipients;
     m_cc = m_draft->cc;
     m_bcc = m_draft->bcc;
-    m_body = m_draft->body;
+    setBody(m_draft->body);
     m_attachments = m_draft->attachments;
 
     Preferences& preferences = CoreService::instance().preferences();
@@ -303,12 +303,10 @@ void MailComposeSession::editBody(const QJsonArray& delta, int length, const voi
 {
     if (m_closed)
         return;
-    const std::optional<QJsonArray> composed = mailComposeDelta(m_body, delta);
-    if (!composed) {
-        push(QStringLiteral("body"), QString::fromUtf8(QJsonDocument(m_body).toJson(QJsonDocument::Compact)));
+    if (!composeBody(delta)) {
+        push(QStringLiteral("body"), QString::fromUtf8(QJsonDocument(body()).toJson(QJsonDocument::Compact)));
         return;
     }
-    m_body = *composed;
     if (source != popoutSource()) {
         QVariantMap argument;
         argument.insert(QStringLiteral("delta"), QString::fromUtf8(QJsonDocument(delta).toJson(QJsonDocument::Compact)));
@@ -322,7 +320,7 @@ void MailComposeSession::editBody(const QJsonArray& delta, int length, const voi
 void MailComposeSession::resync()
 {
     emitEdit(MailComposeEdit{nullptr, false, std::nullopt, std::nullopt, true});
-    push(QStringLiteral("body"), QString::fromUtf8(QJsonDocument(m_body).toJson(QJsonDocument::Compact)));
+    push(QStringLiteral("body"), QString::fromUtf8(QJsonDocument(body()).toJson(QJsonDocument::Compact)));
 }
 
 void MailComposeSession::change()
@@ -332,7 +330,6 @@ void MailComposeSession::change()
     m_draft->recipients = m_to;
     m_draft->cc = m_cc;
     m_draft->bcc = m_bcc;
-    m_draft->body = m_body;
     cancelAutosave();
     m_saved = false;
     m_error.reset();
@@ -341,6 +338,13 @@ void MailComposeSession::change()
         m_autosave.reset();
         DetachedTask::start(autosave());
     });
+}
+
+void MailComposeSession::writeBody()
+{
+    // Once per store command rather than per edit: a keystroke composes
+    // into the session's document only.
+    m_draft->body = body();
 }
 
 void MailComposeSession::cancelAutosave()
@@ -356,6 +360,7 @@ QCoro::Task<void> MailComposeSession::autosave()
     if (!store)
         co_return;
     bool failed = false;
+    writeBody();
     try {
         co_await store->saveDraft(m_draft);
     } catch (...) {
@@ -416,6 +421,7 @@ QCoro::Task<void> MailComposeSession::attach(QStringList paths)
     m_error.reset();
     update();
     bool failed = !store;
+    writeBody();
     if (store) {
         try {
             co_await store->attach(m_draft, paths);
@@ -447,6 +453,7 @@ QCoro::Task<void> MailComposeSession::removeAttachment(MailAttachment attachment
     m_busy = true;
     update();
     bool failed = !store;
+    writeBody();
     if (store) {
         try {
             co_await store->removeAttachment(m_draft, attachment);
@@ -477,6 +484,7 @@ QCoro::Task<bool> MailComposeSession::send(QString noSubject)
     m_error.reset();
     update();
     std::optional<MailSendError> failure;
+    writeBody();
     if (!store) {
         failure = MailSendError::failed;
     } else {
@@ -539,6 +547,7 @@ QCoro::Task<void> MailComposeSession::closingSave()
     if (!store)
         co_return;
     const std::shared_ptr<MailDraft> draft = m_draft;
+    writeBody();
     QString failure;
     try {
         co_await store->saveDraft(draft);

@@ -157,6 +157,8 @@ private:
 
     void listenToSharedValues();
     void change();
+    // Writes the body into the draft, before a store command reads it.
+    void writeBody();
     void cancelAutosave();
     QCoro::Task<void> autosave();
     void update();

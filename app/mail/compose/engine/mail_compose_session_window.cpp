@@ -322,7 +322,7 @@ QVariantMap MailComposeSession::snapshot() const
     }
     QVariantMap map;
     map.insert(QStringLiteral("fields"), fieldsMap());
-    map.insert(QStringLiteral("body"), compactJson(m_body));
+    map.insert(QStringLiteral("body"), compactJson(body()));
     map.insert(QStringLiteral("status"), status());
     map.insert(QStringLiteral("format"), mailFormatJson(m_format).toVariantMap());
     map.insert(QStringLiteral("reply"), m_reply);
