@@ -77,6 +77,18 @@ QQuickItem* newestRow(QQuickItem* list)
     return row;
 }
 
+// The first item named `name` in the visual tree below `root`.
+QQuickItem* visualChild(QQuickItem* root, const QString& name)
+{
+    for (QQuickItem* child : root->childItems()) {
+        if (child->objectName() == name)
+            return child;
+        if (QQuickItem* found = visualChild(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
 int builtPieces(QQuickItem* pieces)
 {
     QQuickItem* content = pieces->property("contentItem").value<QQuickItem*>();
@@ -204,15 +216,20 @@ int main(int argc, char** argv)
 
     // "Read more ...": the whole text in the full-text view.
     QQuickItem* row = newestRow(page->property("list").value<QQuickItem*>());
-    QQuickItem* bubble = row->findChild<QQuickItem*>(QStringLiteral("chatTextBubble"));
+    // The bubble is made by the row's own delegate, a visual child only.
+    QQuickItem* bubble = row ? visualChild(row, QStringLiteral("chatTextBubble")) : nullptr;
     auto* state = page->property("chatState").value<ChatScreenState*>();
     QQuickItem* view = page->findChild<QQuickItem*>(QStringLiteral("fullTextPieces"));
     QElapsedTimer timer;
     timer.start();
+    if (!bubble || !view) {
+        std::fprintf(stderr, "the long text's bubble or the full-text view was not found\n");
+        return 1;
+    }
     QMetaObject::invokeMethod(bubble, "showRest");
     renderUntil(window, [&] { return view && view->isVisible() && builtPieces(view) > 0; }, 10000);
     const double readMore = double(timer.nsecsElapsed()) / 1e6;
-    const int pieces = view ? builtPieces(view) : 0;
+    const int pieces = builtPieces(view);
 
     std::printf("text %d UTF-16 units, openings %d of each chat\n", units, openings);
     const auto print = [](const char* name, const Figures& figures) {
@@ -227,6 +244,12 @@ int main(int argc, char** argv)
                 percentile(growths, 0.5), percentile(growths, 1), peakGrowth);
     std::printf("read more to the first frame of the full text: %.1f ms, %d of %d pieces built\n", readMore, pieces,
                 state->fullText()->rowCount());
+    // A run whose full-text view never showed a piece measured nothing.
+    if (pieces == 0) {
+        std::fprintf(stderr, "the full-text view showed no piece\n");
+        delete page;
+        return 1;
+    }
     delete page;
     ChatScreenState::setSourceForTest(std::nullopt);
     return 0;
