@@ -27,6 +27,8 @@
 #include <QGuiApplication>
 #include <QQuickItem>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -38,7 +40,7 @@ using mervanta::test::OpenAccounts;
 
 namespace {
 
-// A field of /proc/self/status in MiB ("VmRSS").
+// A field of /proc/self/status in MiB ("VmRSS", "RssAnon").
 double statusMiB(const char* field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -135,7 +137,9 @@ int main(int argc, char** argv)
     total.start();
     int maxDelegates = 0;
     int passed = 0;
+    malloc_trim(0);
     const double residentBefore = statusMiB("VmRSS");
+    const double anonymousBefore = statusMiB("RssAnon");
     while (total.elapsed() < 120000) {
         int index = -1;
         QMetaObject::invokeMethod(list, "indexAt", Q_RETURN_ARG(int, index), Q_ARG(double, list->width() / 2),
@@ -155,6 +159,14 @@ int main(int argc, char** argv)
     std::printf("resident memory: %.1f MiB before scrolling, %.1f MiB after, growth %.1f MiB, %.2f kB a row passed\n",
                 residentBefore, residentAfter, residentAfter - residentBefore,
                 passed > 0 ? (residentAfter - residentBefore) * 1024.0 / passed : 0.0);
+    // What of it is freed memory that the allocator kept rather than held
+    // by anything: the growth once the free memory is given back.
+    malloc_trim(0);
+    const double anonymousTrimmed = statusMiB("RssAnon");
+    std::printf("anonymous resident memory (not file pages) once free memory is given back: %.1f MiB before, "
+                "%.1f MiB after, growth %.1f MiB, %.2f kB a row passed\n",
+                anonymousBefore, anonymousTrimmed, anonymousTrimmed - anonymousBefore,
+                passed > 0 ? (anonymousTrimmed - anonymousBefore) * 1024.0 / passed : 0.0);
     if (frames.empty() || passed < rows) {
         std::fprintf(stderr, "the list did not scroll past %d rows\n", rows);
         delete page;
