@@ -1,5 +1,7 @@
 #include "conversation_item_data.h"
 
+#include <algorithm>
+
 namespace localcore {
 
 namespace {
@@ -113,6 +115,23 @@ std::optional<ConversationItemData> ConversationItemData::readOptional(ByteReade
     if (!reader.readOptionPresent())
         return std::nullopt;
     return readItem(reader);
+}
+
+size_t ConversationItemData::longestText(std::span<const uint8_t> encoded)
+{
+    ByteReader reader(encoded.data(), encoded.size());
+    size_t longest = 0;
+    // The heads of the item and of each item it answers lie one after
+    // another, each followed by whether another one answers.
+    bool another = true;
+    while (another) {
+        ConversationItemData head;
+        readHead(reader, head);
+        if (const std::optional<std::string> text = head.payload.textContents())
+            longest = std::max(longest, text->size());
+        another = reader.readOptionPresent();
+    }
+    return longest;
 }
 
 } // namespace localcore

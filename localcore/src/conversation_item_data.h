@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,6 +55,9 @@ struct ConversationItemData {
     static ConversationItemData readItem(ByteReader& reader);
     // An optional item: presence byte, then the item.
     static std::optional<ConversationItemData> readOptional(ByteReader& reader);
+    // The most UTF-8 bytes of any text in an encoded item and the items its
+    // reply chain answers (0 when none is a text). Throws DecodeError.
+    static size_t longestText(std::span<const uint8_t> encoded);
 };
 
 } // namespace localcore

@@ -9,6 +9,7 @@
 #include "wall_clock.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <thread>
@@ -69,11 +70,22 @@ constexpr int kMaxReplyDepth = 16;
 // Refuses a text longer than a message may be. The service refuses them too:
 // a peer's client would otherwise have to take in and lay out a text of any
 // size.
+std::atomic<bool> s_sendLimitChecked{true};
+
 void requireTextWithinLimit(size_t bytes)
 {
-    if (bytes > ConversationStore::kMaxTextBytes)
+    if (bytes > ConversationStore::kMaxTextBytes && s_sendLimitChecked.load())
         throw CallError::coreError("the text is too long: " + std::to_string(bytes) + " bytes, at most "
                                    + std::to_string(ConversationStore::kMaxTextBytes));
+}
+
+// A peer's core may skip the check its sender makes: a delivered text over
+// the limit is refused like a malformed delivery, before anything is stored
+// or announced.
+void requireReceivedTextWithinLimit(const ItemPayload& payload)
+{
+    if (const std::optional<std::string> text = payload.textContents(); text && text->size() > ConversationStore::kMaxTextBytes)
+        throw DecodeError("a delivered text is over the limit: " + std::to_string(text->size()) + " bytes");
 }
 
 // The open stores, and the thread that takes deliveries for them (and looks
@@ -195,6 +207,11 @@ struct ConversationStore::StoredRow {
         return row;
     }
 };
+
+void ConversationStore::setSendLimitChecked(bool checked)
+{
+    s_sendLimitChecked.store(checked);
+}
 
 void ConversationStore::setGroupMembers(GroupMembers members)
 {
@@ -913,6 +930,7 @@ bool ConversationStore::apply(const DeliveryQueue::Delivery& delivery, std::vect
             row.item.replyTo = body.readBytes();
         }
         row.item.payload = ItemPayload::read(body);
+        requireReceivedTextWithinLimit(row.item.payload);
         // A member's line about joining or leaving the group's call names
         // that member: the account that sent it.
         if (delivery.kind == DeliveryQueue::Event && delivery.group && row.item.payload.isConferenceEvent())
@@ -929,6 +947,8 @@ bool ConversationStore::apply(const DeliveryQueue::Delivery& delivery, std::vect
             ConversationItemData::readItem(reply);
             if (!reply.atEnd())
                 row.item.replyTo.clear();
+            else if (ConversationItemData::longestText(row.item.replyTo) > kMaxTextBytes)
+                throw DecodeError("a text in the answered item is over the limit");
         }
         // Only the file the item names is taken from what came with it.
         const std::optional<Uuid> attachment = row.item.payload.attachmentId();
@@ -937,11 +957,19 @@ bool ConversationStore::apply(const DeliveryQueue::Delivery& delivery, std::vect
             if (offered && attachment && offered->id == *attachment)
                 AttachmentStore::keepOffer(*m_session, offer);
         }
+        // Whether to announce it is decided before the item shows: by the
+        // user's setting and the conversation's mute as they are now.
+        std::optional<std::string> announced;
+        if (delivery.kind == DeliveryQueue::Item) {
+            announced = row.item.payload.textContents();
+            if (announced && !RegisteredNotificationProvider::conversationWanted(*m_session, conversation))
+                announced.reset();
+        }
         insert(conversation, row, {});
         changed.push_back(conversation);
         if (delivery.kind == DeliveryQueue::Item) {
-            if (const std::optional<std::string> text = row.item.payload.textContents())
-                texts.push_back({conversation, *text});
+            if (announced)
+                texts.push_back({conversation, std::move(*announced)});
             ByteWriter none;
             post({delivery.sender}, DeliveryQueue::Receipt, delivery.item, delivery.group, none.bytes());
         }
@@ -957,6 +985,7 @@ bool ConversationStore::apply(const DeliveryQueue::Delivery& delivery, std::vect
         if (!removal && row->item.payload.tag() != ItemPayload::Text)
             return false;
         const ItemPayload payload = removal ? ItemPayload::deleted() : ItemPayload::text(body.readText());
+        requireReceivedTextWithinLimit(payload);
         {
             std::lock_guard dbLock(m_session->mutex());
             SqliteDatabase& db = m_session->db();

@@ -47,6 +47,10 @@ public:
     // The most UTF-8 bytes a text message (sent, forwarded or edited) may
     // hold; a longer one is refused before anything is stored or delivered.
     static constexpr size_t kMaxTextBytes = 64 * 1024;
+    // Tests only: false makes this process send and edit texts of any size,
+    // as a peer whose core skips the check would. The check of received
+    // texts stays.
+    static void setSendLimitChecked(bool checked);
 
     // An item put into a conversation of this profile only; name the fields
     // given: {.payload = ..., .sender = ...}.

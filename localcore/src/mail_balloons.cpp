@@ -53,7 +53,9 @@ void MailBalloons::check(const std::shared_ptr<Session>& session)
     MailFolder inbox;
     inbox.tag = MailFolder::Inbox;
     const std::vector<MailRecord> mails = MailDatabase::of(*session)->mails(account, inbox);
-
+    // Switched off: new mail is learned, not announced. Read after the
+    // mails, so that mail that came after a change of the setting meets it.
+    const bool wanted = RegisteredNotificationProvider::messagesWanted(*session);
     std::set<std::string> unread;
     std::vector<const MailRecord*> arrived;
     std::vector<std::string> gone;
@@ -65,7 +67,7 @@ void MailBalloons::check(const std::shared_ptr<Session>& session)
                 continue;
             const std::string key = mail.id.toString();
             unread.insert(key);
-            if (state.primed && !state.unread.contains(key)) {
+            if (wanted && state.primed && !state.unread.contains(key)) {
                 arrived.push_back(&mail);
                 state.announced.insert(key);
             }

@@ -1,5 +1,7 @@
 #include "registered_notification_provider.h"
 
+#include "contact_book.h"
+#include "settings_store.h"
 #include "uuid.h"
 
 #include <atomic>
@@ -70,6 +72,23 @@ void RegisteredNotificationProvider::withdrawMail(const std::string& key)
     if (table == nullptr || table->remove_mail_balloon == nullptr)
         return;
     table->remove_mail_balloon(provider, key.c_str());
+}
+
+bool RegisteredNotificationProvider::messagesWanted(Session& session)
+{
+    static const std::optional<uint32_t> key = SettingCatalog::idOf("settings.notifications.sound.message");
+    if (!key)
+        return true;
+    const SettingData value = SettingsStore::read(session, *key).value;
+    return value.tag != SettingData::Tag::Flag || value.flag;
+}
+
+bool RegisteredNotificationProvider::conversationWanted(Session& session, const Uuid& conversation)
+{
+    if (!messagesWanted(session))
+        return false;
+    const std::optional<ContactData> contact = ContactBook::find(session, conversation);
+    return !contact || !contact->muted;
 }
 
 } // namespace localcore

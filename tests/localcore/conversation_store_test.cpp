@@ -13,6 +13,8 @@
 #include "localcore/src/registered_notification_provider.h"
 #include "localcore/src/server_address.h"
 #include "localcore/src/service_hub.h"
+#include "localcore/src/setting_catalog.h"
+#include "localcore/src/settings_store.h"
 #include "tests/support/test_registry.h"
 
 #include <QTemporaryDir>
@@ -364,6 +366,78 @@ private slots:
         ConversationStore::setGroupMembers(nullptr);
     }
 
+    // A peer whose core skips the sender's check sends texts, edits and
+    // replies over the limit: the receiving core refuses each delivery as a
+    // malformed one, stores and announces nothing of it, and takes what
+    // comes after it.
+    void oversizedTextsFromAPeerAreRefused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<qint64>("bytes");
+        for (const qint64 bytes : {qint64(16) << 20, qint64(200) << 20}) {
+            const QByteArray size = QByteArray::number(bytes >> 20) + " MiB";
+            QTest::newRow("text " + size) << QStringLiteral("text") << bytes;
+            QTest::newRow("edit " + size) << QStringLiteral("edit") << bytes;
+        }
+        QTest::newRow("reply 16 MiB") << QStringLiteral("reply") << (qint64(16) << 20);
+        QTest::newRow("text one byte over") << QStringLiteral("text") << qint64(ConversationStore::kMaxTextBytes + 1);
+        QTest::newRow("reply one byte over") << QStringLiteral("reply") << qint64(ConversationStore::kMaxTextBytes + 1);
+    }
+
+    void oversizedTextsFromAPeerAreRefused()
+    {
+        QFETCH(QString, kind);
+        QFETCH(qint64, bytes);
+        RegisteredNotificationProvider::install(&s_announcedProvider);
+        ConversationStore& ann = *ConversationStore::of(m_ann);
+        ConversationStore& ben = *ConversationStore::of(m_ben);
+        const Uuid original = ann.send(m_ben->account(), ItemPayload::text("original"));
+        QVERIFY(settle({&ann, &ben}, [&] { return itemWithId(ben, m_ann->account(), original).has_value(); }));
+        const std::vector<ConversationItemData> before = itemsOf(ben, m_ann->account());
+
+        ConversationStore::setSendLimitChecked(false);
+        {
+            const std::string huge(size_t(bytes), 'x');
+            if (kind == QLatin1String("text")) {
+                ann.send(m_ben->account(), ItemPayload::text(huge));
+            } else if (kind == QLatin1String("edit")) {
+                ann.editText(m_ben->account(), original, huge);
+            } else {
+                ConversationItemData answered = *itemWithId(ann, m_ben->account(), original);
+                answered.payload = ItemPayload::text(huge);
+                ann.send(m_ben->account(), ItemPayload::text("a short answer"), answered);
+            }
+        }
+        ConversationStore::setSendLimitChecked(true);
+        const Uuid marker = ann.send(m_ben->account(), ItemPayload::text("after it"));
+        QVERIFY(settle({&ben}, [&] { return itemWithId(ben, m_ann->account(), marker).has_value(); }));
+
+        std::vector<ConversationItemData> after = itemsOf(ben, m_ann->account());
+        QCOMPARE(after.back().id, marker);
+        after.pop_back();
+        QCOMPARE(after.size(), before.size());
+        for (size_t i = 0; i < after.size(); ++i) {
+            QCOMPARE(after[i].id, before[i].id);
+            QCOMPARE(after[i].payload, before[i].payload);
+            QCOMPARE(after[i].edited, before[i].edited);
+        }
+        // Nothing of the refused delivery was announced; the marker was.
+        const auto announced = [](const std::string& text) {
+            const auto messages = s_announced.read(&Announced::messages);
+            return std::any_of(messages.begin(), messages.end(), [&](const auto& m) { return m.second == text; });
+        };
+        QVERIFY(settle({&ben}, [&] { return announced("after it"); }));
+        QVERIFY(!announced(std::string(RegisteredNotificationProvider::kPreviewBytes, 'x')));
+        QVERIFY(!announced("a short answer"));
+        RegisteredNotificationProvider::install(nullptr);
+        {
+            std::lock_guard lock(s_announced.mutex);
+            s_announced.messages.clear();
+        }
+        ann.clear(m_ben->account());
+        ben.clear(m_ann->account());
+    }
+
     // Each incoming text message is announced to the plug-in's provider
     // (entry 5) with its conversation's uid and the text; other items are
     // not.
@@ -389,6 +463,73 @@ private slots:
         // A preview never ends inside a character: 255 bytes, then a
         // two-byte one.
         QCOMPARE(RegisteredNotificationProvider::preview(std::string(255, 'a') + "\xC3\xA9x").size(), size_t(255));
+    }
+
+    // Nothing is announced of a muted conversation, nor of any message or
+    // mail while the user has message notifications off; the messages
+    // themselves arrive as always.
+    void mutedAndSwitchedOffAreNotAnnounced()
+    {
+        ConversationStore& ann = *ConversationStore::of(m_ann);
+        ConversationStore& cleo = *ConversationStore::of(m_cleo);
+        ContactBook::add(*m_cleo, m_ann->account(), {});
+        ContactBook::add(*m_cleo, m_ben->account(), {});
+        const uint32_t key = *SettingCatalog::idOf("settings.notifications.sound.message");
+        const auto setMessageNotifications = [&](bool on) {
+            SettingsStore::write(*m_cleo, {{key, SettingData::ofFlag(on).encode()}});
+        };
+        const std::shared_ptr<MailDatabase> mail = MailDatabase::of(*m_ben);
+        const auto sendMail = [&](const std::string& subject) {
+            const Uuid draft = mail->create(m_ben->account(), std::nullopt, subject);
+            mail->editFields(m_ben->account(), draft, {m_ben->account(), {m_cleo->account()}, {}, {}, subject});
+            mail->send(m_ben->account(), draft);
+        };
+        MailBalloons::check(m_cleo);
+        RegisteredNotificationProvider::install(&s_announcedProvider);
+        const auto announcedTexts = [] {
+            std::vector<std::string> texts;
+            for (const auto& message : s_announced.read(&Announced::messages))
+                texts.push_back(message.second);
+            for (const auto& mail : s_announced.read(&Announced::mails))
+                texts.push_back(mail[3]);
+            return texts;
+        };
+        const auto receive = [&](const char* text) {
+            const Uuid id = ann.send(m_cleo->account(), ItemPayload::text(text));
+            QVERIFY(settle({&cleo}, [&] { return itemWithId(cleo, m_ann->account(), id).has_value(); }));
+        };
+        const auto announced = [&](const std::string& text) {
+            const std::vector<std::string> texts = announcedTexts();
+            return std::find(texts.begin(), texts.end(), text) != texts.end();
+        };
+
+        ContactBook::setMuted(*m_cleo, m_ann->account(), true);
+        receive("while muted");
+        ContactBook::setMuted(*m_cleo, m_ann->account(), false);
+        setMessageNotifications(false);
+        receive("while switched off");
+        sendMail("mail while switched off");
+        MailBalloons::check(m_cleo);
+        setMessageNotifications(true);
+        MailBalloons::check(m_cleo);
+        receive("announced again");
+        sendMail("mail announced again");
+        MailBalloons::check(m_cleo);
+
+        QVERIFY(!announced("while muted"));
+        QVERIFY(!announced("while switched off"));
+        QVERIFY(!announced("mail while switched off"));
+        QVERIFY(announced("announced again"));
+        QVERIFY(announced("mail announced again"));
+        RegisteredNotificationProvider::install(nullptr);
+        {
+            std::lock_guard lock(s_announced.mutex);
+            s_announced.messages.clear();
+            s_announced.mails.clear();
+        }
+        SettingsStore::write(*m_cleo, {{key, SettingData::reset().encode()}});
+        ann.clear(m_cleo->account());
+        cleo.clear(m_ann->account());
     }
 
     // A new mail in the inbox is announced once (entry 8, its key the
