@@ -41,12 +41,14 @@ bool createExclusively(const QString& path, ExportFileMode mode)
 
 // Characters that make a name show something else than it is, or nothing:
 // C0 and C1 controls, the direction controls and marks, zero-width and
-// other invisible formatting characters.
+// other invisible formatting characters, the line and paragraph separators,
+// the tag characters and the Hangul fillers.
 bool isHiddenCharacter(char32_t c)
 {
     return c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x00ad || c == 0x061c || c == 0x180e ||
            (c >= 0x200b && c <= 0x200f) || (c >= 0x202a && c <= 0x202e) || (c >= 0x2060 && c <= 0x2064) ||
-           (c >= 0x2066 && c <= 0x2069) || c == 0xfeff;
+           (c >= 0x2066 && c <= 0x2069) || c == 0xfeff || c == 0x2028 || c == 0x2029 ||
+           (c >= 0xe0000 && c <= 0xe007f) || c == 0x115f || c == 0x1160 || c == 0x3164 || c == 0xffa0;
 }
 
 // Characters a Windows file name cannot hold (":" would name a stream of

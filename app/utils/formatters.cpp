@@ -25,10 +25,14 @@ QString twoDigits(int64_t value)
     return text;
 }
 
+// Controls, direction controls and marks, the line and paragraph separators
+// (which break a name over two lines), the tag characters (invisible) and the
+// Hangul fillers (shown as a blank or a box).
 bool isControlOrDirection(char32_t c)
 {
     return c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x061c || c == 0x200e || c == 0x200f ||
-           (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069);
+           (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069) || c == 0x2028 || c == 0x2029 ||
+           (c >= 0xe0000 && c <= 0xe007f) || c == 0x115f || c == 0x1160 || c == 0x3164 || c == 0xffa0;
 }
 
 } // namespace

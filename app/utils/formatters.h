@@ -44,8 +44,9 @@ QString formatDateTime(MicrosecondTime instant, MicrosecondTime now);
 QString getFontSize(const AppLocalizations& localizations, double factor);
 
 // A file name from outside as the interface shows it: each control
-// character and each direction control or mark (which could make
-// "invoice\u202Efdp.exe" read as "invoiceexe.pdf") shows as a visible
+// character, each direction control or mark (which could make
+// "invoice\u202Efdp.exe" read as "invoiceexe.pdf"), each line or paragraph
+// separator, tag character and Hangul filler shows as a visible
 // "[U+XXXX]", so the extension shown is the one the name ends with.
 QString shownFileName(const QString& name);
 

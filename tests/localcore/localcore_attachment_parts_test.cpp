@@ -314,6 +314,13 @@ private slots:
         QTest::newRow("long") << QString(300, 'x') << QString(255, 'x');
         QTest::newRow("long, not cut inside a character") << QString(128, 'x') + QString(200, QChar(0x00e9))
                                                           << QString(128, 'x') + QString(63, QChar(0x00e9));
+        // The extension stays: 125 two-byte letters and ".pdf" fit 255 bytes.
+        QTest::newRow("long, extension kept") << QString(200, QChar(0x00e9)) + ".pdf"
+                                              << QString(125, QChar(0x00e9)) + ".pdf";
+        QTest::newRow("long, folders and extension") << "a/b/" + QString(300, 'x') + ".tar.gz"
+                                                     << QString(252, 'x') + ".gz";
+        QTest::newRow("long extension cut with the rest") << "a." + QString(300, 'b') << "a." + QString(253, 'b');
+        QTest::newRow("long, leading dot only") << "." + QString(300, 'x') << "." + QString(254, 'x');
     }
 
     void safeLastComponents()

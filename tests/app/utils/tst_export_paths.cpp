@@ -97,6 +97,16 @@ private slots:
         QTest::newRow("hidden extension") << u"evil.ex\u200De"_s << u"evil.ex\u200De"_s << "evil.exe";
         QTest::newRow("mark before the extension") << u"photo\u200F.jpg"_s << "photo[U+200F].jpg" << "photo.jpg";
         QTest::newRow("nothing but hidden characters") << u"\u202E\u200B."_s << "[U+202E]\u200B." << "attachment";
+        QTest::newRow("line separator") << u"a\u2028b.pdf"_s << "a[U+2028]b.pdf" << "ab.pdf";
+        QTest::newRow("paragraph separator") << u"a\u2029.pdf"_s << "a[U+2029].pdf" << "a.pdf";
+        QTest::newRow("tag characters") << u"pay\U000E0065\U000E0078\U000E0065.pdf"_s
+                                        << "pay[U+E0065][U+E0078][U+E0065].pdf" << "pay.pdf";
+        QTest::newRow("tag characters, ends of the block") << u"\U000E0000x\U000E007F.txt"_s
+                                                           << "[U+E0000]x[U+E007F].txt" << "x.txt";
+        QTest::newRow("Hangul fillers") << u"x\u3164\u115F\u1160\uFFA0.exe"_s
+                                        << "x[U+3164][U+115F][U+1160][U+FFA0].exe" << "x.exe";
+        QTest::newRow("Hangul syllables stay") << u"\uD55C\uAE00.txt"_s << u"\uD55C\uAE00.txt"_s
+                                               << u"\uD55C\uAE00.txt"_s;
         QTest::newRow("right-to-left letters stay") << u"\u05e9\u05dc\u05d5\u05dd.txt"_s
                                                     << u"\u05e9\u05dc\u05d5\u05dd.txt"_s
                                                     << u"\u05e9\u05dc\u05d5\u05dd.txt"_s;
