@@ -24,16 +24,16 @@ int64_t VideoTextureRegistry::registerTexture()
     return id;
 }
 
-void VideoTextureRegistry::publishFrame(int64_t texture, uint32_t width, uint32_t height, const uint8_t* pixels)
+bool VideoTextureRegistry::publishFrame(int64_t texture, uint32_t width, uint32_t height, const uint8_t* pixels)
 {
     if (pixels == nullptr || width == 0 || height == 0 || width > maxFrameSide || height > maxFrameSide)
-        return;
+        return false;
     QImage buffer;
     {
         std::lock_guard lock(m_mutex);
         const auto found = m_textures.find(texture);
         if (found == m_textures.end())
-            return;
+            return false;
         buffer = std::move(found->spare);
     }
     // The spare buffer is written in place only while no view still holds
@@ -41,7 +41,7 @@ void VideoTextureRegistry::publishFrame(int64_t texture, uint32_t width, uint32_
     if (buffer.width() != int(width) || buffer.height() != int(height) || !buffer.isDetached())
         buffer = QImage(int(width), int(height), frameFormat);
     if (buffer.isNull())
-        return;
+        return false;
     const size_t rowBytes = size_t(width) * 4;
     if (size_t(buffer.bytesPerLine()) == rowBytes) {
         std::memcpy(buffer.bits(), pixels, rowBytes * height);
@@ -54,7 +54,7 @@ void VideoTextureRegistry::publishFrame(int64_t texture, uint32_t width, uint32_
         std::lock_guard lock(m_mutex);
         const auto found = m_textures.find(texture);
         if (found == m_textures.end())
-            return;
+            return false;
         found->spare = std::move(found->latest);
         found->latest = std::move(buffer);
         ++found->frames;
@@ -63,6 +63,7 @@ void VideoTextureRegistry::publishFrame(int64_t texture, uint32_t width, uint32_
     }
     if (notice)
         notify(texture);
+    return true;
 }
 
 void VideoTextureRegistry::unregisterTexture(int64_t texture)

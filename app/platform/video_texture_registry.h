@@ -38,8 +38,9 @@ public:
     int64_t registerTexture();
     // The texture's new frame: width x height pixels, rows of width x 4
     // bytes, top row first, read before this returns. Frames of an unknown
-    // texture, of a side of 0 or above maxFrameSide are dropped. Any thread.
-    void publishFrame(int64_t texture, uint32_t width, uint32_t height, const uint8_t* pixels);
+    // texture, without pixels, of a side of 0 or above maxFrameSide are
+    // dropped. True when the frame was taken. Any thread.
+    bool publishFrame(int64_t texture, uint32_t width, uint32_t height, const uint8_t* pixels);
     // The texture is gone; its frames with it. Any thread.
     void unregisterTexture(int64_t texture);
 

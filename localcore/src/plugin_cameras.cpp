@@ -119,13 +119,19 @@ int32_t PluginCameras::pushYuy2(MessagingVideo_Producer* self, uint32_t width, u
 
 void PluginCameras::deliver(uint32_t width, uint32_t height, uint32_t stride, const uint8_t* frame)
 {
-    if (frame == nullptr || width == 0 || height == 0 || width % 2 != 0 || stride < width * 2)
+    if (frame == nullptr || !accepts(width, height, stride))
         return;
     Frame converted{int32_t(width), int32_t(height), toRgba(width, height, stride, frame)};
     // The other participants of calls that show this camera.
     CallMedia::instance().cameraFrame(width, height, stride, frame, converted.rgba);
     std::lock_guard lock(m_frameMutex);
     m_latest = std::move(converted);
+}
+
+bool PluginCameras::accepts(uint32_t width, uint32_t height, uint32_t stride)
+{
+    return width != 0 && height != 0 && width % 2 == 0 && uint64_t(stride) >= uint64_t(width) * 2 &&
+           uint64_t(width) * height <= kMaxFramePixels;
 }
 
 int32_t PluginCameras::pushBgra(MessagingVideo_Producer*, uint32_t, uint32_t, uint32_t, const uint8_t*)

@@ -43,9 +43,15 @@ public:
     std::optional<Frame> latest() const;
 
     // A frame the camera delivered (YUY2 rows of `stride` bytes, on the
-    // driver's thread): kept as the latest and handed to CallMedia. Frames of
-    // an odd width or with rows shorter than 2 x width are dropped.
+    // driver's thread): kept as the latest and handed to CallMedia. Frames
+    // that accepts() refuses are dropped.
     void deliver(uint32_t width, uint32_t height, uint32_t stride, const uint8_t* frame);
+    // The largest frame taken, in pixels (an 8K frame fits).
+    static constexpr uint64_t kMaxFramePixels = uint64_t(1) << 25;
+    // Whether a frame of this size can be taken: an even width, a height,
+    // rows of at least 2 x width bytes (counted without overflow) and at
+    // most kMaxFramePixels pixels.
+    static bool accepts(uint32_t width, uint32_t height, uint32_t stride);
 
     // YUY2 rows (Y0 U Y1 V) of an even width to RGBA, BT.601 limited range.
     static std::vector<uint8_t> toRgba(uint32_t width, uint32_t height, uint32_t stride, const uint8_t* frame);

@@ -7,6 +7,7 @@
 // call is over.
 
 #include "localcore/src/call_media.h"
+#include "localcore/src/plugin_cameras.h"
 #include "localcore/src/media_link.h"
 #include "localcore/src/uuid.h"
 
@@ -114,6 +115,48 @@ private slots:
             core::MediaLink::decode(reinterpret_cast<const uint8_t*>(header.constData()), size_t(header.size()), malformed);
         QVERIFY(malformed);
         QVERIFY(!decoded);
+    }
+
+    // The camera's frame sizes, as a driver reports them: rows of at least
+    // 2 x width bytes, counted where 2 x width passes 32 bits, and no frame
+    // above the size bound (which a wrapped row check would let through to an
+    // allocation of gigabytes). A refused frame does not replace the latest.
+    void cameraFrameSizes_data()
+    {
+        QTest::addColumn<uint>("width");
+        QTest::addColumn<uint>("height");
+        QTest::addColumn<uint>("stride");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("640 x 480") << 640u << 480u << 1280u << true;
+        QTest::newRow("padded rows") << 640u << 480u << 1536u << true;
+        QTest::newRow("8K") << 7680u << 4320u << 15360u << true;
+        QTest::newRow("rows too short") << 640u << 480u << 1279u << false;
+        QTest::newRow("odd width") << 641u << 480u << 1282u << false;
+        QTest::newRow("no height") << 640u << 0u << 1280u << false;
+        QTest::newRow("width 2^31, stride 0") << 0x80000000u << 1u << 0u << false;
+        QTest::newRow("width 2^31 + 2, stride 4") << 0x80000002u << 1u << 4u << false;
+        QTest::newRow("largest width") << 0xfffffffeu << 1u << 0xffffffffu << false;
+        QTest::newRow("too many pixels") << 8192u << 8192u << 16384u << false;
+    }
+
+    void cameraFrameSizes()
+    {
+        QFETCH(uint, width);
+        QFETCH(uint, height);
+        QFETCH(uint, stride);
+        QFETCH(bool, accepted);
+        QCOMPARE(core::PluginCameras::accepts(width, height, stride), accepted);
+        if (accepted)
+            return;
+        // Delivered anyway (the bytes are never read): the latest stays.
+        core::PluginCameras& cameras = core::PluginCameras::instance();
+        const std::vector<uint8_t> small(4 * 2 * 2, 0x80);
+        cameras.deliver(2, 2, 4, small.data());
+        const uint8_t byte = 0;
+        cameras.deliver(width, height, stride, &byte);
+        QVERIFY(cameras.latest().has_value());
+        QCOMPARE(cameras.latest()->width, 2);
+        QCOMPARE(cameras.latest()->height, 2);
     }
 
     void onlyTheCallsPeerIsTaken()

@@ -53,24 +53,25 @@ private slots:
         QVERIFY(registry.frame(first).isNull());
 
         const auto small = solidFrame(640, 480, qRgb(255, 0, 0), 1);
-        registry.publishFrame(first, 640, 480, small.data());
+        QVERIFY(registry.publishFrame(first, 640, 480, small.data()));
         QCOMPARE(registry.frame(first).size(), QSize(640, 480));
         const auto large = solidFrame(1280, 720, qRgb(0, 0, 255), 2);
-        registry.publishFrame(first, 1280, 720, large.data());
+        QVERIFY(registry.publishFrame(first, 1280, 720, large.data()));
         const QImage latest = registry.frame(first);
         QCOMPARE(latest.size(), QSize(1280, 720));
         QCOMPARE(latest.pixel(0, 0), qRgb(2, 0, 255));
         QCOMPARE(latest.pixel(1279, 719), qRgb(0, 0, 255));
         QVERIFY(registry.frame(second).isNull());
 
-        registry.publishFrame(second, 0, 480, small.data());
-        registry.publishFrame(second, 640, 480, nullptr);
+        QVERIFY(!registry.publishFrame(second, 0, 480, small.data()));
+        QVERIFY(!registry.publishFrame(second, 640, 480, nullptr));
+        QVERIFY(!registry.publishFrame(second, 8193, 1, small.data()));
         QCOMPARE(registry.frameCount(second), uint64_t(0));
 
         registry.unregisterTexture(first);
         QVERIFY(!registry.isRegistered(first));
         QVERIFY(registry.frame(first).isNull());
-        registry.publishFrame(first, 640, 480, small.data());
+        QVERIFY(!registry.publishFrame(first, 640, 480, small.data()));
         QVERIFY(registry.frame(first).isNull());
         QVERIFY(registry.registerTexture() != first);
     }
