@@ -115,6 +115,14 @@ void NotificationService::clearOpenEmailThread(const QString& threadId)
         setOpenEmailThread(std::nullopt);
 }
 
+void NotificationService::setLocked(bool locked)
+{
+    if (m_locked == locked)
+        return;
+    m_locked = locked;
+    ignoringFailure(m_channel.invokeMethod(QStringLiteral("setLocked"), locked));
+}
+
 void NotificationService::sendOpenTargets()
 {
     ignoringFailure(m_channel.invokeMethod(QStringLiteral("setOpenTargets"),

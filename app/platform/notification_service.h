@@ -12,7 +12,8 @@ namespace mervanta {
 
 // The application's side of the native plug-in's notifications channel:
 // the tray's texts, and which conversation and mail thread are on screen
-// (the plug-in shows no balloon for them while the window is in front).
+// (the plug-in shows no balloon for them while the window is in front), and
+// whether the application is locked.
 class NotificationService : public QObject {
     Q_OBJECT
 
@@ -48,6 +49,10 @@ public:
     // Makes the conversation of `location` the open one, when it differs.
     void applyLocation(const QString& location);
     void setOpenEmailThread(const std::optional<QString>& threadId);
+    // Tells the plug-in whether the application is locked (its lock screen
+    // is up, or would be at the next show): while it is, notifications
+    // carry nothing of what they announce. Sent when it changes.
+    void setLocked(bool locked);
     // Forgets the open mail thread when it is `threadId`.
     void clearOpenEmailThread(const QString& threadId);
 
@@ -68,6 +73,7 @@ private:
     UidText m_uidText;
     std::optional<QString> m_openConversation;
     std::optional<QString> m_openEmailThread;
+    std::optional<bool> m_locked;
 };
 
 } // namespace mervanta

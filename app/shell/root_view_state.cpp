@@ -62,6 +62,8 @@ RootViewState::~RootViewState()
 {
     if (m_backgroundTimer)
         Clock::instance().cancel(*m_backgroundTimer);
+    if (m_lockDueTimer)
+        Clock::instance().cancel(*m_lockDueTimer);
     m_notifications.setMethodCallHandler({});
     m_activation.setMethodCallHandler({});
     setUncaughtErrorHandler({});
@@ -77,6 +79,12 @@ void RootViewState::start()
         [this](const QString& method, const QVariant& arguments) { return handleNotifications(method, arguments); });
     // 2. Keep the plug-in told which conversation is open.
     m_windowsNotifications->trackOpenConversation(*router);
+    // ... and whether the application is locked.
+    connect(router, &AppRouter::lockPageChanged, this, &RootViewState::updateLockedForNotifications);
+    connect(&theme(), &Preferences::pinChanged, this, &RootViewState::updateLockedForNotifications);
+    connect(&CoreService::instance(), &CoreService::lockedChanged, this,
+            &RootViewState::updateLockedForNotifications);
+    updateLockedForNotifications();
     // 3. This platform has no local-notifications facility of its own: the
     // application shows no local notifications, so there is nothing to set up.
     // 4. The error hooks, again whenever the crash-reporting preference changes.
@@ -287,6 +295,10 @@ void RootViewState::activate()
     hideBlur();
     resumeRule(ResumeForm::resume);
     CoreService::instance().setInBackground(false);
+    if (m_lockDueTimer)
+        Clock::instance().cancel(*std::exchange(m_lockDueTimer, std::nullopt));
+    m_lockDue = false;
+    updateLockedForNotifications();
 }
 
 void RootViewState::deactivate()
@@ -315,6 +327,27 @@ void RootViewState::enterBackground(const QDateTime& wallTime, std::int64_t boot
     CoreService::instance().setBackgroundSince(wallTime, bootMs);
     CoreService::instance().setInBackground(true);
     showBlur();
+    // From the time-out on, the next show would be the lock page.
+    Clock& clock = Clock::instance();
+    if (m_lockDueTimer)
+        clock.cancel(*std::exchange(m_lockDueTimer, std::nullopt));
+    const std::int64_t timeoutMs = TimeoutOptionsExtension::duration(theme().lockTimeout()).count();
+    const std::int64_t left = timeoutMs - (clock.sinceBootMs() - bootMs);
+    m_lockDue = left <= 0;
+    if (!m_lockDue) {
+        m_lockDueTimer = clock.singleShot(std::chrono::milliseconds(left), &m_timerContext, [this] {
+            m_lockDueTimer.reset();
+            m_lockDue = m_inBackground;
+            updateLockedForNotifications();
+        });
+    }
+    updateLockedForNotifications();
+}
+
+void RootViewState::updateLockedForNotifications()
+{
+    m_windowsNotifications->setLocked(theme().pinSet() && (m_context.router()->hasLockPage() ||
+                                                           CoreService::instance().locked() || m_lockDue));
 }
 
 void RootViewState::showBlur()

@@ -94,6 +94,10 @@ private:
     void onWindowClose();
     void applyLocale();
     void runPendingNavigation();
+    // Tells the plug-in whether the application is locked: a PIN is set and
+    // the lock page is up, or the lock time-out has run out in the
+    // background.
+    void updateLockedForNotifications();
 
     EngineContext& m_context;
     MethodChannel m_notifications;
@@ -102,6 +106,9 @@ private:
     bool m_hostActive = true;
     bool m_inBackground = false;
     std::optional<Clock::TimerId> m_backgroundTimer;
+    // The lock time-out running in the background, and whether it ran out.
+    std::optional<Clock::TimerId> m_lockDueTimer;
+    bool m_lockDue = false;
     bool m_blurShown = false;
     bool m_firstFrameSeen = false;
     bool m_reportToCrashReporting = false;

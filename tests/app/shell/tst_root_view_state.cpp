@@ -38,6 +38,8 @@ class TestRootViewState : public QObject {
     std::unique_ptr<RootViewState> state;
     QList<int> exitCodes;
     QVariantMap trayTexts;
+    // Every "setLocked" the plug-in was sent, in order.
+    QList<bool> lockedSent;
 
     Preferences& theme() { return CoreService::instance().preferences(); }
     AppRouter& router() { return *context->router(); }
@@ -79,10 +81,13 @@ private slots:
         exitCodes.clear();
         context->exitProcess = [this](int code) { exitCodes << code; };
         trayTexts.clear();
+        lockedSent.clear();
         hostChannel(QString::fromLatin1(NotificationService::channelName))
             .setMethodCallHandler([this](const QString& method, const QVariant& arguments) -> QCoro::Task<QVariant> {
                 if (method == QLatin1String("configureTray"))
                     trayTexts = arguments.toMap();
+                if (method == QLatin1String("setLocked"))
+                    lockedSent << arguments.toBool();
                 co_return QVariant();
             });
         state = std::make_unique<RootViewState>(*context);
@@ -299,6 +304,43 @@ private slots:
         // A call already running when the first frame shows: pushed once.
         state->afterFirstFrame();
         QCOMPARE(router().rootNavigator()->pages().size(), 3);
+    }
+
+    // The plug-in hears that the application is locked while a PIN is set
+    // and the lock page is up, or from the moment the lock time-out has run
+    // out in the background (the next show would be the lock page); it
+    // hears it once per change.
+    void lockedStateReachesThePlugin()
+    {
+        QTRY_COMPARE(lockedSent, QList<bool>{false});
+        theme().setPinValue(QStringLiteral("hash"));
+        theme().setLockTimeoutValue(TimeoutOptions::thirtySeconds);
+        hostActive(false);
+        clock->advance(29s);
+        QCoreApplication::processEvents();
+        QCOMPARE(lockedSent, QList<bool>{false});
+        clock->advance(1s);
+        QTRY_COMPARE(lockedSent, (QList<bool>{false, true}));
+        hostActive(true);
+        QCOMPARE(lockPages(), 1);
+        // Unlocking ends it; a short absence does not lock.
+        router().rootNavigator()->topPage()->unlock();
+        QTRY_COMPARE(lockedSent, (QList<bool>{false, true, false}));
+        hostActive(false);
+        clock->advance(10s);
+        hostActive(true);
+        QCOMPARE(lockPages(), 0);
+        // Immediately: locked as soon as the window is left.
+        theme().setLockTimeoutValue(TimeoutOptions::immediately);
+        hostActive(false);
+        QTRY_COMPARE(lockedSent, (QList<bool>{false, true, false, true}));
+        hostActive(true);
+        router().rootNavigator()->topPage()->unlock();
+        // The start-up lock page counts too; without a PIN nothing locks.
+        router().push(QStringLiteral("/pin-lock"));
+        theme().setPinValue(QString());
+        QTRY_COMPARE(lockedSent, (QList<bool>{false, true, false, true, false, true, false}));
+        QCOMPARE(lockedSent.size(), 7);
     }
 
     void trayNavigationOpensTheConversation()
