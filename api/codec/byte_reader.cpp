@@ -1,5 +1,7 @@
 #include "api/codec/byte_reader.h"
 
+#include <algorithm>
+
 #include "api/errors/decode_error.h"
 
 #include <QtEndian>
@@ -79,6 +81,28 @@ QString ByteReader::readText()
         throw DecodeError(QStringLiteral("Malformed UTF-8 in text at offset %1").arg(m_position - count));
     }
     return QString::fromUtf8(reinterpret_cast<const char*>(bytes.data()), count);
+}
+
+QString ByteReader::readTextPrefix(qsizetype maxBytes, bool* cut)
+{
+    const qsizetype count = readByteCount();
+    const auto bytes = take(count);
+    qsizetype kept = count;
+    if (count > maxBytes) {
+        kept = std::max<qsizetype>(maxBytes, 0);
+        // Back to the first byte of a character (continuation bytes are
+        // 10xxxxxx).
+        while (kept > 0 && (bytes[std::size_t(kept)] & 0xC0) == 0x80) {
+            --kept;
+        }
+    }
+    if (cut != nullptr) {
+        *cut = kept < count;
+    }
+    if (!isValidUtf8(bytes.data(), kept)) {
+        throw DecodeError(QStringLiteral("Malformed UTF-8 in text at offset %1").arg(m_position - count));
+    }
+    return QString::fromUtf8(reinterpret_cast<const char*>(bytes.data()), kept);
 }
 
 QByteArray ByteReader::readBytes()

@@ -27,6 +27,11 @@ public:
     uint64_t readU64();
     // i32 count, then that many bytes of strict UTF-8.
     QString readText();
+    // A text as readText reads it, of which only the first at most
+    // `maxBytes` bytes (ending on a whole character) are checked and
+    // converted; the rest is passed over unread. Whether it was cut goes to
+    // `cut`.
+    QString readTextPrefix(qsizetype maxBytes, bool* cut);
     // i32 count, then that many raw bytes.
     QByteArray readBytes();
 

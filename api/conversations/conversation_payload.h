@@ -25,6 +25,11 @@ struct ConversationPayload {
         friend bool operator==(const Deleted&, const Deleted&) = default;
     };
     struct Text {
+        // The most UTF-8 bytes of a text read from the core: sixteen times
+        // what a message may hold. A longer text (a peer's core may send
+        // one) is cut there, at a whole character, with "…" after it,
+        // before anything of the rest is checked or copied.
+        static constexpr qsizetype maxReadBytes = 16 * 64 * 1024;
         QString contents;
         static constexpr std::array fieldNames = {"contents"};
         auto fields() { return std::tie(contents); }
@@ -93,5 +98,20 @@ struct ConversationPayload {
 };
 
 size_t qHash(const ConversationPayload& payload, size_t seed = 0);
+
+template <>
+struct Codec<ConversationPayload::Text> {
+    static constexpr qsizetype minSize = 4;
+    static ConversationPayload::Text read(ByteReader& r)
+    {
+        bool cut = false;
+        QString contents = r.readTextPrefix(ConversationPayload::Text::maxReadBytes, &cut);
+        if (cut) {
+            contents += QChar(u'\u2026');
+        }
+        return {std::move(contents)};
+    }
+    static void write(ArgumentBuffer& b, const ConversationPayload::Text& v) { Codec<QString>::write(b, v.contents); }
+};
 
 } // namespace mervanta

@@ -77,8 +77,22 @@ ItemPayload payloadOf(const JsonValue& payload)
     if (!payload.isObject())
         throw std::invalid_argument("\"payload\" is not an object");
     const std::string& kind = textValue(requiredMember(payload, "kind"), "kind");
-    if (kind == "text")
-        return ItemPayload::text(textValue(requiredMember(payload, "text"), "text"));
+    if (kind == "text") {
+        // "repeat": the text that many times over (a benchmark's text of
+        // hundreds of MiB without a request of that size).
+        const std::string& text = textValue(requiredMember(payload, "text"), "text");
+        const JsonValue* repeat = optionalMember(payload, "repeat");
+        if (!repeat)
+            return ItemPayload::text(text);
+        const int64_t times = integerValue(*repeat, "repeat");
+        if (times < 1 || text.empty() || uint64_t(times) > (uint64_t(1) << 31) / text.size())
+            throw std::invalid_argument("\"repeat\" is not between 1 and 2 GiB of text");
+        std::string repeated;
+        repeated.reserve(text.size() * size_t(times));
+        for (int64_t i = 0; i < times; ++i)
+            repeated += text;
+        return ItemPayload::text(repeated);
+    }
     if (kind == "deleted")
         return ItemPayload::deleted();
     if (kind == "keyChanged") {

@@ -105,6 +105,42 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(UnimplementedVariantError, WireCodec::decode<ConversationItem>(item));
     }
 
+    // A text longer than any message may be is read up to the bound only,
+    // cut at a whole character and marked with "…"; what lies past the
+    // bound is neither checked nor copied. Up to the bound a text is read
+    // whole.
+    void longTextsAreCutWhereTheyAreRead()
+    {
+        const qsizetype bound = ConversationPayload::Text::maxReadBytes;
+        const auto textPayload = [](const QByteArray& utf8) {
+            QByteArray bytes = WireCodec::hex({"01000000"});
+            const qint32 count = qint32(utf8.size());
+            bytes.append(reinterpret_cast<const char*>(&count), 4);
+            return bytes + utf8;
+        };
+        const auto contentsOf = [&](const QByteArray& utf8) {
+            return std::get<ConversationPayload::Text>(WireCodec::decode<ConversationPayload>(textPayload(utf8)).value)
+                .contents;
+        };
+        const QString ellipsis(QChar(u'\u2026'));
+        const struct {
+            const char* name;
+            QByteArray utf8;
+            QString contents;
+        } rows[] = {
+            {"at the bound", QByteArray(bound, 'a'), QString(bound, u'a')},
+            {"one byte over", QByteArray(bound + 1, 'a'), QString(bound, u'a') + ellipsis},
+            // "é" is two bytes: the one that would straddle the bound goes.
+            {"character across the bound", QByteArray(bound - 1, 'a') + "\xc3\xa9", QString(bound - 1, u'a') + ellipsis},
+            {"16 MiB", QByteArray(16 << 20, 'b'), QString(bound, u'b') + ellipsis},
+            {"malformed past the bound", QByteArray(bound, 'c') + "\xff\xfe", QString(bound, u'c') + ellipsis},
+        };
+        for (const auto& row : rows)
+            QVERIFY2(contentsOf(row.utf8) == row.contents, row.name);
+        // Malformed within the bound is still refused.
+        QVERIFY_THROWS_EXCEPTION(DecodeError, contentsOf(QByteArray(10, 'd') + "\xff" + QByteArray(bound, 'd')));
+    }
+
     void groupNotifications()
     {
         using N = GroupNotification;
