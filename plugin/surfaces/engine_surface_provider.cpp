@@ -100,10 +100,12 @@ EngineRgbaSurface::~EngineRgbaSurface()
 
 void EngineRgbaSurface::update(uint32_t width, uint32_t height, const uint8_t* pixels)
 {
-    m_descriptor = PixelBufferDescriptor{pixels, width, height, nullptr, nullptr};
     // Copies the frame now (the core library may free its pixels as soon as
-    // this returns) and marks it available to the views.
-    m_registrar.publishFrame(m_textureId, width, height, pixels);
+    // this returns) and marks it available to the views. A frame the
+    // registry refuses (no pixels, a side of 0 or too large) leaves the
+    // descriptor as it was.
+    if (m_registrar.publishFrame(m_textureId, width, height, pixels))
+        m_descriptor = PixelBufferDescriptor{pixels, width, height, nullptr, nullptr};
 }
 
 void EngineSurfaceProvider::allocate(const Callback& callback)

@@ -237,9 +237,20 @@ private slots:
             static_cast<messaging::RgbaSurface*>(surface.surface));
         QCOMPARE(engineSurface->descriptor().width, size_t(1280));
         QCOMPARE(engineSurface->descriptor().height, size_t(720));
-        // Frames the registry cannot hold are dropped, the latest stays.
-        surface.update(surface.surface, 8193, 1, large.data());
-        surface.update(surface.surface, 0, 720, large.data());
+        // Frames the registry cannot hold are dropped, the latest stays, and
+        // so does the size the descriptor gives the engine.
+        const struct {
+            uint32_t width;
+            uint32_t height;
+            const uint8_t* pixels;
+        } refused[] = {{8193, 1, large.data()}, {1, 8193, large.data()}, {0, 720, large.data()},
+                       {640, 0, large.data()}, {640, 480, nullptr}, {0xffffffffu, 0xffffffffu, large.data()}};
+        for (const auto& update : refused) {
+            surface.update(surface.surface, update.width, update.height, update.pixels);
+            QCOMPARE(engineSurface->descriptor().width, size_t(1280));
+            QCOMPARE(engineSurface->descriptor().height, size_t(720));
+            QCOMPARE(engineSurface->descriptor().buffer, static_cast<const uint8_t*>(large.data()));
+        }
         QCOMPARE(registry.frameCount(surface.texture), uint64_t(2));
 
         // Destroy and update of no surface do nothing.
