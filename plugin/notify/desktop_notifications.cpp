@@ -1,8 +1,13 @@
 #include "plugin/notify/desktop_notifications.h"
 
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
 #include <QGuiApplication>
 #include <QStringList>
+#include <QThread>
 #include <QVariantMap>
 
 namespace messaging {
@@ -10,6 +15,13 @@ namespace messaging {
 namespace {
 
 const QString defaultAction = QStringLiteral("default");
+
+QDBusMessage serverCall(const QString& method)
+{
+    return QDBusMessage::createMethodCall(QString::fromLatin1(DesktopNotifications::service),
+                                          QString::fromLatin1(DesktopNotifications::path),
+                                          QString::fromLatin1(DesktopNotifications::interface), method);
+}
 
 } // namespace
 
@@ -25,6 +37,17 @@ DesktopNotifications::DesktopNotifications(QDBusConnection bus, std::function<vo
                   QStringLiteral("ActionInvoked"), this, SLOT(actionInvoked(uint, QString)));
     m_bus.connect(QString::fromLatin1(service), QString::fromLatin1(path), QString::fromLatin1(interface),
                   QStringLiteral("NotificationClosed"), this, SLOT(notificationClosed(uint, uint)));
+    if (!m_bus.isConnected())
+        return;
+    // Whether a server is there now (the bus itself answers at once), and
+    // whenever one comes or goes.
+    auto* watcher = new QDBusServiceWatcher(QString::fromLatin1(service), m_bus,
+                                            QDBusServiceWatcher::WatchForOwnerChange, this);
+    connect(watcher, &QDBusServiceWatcher::serviceRegistered, this, &DesktopNotifications::serverAppeared);
+    connect(watcher, &QDBusServiceWatcher::serviceUnregistered, this, &DesktopNotifications::serverGone);
+    if (const QDBusConnectionInterface* bus = m_bus.interface();
+        bus != nullptr && bus->isServiceRegistered(QString::fromLatin1(service)).value())
+        serverAppeared();
 }
 
 DesktopNotifications::~DesktopNotifications()
@@ -35,41 +58,130 @@ DesktopNotifications::~DesktopNotifications()
                      QStringLiteral("NotificationClosed"), this, SLOT(notificationClosed(uint, uint)));
 }
 
+void DesktopNotifications::serverAppeared()
+{
+    m_serverPresent.store(true);
+    askCapabilities();
+}
+
+void DesktopNotifications::serverGone()
+{
+    m_serverPresent.store(false);
+}
+
+void DesktopNotifications::askCapabilities()
+{
+    if (m_capabilitiesAsked)
+        return;
+    m_capabilitiesAsked = true;
+    auto* call = new QDBusPendingCallWatcher(m_bus.asyncCall(serverCall(QStringLiteral("GetCapabilities")),
+                                                             replyTimeoutMs),
+                                             this);
+    connect(call, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* answered) {
+        const QDBusPendingReply<QStringList> reply = *answered;
+        // Without an answer the body stays escaped.
+        if (reply.isValid())
+            m_bodyMarkup.store(reply.value().contains(QStringLiteral("body-markup")));
+        answered->deleteLater();
+    });
+}
+
+QString DesktopNotifications::bodyFor(const QString& text, bool markup)
+{
+    if (!markup)
+        return text;
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == QLatin1Char('&'))
+            escaped += QStringLiteral("&amp;");
+        else if (c == QLatin1Char('<'))
+            escaped += QStringLiteral("&lt;");
+        else if (c == QLatin1Char('>'))
+            escaped += QStringLiteral("&gt;");
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
+uint32_t DesktopNotifications::current() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_current;
+}
+
 bool DesktopNotifications::show(const QString& title, const QString& body, const QString& actionLabel)
 {
-    if (!m_bus.isConnected())
+    if (!m_bus.isConnected() || !m_serverPresent.load())
         return false;
-    QDBusMessage notify = QDBusMessage::createMethodCall(QString::fromLatin1(service), QString::fromLatin1(path),
-                                                         QString::fromLatin1(interface), QStringLiteral("Notify"));
-    notify << m_appName << uint(m_current.load()) << QString() << title << body
+    uint64_t sequence = 0;
+    uint32_t replaces = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        sequence = ++m_sent;
+        replaces = m_current;
+    }
+    QDBusMessage notify = serverCall(QStringLiteral("Notify"));
+    notify << m_appName << uint(replaces) << QString() << title << bodyFor(body, m_bodyMarkup.load())
            << QStringList{defaultAction, actionLabel} << QVariantMap() << int(-1);
-    const QDBusMessage reply = m_bus.call(notify, QDBus::Block, replyTimeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1)
-        return false;
-    bool ok = false;
-    const uint id = reply.arguments().constFirst().toUInt(&ok);
-    if (!ok || id == 0)
-        return false;
-    m_current.store(id);
+    // The answer is taken on this object's thread; the watcher is made here
+    // and handed over to it.
+    auto* call = new QDBusPendingCallWatcher(m_bus.asyncCall(notify, replyTimeoutMs));
+    if (call->thread() != thread())
+        call->moveToThread(thread());
+    connect(call, &QDBusPendingCallWatcher::finished, this,
+            [this, sequence](QDBusPendingCallWatcher* answered) { notifyAnswered(sequence, answered); });
     return true;
+}
+
+void DesktopNotifications::notifyAnswered(uint64_t sequence, QDBusPendingCallWatcher* call)
+{
+    const QDBusPendingReply<uint> reply = *call;
+    call->deleteLater();
+    if (!reply.isValid() || reply.value() == 0)
+        return;
+    const uint32_t id = reply.value();
+    bool stale = false;
+    {
+        std::lock_guard lock(m_mutex);
+        // Taken away, or replaced by a later balloon, before the server
+        // answered: it goes now.
+        stale = sequence <= m_hiddenUpTo || sequence < m_sent;
+        if (!stale)
+            m_current = id;
+        else if (m_current == id)
+            stale = false;
+    }
+    if (stale)
+        close(id);
 }
 
 void DesktopNotifications::hide()
 {
-    const uint32_t id = m_current.exchange(0);
-    if (id == 0 || !m_bus.isConnected())
+    uint32_t id = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        m_hiddenUpTo = m_sent;
+        id = std::exchange(m_current, 0);
+    }
+    if (id != 0)
+        close(id);
+}
+
+void DesktopNotifications::close(uint32_t id)
+{
+    if (!m_bus.isConnected())
         return;
     // Nothing waits for the server's answer.
-    QDBusMessage close = QDBusMessage::createMethodCall(QString::fromLatin1(service), QString::fromLatin1(path),
-                                                        QString::fromLatin1(interface),
-                                                        QStringLiteral("CloseNotification"));
+    QDBusMessage close = serverCall(QStringLiteral("CloseNotification"));
     close << uint(id);
     m_bus.send(close);
 }
 
 void DesktopNotifications::actionInvoked(uint id, const QString& action)
 {
-    if (id == 0 || id != m_current.load() || action != defaultAction)
+    if (id == 0 || id != current() || action != defaultAction)
         return;
     if (m_clicked)
         m_clicked();
@@ -79,8 +191,9 @@ void DesktopNotifications::notificationClosed(uint id, uint reason)
 {
     (void)reason;
     // Closed by the user or expired: the next balloon is a new notification.
-    uint32_t expected = id;
-    m_current.compare_exchange_strong(expected, 0);
+    std::lock_guard lock(m_mutex);
+    if (m_current == id)
+        m_current = 0;
 }
 
 } // namespace messaging

@@ -61,6 +61,26 @@ bool onPlatformThread()
     return application != nullptr && QThread::currentThread() == application->thread();
 }
 
+// A copy that shares no data with `text`: it is used and let go without the
+// mutex, while the original may be replaced under it on another thread.
+QString ownCopy(const QString& text)
+{
+    return QString(text.constData(), text.size());
+}
+
+// A port shared with the calls in progress. The last one to let go of a
+// port that is an object of another thread has it deleted there.
+std::shared_ptr<BalloonPort> sharedPort(std::unique_ptr<BalloonPort> port)
+{
+    return std::shared_ptr<BalloonPort>(port.release(), [](BalloonPort* released) {
+        auto* object = dynamic_cast<QObject*>(released);
+        if (object != nullptr && object->thread() != QThread::currentThread())
+            object->deleteLater();
+        else
+            delete released;
+    });
+}
+
 } // namespace
 
 // --- the main window's snapshot ---
@@ -157,7 +177,7 @@ bool TrayNotifier::init(QWindow* mainWindow, mervanta::ChannelMessenger* messeng
         m_channel->setMethodCallHandler(
             [this](const QString& method, const QVariant& arguments) { return handle(method, arguments); });
     }
-    m_balloons = std::move(balloons);
+    m_balloons = sharedPort(std::move(balloons));
     m_icon = std::move(icon);
     if (m_icon) {
         m_icon->setMenuLabels(m_openLabel, m_exitLabel);
@@ -170,7 +190,7 @@ bool TrayNotifier::init(QWindow* mainWindow, mervanta::ChannelMessenger* messeng
 void TrayNotifier::shutDown()
 {
     std::unique_ptr<TrayIconPort> icon;
-    std::unique_ptr<BalloonPort> balloons;
+    std::shared_ptr<BalloonPort> balloons;
     {
         std::lock_guard lock(m_mutex);
         if (!m_setUp)
@@ -196,36 +216,57 @@ void TrayNotifier::shutDown()
 uint64_t TrayNotifier::ShowBalloon(std::string_view title, std::string_view text, std::string_view method,
                                    std::string_view target)
 {
-    std::lock_guard lock(m_mutex);
-    if (!m_balloons || (m_balloons->needsIcon() && !m_iconAdded))
-        return 0;
+    // One balloon call at a time, in order; the notifier's mutex is let go
+    // before the port is called, so that the platform thread never waits
+    // for whatever shows the balloon.
+    std::lock_guard calls(m_balloonCalls);
+    std::shared_ptr<BalloonPort> port;
     QString balloonTitle;
     QString body;
-    if (text.empty()) {
-        body = fromUtf8(title);
-    } else {
-        body = fromUtf8(text);
-        balloonTitle = fromUtf8(title);
+    QString label;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_balloons || (m_balloons->needsIcon() && !m_iconAdded))
+            return 0;
+        if (text.empty()) {
+            body = fromUtf8(title);
+        } else {
+            body = fromUtf8(text);
+            balloonTitle = fromUtf8(title);
+        }
+        if (body.isEmpty())
+            return 0;
+        if (m_locked) {
+            // Nothing of the message, the mail or the caller.
+            balloonTitle.clear();
+            body = ownCopy(m_toolTip);
+        }
+        m_pendingMethod = fromUtf8(method);
+        m_pendingTarget = fromUtf8(target);
+        port = m_balloons;
+        label = ownCopy(m_openLabel);
     }
-    if (body.isEmpty())
+    if (!port->show(cut(balloonTitle, balloonTitleUnits), cut(body, balloonBodyUnits), label))
         return 0;
-    m_pendingMethod = fromUtf8(method);
-    m_pendingTarget = fromUtf8(target);
-    if (!m_balloons->show(cut(balloonTitle, balloonTitleUnits), cut(body, balloonBodyUnits), m_openLabel))
-        return 0;
+    std::lock_guard lock(m_mutex);
     m_currentBalloon = ++m_balloonCounter;
     return m_currentBalloon;
 }
 
 void TrayNotifier::RemoveBalloon(uint64_t id)
 {
-    std::lock_guard lock(m_mutex);
-    if (!m_balloons || (m_balloons->needsIcon() && !m_iconAdded) || id == 0 || id != m_currentBalloon)
-        return;
-    m_currentBalloon = 0;
-    m_pendingMethod.clear();
-    m_pendingTarget.clear();
-    m_balloons->hide();
+    std::lock_guard calls(m_balloonCalls);
+    std::shared_ptr<BalloonPort> port;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_balloons || (m_balloons->needsIcon() && !m_iconAdded) || id == 0 || id != m_currentBalloon)
+            return;
+        m_currentBalloon = 0;
+        m_pendingMethod.clear();
+        m_pendingTarget.clear();
+        port = m_balloons;
+    }
+    port->hide();
 }
 
 bool TrayNotifier::IsTargetOnScreen(std::string_view method, std::string_view target)
@@ -350,6 +391,13 @@ QCoro::Task<QVariant> TrayNotifier::handle(QString method, QVariant arguments)
 
 QVariant TrayNotifier::answer(const QString& method, const QVariant& arguments)
 {
+    if (method == QLatin1String("setLocked")) {
+        if (arguments.typeId() != QMetaType::Bool)
+            throw mervanta::ChannelCallError(QStringLiteral("bad_args"), method + QStringLiteral(" expects a boolean"));
+        std::lock_guard lock(m_mutex);
+        m_locked = arguments.toBool();
+        return {};
+    }
     const bool configure = method == QLatin1String("configureTray");
     if (!configure && method != QLatin1String("setOpenTargets"))
         throw mervanta::MissingPluginError(
@@ -440,6 +488,12 @@ QString TrayNotifier::openMail() const
 {
     std::lock_guard lock(m_mutex);
     return m_openMail;
+}
+
+bool TrayNotifier::locked() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_locked;
 }
 
 } // namespace messaging

@@ -35,9 +35,10 @@ public:
 };
 
 // The balloons announcing new messages, mail and calls. Called from any
-// thread, the core library's among them, with the notifier's mutex held: an
-// implementation neither waits for the platform thread nor calls the
-// notifier back from inside a call.
+// thread, the core library's among them, one call at a time but without the
+// notifier's mutex: an implementation waits neither for the platform thread
+// nor for whatever shows the balloon, and never calls the notifier back from
+// inside a call.
 class BalloonPort {
 public:
     virtual ~BalloonPort() = default;
@@ -45,7 +46,8 @@ public:
     // notifications show without one.
     virtual bool needsIcon() const = 0;
     // Shows a balloon in place of the one shown before; `title` may be
-    // empty. `actionLabel` names the click. False when the desktop refused.
+    // empty. `actionLabel` names the click. False when it cannot be shown
+    // (nothing there to show it).
     virtual bool show(const QString& title, const QString& body, const QString& actionLabel) = 0;
     // Takes the balloon shown last away.
     virtual void hide() = 0;
@@ -79,10 +81,15 @@ private:
 // on a balloon leads back into the application.
 //
 // One mutex (not recursive) guards the state; it is never held while
-// another function that takes it runs. The platform thread sets the
-// notifier up and handles the icon's events; ShowBalloon, RemoveBalloon and
-// IsTargetOnScreen are called from the core library's threads and never
-// wait for the platform thread.
+// another function that takes it runs, nor across a call of the balloon
+// port. The platform thread sets the notifier up and handles the icon's
+// events; ShowBalloon, RemoveBalloon and IsTargetOnScreen are called from
+// the core library's threads and never wait for the platform thread.
+//
+// While the application says it is locked ("setLocked" on the channel), a
+// balloon carries nothing of what it announces: no title, and the program's
+// name (the tooltip) as its text; its click still leads into the
+// application, which shows its lock screen first.
 class TrayNotifier {
 public:
     // The notifier of the process: made at first use, never destroyed (the
@@ -148,6 +155,7 @@ public:
     uint64_t currentBalloon() const;
     QString openConversation() const;
     QString openMail() const;
+    bool locked() const;
 
 private:
     QCoro::Task<QVariant> handle(QString method, QVariant arguments);
@@ -160,7 +168,12 @@ private:
     bool m_setUp = false;
     QPointer<QWindow> m_mainWindow;
     std::unique_ptr<TrayIconPort> m_icon;
-    std::unique_ptr<BalloonPort> m_balloons;
+    // Shared so that a call in progress outlives shutDown; released on the
+    // platform thread (deleteLater for a port that is a QObject).
+    std::shared_ptr<BalloonPort> m_balloons;
+    // Orders the calls of the balloon port (show, hide) as the notifier made
+    // them; the platform thread's handlers never take it.
+    std::mutex m_balloonCalls;
     bool m_iconAdded = false;
     QString m_toolTip;
     QString m_openLabel;
@@ -171,6 +184,7 @@ private:
     uint64_t m_balloonCounter = 0;
     QString m_openConversation;
     QString m_openMail;
+    bool m_locked = false;
     std::optional<mervanta::MethodChannel> m_channel;
     MainWindowSnapshot m_window;
     std::function<void(int)> m_endProcess;

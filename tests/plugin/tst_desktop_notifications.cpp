@@ -2,7 +2,8 @@
 // own with a notification server of its own: Notify replacing the balloon
 // shown before, one "default" action, CloseNotification for a removed
 // balloon, the server's action as the balloon's click, balloons from a core
-// thread, and no balloon without a server.
+// thread, no balloon without a server, bodies escaped where the server
+// renders markup, and a slow server that holds up nobody.
 
 #include "app/core/channel_messenger.h"
 #include "app/core/method_channel.h"
@@ -78,6 +79,7 @@ private slots:
 
         const uint64_t first = rig.notifier.ShowBalloon("T", "", "navigateToConversation", "c1");
         QCOMPARE(first, uint64_t(1));
+        QVERIFY(spinUntil([&] { return rig.port->current() != 0; }));
         auto shown = server.notifications();
         QCOMPARE(shown.size(), std::size_t(1));
         QCOMPARE(shown[0].summary, QString());
@@ -88,6 +90,7 @@ private slots:
         // The next balloon replaces the first on the server.
         const uint64_t second = rig.notifier.ShowBalloon("Subject", "Body", "navigateToEmail", "m1");
         QCOMPARE(second, uint64_t(2));
+        QVERIFY(spinUntil([&] { return server.notifyCalls() == 2; }));
         shown = server.notifications();
         QCOMPARE(shown.size(), std::size_t(1));
         QCOMPARE(shown[0].replaces, shown[0].id);
@@ -104,7 +107,7 @@ private slots:
 
         // After a close the next balloon is a new notification.
         rig.notifier.ShowBalloon("", "again", "", "");
-        QCOMPARE(server.notifications().size(), std::size_t(2));
+        QVERIFY(spinUntil([&] { return server.notifications().size() == 2; }));
         QCOMPARE(server.notifications()[1].replaces, 0u);
     }
 
@@ -117,6 +120,7 @@ private slots:
         QVERIFY(server.registered());
         Rig rig(*m_bus, QStringLiteral("client-2"));
         QVERIFY(rig.notifier.ShowBalloon("", "hi", "navigateToConversation", "c9") != 0);
+        QVERIFY(spinUntil([&] { return rig.port->current() != 0; }));
         const uint id = rig.port->current();
         QVERIFY(id != 0);
 
@@ -132,6 +136,7 @@ private slots:
         QVERIFY(spinUntil([&] { return rig.port->current() == 0; }));
 
         QVERIFY(rig.notifier.ShowBalloon("", "again", "navigateToConversation", "c10") != 0);
+        QVERIFY(spinUntil([&] { return rig.port->current() != 0; }));
         server.invoke(rig.port->current(), QStringLiteral("other"));
         QVERIFY(spinUntil([&] { return rig.port->current() == 0; }));
         QTest::qWait(50);
@@ -139,7 +144,7 @@ private slots:
     }
 
     // A core thread's balloon goes to the bus from that thread while the
-    // platform thread is busy elsewhere (it waits only for the server).
+    // platform thread is busy elsewhere; nobody waits for the server.
     void balloonFromACoreThread()
     {
         FakeNotificationServer server(m_bus->address(), QStringLiteral("server-3"));
@@ -150,8 +155,74 @@ private slots:
         std::thread core([&] { shown = provider.table->show_message_balloon(&provider, "c1", "from a thread"); });
         core.join(); // the platform thread blocks here and serves nothing
         QVERIFY(shown);
-        QCOMPARE(server.notifications().size(), std::size_t(1));
+        QVERIFY(spinUntil([&] { return server.notifications().size() == 1; }));
         QCOMPARE(server.notifications()[0].body, QStringLiteral("from a thread"));
+    }
+
+    // The server's capabilities are asked once. Where it renders markup in
+    // the body, a peer's "&", "<" and ">" go as entities, so that a link or
+    // a picture of theirs shows as the text it is; elsewhere the body goes
+    // as it is. The title is never markup.
+    void bodyEscapedWhereTheServerRendersMarkup_data()
+    {
+        QTest::addColumn<bool>("markup");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("body");
+        const QString link = QStringLiteral("<a href=\"https://example.com\">see</a>");
+        const QString picture = QStringLiteral("<img src=\"file:///home/ann/secret.png\">");
+        const QString stray = QStringLiteral("a < b && c > d");
+        QTest::newRow("link, markup") << true << link << "&lt;a href=\"https://example.com\"&gt;see&lt;/a&gt;";
+        QTest::newRow("picture, markup") << true << picture << "&lt;img src=\"file:///home/ann/secret.png\"&gt;";
+        QTest::newRow("stray signs, markup") << true << stray << "a &lt; b &amp;&amp; c &gt; d";
+        QTest::newRow("an entity stays text") << true << "&amp;" << "&amp;amp;";
+        QTest::newRow("plain text, markup") << true << "see you at 5" << "see you at 5";
+        QTest::newRow("link, no markup") << false << link << link;
+        QTest::newRow("stray signs, no markup") << false << stray << stray;
+    }
+
+    void bodyEscapedWhereTheServerRendersMarkup()
+    {
+        QFETCH(bool, markup);
+        QFETCH(QString, text);
+        QFETCH(QString, body);
+        FakeNotificationServer server(m_bus->address(), QStringLiteral("server-markup"));
+        QVERIFY(server.registered());
+        server.setCapabilities(markup ? QStringList{QStringLiteral("actions"), QStringLiteral("body"),
+                                                    QStringLiteral("body-markup")}
+                                      : QStringList{QStringLiteral("actions"), QStringLiteral("body")});
+        Rig rig(*m_bus, QStringLiteral("client-markup"));
+        QVERIFY(spinUntil([&] { return server.capabilityCalls() == 1; }));
+        QVERIFY(spinUntil([&] { return rig.port->bodyMarkup() == markup; }));
+        const QByteArray utf8 = text.toUtf8();
+        QVERIFY(rig.notifier.ShowBalloon("<b>Ben</b>", utf8.toStdString(), "", "") != 0);
+        QVERIFY(rig.notifier.ShowBalloon("", utf8.toStdString(), "", "") != 0);
+        QVERIFY(spinUntil([&] { return server.shown().size() == 2; }));
+        QCOMPARE(server.shown()[0].summary, QStringLiteral("<b>Ben</b>"));
+        QCOMPARE(server.shown()[0].body, body);
+        QCOMPARE(server.shown()[1].body, body);
+        QCOMPARE(server.capabilityCalls(), 1);
+    }
+
+    // A server that does not answer holds up nobody: the balloon is sent and
+    // the call returns; the application's channel is answered meanwhile; a
+    // balloon taken away before the server answered is closed once it has.
+    void slowServerHoldsUpNobody()
+    {
+        FakeNotificationServer server(m_bus->address(), QStringLiteral("server-slow"));
+        QVERIFY(server.registered());
+        Rig rig(*m_bus, QStringLiteral("client-slow"));
+        server.holdNotify(true);
+        const uint64_t id = rig.notifier.ShowBalloon("", "slow", "navigateToConversation", "c1");
+        QCOMPARE(id, uint64_t(1));
+        QCOMPARE(server.notifyCalls(), 0);
+        awaitTask(rig.appSide.invokeMethod(QStringLiteral("setOpenTargets"),
+                                           QVariantMap{{QStringLiteral("conversation"), QStringLiteral("c2")}}));
+        QCOMPARE(rig.notifier.openConversation(), QStringLiteral("c2"));
+        rig.notifier.RemoveBalloon(id);
+        server.holdNotify(false);
+        QVERIFY(spinUntil([&] { return server.notifyCalls() == 1 && server.openNotifications().empty(); }));
+        QCOMPARE(server.closeCalls().size(), std::size_t(1));
+        QCOMPARE(rig.port->current(), 0u);
     }
 };
 

@@ -14,7 +14,9 @@
 #include <QTest>
 #include <QWindow>
 
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 
 using namespace mervanta;
 using namespace mervanta::test;
@@ -55,15 +57,22 @@ struct FakeBalloons : messaging::BalloonPort {
         QString body;
     };
     mutable std::mutex mutex;
+    std::condition_variable changed;
     std::vector<Shown> shown;
     int hides = 0;
     bool refuse = false;
     bool iconNeeded = false;
+    // A slow desktop: show() waits while held, having said it was entered.
+    bool held = false;
+    bool entered = false;
 
     bool needsIcon() const override { return iconNeeded; }
     bool show(const QString& title, const QString& body, const QString&) override
     {
-        std::lock_guard lock(mutex);
+        std::unique_lock lock(mutex);
+        entered = true;
+        changed.notify_all();
+        changed.wait(lock, [this] { return !held; });
         if (refuse)
             return false;
         shown.push_back({title, body});
@@ -358,6 +367,83 @@ private slots:
         rig.notifier.RemoveBalloon(second);
         QCOMPARE(rig.balloons->hides, 1);
         QCOMPARE(rig.notifier.currentBalloon(), uint64_t(0));
+    }
+
+    // While the application says it is locked, a balloon shows the
+    // program's name alone, whatever it announces; its click still leads
+    // into the application (which shows its lock screen first). Unlocked,
+    // balloons show their texts again.
+    void lockedBalloonsCarryNothing()
+    {
+        ChannelMessenger messenger;
+        AppSide app(messenger);
+        Rig rig(&messenger);
+        call(messenger, "configureTray", QVariantMap{{"tooltip", "Mervanta"}});
+        call(messenger, "setLocked", true);
+        QVERIFY(rig.notifier.locked());
+        const struct {
+            const char* title;
+            const char* text;
+        } announced[] = {{"", "the message's text"}, {"Ben User", "Lunch on Friday?"}, {"Incoming call", "Ben User"},
+                         {"Ben User", ""}};
+        for (const auto& balloon : announced)
+            QVERIFY(rig.notifier.ShowBalloon(balloon.title, balloon.text, "navigateToConversation", "c1") != 0);
+        QCOMPARE(rig.balloons->shown.size(), std::size_t(4));
+        for (const FakeBalloons::Shown& shown : rig.balloons->shown) {
+            QCOMPARE(shown.title, QString());
+            QCOMPARE(shown.body, QStringLiteral("Mervanta"));
+        }
+        rig.notifier.balloonClicked();
+        QVERIFY(spinUntil([&] { return app.calls.size() == 1; }));
+        QCOMPARE(app.calls[0].second, QVariant(QStringLiteral("c1")));
+
+        call(messenger, "setLocked", false);
+        rig.notifier.ShowBalloon("Ben User", "Lunch on Friday?", "navigateToEmail", "m1");
+        QCOMPARE(rig.balloons->shown.back().title, QStringLiteral("Ben User"));
+        QCOMPARE(rig.balloons->shown.back().body, QStringLiteral("Lunch on Friday?"));
+        for (const QVariant& argument : {QVariant(QStringLiteral("yes")), QVariant(1), QVariant()}) {
+            try {
+                call(messenger, "setLocked", argument);
+                QFAIL("a non-boolean argument was accepted");
+            } catch (const ChannelCallError& error) {
+                QCOMPARE(error.code(), QStringLiteral("bad_args"));
+                QCOMPARE(error.message(), QStringLiteral("setLocked expects a boolean"));
+            }
+        }
+        QVERIFY(!rig.notifier.locked());
+    }
+
+    // A balloon the desktop is slow to take holds up no one else: while a
+    // core thread is inside the port, the application's channel calls are
+    // answered and the state reads; the balloon becomes current once the
+    // port has taken it.
+    void slowBalloonHoldsNoLock()
+    {
+        ChannelMessenger messenger;
+        Rig rig(&messenger);
+        {
+            std::lock_guard lock(rig.balloons->mutex);
+            rig.balloons->held = true;
+        }
+        uint64_t id = 0;
+        std::thread core([&] { id = rig.notifier.ShowBalloon("", "slow", "navigateToConversation", "c1"); });
+        {
+            std::unique_lock lock(rig.balloons->mutex);
+            rig.balloons->changed.wait(lock, [&] { return rig.balloons->entered; });
+        }
+        call(messenger, "setOpenTargets", QVariantMap{{"conversation", "c2"}});
+        call(messenger, "configureTray", QVariantMap{{"tooltip", "Mervanta"}});
+        QCOMPARE(rig.notifier.openConversation(), QStringLiteral("c2"));
+        QVERIFY(!rig.notifier.IsTargetOnScreen("navigateToConversation", "c1"));
+        QCOMPARE(rig.notifier.currentBalloon(), uint64_t(0));
+        {
+            std::lock_guard lock(rig.balloons->mutex);
+            rig.balloons->held = false;
+        }
+        rig.balloons->changed.notify_all();
+        core.join();
+        QCOMPARE(id, uint64_t(1));
+        QCOMPARE(rig.notifier.currentBalloon(), uint64_t(1));
     }
 
     // A click restores the window and sends the pending method once; a

@@ -7,6 +7,7 @@
 #include <QThread>
 #include <QVariantMap>
 
+#include <condition_variable>
 #include <mutex>
 #include <vector>
 
@@ -88,6 +89,33 @@ public:
         std::lock_guard lock(m_mutex);
         return m_notifyCalls;
     }
+    // What each Notify call asked to show, in order (a notification that
+    // replaced another keeps only its latest texts in notifications()).
+    std::vector<Notification> shown() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_shown;
+    }
+    int capabilityCalls() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_capabilityCalls;
+    }
+    // What GetCapabilities answers from now on.
+    void setCapabilities(const QStringList& capabilities)
+    {
+        std::lock_guard lock(m_mutex);
+        m_capabilities = capabilities;
+    }
+    // A slow server: while held, Notify answers nothing (its call waits).
+    void holdNotify(bool held)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_held = held;
+        }
+        m_released.notify_all();
+    }
     std::vector<uint> closeCalls() const
     {
         std::lock_guard lock(m_mutex);
@@ -111,8 +139,10 @@ public slots:
         (void)icon;
         (void)hints;
         (void)timeout;
-        std::lock_guard lock(m_mutex);
+        std::unique_lock lock(m_mutex);
+        m_released.wait(lock, [this] { return !m_held; });
         ++m_notifyCalls;
+        m_shown.push_back({0, replaces, app, summary, body, actions, true});
         for (Notification& notification : m_notifications) {
             if (replaces != 0 && notification.id == replaces && notification.open) {
                 notification = {replaces, replaces, app, summary, body, actions, true};
@@ -133,7 +163,12 @@ public slots:
         close(id, 3);
     }
 
-    QStringList GetCapabilities() { return {QStringLiteral("actions"), QStringLiteral("body")}; }
+    QStringList GetCapabilities()
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_capabilityCalls;
+        return m_capabilities;
+    }
 
 signals:
     void ActionInvoked(uint id, const QString& action);
@@ -163,8 +198,13 @@ private:
     mutable std::mutex m_mutex;
     std::vector<Notification> m_notifications;
     std::vector<uint> m_closeCalls;
+    std::vector<Notification> m_shown;
+    QStringList m_capabilities{QStringLiteral("actions"), QStringLiteral("body")};
     uint m_lastId = 0;
     int m_notifyCalls = 0;
+    int m_capabilityCalls = 0;
+    bool m_held = false;
+    std::condition_variable m_released;
 };
 
 } // namespace mervanta::test
