@@ -15,12 +15,17 @@
 //   host_mail_actions <profile> contact <new profile> <user name>
 //     signs that user up with their account open in the new profile folder
 //     and makes them a contact of the profile's account; prints their uid.
+//   host_mail_actions <profile> pin <digits>
+//     stores a four-digit PIN as the program's PIN lock set-up stores it
+//     (run before the program starts: it reads the PIN at start).
 #include "api/contacts/contact_list_calls.h"
 #include "api/mail/email_file_calls.h"
 #include "api/mail/email_folders_calls.h"
 #include "api/messaging/messaging_calls.h"
+#include "app/core/secret_hash.h"
 #include "tests/support/core_session.h"
 #include "tests/support/local_accounts.h"
+#include "tests/support/session_settings.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -107,14 +112,15 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     const QByteArray action = argc > 2 ? QByteArray(argv[2]) : QByteArray();
     if (!((action == "send" && argc >= 6) || (action == "read" && argc == 4) || (action == "html" && argc == 7)
-          || (action == "has" && argc == 4) || (action == "contact" && argc == 5))) {
+          || (action == "has" && argc == 4) || (action == "contact" && argc == 5) || (action == "pin" && argc == 4))) {
         std::fprintf(stderr,
                      "usage: %s <profile> send <own uid> <recipient uid> <subject> [<file>...]\n"
                      "       %s <profile> read <subject>\n"
                      "       %s <profile> html <own uid> <recipient uid> <subject> <html>\n"
                      "       %s <profile> has <subject>\n"
-                     "       %s <profile> contact <new profile> <user name>\n",
-                     argv[0], argv[0], argv[0], argv[0], argv[0]);
+                     "       %s <profile> contact <new profile> <user name>\n"
+                     "       %s <profile> pin <digits>\n",
+                     argv[0], argv[0], argv[0], argv[0], argv[0], argv[0]);
         return 2;
     }
     const auto init = [] {
@@ -141,6 +147,12 @@ int main(int argc, char* argv[])
         }
         qputenv("MERVANTA_PROFILE_DIR", QFile::encodeName(QFile::decodeName(argv[1])));
         init();
+        if (action == "pin") {
+            putStoredSetting("settings.pinlock.value", SettingValue::string(SecretHash::hashNow(QString::fromUtf8(argv[3]))));
+            putStoredSetting("settings.pinlock.type", SettingValue::string(QStringLiteral("four_digits")));
+            LocalCore::waitIdle();
+            return 0;
+        }
         const EmailFolders folders = MessagingCalls::writeOnlyEmailFolders(currentSession());
         if (action == "send") {
             QStringList files;

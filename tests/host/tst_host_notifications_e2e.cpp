@@ -246,6 +246,56 @@ private slots:
         QVERIFY2(!benApp.output().contains("QML"), benApp.output().constData());
     }
 
+    // Ann has set a PIN: her program starts on the lock screen. Ben sends a
+    // text and a mail: her notifications show neither the text, nor the
+    // subject, nor Ben's name. Once she has typed her PIN, Ben's next text
+    // shows in a notification again.
+    void lockedProgramKeepsNotificationsPrivate()
+    {
+        NotifiedUsers pair(root, annDisplay, benDisplay, QStringLiteral("locked"));
+        QVERIFY(pair.ready());
+        FakeNotificationServer& server = pair.server;
+        pair.users.beforePrograms = [&] {
+            return mailAction(pair.users, pair.base, "ann", {QStringLiteral("pin"), QStringLiteral("2580")});
+        };
+        MERVANTA_START_TWO_USERS(pair.users);
+        QVERIFY2(!annApp.waitForEvent(QStringLiteral("screen_push|pin_lock|")).isEmpty(),
+                 qPrintable(annApp.events().join('\n')));
+        const QString annUid = pair.users.uids[0];
+        const QString benUid = pair.users.uids[1];
+        // (The first look at Ann's Inbox only learns what is there.)
+        QTest::qWait(1000);
+
+        const QString text = QStringLiteral("the vault code is 7319");
+        const QString subject = QStringLiteral("Quarterly secrets");
+        QVERIFY2(openFirstChat(ben, benApp), qPrintable(benApp.events().join('\n')));
+        QVERIFY(benSends(ben, benApp, text, shot("locked-ben-text")));
+        QCOMPARE(mailAction(pair.users, pair.base, "ben", {QStringLiteral("send"), benUid, annUid, subject}),
+                 QString());
+        QVERIFY2(eventually([&] { return server.notifyCalls() >= 2; }, scaledWait(15000)),
+                 annApp.output().right(4000).constData());
+        QTest::qWait(1000);
+        for (const FakeNotificationServer::Notification& notification : server.shown()) {
+            for (const QString& shown : {notification.summary, notification.body}) {
+                QVERIFY2(!shown.contains(QStringLiteral("7319")) && !shown.contains(subject) &&
+                             !shown.contains(QStringLiteral("e2e_ben")),
+                         qPrintable(shown));
+            }
+        }
+
+        // Ann types her PIN: the lock page goes.
+        const EventMark unlocking(annApp);
+        QVERIFY(ann.find());
+        QVERIFY(unlocking.repeatUntil([&] { return ann.type(QStringLiteral("2580")); }, {"screen_pop|"}, 3, 5000));
+        const QString after = QStringLiteral("unlocked now");
+        QVERIFY(benSends(ben, benApp, after, shot("locked-ben-after")));
+        QVERIFY2(eventually([&] { return !withBody(server, after).empty(); }, scaledWait(15000)),
+                 annApp.output().right(4000).constData());
+
+        QVERIFY2(!annApp.output().contains("QML"), annApp.output().constData());
+        QVERIFY2(!benApp.output().contains("QML"), benApp.output().constData());
+    }
+
     // Ben calls Ann: while it rings, her server shows "Incoming call" over
     // Ben's name; once she answers, the notification is closed.
     void callBalloonClosesWhenAnswered()
