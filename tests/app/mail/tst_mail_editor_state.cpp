@@ -110,6 +110,63 @@ private slots:
         QCOMPARE(editor.lastLength, editor.document.characterCount());
     }
 
+    // Enter on an empty list item and Backspace at the start of one end
+    // the list on that line; elsewhere the keys are left to the editor.
+    void keysThatLeaveAList_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("end");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QByteArray>("after");
+
+        const QByteArray list = R"([{"insert":"a"},{"attributes":{"list":"bullet"},"insert":"\n\n"},{"insert":"b\n"}])";
+        QTest::newRow("enter on the empty item")
+            << list << 2 << 2 << int(Qt::Key_Return)
+            << QByteArray(R"([{"insert":"a"},{"attributes":{"list":"bullet"},"insert":"\n"},{"insert":"\nb\n"}])");
+        QTest::newRow("keypad enter on the empty item")
+            << list << 2 << 2 << int(Qt::Key_Enter)
+            << QByteArray(R"([{"insert":"a"},{"attributes":{"list":"bullet"},"insert":"\n"},{"insert":"\nb\n"}])");
+        QTest::newRow("backspace on the empty item")
+            << list << 2 << 2 << int(Qt::Key_Backspace)
+            << QByteArray(R"([{"insert":"a"},{"attributes":{"list":"bullet"},"insert":"\n"},{"insert":"\nb\n"}])");
+        QTest::newRow("backspace at the start of a written item")
+            << list << 0 << 0 << int(Qt::Key_Backspace)
+            << QByteArray(R"([{"insert":"a\n"},{"attributes":{"list":"bullet"},"insert":"\n"},{"insert":"b\n"}])");
+        QTest::newRow("enter at the start of a written item") << list << 0 << 0 << int(Qt::Key_Return) << QByteArray();
+        QTest::newRow("enter at the end of a written item") << list << 1 << 1 << int(Qt::Key_Return) << QByteArray();
+        QTest::newRow("backspace inside an item") << list << 1 << 1 << int(Qt::Key_Backspace) << QByteArray();
+        QTest::newRow("enter on an empty plain line")
+            << QByteArray(R"([{"insert":"a\n\nb\n"}])") << 2 << 2 << int(Qt::Key_Return) << QByteArray();
+        QTest::newRow("a selection") << list << 0 << 2 << int(Qt::Key_Backspace) << QByteArray();
+        QTest::newRow("another key") << list << 2 << 2 << int(Qt::Key_Tab) << QByteArray();
+        QTest::newRow("enter on an empty quoted item stays quoted")
+            << QByteArray(R"([{"insert":"a"},{"attributes":{"list":"ordered","mail-quote":true},"insert":"\n\n"}])")
+            << 2 << 2 << int(Qt::Key_Return)
+            << QByteArray(R"([{"insert":"a"},{"attributes":{"list":"ordered","mail-quote":true},"insert":"\n"},)"
+                          R"({"attributes":{"blockquote":true},"insert":"\n"}])");
+    }
+
+    void keysThatLeaveAList()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, start);
+        QFETCH(int, end);
+        QFETCH(int, key);
+        QFETCH(QByteArray, after);
+        EditorFixture editor(body.constData());
+        const QByteArray before = json(editor.state.bodyJson());
+        editor.select(start, end);
+        QCOMPARE(editor.state.leaveList(key), !after.isEmpty());
+        QCOMPARE(json(editor.state.bodyJson()), after.isEmpty() ? before : after);
+        QCOMPARE(json(editor.composed), json(editor.state.bodyJson()));
+        if (!after.isEmpty()) {
+            // The caret stays where it was, on the line that left the list.
+            QCOMPARE(editor.state.selectionStart(), start);
+            QCOMPARE(editor.state.selectionEnd(), start);
+        }
+    }
+
     // An emoji replaces the selection, clamped to the document, and the
     // caret moves by its UTF-16 length.
     void emoji()

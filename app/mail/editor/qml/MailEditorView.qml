@@ -55,6 +55,9 @@ Item {
             edit.select(start, end)
         }
     }
+    // Filling the document as the view is made carries the caret to its
+    // end; a body opens with the caret at its head, above anything quoted.
+    Component.onCompleted: edit.cursorPosition = 0
     Binding {
         target: view.editorState
         property: "textDocument"
@@ -101,6 +104,11 @@ Item {
                 event.accepted = true
             } else if (event.matches(StandardKey.Redo)) {
                 view.editorState.redo()
+                event.accepted = true
+            } else if (!edit.readOnly && (event.modifiers & ~Qt.KeypadModifier) === Qt.NoModifier
+                       && view.editorState.leaveList(event.key)) {
+                // Enter on an empty list item, or Backspace at the start
+                // of one, ends the list instead.
                 event.accepted = true
             }
         }

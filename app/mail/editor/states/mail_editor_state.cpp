@@ -95,6 +95,16 @@ void MailEditorState::attachDocument(QTextDocument* document)
     m_embeds.install(document);
     m_sync.attach(document);
     emit bodyChanged();
+    caretToStart();
+}
+
+void MailEditorState::caretToStart()
+{
+    // Filling the text document carries the view's caret along to its end;
+    // a body starts with the caret at its head, above anything quoted.
+    m_selectionStart = m_selectionEnd = 0;
+    emit selectionChanged();
+    emit selectionRequested(0, 0);
 }
 
 QVariantMap MailEditorState::formatMap() const
@@ -212,9 +222,8 @@ void MailEditorState::load(const MailDelta& body)
     m_sync.load(body);
     m_history.clear();
     emit historyChanged();
-    m_selectionStart = m_selectionEnd = 0;
     emit bodyChanged();
-    emit selectionChanged();
+    caretToStart();
 }
 
 void MailEditorState::applyRemote(const QJsonArray& change)
@@ -322,6 +331,35 @@ void MailEditorState::setAttribute(const QString& key, const QVariant& value)
     change.chop();
     if (!change.ops().isEmpty())
         applyLocal(change);
+}
+
+bool MailEditorState::leaveList(int key)
+{
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if ((!enter && key != Qt::Key_Backspace) || m_selectionStart != m_selectionEnd)
+        return false;
+    const QString text = mailDocumentText(body());
+    const qsizetype at = m_selectionStart;
+    if (at < 0 || at >= text.size() || (at > 0 && text.at(at - 1) != u'\n'))
+        return false;
+    const qsizetype lineEnd = text.indexOf(u'\n', at);
+    if (lineEnd < 0 || (enter && lineEnd != at))
+        return false;
+    const QJsonObject line = mailAttributesAt(body(), lineEnd);
+    if (!line.contains(QLatin1String("list")))
+        return false;
+    QJsonObject change{{QStringLiteral("list"), QJsonValue::Null}};
+    // A quoted list item is marked "mail-quote"; a quoted plain line is a
+    // blockquote.
+    if (line.contains(QLatin1String("mail-quote"))) {
+        change.insert(QStringLiteral("mail-quote"), QJsonValue::Null);
+        change.insert(QStringLiteral("blockquote"), true);
+    }
+    MailDelta delta;
+    delta.retain(lineEnd);
+    delta.retain(1, change);
+    applyLocal(delta, at);
+    return true;
 }
 
 QVariant MailEditorState::attribute(const QString& key) const

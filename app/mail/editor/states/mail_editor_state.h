@@ -111,6 +111,10 @@ public:
     // Toolbar: sets or, with a null value, removes an attribute on the
     // selection; line attributes go to the selected lines.
     Q_INVOKABLE void setAttribute(const QString& key, const QVariant& value);
+    // Enter on an empty list item, or Backspace at the start of one, ends
+    // the list there: the line keeps its text and loses its list attribute
+    // (a quoted item stays quoted). True when the key was taken.
+    Q_INVOKABLE bool leaveList(int key);
     // The attribute at the selection's start (undefined when absent).
     Q_INVOKABLE QVariant attribute(const QString& key) const;
     // The inline attributes of the selection removed.
@@ -180,6 +184,7 @@ signals:
 
 private:
     void styleUpdated();
+    void caretToStart();
     void applyStep(bool undoing);
     QCoro::Task<void> runPaste();
 

@@ -216,6 +216,91 @@ Item {
             compare(record(composer).opened, ["photo.png"])
         }
 
+        // The bodies the workspace writes: a reply quoting a mail that ends
+        // in a bulleted list, a forward of it, and a reply under the
+        // signature; each starts with the new mail's own lines, then the
+        // divider.
+        readonly property var quotedList: [
+            { insert: "\n\n" }, { insert: { divider: "hr" } }, { insert: "\n" },
+            { insert: "On 1 May 2026, Bob wrote:\n" },
+            { insert: "Shopping" }, { insert: "\n", attributes: { blockquote: true } },
+            { insert: "Apples" }, { insert: "\n", attributes: { list: "bullet", "mail-quote": true } },
+            { insert: "Pears" }, { insert: "\n", attributes: { list: "bullet", "mail-quote": true } },
+        ]
+        readonly property var forwardedList: [
+            { insert: "\n\n" }, { insert: { divider: "hr" } }, { insert: "\n" },
+            { insert: "Forwarded message from Bob:\n" },
+            { insert: "Apples" }, { insert: "\n", attributes: { list: "bullet" } },
+        ]
+        readonly property var underSignature: [
+            { insert: "\n\nAnn Anders\n\n" }, { insert: { divider: "hr" } }, { insert: "\n" },
+            { insert: "On 1 May 2026, Bob wrote:\n" },
+            { insert: "Best, Bob" }, { insert: "\n", attributes: { blockquote: true } },
+        ]
+
+        // The lines of a body: {text, attributes of its line end}.
+        function lines(body) {
+            const result = []
+            let text = ""
+            for (const op of body) {
+                if (typeof op.insert !== "string") {
+                    text += "\ufffc"
+                    continue
+                }
+                const parts = op.insert.split("\n")
+                for (let i = 0; i < parts.length; ++i) {
+                    text += parts[i]
+                    if (i + 1 < parts.length) {
+                        result.push({ text: text, attributes: op.attributes || {} })
+                        text = ""
+                    }
+                }
+            }
+            return result
+        }
+
+        // A reply, a forward or a reply popped out starts with the caret at
+        // the head of its own lines: what the user types first is a plain
+        // line above the divider, and the quote below is left as it was.
+        function test_replyTypesAboveTheQuote_data() {
+            const table = []
+            const layouts = [["pane", MailComposerState.Pane], ["window", MailComposerState.Window],
+                             ["inline", MailComposerState.Inline]]
+            const bodies = [["reply to a list", quotedList, true, false],
+                            ["forward", forwardedList, false, true],
+                            ["reply under the signature", underSignature, true, false]]
+            for (const [layoutTag, layout] of layouts) {
+                for (const [bodyTag, body, reply, forward] of bodies)
+                    table.push({ tag: bodyTag + ", " + layoutTag, layout: layout, body: body, reply: reply,
+                                 forward: forward })
+            }
+            return table
+        }
+
+        function test_replyTypesAboveTheQuote(data) {
+            const link = mailHost.makeLink({ to: ["bob@x.org"], reply: data.reply, forward: data.forward,
+                                             body: data.body })
+            let composer
+            if (data.layout === MailComposerState.Inline) {
+                const host = createTemporaryObject(inlineHostComponent, root, { link: link })
+                waitForRendering(host)
+                composer = host.composer
+            } else {
+                composer = createTemporaryObject(composerComponent, root, { session: link, layout: data.layout })
+                waitForRendering(composer)
+            }
+            const edit = composer.editorView.textEdit
+            tryVerify(() => edit.activeFocus)
+            compare(edit.cursorPosition, 0)
+            for (const key of "thanks")
+                keyClick(key)
+            tryVerify(() => lines(JSON.parse(record(composer).body))[0].text.toLowerCase() === "thanks", 5000,
+                      record(composer).body)
+            const typed = lines(JSON.parse(record(composer).body))
+            compare(JSON.stringify(typed[0].attributes), "{}")
+            compare(JSON.stringify(typed.slice(1)), JSON.stringify(lines(data.body).slice(1)))
+        }
+
         // A toolbar button does not take the typing away from the editor.
         function test_typingGoesOnAfterBold() {
             const composer = open({ to: ["bob@x.org"], text: "" })

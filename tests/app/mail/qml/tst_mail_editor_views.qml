@@ -429,6 +429,35 @@ Item {
             compare(JSON.stringify(state.body), '[{"insert":"hi\\n"}]')
         }
 
+        // Two list items, then Enter on the empty third ends the list: the
+        // list keeps two items and the next line is a plain paragraph.
+        // Backspace at the start of an item makes that line plain too.
+        function test_enterOnAnEmptyItemEndsTheList() {
+            const holder = createTemporaryObject(editorComponent, root)
+            const edit = holder.editor.textEdit
+            const state = holder.editor.editorState
+            edit.forceActiveFocus()
+            findChild(holder.toolbar, "bulletButton").clicked()
+            for (const key of "ab")
+                keyClick(key)
+            keyClick(Qt.Key_Return)
+            keyClick("c")
+            keyClick(Qt.Key_Return)
+            keyClick(Qt.Key_Return)
+            keyClick("d")
+            compare(JSON.stringify(state.body),
+                    '[{"insert":"ab"},{"attributes":{"list":"bullet"},"insert":"\\n"},'
+                    + '{"insert":"c"},{"attributes":{"list":"bullet"},"insert":"\\n"},{"insert":"d\\n"}]')
+            edit.cursorPosition = 3
+            keyClick(Qt.Key_Backspace)
+            compare(JSON.stringify(state.body),
+                    '[{"insert":"ab"},{"attributes":{"list":"bullet"},"insert":"\\n"},{"insert":"c\\nd\\n"}]')
+            compare(edit.cursorPosition, 3)
+            // A second Backspace joins the plain line to the item above.
+            keyClick(Qt.Key_Backspace)
+            compare(edit.text, "abc\nd")
+        }
+
         // A dragged image held near the bottom edge scrolls the view down
         // until it is let go.
         function test_edgeScroll() {

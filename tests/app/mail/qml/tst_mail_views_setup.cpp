@@ -278,6 +278,9 @@ public:
         link->setDraft(draft.value("topic").toString(), draft.value("to").toStringList(),
                        draft.value("cc").toStringList(), draft.value("bcc").toStringList(),
                        draft.value("text").toString());
+        // A body given as delta operations replaces the text's.
+        if (draft.contains("body"))
+            link->setBody(QJsonArray::fromVariantList(draft.value("body").toList()));
         link->setShow(draft.value("showCc").toBool(), draft.value("showBcc").toBool());
         link->setKind(draft.value("reply").toBool(), draft.value("forward").toBool());
         QList<MailAttachment> attachments;
@@ -380,6 +383,14 @@ public:
     {
         if (auto* dialog = qobject_cast<MailAttachingDialogState*>(state))
             dialog->close();
+    }
+    // As the flow ends: the dialog closed, then its state gone at once.
+    Q_INVOKABLE void finishAttaching(QObject* state)
+    {
+        if (auto* dialog = qobject_cast<MailAttachingDialogState*>(state)) {
+            dialog->close();
+            delete dialog;
+        }
     }
     // The object named `name` among the children of `owner`.
     Q_INVOKABLE QObject* childNamed(QObject* owner, const QString& name) const
