@@ -74,9 +74,12 @@ bool MailAttachingDialogState::takeOff()
     // A stack that was replaced meanwhile no longer holds the dialog: then
     // nothing is taken off.
     m_pageStack->dialogClosed(this);
+    // The view goes now, not later: the flow lets this state go right
+    // after closing, and a view left behind would read a state that is
+    // gone.
     if (m_view) {
         QMetaObject::invokeMethod(m_view, "close");
-        m_view->deleteLater();
+        delete m_view.data();
     }
     return true;
 }

@@ -64,5 +64,19 @@ Item {
             keyClick(Qt.Key_Escape)
             compare(root.backSteps, 1)
         }
+
+        // The flow lets its state go right after closing the dialog: the
+        // view goes with it and reads nothing of a state that is gone.
+        function test_attachingDialogOutlivesNoState() {
+            const state = mailHost.attachingState(2)
+            verify(mailHost.showAttaching(state, root))
+            const dialog = mailHost.childNamed(root, "mailAttachingDialog")
+            tryVerify(() => dialog.opened)
+            mailHost.setAttachingProgress(state, 1)
+            mailHost.finishAttaching(state)
+            tryVerify(() => mailHost.childNamed(root, "mailAttachingDialog") === null)
+            // A frame for anything left over to complain.
+            waitForRendering(root)
+        }
     }
 }
