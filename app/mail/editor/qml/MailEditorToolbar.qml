@@ -171,10 +171,10 @@ Item {
                 tip: strip.standardTips.clear
                 onClicked: { strip.editorState.clearFormatting(); strip.afterPress() }
             }
-            MailToolbarButton { objectName: "alignLeftButton"; glyph: "\u2261"; tip: strip.standardTips.left; onClicked: strip.toggle("align", null) }
-            MailToolbarButton { objectName: "alignCenterButton"; glyph: "\u2263"; tip: strip.standardTips.center; onClicked: strip.toggle("align", "center") }
-            MailToolbarButton { objectName: "alignRightButton"; glyph: "\u2AE4"; tip: strip.standardTips.right; onClicked: strip.toggle("align", "right") }
-            MailToolbarButton { objectName: "alignJustifyButton"; glyph: "\u2630"; tip: strip.standardTips.justify; onClicked: strip.toggle("align", "justify") }
+            MailToolbarButton { objectName: "alignLeftButton"; iconName: "align_left"; tip: strip.standardTips.left; onClicked: strip.toggle("align", null) }
+            MailToolbarButton { objectName: "alignCenterButton"; iconName: "align_center"; tip: strip.standardTips.center; onClicked: strip.toggle("align", "center") }
+            MailToolbarButton { objectName: "alignRightButton"; iconName: "align_right"; tip: strip.standardTips.right; onClicked: strip.toggle("align", "right") }
+            MailToolbarButton { objectName: "alignJustifyButton"; iconName: "align_justify"; tip: strip.standardTips.justify; onClicked: strip.toggle("align", "justify") }
             MailToolbarButton {
                 id: headingButton
 
@@ -244,5 +244,90 @@ Item {
         onWheel: (wheel) => {
             wheel.accepted = wheelScroll.wheel(scroller, wheel.angleDelta, wheel.pixelDelta)
         }
+    }
+
+    // A button that takes the keyboard focus is scrolled into sight.
+    Connections {
+        target: strip.Window.window
+
+        function onActiveFocusItemChanged() {
+            const window = strip.Window.window
+            const item = window ? window.activeFocusItem : null
+            if (item && item.parent === tools)
+                strip.bringIntoView(item)
+        }
+    }
+
+    // Scrolls the row so that `item` (one of its buttons) shows whole.
+    function bringIntoView(item) {
+        const start = item.x
+        const end = item.x + item.width
+        const room = scroller.width - 2 * strip.edgeWidth
+        if (start < scroller.contentX + strip.edgeWidth)
+            scroller.contentX = Math.max(0, start - strip.edgeWidth)
+        else if (end > scroller.contentX + strip.edgeWidth + room)
+            scroller.contentX = Math.min(scroller.contentWidth - scroller.width, end + strip.edgeWidth - scroller.width)
+    }
+
+    // Where the row is cut, its edge fades and an arrow moves it on by most
+    // of a width: the sign that more buttons lie beyond.
+    readonly property real edgeWidth: 32
+    readonly property bool cutAtStart: scroller.contentX > 0.5
+    readonly property bool cutAtEnd: scroller.contentX < scroller.contentWidth - scroller.width - 0.5
+    // The colour behind the strip, into which its cut edges fade.
+    property color backdrop: Theme.surface
+
+    component Edge: Item {
+        id: edge
+
+        // -1: the start of the row (left), 1: its end (right).
+        required property int direction
+
+        width: strip.edgeWidth
+        height: scroller.height
+        y: scroller.y
+
+        Rectangle {
+            anchors.fill: parent
+            gradient: Gradient {
+                orientation: Gradient.Horizontal
+                GradientStop { position: 0; color: edge.direction < 0 ? strip.backdrop : Qt.rgba(strip.backdrop.r, strip.backdrop.g, strip.backdrop.b, 0) }
+                GradientStop { position: 0.6; color: strip.backdrop }
+                GradientStop { position: 1; color: edge.direction < 0 ? Qt.rgba(strip.backdrop.r, strip.backdrop.g, strip.backdrop.b, 0) : strip.backdrop }
+            }
+        }
+        // Pointer only: the keyboard reaches every button by itself.
+        MouseArea {
+            anchors.fill: parent
+            cursorShape: Qt.PointingHandCursor
+            onClicked: {
+                const step = Math.max(40, scroller.width - 2 * strip.edgeWidth - 40)
+                scroller.contentX = Math.max(0, Math.min(scroller.contentWidth - scroller.width,
+                                                         scroller.contentX + edge.direction * step))
+            }
+        }
+        Image {
+            anchors.centerIn: parent
+            width: 20
+            height: 20
+            source: Assets.tinted("qrc:/mail/editor/icons/" + (edge.direction < 0 ? "chevron_left" : "chevron_right")
+                                  + ".svg", Theme.onSurface)
+            sourceSize.width: 40
+            sourceSize.height: 40
+        }
+        Accessible.ignored: true
+    }
+
+    Edge {
+        objectName: "mailToolbarScrollStart"
+        direction: -1
+        x: scroller.x
+        visible: strip.cutAtStart
+    }
+    Edge {
+        objectName: "mailToolbarScrollEnd"
+        direction: 1
+        x: scroller.x + scroller.width - width
+        visible: strip.cutAtEnd
     }
 }

@@ -3,12 +3,14 @@ import QtQuick.Controls
 import Mervanta
 import Mervanta.Mail
 
-// One button of the mail editor's toolbar: a glyph (or an icon), its
+// One button of the mail editor's toolbar: a glyph or an icon, its
 // tooltip as its accessible name, shown selected while `checked`.
 ToolButton {
     id: button
 
     property string glyph: ""
+    // An icon of the editor's set ("align_left", ...) instead of a glyph.
+    property string iconName: ""
     property string tip: ""
     property bool selected: false
 
@@ -16,7 +18,11 @@ ToolButton {
     implicitHeight: 40
     focusPolicy: Qt.NoFocus
     checkable: false
-    text: button.glyph
+    text: button.iconName === "" ? button.glyph : ""
+    icon.source: button.iconName === "" ? ""
+                 : Assets.tinted("qrc:/mail/editor/icons/" + button.iconName + ".svg", Theme.onSurface)
+    icon.width: 22
+    icon.height: 22
     font.pixelSize: 18
     highlighted: button.selected
     ToolTip.visible: button.hovered && button.tip !== ""

@@ -57,7 +57,13 @@ Item {
             edit.cursorPosition = edit.length
             keyClick(Qt.Key_Return)
             typeText("bread")
-            mouseClick(findChild(composer.toolbar, "orderedButton"))
+            // The list buttons lie at the toolbar's far end: the wheel
+            // brings them into view.
+            const ordered = findChild(composer.toolbar, "orderedButton")
+            const strip = findChild(composer.toolbar, "mailToolbarScroller")
+            mouseWheel(strip, strip.width / 2, strip.height / 2, 0, -2400)
+            tryVerify(() => ordered.mapToItem(strip, ordered.width, 0).x <= strip.width)
+            mouseClick(ordered)
             composeHost.copyPngFile()
             keySequence(StandardKey.Paste)
             tryVerify(() => JSON.stringify(editor.body).indexOf('"image":"data:image/') >= 0, 20000,
