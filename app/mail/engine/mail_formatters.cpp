@@ -13,6 +13,13 @@ QString mailFileSize(int64_t bytes)
     return decimalSize(bytes, 4);
 }
 
+QString mailShownAttachmentName(const QString& name)
+{
+    QString last = name;
+    last.replace(u'\\', u'/');
+    return shownFileName(last.section(u'/', -1));
+}
+
 QString mailShortTime(const AppLocalizations& localizations, MicrosecondTime instant)
 {
     return mailShortTime(localizations, instant, IcuDateFormat::now());

@@ -352,6 +352,32 @@ private slots:
         QCOMPARE(onlyMail(sent).value("state").toString(), QStringLiteral("ready"));
     }
 
+    // A sender's attachment names reach the tiles with what could hide
+    // their real ending (direction controls, C0 and C1 controls) shown as
+    // visible code points, as chat shows a file's name, and without a path.
+    void attachmentNamesFromPeersAreShownPlainly()
+    {
+        m_core->files[mailId(1)] += {
+            {QStringLiteral("invoice\u202Efdp.exe"), QStringLiteral("application/octet-stream"), QByteArray("x")},
+            {QStringLiteral("a\u0085b\u009B.txt"), QStringLiteral("text/plain"), QByteArray("y")},
+            {QStringLiteral("line\nbreak\u2067.pdf"), QStringLiteral("application/pdf"), QByteArray("z")},
+            {QStringLiteral("..\\..\\evil.dll"), QStringLiteral("application/octet-stream"), QByteArray("w")},
+            {QStringLiteral("Lagoon.png"), QStringLiteral("image/png"), QByteArray("PNG")}};
+        MailReaderState reader;
+        reader.setStore(m_store.get());
+        reader.setCatalogue(std::make_shared<AppLocalizationsEn>());
+        fillFolders(reader, kInbox);
+        reader.setOpenKey(text(mailId(1)));
+        (void)onlyMail(reader);
+        settle();
+        reader.refresh();
+        QStringList names;
+        for (const QVariant& tile : onlyMail(reader).value("attachments").toList())
+            names << tile.toMap().value("name").toString();
+        QCOMPARE(names, (QStringList{"invoice[U+202E]fdp.exe", "a[U+0085]b[U+009B].txt", "line[U+000A]break[U+2067].pdf",
+                                     "evil.dll", "Lagoon.png"}));
+    }
+
     // The thread is reported once per change, cleared only after a
     // report, and cleared when the workspace goes; an inactive page (hidden,
     // covered) reports none. The workspace is the one reporter: with the

@@ -3,6 +3,7 @@
 #include "api/async/detached_task.h"
 #include "app/mail/compose/engine/mail_compose_session.h"
 #include "app/mail/engine/mail_format.h"
+#include "app/mail/engine/mail_formatters.h"
 #include "app/mail/engine/mail_recipient_picker.h"
 #include "app/utils/formatters.h"
 #include "app/widgets/engine_context.h"
@@ -144,12 +145,7 @@ QVariantList MailComposerState::attachments() const
     if (!m_link)
         return rows;
     for (const MailAttachment& attachment : m_link->attachments()) {
-        // A name from another system may carry a Windows path: only its
-        // last component is shown.
-        QString name = attachment.name;
-        name.replace(u'\\', u'/');
-        name = name.section(u'/', -1);
-        rows.append(QVariantMap{{QStringLiteral("name"), name},
+        rows.append(QVariantMap{{QStringLiteral("name"), mailShownAttachmentName(attachment.name)},
                                 {QStringLiteral("sizeText"), formatFileSize(attachment.size)},
                                 {QStringLiteral("image"), attachment.isImage()}});
     }

@@ -291,7 +291,7 @@ QVariantMap MailReaderState::mailMap(const MailMessage& mail, int index) const
     QVariantList attachments;
     if (content) {
         for (const MailAttachment& attachment : content->attachments) {
-            attachments.append(QVariantMap{{QStringLiteral("name"), attachment.name},
+            attachments.append(QVariantMap{{QStringLiteral("name"), mailShownAttachmentName(attachment.name)},
                                            {QStringLiteral("size"), mailFileSize(attachment.size)},
                                            {QStringLiteral("image"), attachment.isImage()},
                                            {QStringLiteral("attachment"), mailAttachmentJson(attachment).toVariantMap()}});
