@@ -23,6 +23,7 @@
 
 namespace mervanta {
 
+class MailDirectory;
 class MailPickerContext;
 
 class MailComposeLink : public QObject {
@@ -89,6 +90,9 @@ public:
     virtual QCoro::Task<QList<MailSuggestion>> suggestions(QString query, QStringList exclude) = 0;
     // The members' addresses of a suggested group.
     virtual QCoro::Task<QStringList> expandGroup(MailSuggestion suggestion) = 0;
+    // The address directory of the window the link serves, which names the
+    // recipients; none when the link has none.
+    virtual MailDirectory* directory() const { return nullptr; }
     // Logs a composer failure: the event `action` in the error category,
     // screen "mail_composer", with the error's text.
     virtual void log(const QString& action, const QString& error);

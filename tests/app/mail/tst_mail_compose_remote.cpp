@@ -15,6 +15,7 @@
 #include "app/mail/engine/mail_directory.h"
 #include "app/mail/engine/mail_recipient_picker.h"
 #include "app/mail/engine/mail_store.h"
+#include "app/mail/recipients/states/mail_recipient_field_state.h"
 #include "app/mail/states/mail_picker_dialog_state.h"
 #include "app/widgets/modal_manager.h"
 #include "tests/support/await_task.h"
@@ -423,6 +424,22 @@ private slots:
         const QList<MailSuggestion> found = test::awaitTask(remote->suggestions(QStringLiteral("bo"), {}));
         QCOMPARE(found.size(), 1);
         QCOMPARE(found[0].alias, QStringLiteral("bob@x.org"));
+    }
+
+    // A recipient's chip reads the same in the main window and in the
+    // pop-out window: each field names it from its link's directory (the
+    // store's, the snapshot of it), whatever engine the field stands in.
+    void chipsNameTheRecipientAlikeInBothWindows()
+    {
+        MailComposeSession* session = open(draftTo({QStringLiteral("bob@x.org")}));
+        auto [remote, snapshot] = connected(*session);
+        for (MailComposeLink* link : {static_cast<MailComposeLink*>(session), static_cast<MailComposeLink*>(remote)}) {
+            MailRecipientFieldState field;
+            field.setLink(link);
+            QCOMPARE(field.chipLabel(QStringLiteral("Bob@x.org")), QStringLiteral("bob"));
+            QVERIFY(field.isRecipient(QStringLiteral("bob@x.org")));
+            QCOMPARE(field.chipLabel(QStringLiteral("stranger@y.org")), QStringLiteral("stranger@y.org"));
+        }
     }
 
     void pickRecipients_data()

@@ -72,6 +72,7 @@ public:
                                                            QStringList addresses) override;
     QCoro::Task<QList<MailSuggestion>> suggestions(QString query, QStringList exclude) override;
     QCoro::Task<QStringList> expandGroup(MailSuggestion suggestion) override;
+    MailDirectory* directory() const override { return m_directory; }
     void log(const QString& action, const QString& error) override;
 
     // The locked page's button: the main window comes forward.

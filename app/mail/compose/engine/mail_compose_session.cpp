@@ -623,6 +623,11 @@ QCoro::Task<std::optional<QStringList>> MailComposeSession::pickRecipients(std::
     co_return co_await picking;
 }
 
+MailDirectory* MailComposeSession::directory() const
+{
+    return m_store ? &m_store->directory() : nullptr;
+}
+
 QCoro::Task<QList<MailSuggestion>> MailComposeSession::suggestions(QString query, QStringList exclude)
 {
     if (!m_store)

@@ -142,6 +142,7 @@ public:
                                                            QStringList addresses) override;
     QCoro::Task<QList<MailSuggestion>> suggestions(QString query, QStringList exclude) override;
     QCoro::Task<QStringList> expandGroup(MailSuggestion suggestion) override;
+    MailDirectory* directory() const override;
     // Moves the editing into a pop-out window, or brings its window to the
     // front.
     void popOut() override;

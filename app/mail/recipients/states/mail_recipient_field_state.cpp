@@ -45,13 +45,20 @@ void MailRecipientFieldState::setDirectory(MailDirectory* directory)
 
 MailDirectory* MailRecipientFieldState::directory() const
 {
-    if (!m_directory) {
-        if (QQmlEngine* engine = qmlEngine(this)) {
-            if (EngineContext* context = EngineContext::of(engine))
-                m_directory = &MailDirectory::of(*context);
-        }
+    if (m_directory)
+        return m_directory;
+    // The link's directory names the recipients the same way in every
+    // window: the mail store's in the main window, the snapshot of it in a
+    // pop-out window.
+    if (auto* link = qobject_cast<MailComposeLink*>(m_link.data())) {
+        if (MailDirectory* known = link->directory())
+            return known;
     }
-    return m_directory;
+    if (QQmlEngine* engine = qmlEngine(this)) {
+        if (EngineContext* context = EngineContext::of(engine))
+            return &MailDirectory::of(*context);
+    }
+    return nullptr;
 }
 
 QVariantList MailRecipientFieldState::suggestions() const
