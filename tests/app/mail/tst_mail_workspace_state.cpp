@@ -8,6 +8,7 @@
 #include "app/core/preferences.h"
 #include "app/mail/compose/engine/mail_compose_session.h"
 #include "app/mail/engine/mail_store.h"
+#include "app/mail/workspace/states/mail_message_list_state.h"
 #include "app/mail/workspace/states/mail_workspace_state.h"
 #include "tests/support/await_task.h"
 #include "tests/support/fake_mail_access.h"
@@ -332,6 +333,32 @@ private slots:
         // A page that is not the visible route reports none.
         state->setActive(false);
         QCOMPARE(state->reportedThread(), std::nullopt);
+    }
+
+    // A search that hides the open conversation leaves the actions with
+    // no target: nothing is deleted, archived or moved that the list does
+    // not show. Clearing the search brings the actions back.
+    void aSearchThatHidesTheOpenConversationLeavesNoTarget()
+    {
+        auto state = workspace(1000);
+        MailMessageListState list;
+        list.setStore(m_store.get());
+        state->setListState(&list);
+        m_store->setGroupByThread(false);
+        (void)m_store->list(kInbox);
+        m_core->mailLists.last().second->addItem({mailTo(1, kInbox, true), mailTo(2, kInbox, false)});
+        settle();
+        state->setOpenKey(numbered(8100, 1).toString(QUuid::WithoutBraces));
+        QCOMPARE(state->targetCount(), 1);
+        QSignalSpy changed(state.get(), &MailWorkspaceState::changed);
+        list.setSearchText(QStringLiteral("zebra"));
+        QVERIFY(!changed.isEmpty());
+        QCOMPARE(state->targetCount(), 0);
+        QVERIFY(state->toolbarActions().isEmpty());
+        list.setSearchText(QStringLiteral("subject 1"));
+        QCOMPARE(state->targetCount(), 1);
+        list.setSearchText(QString());
+        QCOMPARE(state->targetCount(), 1);
     }
 
     void aNonEmptyTrashOffersToEmptyIt()

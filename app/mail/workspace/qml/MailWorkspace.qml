@@ -131,6 +131,7 @@ Item {
         windowWidth: workspace.windowWidth
         theme: AppThemes.current
         active: workspace.visible
+        listState: messageListState
         onCloseDrawer: drawer.close()
         onEmptyTrashAsked: (count) => emptyTrashDialog.askFor(count)
     }
@@ -211,13 +212,23 @@ Item {
         }
     }
 
-    // The reading pane with nothing open.
+    // The reading pane with nothing open: the texts as wide as they need,
+    // wrapping only when the pane is narrower, in the pane's fonts.
     component EmptyReading: Rectangle {
+        id: emptyReading
+
+        readonly property paneText titleText: PaneStyle.text(AppThemes.current, 17, workspace.secondaryColor,
+                                                              undefined, 600)
+        readonly property paneText messageText: PaneStyle.text(AppThemes.current, 13, workspace.secondaryColor)
+
         objectName: "emptyReading"
         color: PaneStyle.readingPaneSurface(AppThemes.current)
         Column {
             anchors.centerIn: parent
-            width: Math.min(implicitWidth, parent.width - 60)
+            // (A column's own implicit width follows its children's
+            // widths, which follow it: the texts' natural widths decide.)
+            width: Math.min(Math.max(emptyTitle.implicitWidth, emptyMessage.implicitWidth, 34),
+                            Math.max(0, emptyReading.width - 60))
             spacing: 6
             MailIcon {
                 anchors.horizontalCenter: parent.horizontalCenter
@@ -227,23 +238,32 @@ Item {
             }
             Item { width: 1; height: 8 }
             Text {
+                id: emptyTitle
+
+                objectName: "emptyReadingTitle"
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 text: Tr.mail
                 textFormat: Text.PlainText
                 wrapMode: Text.WordWrap
-                color: workspace.secondaryColor
-                font.pixelSize: 17
-                font.weight: Font.DemiBold
+                color: emptyReading.titleText.color
+                font.family: emptyReading.titleText.style.renderFamily
+                font.weight: emptyReading.titleText.style.renderWeight
+                font.pixelSize: emptyReading.titleText.style.pixelSize
             }
             Text {
+                id: emptyMessage
+
+                objectName: "emptyReadingMessage"
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 text: Tr.mailSelectConversation
                 textFormat: Text.PlainText
                 wrapMode: Text.WordWrap
-                color: workspace.secondaryColor
-                font.pixelSize: 13
+                color: emptyReading.messageText.color
+                font.family: emptyReading.messageText.style.renderFamily
+                font.weight: emptyReading.messageText.style.renderWeight
+                font.pixelSize: emptyReading.messageText.style.pixelSize
             }
         }
     }

@@ -472,6 +472,15 @@ void MailMessageListState::contentRead(const QUuid& id)
     });
 }
 
+MailListFilter MailMessageListState::listFilter() const
+{
+    MailListFilter filter;
+    filter.query = m_search;
+    filter.range = m_range;
+    filter.attachmentsOnly = m_attachmentsOnly;
+    return filter;
+}
+
 void MailMessageListState::relist()
 {
     m_relistQueued = false;
@@ -481,11 +490,7 @@ void MailMessageListState::relist()
         return;
     MailListTexts rowTexts{texts->you(), texts->mailUndisclosedRecipients()};
     m_model->setTexts(rowTexts);
-    MailListFilter filter;
-    filter.query = m_search;
-    filter.range = m_range;
-    filter.attachmentsOnly = m_attachmentsOnly;
-    m_model->setRows(store().list(m_folder, filter), drafts());
+    m_model->setRows(store().list(m_folder, listFilter()), drafts());
     emit listed();
     emit marksChanged();
 }

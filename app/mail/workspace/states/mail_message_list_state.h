@@ -11,6 +11,7 @@
 // or the open conversation.
 
 #include "app/mail/engine/mail_models.h"
+#include "app/mail/engine/mail_rows.h"
 #include "app/mail/models/mail_message_list_model.h"
 
 #include <QObject>
@@ -100,6 +101,8 @@ public:
     const QString& searchText() const { return m_search; }
     void setSearchText(const QString& text);
     bool attachmentsOnly() const { return m_attachmentsOnly; }
+    // The search text, the attachments filter and the date range together.
+    MailListFilter listFilter() const;
     void setAttachmentsOnly(bool on);
     int dateRange() const { return m_range ? int(*m_range) : -1; }
     QString dateRangeLabelKey() const;

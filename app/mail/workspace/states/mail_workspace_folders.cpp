@@ -4,6 +4,7 @@
 
 #include "api/async/detached_task.h"
 #include "app/mail/engine/mail_store.h"
+#include "app/mail/workspace/states/mail_message_list_state.h"
 #include "app/mail/workspace/states/mail_workspace_state.h"
 #include "app/widgets/pane_style.h"
 
@@ -146,7 +147,20 @@ bool MailWorkspaceState::inOutbox() const
 
 QList<MailConversation> MailWorkspaceState::items() const
 {
-    return m_store.list(m_folder, MailListFilter{});
+    // What the list shows: a conversation its search or filters hide is
+    // no target of the actions, even while it is open.
+    return m_store.list(m_folder, m_list ? m_list->listFilter() : MailListFilter{});
+}
+
+void MailWorkspaceState::setListState(MailMessageListState* list)
+{
+    if (m_list == list)
+        return;
+    disconnect(m_listFilter);
+    m_list = list;
+    if (list)
+        m_listFilter = connect(list, &MailMessageListState::filterChanged, this, &MailWorkspaceState::changed);
+    emit changed();
 }
 
 std::optional<MailConversation> MailWorkspaceState::current() const

@@ -26,6 +26,8 @@
 
 #include <qcoro/qcorotask.h>
 
+Q_MOC_INCLUDE("app/mail/workspace/states/mail_message_list_state.h")
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -35,6 +37,7 @@ namespace mervanta {
 class AppLocalizations;
 class MailComposeLink;
 class MailComposeSession;
+class MailMessageListState;
 class MailStore;
 class Preferences;
 
@@ -99,6 +102,9 @@ class MailWorkspaceState : public QObject {
     Q_PROPERTY(QString noticeText READ noticeText NOTIFY noticeChanged)
     Q_PROPERTY(bool noticeUndoable READ noticeUndoable NOTIFY noticeChanged)
     Q_PROPERTY(int noticeSerial READ noticeSerial NOTIFY noticeChanged)
+    // The message list whose filters (search text, attachments only, date
+    // range) decide which conversations the actions reach.
+    Q_PROPERTY(mervanta::MailMessageListState* listState READ listState WRITE setListState NOTIFY changed)
 
 public:
     // What a back press did.
@@ -123,6 +129,8 @@ public:
     void setTheme(const AppTheme& theme);
     bool active() const { return m_active; }
     void setActive(bool active);
+    MailMessageListState* listState() const { return m_list; }
+    void setListState(MailMessageListState* list);
     // The thread reported as shown, or none. The workspace is the one
     // reporter of its page: the notifications plug-in hears of each change
     // once.
@@ -334,6 +342,8 @@ private:
     double m_windowWidth = 0;
     AppTheme m_theme;
     EmailFolder m_folder{EmailFolder::Inbox{}};
+    QPointer<MailMessageListState> m_list;
+    QMetaObject::Connection m_listFilter;
     std::optional<QString> m_openKey;
     bool m_readerShown = false;
     QSet<QString> m_selection;

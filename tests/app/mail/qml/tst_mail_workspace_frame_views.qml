@@ -43,6 +43,21 @@ Item {
             return workspace
         }
 
+        // The empty reading pane's sentence stays on one line in a pane
+        // that has room for it, in the pane's font.
+        function test_emptyReadingPaneText() {
+            const page = openPage()
+            const workspace = workspaceOf(page, 1000, 1000)
+            const pane = findChild(workspace, "emptyReading")
+            const message = findChild(pane, "emptyReadingMessage")
+            const title = findChild(pane, "emptyReadingTitle")
+            tryVerify(() => pane.width >= 400)
+            compare(message.lineCount, 1)
+            compare(title.lineCount, 1)
+            compare(message.font.family, PaneStyle.text(AppThemes.current, 13).style.renderFamily)
+            compare(title.font.family, PaneStyle.text(AppThemes.current, 17).style.renderFamily)
+        }
+
         // A wide window: the toolbar with only "New mail", the folder strip
         // with its divider, the list beside the empty reading pane.
         function test_wideLayout() {
