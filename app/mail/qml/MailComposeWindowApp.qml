@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import QtQuick.Controls.Material
 import Mervanta
 import Mervanta.Mail
 
@@ -18,6 +19,23 @@ Item {
     anchors.fill: parent
     LayoutMirroring.enabled: root.app.rightToLeft
     LayoutMirroring.childrenInherit: true
+    // The theme's accent, as in the main window, here and in the popups
+    // that stand in the window's overlay.
+    Material.primary: Theme.primary
+    Material.accent: Theme.primary
+
+    Binding {
+        target: root.Window.window
+        when: root.Window.window !== null
+        property: "Material.primary"
+        value: Theme.primary
+    }
+    Binding {
+        target: root.Window.window
+        when: root.Window.window !== null
+        property: "Material.accent"
+        value: Theme.primary
+    }
 
     Rectangle {
         id: page

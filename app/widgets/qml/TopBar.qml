@@ -285,7 +285,7 @@ Item {
                     }
                     HoverHandler { cursorShape: Qt.PointingHandCursor }
 
-                    Menu {
+                    PaneMenu {
                         id: overflowMenu
                         objectName: "topBarMenu"
                         y: overflowButton.height

@@ -175,6 +175,9 @@ AdaptiveScaffold {
                 Layout.rightMargin: 16
                 Layout.topMargin: 8
                 text: Tr.mailSignatureSave.toUpperCase()
+                // Filled in the accent while there is something to save, so
+                // that enabled and disabled look apart.
+                highlighted: true
                 enabled: mailSettings.dirty
                 onClicked: mailSettings.saveSignature()
             }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtTest
 import Mervanta
 import Mervanta.Mail
@@ -49,6 +50,15 @@ Item {
             verify(page.enabled)
             mailHost.tellWindow(view.app, "obscured", false)
             verify(!shield.visible)
+        }
+
+        // The window's Send is in the theme's accent, as in the main window.
+        function test_sendInTheThemesAccent() {
+            const view = openApp("")
+            const send = findChild(view, "mailSendButton")
+            verify(send)
+            verify(send.highlighted)
+            compare(send.Material.accent, Theme.primary)
         }
 
         // The picker: the search narrows the list, a row's box toggles its
