@@ -91,6 +91,8 @@ AdaptiveScaffold {
             SwitchWidget {
                 objectName: "groupByThread"
                 Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
                 title: Tr.mailSettingsGroupByThread
                 value: mailSettings.groupByThread
                 changeHandler: (wanted) => mailSettings.setGroupByThread(wanted)
@@ -99,6 +101,8 @@ AdaptiveScaffold {
             SwitchWidget {
                 objectName: "addSignature"
                 Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
                 title: Tr.mailSettingsAddSignature
                 value: mailSettings.addSignature
                 changeHandler: (wanted) => mailSettings.setAddSignature(wanted)
@@ -186,6 +190,8 @@ AdaptiveScaffold {
             ProfileImageEntry {
                 objectName: "fontRow"
                 Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
                 title: Tr.mailSettingsFont
                 label: mailSettings.fontName
                 onTapped: fontDialog.open()
@@ -193,6 +199,8 @@ AdaptiveScaffold {
             ProfileImageEntry {
                 objectName: "textSizeRow"
                 Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
                 title: Tr.mailSettingsTextSize
                 label: mailSettings.textSizeLabel
                 onTapped: sizeDialog.open()
@@ -200,6 +208,8 @@ AdaptiveScaffold {
             ProfileImageEntry {
                 objectName: "bulletRow"
                 Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
                 title: Tr.mailSettingsBulletStyle
                 label: [Tr.mailBulletDisc, Tr.mailBulletCircle, Tr.mailBulletSquare][mailSettings.bulletStyle]
                 onTapped: bulletDialog.open()
@@ -207,6 +217,8 @@ AdaptiveScaffold {
             ProfileImageEntry {
                 objectName: "numberingRow"
                 Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
                 title: Tr.mailSettingsNumberingStyle
                 label: [Tr.mailNumberingNumberDot, Tr.mailNumberingNumberBracket, Tr.mailNumberingLowerLetterDot,
                         Tr.mailNumberingUpperLetterDot][mailSettings.numberingStyle]
@@ -215,6 +227,8 @@ AdaptiveScaffold {
             SwitchWidget {
                 objectName: "showFormatting"
                 Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
                 title: Tr.mailShowFormattingMarks
                 value: mailSettings.showFormatting
                 changeHandler: (wanted) => mailSettings.setShowFormatting(wanted)
@@ -222,6 +236,8 @@ AdaptiveScaffold {
             SwitchWidget {
                 objectName: "showCc"
                 Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
                 title: Tr.mailSettingsShowCc
                 value: mailSettings.showCc
                 changeHandler: (wanted) => mailSettings.setShowCc(wanted)
@@ -229,6 +245,8 @@ AdaptiveScaffold {
             SwitchWidget {
                 objectName: "showBcc"
                 Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
                 title: Tr.mailSettingsShowBcc
                 value: mailSettings.showBcc
                 changeHandler: (wanted) => mailSettings.setShowBcc(wanted)

@@ -42,6 +42,20 @@ Item {
             tryVerify(() => !page.saveButton.enabled)
         }
 
+        // The rows stand 16 in from both edges of the page, as on the
+        // other settings pages, the switches too.
+        function test_rowsInsetFromTheEdges() {
+            const page = openPage()
+            for (const name of ["groupByThread", "addSignature", "fontRow", "textSizeRow", "bulletRow",
+                                "numberingRow", "showFormatting", "showCc", "showBcc"]) {
+                const row = findChild(page, name)
+                verify(row, name)
+                const left = row.mapToItem(page, 0, 0).x
+                compare(left, 16, name)
+                compare(left + row.width, page.width - 16, name)
+            }
+        }
+
         // The emoji button opens the panel between the toolbar and the
         // editor; a choice goes into the signature, which can then be saved.
         function test_emojiPanel() {
