@@ -10,7 +10,8 @@ import Mervanta.Calendar
 // The event dialog: title, all day, start and end (dates, and times unless
 // all day), location and notes; delete (after a question), cancel and
 // save. The state keeps the values and saves; a tap outside closes it
-// without saving.
+// without saving. Its plain texts take the dialog's font (the window's),
+// as its controls do, not the application's default.
 Dialog {
     id: dialog
 
@@ -77,6 +78,7 @@ Dialog {
                 color: pickButton.accent
             }
             Text {
+                font.family: dialog.font.family
                 anchors.verticalCenter: parent.verticalCenter
                 text: pickButton.text
                 textFormat: Text.PlainText
@@ -141,6 +143,7 @@ Dialog {
             RowLayout {
                 Layout.fillWidth: true
                 Text {
+                    font.family: dialog.font.family
                     Layout.fillWidth: true
                     text: Tr.calendarAllDay
                     textFormat: Text.PlainText
@@ -156,6 +159,7 @@ Dialog {
                 }
             }
             Text {
+                font.family: dialog.font.family
                 text: Tr.calendarStart
                 textFormat: Text.PlainText
                 font.pixelSize: 13
@@ -186,6 +190,7 @@ Dialog {
                 }
             }
             Text {
+                font.family: dialog.font.family
                 text: Tr.calendarEnd
                 textFormat: Text.PlainText
                 font.pixelSize: 13
@@ -216,6 +221,7 @@ Dialog {
                 }
             }
             Text {
+                font.family: dialog.font.family
                 objectName: "rangeError"
                 visible: !eventState.validRange
                 text: Tr.calendarEndBeforeStart

@@ -289,6 +289,28 @@ Item {
             verify(!calendarHost.lastAdded().hasLocation)
         }
 
+        // The dialog's texts are in its font, as its fields and buttons.
+        function test_dialogTextsInTheDialogsFont() {
+            const workspace = createTemporaryObject(workspaceComponent, root)
+            workspace.workspaceState.focus(at(3, 12))
+            const dialog = workspace.eventDialog
+            dialog.font.family = "Roboto"
+            mouseClick(findChild(workspace, "newEventButton"))
+            tryCompare(dialog, "opened", true)
+            const texts = []
+            const walk = (item) => {
+                if (item instanceof Text && item.visible)
+                    texts.push(item)
+                for (let i = 0; i < item.children.length; ++i)
+                    walk(item.children[i])
+            }
+            walk(dialog.contentItem)
+            verify(texts.length >= 3)
+            for (const text of texts)
+                compare(text.font.family, "Roboto", text.text)
+            dialog.close()
+        }
+
         // Space on the focused save button saves once: the button stays off
         // while the dialog closes, so the Space and Enter keys that follow
         // write nothing more.
