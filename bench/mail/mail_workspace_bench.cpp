@@ -1,28 +1,50 @@
 // The message list and the reading pane over the local core library,
-// offscreen with the software renderer: an Inbox of 10,000 delivered mails
-// (one row each) and, in Archive, one mail with a 1 MB HTML body. Prints:
-//  - from a cold start of the store (the core reads the folder afresh),
-//    the Inbox chosen to the first rendered frame of the list with rows;
+// offscreen with the software renderer. One process writes the store (an
+// Inbox of 10,000 delivered mails, one mail with a 1 MB HTML body in
+// Archive and the hostile mails in a folder of their own); each measurement
+// then runs in a fresh process of its own, so the core library reads the
+// store it has never seen, with the store's files dropped from the page
+// cache first (posix_fadvise; files another process still maps may stay
+// cached). Prints, grouped by thread (the default) and not grouped:
+//  - the Inbox chosen, cold, to the first rendered frame of the list with
+//    rows, wall and the process's CPU time over it;
 //  - the same once the store holds the folder (the list's own part);
 //  - the frames of scrolling the list (300 pixels a frame), p50 and the
 //    slowest;
-//  - the 1 MB mail clicked to the frame with its body drawn, and the
-//    growth of the process's resident memory over it.
-// MAIL_WORKSPACE_BENCH_MAILS, MAIL_WORKSPACE_BENCH_BODY_KB and
-// MAIL_WORKSPACE_BENCH_FRAMES set other sizes.
+// then (not grouped) the 1 MB mail clicked to the frame with its body
+// drawn with the growth of resident memory over it, and for each hostile
+// mail (a 50 MB inline image, a 5 MB body, 10,000 recipients, 100,000
+// nested elements, malformed images) the longest gap between two frames
+// from the click until its body shows and the peak resident memory.
+// MAIL_WORKSPACE_BENCH_MAILS, MAIL_WORKSPACE_BENCH_BODY_KB,
+// MAIL_WORKSPACE_BENCH_FRAMES and MAIL_WORKSPACE_BENCH_HOSTILE_SCALE (per
+// cent of the hostile sizes) set other sizes. Exits non-zero when a
+// measurement did not happen (no rows, no body within its limit).
 
 #include "api/app/app.h"
+#include "api/mail/email_folders_calls.h"
+#include "api/messaging/messaging_calls.h"
+#include "api/startup/messaging_app_init.h"
+#include "app/core/core_service.h"
 #include "app/mail/engine/mail_store.h"
 #include "app/mail/workspace/states/mail_message_list_state.h"
 #include "bench/support/bench_support.h"
+#include "tests/support/await_task.h"
 #include "tests/support/local_accounts.h"
 #include "tests/support/local_core.h"
+#include "tests/support/stream_probe.h"
+#include "tests/support/test_configuration.h"
 
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QQuickItem>
+#include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -35,6 +57,10 @@ using mervanta::test::LocalCore;
 
 namespace {
 
+const QString kUser = QStringLiteral("ann");
+const QString kPassword = QStringLiteral("Ann-Pass");
+const QString kHostileFolder = QStringLiteral("Hostile");
+
 // Resident memory of the process in bytes.
 double residentBytes()
 {
@@ -43,6 +69,51 @@ double residentBytes()
         return 0;
     const QList<QByteArray> fields = statm.readAll().split(' ');
     return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+// The peak resident memory since the last resetPeak(), in bytes.
+double peakBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() * 1024.0;
+    }
+    return 0;
+}
+
+void resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+// CPU time of the whole process (every thread), in ms.
+double cpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+// Drops the files of the store from the page cache (what the kernel lets
+// an unprivileged process drop).
+void dropPageCache(const QString& root)
+{
+    QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QByteArray path = QFile::encodeName(it.next());
+        const int fd = ::open(path.constData(), O_RDONLY);
+        if (fd < 0)
+            continue;
+        ::fdatasync(fd);
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+    }
 }
 
 // The first item named `name` below `item` in the visual tree (delegates
@@ -61,17 +132,106 @@ QQuickItem* findItem(QQuickItem* item, const QString& name)
     return nullptr;
 }
 
-// A body of about `kilobytes` of HTML: paragraphs with some bold text.
-QString largeBody(int kilobytes)
+QString wrapped(const QString& content)
 {
-    QString html = QStringLiteral("<div data-mail-format style=\"font-family:Roboto;font-size:16px\">");
+    return QStringLiteral("<div data-mail-format style=\"font-family:Roboto;font-size:16px\">") + content
+           + QStringLiteral("</div>");
+}
+
+// A body of about `kilobytes` of HTML: paragraphs with some bold text.
+QString largeBody(qsizetype kilobytes)
+{
+    QString html;
     int n = 0;
     while (html.size() < kilobytes * 1024) {
         html += QStringLiteral("<p>Paragraph %1 of the quarterly report with <b>figures</b> and notes on the "
                                "results of every team, region and product line.</p>")
                     .arg(++n);
     }
-    return html + QStringLiteral("</div>");
+    return wrapped(html);
+}
+
+struct Hostile {
+    QString body;
+    int moreRecipients = 0;
+};
+
+// The hostile mails' names, in the order they are seeded.
+const char* const kHostileNames[] = {"50 MB inline image", "5 MB body", "10,000 recipients", "100,000 nested elements",
+                                     "malformed images"};
+
+// The hostile mails, in the order they are seeded (the list shows the last
+// first). `scale` is per cent of the full sizes.
+QList<Hostile> hostileMails(int scale)
+{
+    const auto scaled = [scale](qsizetype n) { return std::max<qsizetype>(1, n * scale / 100); };
+    QList<Hostile> mails;
+    // Random-looking Base64 that is no picture, as large as a 50 MB file.
+    QByteArray noise(scaled(50 * 1024 * 1024), Qt::Uninitialized);
+    for (qsizetype i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 2654435761u) >> 13);
+    const QString png = QString::fromLatin1(QByteArray::fromHex("89504e470d0a1a0a") + noise.toBase64());
+    mails.append({wrapped(QStringLiteral("<p>A photograph:</p><img src=\"data:image/png;base64,") + png
+                          + QStringLiteral("\"><p>After the photograph.</p>")),
+                  0});
+    mails.append({largeBody(scaled(5 * 1024)), 0});
+    mails.append({wrapped(QStringLiteral("<p>To all of you.</p>")), int(scaled(10000))});
+    const qsizetype depth = scaled(100000);
+    mails.append({wrapped(QStringLiteral("<div>").repeated(depth) + QStringLiteral("Deep text")
+                          + QStringLiteral("</div>").repeated(depth) + QStringLiteral("<p>After the nesting.</p>")),
+                  0});
+    QString broken;
+    for (int i = 0; i < scaled(200); ++i) {
+        broken += i % 2 ? QStringLiteral("<img src=\"data:image/png;base64,%%%not base64%%%\">")
+                        : QStringLiteral("<img src=\"data:image/jpeg;base64,") + QString::fromLatin1(noise.left(4096).toBase64())
+                              + QStringLiteral("\">");
+    }
+    mails.append({wrapped(QStringLiteral("<p>Pictures:</p>") + broken), 0});
+    return mails;
+}
+
+void useRoot(const QString& root)
+{
+    qputenv("MERVANTA_SERVICE_DIR", QFile::encodeName(root + QStringLiteral("/service")));
+    qputenv("MERVANTA_PROFILE_DIR", QFile::encodeName(root + QStringLiteral("/profiles/") + kUser));
+    awaitTask(messagingAppInit(&testAppCfg, &testInitProviders));
+}
+
+bool seeded(const QJsonObject& request)
+{
+    const QJsonObject answer = LocalCore::control(request);
+    if (!answer.value("ok").toBool()) {
+        std::fprintf(stderr, "seeding failed: %s\n", qPrintable(answer.value("error").toString()));
+        return false;
+    }
+    return true;
+}
+
+// The writing process: the account and every mail.
+int seed(const QString& root, int mails, int bodyKb, int scale)
+{
+    useRoot(root);
+    App::open(LocalAccounts::signUp(kUser, kPassword));
+    const Messaging session = *App::messaging();
+    if (!seeded({{"cmd", "seed_mail"}, {"folder", "inbox"}, {"count", mails}, {"perThread", 1}})
+        || !seeded({{"cmd", "seed_mail"},
+                    {"folder", "archived"},
+                    {"count", 1},
+                    {"perThread", 1},
+                    {"body", largeBody(bodyKb)}}))
+        return 1;
+    LocalAccounts::itemsOf(EmailFoldersCalls::addFolder(MessagingCalls::writeOnlyEmailFolders(session), kHostileFolder));
+    for (const Hostile& hostile : hostileMails(scale)) {
+        if (!seeded({{"cmd", "seed_mail"},
+                     {"folder", "other"},
+                     {"name", kHostileFolder},
+                     {"count", 1},
+                     {"body", hostile.body},
+                     {"moreRecipients", hostile.moreRecipients}}))
+            return 1;
+    }
+    LocalCore::waitIdle();
+    return 0;
 }
 
 const char* const kViewQml = R"(
@@ -105,100 +265,199 @@ Item {
 }
 )";
 
+// The views over the store of `root`, signed in afresh.
+struct Workspace {
+    std::unique_ptr<QQmlEngine> engine;
+    QQuickWindow window;
+    std::unique_ptr<QQuickItem> view;
+    MailMessageListState* listState = nullptr;
+    QQuickItem* list = nullptr;
+    QQuickItem* reader = nullptr;
+
+    bool open(const QString& root)
+    {
+        useRoot(root);
+        App::open(LocalAccounts::signIn(kUser, kPassword));
+        const Messaging session = *App::messaging();
+        MailStore::instance().setCoreAccessFactory([session] { return MailCoreAccess::forSession(session); });
+        engine = makeViewEngine();
+        window.resize(1100, 800);
+        window.show();
+        QQmlComponent component(engine.get());
+        component.setData(kViewQml, QUrl(QStringLiteral("qrc:/bench/MailWorkspaceBench.qml")));
+        view.reset(qobject_cast<QQuickItem*>(component.create()));
+        if (!view) {
+            std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+            return false;
+        }
+        view->setParentItem(window.contentItem());
+        listState = view->property("listState").value<MailMessageListState*>();
+        list = findItem(view.get(), QStringLiteral("mailListView"));
+        reader = findItem(view.get(), QStringLiteral("benchReader"));
+        renderFrame(window);
+        return listState && list && reader;
+    }
+
+    int rows() const { return list->property("count").toInt(); }
+
+    // Chooses the folder and renders until its list has rows (at most
+    // two minutes): the wall time in ms, or a negative value without rows.
+    double choose(const QString& folder)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        listState->setFolderId(folder);
+        renderUntil(window, [&] { return rows() > 0; }, 120000);
+        return rows() > 0 ? double(timer.nsecsElapsed()) / 1e6 : -1;
+    }
+
+    // The body of the open mail drawn, or its failure shown.
+    bool bodyShown() const
+    {
+        QQuickItem* failed = findItem(reader, QStringLiteral("mailBodyUnavailable"));
+        if (failed && failed->isVisible())
+            return true;
+        QQuickItem* body = findItem(reader, QStringLiteral("mailBodyText"));
+        return body && body->property("length").toInt() > 0;
+    }
+
+    void close()
+    {
+        view.reset();
+        MailStore::instance().stop();
+    }
+};
+
+// A fresh process's cold open of the Inbox, grouped or not; with `bodies`
+// also the 1 MB mail and the hostile mails.
+int measure(const QString& root, bool grouped, bool bodies, int mails, int bodyKb, int frames)
+{
+    Workspace workspace;
+    if (!workspace.open(root))
+        return 1;
+    MailStore& store = MailStore::instance();
+    dropPageCache(root);
+    const char* mode = grouped ? "grouped by thread" : "not grouped";
+
+    // Cold start: the store starts now and the core reads the Inbox afresh.
+    const double cpuBefore = cpuMs();
+    store.start();
+    store.setGroupByThread(grouped);
+    const double open = workspace.choose(QStringLiteral("inbox"));
+    const double openCpu = cpuMs() - cpuBefore;
+    const int rows = workspace.rows();
+    if (open < 0) {
+        std::fprintf(stderr, "%s: the Inbox showed no rows\n", mode);
+        return 1;
+    }
+
+    // The same folder chosen again once the store holds it.
+    workspace.listState->setFolderId(QStringLiteral("sent"));
+    renderFrame(workspace.window);
+    const double reopen = workspace.choose(QStringLiteral("inbox"));
+
+    std::vector<double> scrolling;
+    for (int i = 0; i < frames; ++i) {
+        workspace.list->setProperty("contentY", workspace.list->property("contentY").toDouble() + 300);
+        scrolling.push_back(renderFrame(workspace.window));
+    }
+    std::printf("%s: Inbox of %d mails (%d rows), cold, folder chosen to first frame: %.1f ms wall, %.1f ms CPU\n",
+                mode, mails, rows, open, openCpu);
+    std::printf("%s: the same folder chosen again (store warm) to first frame: %.1f ms\n", mode, reopen);
+    std::printf("%s: scrolling %d frames: p50 %.2f ms, slowest %.2f ms\n", mode, frames, percentile(scrolling, 0.5),
+                percentile(scrolling, 1.0));
+    if (!bodies) {
+        workspace.close();
+        return 0;
+    }
+
+    if (workspace.choose(QStringLiteral("archived")) < 0)
+        return 1;
+    renderFrame(workspace.window);
+    const double before = residentBytes();
+    QElapsedTimer timer;
+    timer.start();
+    workspace.listState->tap(0);
+    renderUntil(workspace.window, [&] { return workspace.bodyShown(); }, 120000);
+    const double bodyTime = double(timer.nsecsElapsed()) / 1e6;
+    const double growth = residentBytes() - before;
+    if (!workspace.bodyShown()) {
+        std::fprintf(stderr, "the %d KB mail's body did not show\n", bodyKb);
+        return 1;
+    }
+    std::printf("%d KB HTML mail, click to body drawn: %.1f ms (%.1f ms per MB); memory growth %.1f MB (%.1f x the "
+                "body)\n",
+                bodyKb, bodyTime, bodyTime * 1024.0 / bodyKb, growth / 1048576.0, growth / (bodyKb * 1024.0));
+
+    // The hostile mails: each opened, frames drawn all along.
+    const QString hostileId = QStringLiteral("other:") + kHostileFolder;
+    if (workspace.choose(hostileId) < 0) {
+        std::fprintf(stderr, "the hostile mails did not list\n");
+        return 1;
+    }
+    int failures = 0;
+    const int count = int(std::size(kHostileNames));
+    for (int row = 0; row < workspace.rows() && row < count; ++row) {
+        const char* name = kHostileNames[count - 1 - row];
+        workspace.listState->tap(row);
+        renderFrame(workspace.window);
+        resetPeak();
+        const double startCpu = cpuMs();
+        double longest = 0;
+        QElapsedTimer whole;
+        whole.start();
+        // A first frame after the click, then until the body shows.
+        bool shown = false;
+        while (!shown && whole.elapsed() < 180000) {
+            longest = std::max(longest, renderFrame(workspace.window));
+            shown = workspace.bodyShown();
+        }
+        std::printf("hostile mail, %s: %s after %.1f ms (CPU %.1f ms); longest frame gap %.1f ms; peak memory "
+                    "%.1f MB\n",
+                    name, shown ? "shown" : "NOT SHOWN", double(whole.nsecsElapsed()) / 1e6, cpuMs() - startCpu,
+                    longest, peakBytes() / 1048576.0);
+        failures += shown ? 0 : 1;
+    }
+    workspace.close();
+    return failures == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    useOffscreenRendering();
-    QGuiApplication app(argc, argv);
-    prepareViews();
     const int mails = envInt("MAIL_WORKSPACE_BENCH_MAILS", 10000);
     const int bodyKb = envInt("MAIL_WORKSPACE_BENCH_BODY_KB", 1024);
     const int frames = envInt("MAIL_WORKSPACE_BENCH_FRAMES", 120);
+    const int scale = std::min(100, envInt("MAIL_WORKSPACE_BENCH_HOSTILE_SCALE", 100));
+    const QString step = argc > 2 ? QString::fromLocal8Bit(argv[1]) : QString();
+    const QString root = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
 
-    LocalAccounts accounts;
-    accounts.start();
-    accounts.useProfile("ann");
-    App::open(LocalAccounts::signUp("ann", "Ann-Pass"));
-    const Messaging ann = *App::messaging();
-    const QJsonObject seeded =
-        LocalCore::control({{"cmd", "seed_mail"}, {"folder", "inbox"}, {"count", mails}, {"perThread", 1}});
-    const QJsonObject large = LocalCore::control(
-        {{"cmd", "seed_mail"}, {"folder", "archived"}, {"count", 1}, {"perThread", 1}, {"body", largeBody(bodyKb)}});
-    if (!seeded.value("ok").toBool() || !large.value("ok").toBool()) {
-        std::fprintf(stderr, "seeding failed\n");
+    if (step == QLatin1String("seed")) {
+        QCoreApplication app(argc, argv);
+        return seed(root, mails, bodyKb, scale);
+    }
+    if (step == QLatin1String("grouped") || step == QLatin1String("single")) {
+        useOffscreenRendering();
+        QGuiApplication app(argc, argv);
+        prepareViews();
+        return measure(root, step == QLatin1String("grouped"), step == QLatin1String("single"), mails, bodyKb,
+                       frames);
+    }
+
+    // The whole run: one process writes the store, one measures each mode.
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    if (!dir.isValid())
         return 1;
+    for (const char* next : {"seed", "grouped", "single"}) {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(next), dir.path()});
+        if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+            std::fprintf(stderr, "the %s step failed\n", next);
+            return 1;
+        }
     }
-
-    MailStore& store = MailStore::instance();
-    store.setCoreAccessFactory([ann] { return MailCoreAccess::forSession(ann); });
-    store.setGroupByThread(false);
-
-    const std::unique_ptr<QQmlEngine> engine = makeViewEngine();
-    QQuickWindow window;
-    window.resize(1100, 800);
-    window.show();
-    QQmlComponent component(engine.get());
-    component.setData(kViewQml, QUrl(QStringLiteral("qrc:/bench/MailWorkspaceBench.qml")));
-    std::unique_ptr<QQuickItem> view(qobject_cast<QQuickItem*>(component.create()));
-    if (!view) {
-        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
-        return 1;
-    }
-    view->setParentItem(window.contentItem());
-    auto* listState = view->property("listState").value<MailMessageListState*>();
-    QQuickItem* list = findItem(view.get(), QStringLiteral("mailListView"));
-    QQuickItem* reader = findItem(view.get(), QStringLiteral("benchReader"));
-    renderFrame(window);
-
-    // Cold start: the store starts now and reads the Inbox afresh.
-    store.start();
-    QElapsedTimer timer;
-    timer.start();
-    listState->setFolderId(QStringLiteral("inbox"));
-    renderUntil(window, [&] { return list->property("count").toInt() > 0; }, 120000);
-    const double open = double(timer.nsecsElapsed()) / 1e6;
-    const int rows = list->property("count").toInt();
-
-    // The same folder chosen again once the store holds it: the list's
-    // own part.
-    listState->setFolderId(QStringLiteral("sent"));
-    renderFrame(window);
-    timer.restart();
-    listState->setFolderId(QStringLiteral("inbox"));
-    renderUntil(window, [&] { return list->property("count").toInt() > 0; }, 120000);
-    const double reopen = double(timer.nsecsElapsed()) / 1e6;
-
-    std::vector<double> scrolling;
-    for (int i = 0; i < frames; ++i) {
-        list->setProperty("contentY", list->property("contentY").toDouble() + 300);
-        scrolling.push_back(renderFrame(window));
-    }
-
-    listState->setFolderId(QStringLiteral("archived"));
-    renderUntil(window, [&] { return list->property("count").toInt() > 0; }, 120000);
-    renderFrame(window);
-    const double before = residentBytes();
-    timer.restart();
-    listState->tap(0);
-    renderUntil(
-        window,
-        [&] {
-            QQuickItem* body = findItem(reader, QStringLiteral("mailBodyText"));
-            return body && body->property("length").toInt() > 0;
-        },
-        120000);
-    const double bodyTime = double(timer.nsecsElapsed()) / 1e6;
-    const double growth = residentBytes() - before;
-
-    std::printf("Inbox of %d mails (%d rows), cold store start, folder chosen to first frame: %.1f ms\n", mails, rows,
-                open);
-    std::printf("the same folder chosen again (store warm) to first frame: %.1f ms\n", reopen);
-    std::printf("scrolling %d frames: p50 %.2f ms, slowest %.2f ms\n", frames, percentile(scrolling, 0.5),
-                percentile(scrolling, 1.0));
-    std::printf("%d KB HTML mail, click to body drawn: %.1f ms (%.1f ms per MB); memory growth %.1f MB (%.1f x the body)\n",
-                bodyKb, bodyTime, bodyTime * 1024.0 / bodyKb, growth / 1048576.0, growth / (bodyKb * 1024.0));
-    view.reset();
-    store.stop();
     return 0;
 }

@@ -94,8 +94,13 @@ std::optional<JsonValue> MailControl::handle(ServiceHub& hub, const std::string&
         bodyValue ? mailText(*bodyValue, "body")
                   : std::string("<div data-mail-format style=\"font-family:Roboto;font-size:16px\"><p>Hello</p></div>");
 
-    const std::vector<Uuid> threads =
-        MailDatabase::of(*session)->seed(session->account(), folder, count, perThread, sender, body);
+    const JsonValue* recipientsValue = mailMember(request, "moreRecipients");
+    const int64_t moreRecipients = recipientsValue ? mailInteger(*recipientsValue, "moreRecipients") : 0;
+    if (moreRecipients < 0)
+        throw std::invalid_argument("\"moreRecipients\" must not be negative");
+
+    const std::vector<Uuid> threads = MailDatabase::of(*session)->seed(session->account(), folder, count, perThread,
+                                                                       sender, body, moreRecipients);
 
     JsonValue answer = JsonValue::object();
     answer.set("ok", true);

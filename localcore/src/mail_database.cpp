@@ -676,9 +676,11 @@ void MailDatabase::send(const Uuid& account, const Uuid& id)
 }
 
 std::vector<Uuid> MailDatabase::seed(const Uuid& account, const MailFolder& folder, int64_t count,
-                                     int64_t perThread, const Uuid& sender, const std::string& body)
+                                     int64_t perThread, const Uuid& sender, const std::string& body,
+                                     int64_t moreRecipients)
 {
     require(count >= 0, "the count must not be negative");
+    require(moreRecipients >= 0, "the number of recipients must not be negative");
     require(perThread >= 1, "a thread needs at least one mail");
     require(folder.tag != MailFolder::Draft && folder.tag != MailFolder::Outbox, "only delivered mail is seeded");
     std::vector<Uuid> threads;
@@ -689,7 +691,10 @@ std::vector<Uuid> MailDatabase::seed(const Uuid& account, const MailFolder& fold
         const bool own = sender == account;
         // Inbox and sent are where received and own mail lie by themselves.
         const bool natural = folder.tag == (own ? MailFolder::Sent : MailFolder::Inbox);
-        const std::string to = recipientsText({{own ? Uuid::random() : account, MailRecord::Delivered}});
+        std::vector<MailRecord::Recipient> recipients{{own ? Uuid::random() : account, MailRecord::Delivered}};
+        for (int64_t i = 0; i < moreRecipients; ++i)
+            recipients.push_back({Uuid::random(), MailRecord::Delivered});
+        const std::string to = recipientsText(recipients);
         const std::span<const uint8_t> bodyBytes(reinterpret_cast<const uint8_t*>(body.data()), body.size());
         const ContentsFile::Sealer sealer = sealerOf(account);
         const int64_t now = nowMicros();

@@ -103,10 +103,12 @@ public:
     // Tests and benchmarks: `count` mails from `sender` to the account, put
     // into `folder` in one transaction, `perThread` to a thread (the newest
     // first), one minute apart going back from now, every third unread, each
-    // with `body` as its body. The sender is the account for its own mail
-    // (sent); a user folder must exist. Answers the thread ids, newest first.
+    // with `body` as its body and `moreRecipients` further recipients of
+    // random uids after the first. The sender is the account for its own
+    // mail (sent); a user folder must exist. Answers the thread ids, newest
+    // first.
     std::vector<Uuid> seed(const Uuid& account, const MailFolder& folder, int64_t count, int64_t perThread,
-                           const Uuid& sender, const std::string& body);
+                           const Uuid& sender, const std::string& body, int64_t moreRecipients = 0);
     // The mail's contents file; null when the account has no such mail.
     // Only a draft's contents change.
     std::shared_ptr<ContentsFile> contents(const std::shared_ptr<Session>& session, const Uuid& id);
