@@ -72,6 +72,15 @@ bool Crypto::verifyPassword(const std::string& hash, std::string_view password)
     return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
 }
 
+Crypto::Key Crypto::derivedKey(const Key& secret, std::string_view context)
+{
+    ensureInitialised();
+    Key key{};
+    crypto_generichash(key.data(), key.size(), reinterpret_cast<const unsigned char*>(context.data()),
+                       context.size(), secret.data(), secret.size());
+    return key;
+}
+
 std::vector<uint8_t> Crypto::seal(const Key& key, std::span<const uint8_t> plain)
 {
     ensureInitialised();

@@ -30,6 +30,10 @@ public:
     static std::string hashPassword(std::string_view password);
     static bool verifyPassword(const std::string& hash, std::string_view password);
 
+    // A key of its own for each context, derived from a secret key (keyed
+    // BLAKE2b); nothing about the secret follows from it.
+    static Key derivedKey(const Key& secret, std::string_view context);
+
     // nonce || ciphertext with authentication tag.
     static std::vector<uint8_t> seal(const Key& key, std::span<const uint8_t> plain);
     // Nothing when the box was not sealed with this key or was altered.

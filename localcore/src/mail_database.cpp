@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <iterator>
 #include <map>
 #include <set>
@@ -37,6 +38,7 @@ CREATE TABLE IF NOT EXISTS mail_messages(
     cc_list TEXT NOT NULL,
     bcc_list TEXT NOT NULL,
     subject TEXT NOT NULL,
+    subject_form INTEGER NOT NULL DEFAULT 0,
     draft INTEGER NOT NULL,
     hidden INTEGER NOT NULL DEFAULT 0,
     unread INTEGER NOT NULL,
@@ -48,7 +50,31 @@ CREATE INDEX IF NOT EXISTS mail_messages_thread ON mail_messages(account, thread
 )";
 
 constexpr const char* kMailColumns = "id, thread, date, sender, to_list, cc_list, bcc_list, subject, draft, hidden, "
-                                 "unread, own, folder, folder_name, typeof(subject)";
+                                 "unread, own, folder, folder_name, typeof(subject), subject_form, seq";
+
+// A subject kept under the owner's subject key; 0 is one sealed to the
+// owner's public key (or a text an earlier build kept in the clear).
+constexpr int64_t kKeyedSubject = 1;
+constexpr std::string_view kSubjectKeyContext = "mervanta mail subjects";
+
+// Stores made before subjects could be keyed get the column that says how.
+void addSubjectForm(SqliteDatabase& db)
+{
+    const auto present = [&db] {
+        SqliteStatement column =
+            db.prepare("SELECT 1 FROM pragma_table_info('mail_messages') WHERE name = 'subject_form'");
+        return column.step();
+    };
+    if (present())
+        return;
+    try {
+        db.exec("ALTER TABLE mail_messages ADD COLUMN subject_form INTEGER NOT NULL DEFAULT 0");
+    } catch (...) {
+        // Another process may have added it meanwhile.
+        if (!present())
+            throw;
+    }
+}
 
 std::string ownerOf(const Uuid& account, const Uuid& id)
 {
@@ -112,14 +138,14 @@ bool newerFirst(const MailRecord& a, const MailRecord& b)
 
 // A subject opened with the account's keys; blank when it does not open or
 // is not UTF-8.
-std::string openedSubject(const Crypto::BoxKeys& keys, const std::vector<uint8_t>& sealed)
+std::optional<std::string> openedSubject(const Crypto::BoxKeys& keys, const std::vector<uint8_t>& sealed)
 {
     const std::optional<std::vector<uint8_t>> plainBytes = Crypto::openSealed(keys, sealed);
     if (!plainBytes)
-        return {};
+        return std::nullopt;
     std::string subject(plainBytes->begin(), plainBytes->end());
     if (!ByteReader::isValidUtf8(subject))
-        subject.clear();
+        return std::nullopt;
     return subject;
 }
 
@@ -138,8 +164,11 @@ void MailDatabase::openSubjects(const Crypto::BoxKeys& keys, std::vector<SealedS
     std::exception_ptr failure;
     const auto openRange = [&](size_t from, size_t to) {
         try {
-            for (size_t i = from; i < to; ++i)
-                subjects[i].subject = openedSubject(keys, subjects[i].sealed);
+            for (size_t i = from; i < to; ++i) {
+                std::optional<std::string> subject = openedSubject(keys, subjects[i].sealed);
+                subjects[i].opened = subject.has_value();
+                subjects[i].subject = subject ? std::move(*subject) : std::string();
+            }
         } catch (...) {
             std::lock_guard lock(failureMutex);
             failure = std::current_exception();
@@ -181,6 +210,7 @@ MailDatabase::MailDatabase(const std::filesystem::path& file, std::shared_ptr<Se
     : m_service(std::move(service)), m_db(SqliteDatabase::open(file, true))
 {
     m_db->exec(kMailSchema);
+    addSubjectForm(*m_db);
     ContentsFile::createTable(*m_db, kPartsTable);
 }
 
@@ -191,6 +221,7 @@ void MailDatabase::remember(const Uuid& account, const Crypto::BoxKeys& keys)
     if (known != m_keys.end() && known->second.publicKey == keys.publicKey)
         return;
     m_keys[account.toString()] = keys;
+    m_subjectKeys[account.toString()] = Crypto::derivedKey(keys.secretKey, kSubjectKeyContext);
     m_opened.erase(account.toString());
     // Subjects and parts that services of earlier builds kept in the clear
     // are sealed to the account once its profile is here.
@@ -224,7 +255,7 @@ void MailDatabase::remember(const Uuid& account, const Crypto::BoxKeys& keys)
     };
     m_db->transaction([&] {
         for (const auto& [seq, subject] : plain)
-            m_db->prepare("UPDATE mail_messages SET subject = ?2 WHERE seq = ?1")
+            m_db->prepare("UPDATE mail_messages SET subject = ?2, subject_form = 0 WHERE seq = ?1")
                 .bind(1, seq)
                 .bind(2, std::span<const uint8_t>(sealSubject(keys.publicKey, subject)))
                 .run();
@@ -260,12 +291,23 @@ std::vector<uint8_t> MailDatabase::sealSubject(const Crypto::Key& publicKey, con
     return Crypto::sealTo(publicKey, std::span(reinterpret_cast<const uint8_t*>(subject.data()), subject.size()));
 }
 
-std::vector<uint8_t> MailDatabase::sealForOwner(const Uuid& account, const std::string& subject)
+std::vector<uint8_t> MailDatabase::keyedForOwner(const Uuid& account, const std::string& subject)
 {
-    const auto known = m_keys.find(account.toString());
-    if (known == m_keys.end())
+    const auto known = m_subjectKeys.find(account.toString());
+    if (known == m_subjectKeys.end())
         throw CallError::coreError("the account's key is not known here");
-    return sealSubject(known->second.publicKey, subject);
+    return Crypto::seal(known->second, std::span(reinterpret_cast<const uint8_t*>(subject.data()), subject.size()));
+}
+
+std::string MailDatabase::keyedSubject(const Crypto::Key& key, const std::vector<uint8_t>& box)
+{
+    const std::optional<std::vector<uint8_t>> plainBytes = Crypto::open(key, box);
+    if (!plainBytes)
+        return {};
+    std::string subject(plainBytes->begin(), plainBytes->end());
+    if (!ByteReader::isValidUtf8(subject))
+        subject.clear();
+    return subject;
 }
 
 std::optional<std::string> MailDatabase::knownSubject(const Uuid& account, const SqliteStatement& row, int column,
@@ -299,8 +341,9 @@ void MailDatabase::publish(const std::vector<Uuid>& accounts)
 }
 
 std::vector<MailRecord> MailDatabase::load(const Uuid& account, const char* condition, const std::string& value,
-                                           Subjects* used)
+                                           Subjects* used, std::vector<SealedSubject>* unsealed)
 {
+    const auto subjectKey = m_subjectKeys.find(account.toString());
     std::string sql = std::string("SELECT ") + kMailColumns + " FROM mail_messages WHERE account = ?1";
     if (condition)
         sql += std::string(" AND ") + condition + " = ?2";
@@ -321,10 +364,14 @@ std::vector<MailRecord> MailDatabase::load(const Uuid& account, const char* cond
         mail.to = parseRecipients(statement.text(4));
         mail.cc = parseRecipients(statement.text(5));
         mail.bcc = parseRecipients(statement.text(6));
-        if (std::optional<std::string> subject = knownSubject(account, statement, 7, statement.text(14) == "text", used))
+        const bool plain = statement.text(14) == "text";
+        if (!plain && statement.integer(15) == kKeyedSubject)
+            mail.subject = subjectKey == m_subjectKeys.end() ? std::string()
+                                                             : keyedSubject(subjectKey->second, statement.blob(7));
+        else if (std::optional<std::string> subject = knownSubject(account, statement, 7, plain, used))
             mail.subject = std::move(*subject);
         else
-            unopened.push_back({mails.size(), statement.blob(7), {}});
+            unopened.push_back({mails.size(), statement.blob(7), {}, statement.integer(16)});
         mail.draft = statement.integer(8) != 0;
         mail.hidden = statement.integer(9) != 0;
         mail.unread = statement.integer(10) != 0;
@@ -343,10 +390,32 @@ std::vector<MailRecord> MailDatabase::load(const Uuid& account, const char* cond
             mails[sealed.mail].subject = sealed.subject;
             opened.emplace(key, sealed.subject);
             if (used)
-                used->emplace(std::move(key), std::move(sealed.subject));
+                used->emplace(std::move(key), sealed.subject);
         }
+        if (unsealed)
+            unsealed->insert(unsealed->end(), std::make_move_iterator(unopened.begin()),
+                             std::make_move_iterator(unopened.end()));
     }
     return mails;
+}
+
+void MailDatabase::keepKeyed(const Uuid& account, const std::vector<SealedSubject>& opened)
+{
+    try {
+        m_db->transaction([&] {
+            for (const SealedSubject& sealed : opened) {
+                if (!sealed.opened)
+                    continue;
+                m_db->prepare("UPDATE mail_messages SET subject = ?2, subject_form = 1 WHERE seq = ?1 AND subject = ?3")
+                    .bind(1, sealed.seq)
+                    .bind(2, std::span<const uint8_t>(keyedForOwner(account, sealed.subject)))
+                    .bind(3, std::span<const uint8_t>(sealed.sealed))
+                    .run();
+            }
+        });
+    } catch (const std::exception&) {
+        // Kept sealed: the next cold read opens them again.
+    }
 }
 
 std::shared_ptr<const std::vector<MailRecord>> MailDatabase::loadAll(const Uuid& account)
@@ -359,10 +428,16 @@ std::shared_ptr<const std::vector<MailRecord>> MailDatabase::loadAll(const Uuid&
     if (opened.mails && opened.totalChanges == totalChanges && opened.dataVersion == dataVersion)
         return opened.mails;
     Subjects used;
-    auto mails = std::make_shared<const std::vector<MailRecord>>(load(account, nullptr, {}, &used));
+    std::vector<SealedSubject> unsealed;
+    auto mails = std::make_shared<const std::vector<MailRecord>>(load(account, nullptr, {}, &used, &unsealed));
     opened.subjects = std::move(used);
     opened.mails = mails;
     opened.totalChanges = totalChanges;
+    if (!unsealed.empty()) {
+        // What this connection writes here changes no mail.
+        keepKeyed(account, unsealed);
+        opened.totalChanges = m_db->totalChanges();
+    }
     opened.dataVersion = dataVersion;
     return mails;
 }
@@ -473,12 +548,13 @@ Uuid MailDatabase::create(const Uuid& account, const std::optional<Uuid>& thread
         std::lock_guard lock(m_mutex);
         m_db->transaction([&] {
             m_db->prepare("INSERT INTO mail_messages(account, id, thread, date, sender, to_list, cc_list, bcc_list, "
-                          "subject, draft, unread, own) VALUES(?1, ?2, ?3, ?4, ?1, '', '', '', ?5, 1, 0, 1)")
+                          "subject, subject_form, draft, unread, own) VALUES(?1, ?2, ?3, ?4, ?1, '', '', '', ?5, 1, 1, 0, "
+                          "1)")
                 .bind(1, account.toString())
                 .bind(2, id.toString())
                 .bind(3, thread.value_or(Uuid::random()).toString())
                 .bind(4, nowMicros())
-                .bind(5, std::span<const uint8_t>(sealForOwner(account, subject)))
+                .bind(5, std::span<const uint8_t>(keyedForOwner(account, subject)))
                 .run();
             ContentsFile::addBody(*m_db, kPartsTable, ownerOf(account, id), "body.html", sealerOf(account));
         });
@@ -496,14 +572,14 @@ void MailDatabase::editFields(const Uuid& account, const Uuid& id, const Fields&
         require(mail->draft, "only a draft can be edited");
         // The header names its author: only the signed-in user may be it.
         require(fields.sender == account, "the sender must be the signed-in user");
-        m_db->prepare("UPDATE mail_messages SET to_list = ?3, cc_list = ?4, bcc_list = ?5, subject = ?6 "
+        m_db->prepare("UPDATE mail_messages SET to_list = ?3, cc_list = ?4, bcc_list = ?5, subject = ?6, subject_form = 1 "
                       "WHERE account = ?1 AND id = ?2")
             .bind(1, account.toString())
             .bind(2, id.toString())
             .bind(3, recipientsText(pending(fields.to)))
             .bind(4, recipientsText(pending(fields.cc)))
             .bind(5, recipientsText(pending(fields.bcc)))
-            .bind(6, std::span<const uint8_t>(sealForOwner(account, fields.subject)))
+            .bind(6, std::span<const uint8_t>(keyedForOwner(account, fields.subject)))
             .run();
     }
     publish({account});
@@ -517,15 +593,26 @@ std::optional<MailRecord> MailDatabase::mail(const Uuid& account, const Uuid& id
 
 std::vector<MailRecord> MailDatabase::mails(const Uuid& account, const MailFolder& folder)
 {
-    std::shared_ptr<const std::vector<MailRecord>> all;
+    const Listing listing = mailListing(account, folder);
+    std::vector<MailRecord> mails;
+    mails.reserve(listing.mails.size());
+    for (const MailRecord* mail : listing.mails)
+        mails.push_back(*mail);
+    return mails;
+}
+
+MailDatabase::Listing MailDatabase::mailListing(const Uuid& account, const MailFolder& folder)
+{
+    Listing listing;
     {
         std::lock_guard lock(m_mutex);
-        all = loadAll(account);
+        listing.all = loadAll(account);
     }
-    std::vector<MailRecord> mails;
-    std::copy_if(all->begin(), all->end(), std::back_inserter(mails),
-                 [&folder](const MailRecord& mail) { return mail.folder == folder; });
-    return mails;
+    for (const MailRecord& mail : *listing.all) {
+        if (mail.folder == folder)
+            listing.mails.push_back(&mail);
+    }
+    return listing;
 }
 
 std::optional<MailDatabase::Thread> MailDatabase::thread(const Uuid& account, const Uuid& thread)
@@ -540,32 +627,58 @@ std::optional<MailDatabase::Thread> MailDatabase::thread(const Uuid& account, co
 
 std::vector<MailDatabase::Thread> MailDatabase::threads(const Uuid& account, const MailFolder& folder)
 {
-    std::shared_ptr<const std::vector<MailRecord>> all;
+    const Listing listing = threadListing(account, folder);
+    std::vector<Thread> threads;
+    threads.reserve(listing.threads.size());
+    for (const Listing::ThreadView& view : listing.threads) {
+        Thread thread{view.id, view.date, {}};
+        thread.mails.reserve(view.mails.size());
+        for (const MailRecord* mail : view.mails)
+            thread.mails.push_back(*mail);
+        threads.push_back(std::move(thread));
+    }
+    return threads;
+}
+
+MailDatabase::Listing MailDatabase::threadListing(const Uuid& account, const MailFolder& folder)
+{
+    Listing listing;
     {
         std::lock_guard lock(m_mutex);
-        all = loadAll(account);
+        listing.all = loadAll(account);
     }
     // A thread is listed when one of its mails lies in the folder, and then
     // holds every mail of the thread whatever its folder: the user's sent
     // reply or saved reply draft belongs to the Inbox thread it answers.
     // Mails come newest first, so threads are made in the order of their
-    // newest mail in the folder.
-    std::vector<Thread> threads;
-    std::unordered_map<std::string, size_t> positions;
-    for (const MailRecord& mail : *all) {
+    // newest mail in the folder, and each thread's mails come newest first
+    // (equal dates in the order read).
+    struct BytesHash {
+        size_t operator()(const Uuid::Bytes& bytes) const noexcept
+        {
+            uint64_t a = 0;
+            uint64_t b = 0;
+            std::memcpy(&a, bytes.data(), 8);
+            std::memcpy(&b, bytes.data() + 8, 8);
+            return size_t(a ^ (b * 0x9E3779B97F4A7C15ull));
+        }
+    };
+    std::unordered_map<Uuid::Bytes, size_t, BytesHash> positions;
+    for (const MailRecord& mail : *listing.all) {
         if (mail.folder != folder)
             continue;
-        if (positions.emplace(mail.thread.toString(), threads.size()).second)
-            threads.push_back(Thread{mail.thread, mail.date, {}});
+        if (positions.emplace(mail.thread.bytes(), listing.threads.size()).second)
+            listing.threads.push_back(Listing::ThreadView{mail.thread, mail.date, {}});
     }
-    for (const MailRecord& mail : *all) {
-        const auto it = positions.find(mail.thread.toString());
+    for (const MailRecord& mail : *listing.all) {
+        const auto it = positions.find(mail.thread.bytes());
         if (it != positions.end())
-            threads[it->second].mails.push_back(mail);
+            listing.threads[it->second].mails.push_back(&mail);
     }
-    for (Thread& thread : threads)
-        std::stable_sort(thread.mails.begin(), thread.mails.end(), newerFirst);
-    return threads;
+    for (Listing::ThreadView& thread : listing.threads)
+        std::stable_sort(thread.mails.begin(), thread.mails.end(),
+                         [](const MailRecord* a, const MailRecord* b) { return newerFirst(*a, *b); });
+    return listing;
 }
 
 void MailDatabase::remove(const Uuid& account, const Uuid& id)
@@ -708,15 +821,15 @@ std::vector<Uuid> MailDatabase::seed(const Uuid& account, const MailFolder& fold
                 const Uuid id = Uuid::random();
                 SqliteStatement insert = m_db->prepare(
                     "INSERT INTO mail_messages(account, id, thread, date, sender, to_list, cc_list, bcc_list, "
-                    "subject, draft, unread, own, folder, folder_name) VALUES(?1, ?2, ?3, ?4, ?5, ?6, '', '', ?7, 0, "
-                    "?8, ?9, ?10, ?11)");
+                    "subject, subject_form, draft, unread, own, folder, folder_name) VALUES(?1, ?2, ?3, ?4, ?5, ?6, "
+                    "'', '', ?7, 1, 0, ?8, ?9, ?10, ?11)");
                 insert.bind(1, account.toString())
                     .bind(2, id.toString())
                     .bind(3, thread.toString())
                     .bind(4, now - i * 60000000)
                     .bind(5, sender.toString())
                     .bind(6, to)
-                    .bind(7, std::span<const uint8_t>(sealForOwner(account, "Mail " + std::to_string(i + 1))))
+                    .bind(7, std::span<const uint8_t>(keyedForOwner(account, "Mail " + std::to_string(i + 1))))
                     .bind(8, int64_t(!own && i % 3 == 0))
                     .bind(9, int64_t(own));
                 if (natural)

@@ -26,7 +26,11 @@ class Session;
 // that watch the database notice every change). Each mail's subject and its
 // parts (names, types and bytes) are sealed to the public key of the account
 // whose mailbox holds it; the service keeps only who wrote to whom, when,
-// folders, flags and the parts' count and lengths in the clear. Each account has the six
+// folders, flags and the parts' count and lengths in the clear. A subject
+// the account writes itself, and a sealed one once its owner has read it,
+// is kept under a key derived from the account's secret key instead
+// (subject_form 1): it opens without a key exchange, so a large mailbox
+// read cold opens its subjects in one quick pass. Each account has the six
 // system folders and its own named folders; every change is published on the
 // service's feed as "mail:<uid>" of each account it touched.
 //
@@ -85,6 +89,21 @@ public:
     std::optional<MailRecord> mail(const Uuid& account, const Uuid& id);
     // Newest first.
     std::vector<MailRecord> mails(const Uuid& account, const MailFolder& folder);
+    // The mails of a folder's list without copies: pointers into `all`,
+    // every mail of the account, which holds them alive.
+    struct Listing {
+        std::shared_ptr<const std::vector<MailRecord>> all;
+        struct ThreadView {
+            Uuid id;
+            int64_t date = 0;
+            // Newest first.
+            std::vector<const MailRecord*> mails;
+        };
+        std::vector<const MailRecord*> mails;
+        std::vector<ThreadView> threads;
+    };
+    Listing mailListing(const Uuid& account, const MailFolder& folder);
+    Listing threadListing(const Uuid& account, const MailFolder& folder);
     // Every mail of the thread, wherever it lies; nothing when it has none.
     std::optional<Thread> thread(const Uuid& account, const Uuid& thread);
     // The threads with mail in the folder, each with every one of its mails
@@ -122,7 +141,10 @@ private:
     // or only sealed (a recipient's copy).
     ContentsFile::Sealer sealerOf(const Uuid& account);
     static ContentsFile::Sealer sealerTo(const Crypto::Key& publicKey);
-    std::vector<uint8_t> sealForOwner(const Uuid& account, const std::string& subject);
+    // A subject as the account keeps its own (subject_form 1).
+    std::vector<uint8_t> keyedForOwner(const Uuid& account, const std::string& subject);
+    // A keyed subject opened; blank when it does not open or is not UTF-8.
+    static std::string keyedSubject(const Crypto::Key& key, const std::vector<uint8_t>& box);
     // Opened subjects by their sealed bytes.
     using Subjects = std::unordered_map<std::string, std::string>;
     // A row's subject when it needs no opening: kept in the clear, the
@@ -134,11 +156,17 @@ private:
         size_t mail = 0;
         std::vector<uint8_t> sealed;
         std::string subject;
+        int64_t seq = 0;
+        bool opened = false;
     };
     // Opens each subject (blank when it does not open).
     static void openSubjects(const Crypto::BoxKeys& keys, std::vector<SealedSubject>& subjects);
+    // `unsealed` collects the sealed subjects this read opened.
     std::vector<MailRecord> load(const Uuid& account, const char* condition, const std::string& value,
-                                 Subjects* used = nullptr);
+                                 Subjects* used = nullptr, std::vector<SealedSubject>* unsealed = nullptr);
+    // Keeps the opened subjects keyed from now on; a row changed meanwhile
+    // is left as it is, and a failure changes nothing.
+    void keepKeyed(const Uuid& account, const std::vector<SealedSubject>& opened);
     // Every mail of the account, newest first, read again only after a write.
     std::shared_ptr<const std::vector<MailRecord>> loadAll(const Uuid& account);
     std::optional<MailRecord> loadOne(const Uuid& account, const Uuid& id);
@@ -149,6 +177,8 @@ private:
     std::shared_ptr<Service> m_service;
     std::mutex m_mutex;
     std::map<std::string, Crypto::BoxKeys> m_keys;
+    // The key of each known account's keyed subjects.
+    std::map<std::string, Crypto::Key> m_subjectKeys;
     // What the last full read of an account's mailbox found, so that list
     // queries (the folder counts, every folder's list, each change) do not
     // open every sealed subject again; the database keeps them sealed. The

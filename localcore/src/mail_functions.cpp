@@ -57,6 +57,15 @@ void writeThread(ByteWriter& item, const MailDatabase::Thread& thread)
         mail.write(item);
 }
 
+void writeThread(ByteWriter& item, const MailDatabase::Listing::ThreadView& thread)
+{
+    item.writeUuid(thread.id.bytes());
+    item.writeDateTime(thread.date);
+    item.writeListCount(thread.mails.size());
+    for (const MailRecord* mail : thread.mails)
+        mail->write(item);
+}
+
 // A live list of a folder: emitted now and after every change of the
 // account's mail.
 void followFolder(Call& call, std::function<void(MailDatabase&, const Uuid&, const MailFolder&, ByteWriter&)> write)
@@ -215,10 +224,10 @@ void MailFunctions::getEmailById(Call& call)
 void MailFunctions::getEmailList(Call& call)
 {
     followFolder(call, [](MailDatabase& store, const Uuid& account, const MailFolder& folder, ByteWriter& item) {
-        const std::vector<MailRecord> mails = store.mails(account, folder);
-        item.writeListCount(mails.size());
-        for (const MailRecord& mail : mails)
-            mail.write(item);
+        const MailDatabase::Listing listing = store.mailListing(account, folder);
+        item.writeListCount(listing.mails.size());
+        for (const MailRecord* mail : listing.mails)
+            mail->write(item);
     });
 }
 
@@ -237,9 +246,9 @@ void MailFunctions::getThreadById(Call& call)
 void MailFunctions::getThreadList(Call& call)
 {
     followFolder(call, [](MailDatabase& store, const Uuid& account, const MailFolder& folder, ByteWriter& item) {
-        const std::vector<MailDatabase::Thread> threads = store.threads(account, folder);
-        item.writeListCount(threads.size());
-        for (const MailDatabase::Thread& thread : threads)
+        const MailDatabase::Listing listing = store.threadListing(account, folder);
+        item.writeListCount(listing.threads.size());
+        for (const MailDatabase::Listing::ThreadView& thread : listing.threads)
             writeThread(item, thread);
     });
 }

@@ -435,6 +435,45 @@ private slots:
         for (int i = 0; i < kMails; ++i)
             QCOMPARE(mails[size_t(i)].subject, i == 700 ? std::string() : "Mail " + std::to_string(i + 1));
     }
+
+    // A subject delivered sealed to its owner's public key is kept under
+    // the owner's subject key once the owner has read it, and reads the
+    // same from then on; the owner's own subjects are keyed when written.
+    void sealedSubjectsAreKeptKeyedAfterTheFirstRead()
+    {
+        const std::shared_ptr<Session> lee = openProfile(m_hub, "lee");
+        const std::shared_ptr<Session> max = openProfile(m_hub, "max");
+        const std::shared_ptr<MailDatabase> store = MailDatabase::of(*lee);
+        QCOMPARE(MailDatabase::of(*max), store);
+        const Uuid draft = store->create(lee->account(), std::nullopt, "Draft");
+        store->editFields(lee->account(), draft, {lee->account(), {max->account()}, {}, {}, "Keyed subject"});
+        store->send(lee->account(), draft);
+
+        const std::filesystem::path file = std::filesystem::path(m_root.filePath("service").toStdString())
+                                           / m_service->address().folderName() / "service.db";
+        std::unique_ptr<SqliteDatabase> other = SqliteDatabase::open(file, false);
+        const auto forms = [&other](const Session& session) {
+            std::vector<int64_t> found;
+            SqliteStatement select =
+                other->prepare("SELECT subject_form FROM mail_messages WHERE account = ?1 ORDER BY seq");
+            select.bind(1, session.account().toString());
+            while (select.step())
+                found.push_back(select.integer(0));
+            return found;
+        };
+        QCOMPARE(forms(*lee), std::vector<int64_t>{1});
+        QCOMPARE(forms(*max), std::vector<int64_t>{0});
+
+        const MailFolder inbox{MailFolder::Inbox, {}};
+        QCOMPARE(store->mails(max->account(), inbox).front().subject, std::string("Keyed subject"));
+        QCOMPARE(forms(*max), std::vector<int64_t>{1});
+        // Another connection's write makes the next read read every row
+        // again: the keyed subject opens.
+        other->prepare("UPDATE mail_messages SET unread = 0 WHERE account = ?1").bind(1, max->account().toString()).run();
+        QCOMPARE(store->mails(max->account(), inbox).front().subject, std::string("Keyed subject"));
+        QVERIFY(!store->mails(max->account(), inbox).front().unread);
+        QCOMPARE(filesHolding(m_root.filePath("service"), "Keyed subject"), QStringList());
+    }
 };
 
 MERVANTA_TEST_GUILESS_MAIN(AtRestTest)
