@@ -112,6 +112,11 @@ QByteArray ByteReader::readBytes()
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), count);
 }
 
+std::span<const uint8_t> ByteReader::readBytesView()
+{
+    return take(readByteCount());
+}
+
 qsizetype ByteReader::readListCount(qsizetype minItemSize)
 {
     const int32_t count = readI32();

@@ -34,6 +34,8 @@ public:
     QString readTextPrefix(qsizetype maxBytes, bool* cut);
     // i32 count, then that many raw bytes.
     QByteArray readBytes();
+    // The same as a view into the reply, without a copy.
+    std::span<const uint8_t> readBytesView();
 
     // A list count: negative counts give 0; a count of items of at least
     // minItemSize bytes each that cannot fit into the rest fails.

@@ -152,11 +152,11 @@ struct Codec<QUuid> {
     static constexpr qsizetype minSize = 4;
     static QUuid read(ByteReader& r)
     {
-        const QByteArray bytes = r.readBytes();
+        const std::span<const uint8_t> bytes = r.readBytesView();
         if (bytes.size() < 16) {
             throw DecodeError(QStringLiteral("UUID of %1 bytes; 16 needed").arg(bytes.size()));
         }
-        return QUuid::fromRfc4122(QByteArrayView(bytes.constData(), 16));
+        return QUuid::fromRfc4122(QByteArrayView(bytes.data(), 16));
     }
     static void write(ArgumentBuffer& b, const QUuid& v) { Codec<QByteArray>::write(b, v.toRfc4122()); }
 };

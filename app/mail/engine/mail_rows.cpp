@@ -51,15 +51,31 @@ MailMessage messageOf(const Email& mail, AddressLookup& lookup)
     message.to = addressesOf(mail.to, lookup);
     message.cc = addressesOf(mail.cc, lookup);
     message.bcc = addressesOf(mail.bcc, lookup);
+    // A few recipients are searched in the list; many (a mail may name
+    // thousands) by their places in a hash.
+    const qsizetype recipients = mail.to.size() + mail.cc.size() + mail.bcc.size();
+    QHash<QString, qsizetype> places;
+    const auto placeOf = [&](const QString& address) -> qsizetype {
+        if (recipients <= 8) {
+            for (qsizetype i = 0; i < message.status.size(); ++i) {
+                if (message.status[i].first == address)
+                    return i;
+            }
+            return -1;
+        }
+        return places.value(address, -1);
+    };
     for (const QList<EmailRecipient>* list : {&mail.to, &mail.cc, &mail.bcc}) {
         for (const EmailRecipient& recipient : *list) {
             const QString& address = lookup(recipient.uid);
-            auto it = std::find_if(message.status.begin(), message.status.end(),
-                                   [&](const auto& pair) { return pair.first == address; });
-            if (it != message.status.end())
-                it->second = recipient.status;
-            else
+            const qsizetype place = placeOf(address);
+            if (place >= 0) {
+                message.status[place].second = recipient.status;
+            } else {
+                if (recipients > 8)
+                    places.insert(address, message.status.size());
                 message.status.append({address, recipient.status});
+            }
         }
     }
     message.date = mail.date;
@@ -160,6 +176,7 @@ QList<MailConversation> mailList(const QList<MailConversation>& rows, const Mail
     const std::optional<QDateTime> since
         = filter.range ? std::optional(MailDateRangeExtension::since(*filter.range, context.now)) : std::nullopt;
     QList<MailConversation> kept;
+    kept.reserve(rows.size());
     for (const MailConversation& row : rows) {
         if (context.hidden && context.hidden(row))
             continue;
@@ -178,11 +195,15 @@ QList<MailConversation> mailList(const QList<MailConversation>& rows, const Mail
         MailConversation row;
         QString text;
         int flag = 0;
+        // The newest message's date, compared as a number.
+        qint64 date = 0;
     };
     QList<Keyed> keyed;
     keyed.reserve(kept.size());
-    for (const MailConversation& row : kept) {
-        Keyed item{row, {}, 0};
+    for (MailConversation& source : kept) {
+        const qint64 date = source.latest().date.toMSecsSinceEpoch();
+        Keyed item{std::move(source), {}, 0, date};
+        const MailConversation& row = item.row;
         switch (context.sort) {
         case MailSort::from: item.text = context.directory->personFor(row.latest().from).name.toLower(); break;
         case MailSort::subject: item.text = row.subject.toLower(); break;
@@ -191,26 +212,22 @@ QList<MailConversation> mailList(const QList<MailConversation>& rows, const Mail
             break;
         case MailSort::date: break;
         }
-        keyed.append(item);
+        keyed.append(std::move(item));
     }
     const bool ascending = context.ascending;
     const MailSort sort = context.sort;
     std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
         int primary = 0;
         switch (sort) {
-        case MailSort::date:
-            primary = a.row.latest().date < b.row.latest().date ? -1 : (a.row.latest().date == b.row.latest().date ? 0 : 1);
-            break;
+        case MailSort::date: primary = a.date < b.date ? -1 : (a.date == b.date ? 0 : 1); break;
         case MailSort::from:
         case MailSort::subject: primary = compareText(a.text, b.text); break;
         case MailSort::attachments: primary = a.flag - b.flag; break;
         }
         if (primary != 0)
             return ascending ? primary < 0 : primary > 0;
-        const QDateTime& da = a.row.latest().date;
-        const QDateTime& db = b.row.latest().date;
-        if (da != db)
-            return da > db;
+        if (a.date != b.date)
+            return a.date > b.date;
         return compareText(a.row.keyText(), b.row.keyText()) < 0;
     });
     QList<MailConversation> sorted;
