@@ -961,6 +961,40 @@ FormatScan scanFormat(const MailHtmlTree& tree)
     return scan;
 }
 
+// The text with the payload of every inline image whose data URI is longer
+// than mailInlineImageLimit left out; the text itself when there is none,
+// uncopied. A data URI ends at a quote, white space, ">" or ")".
+QString withoutOversizedImages(const QString& html)
+{
+    static const QString head = QStringLiteral("data:image/");
+    QString out;
+    qsizetype copied = 0;
+    qsizetype at = html.indexOf(head);
+    while (at >= 0) {
+        qsizetype end = at + head.size();
+        qsizetype comma = -1;
+        while (end < html.size()) {
+            const QChar c = html[end];
+            if (c == u'"' || c == u'\'' || c == u'>' || c == u')' || c.isSpace())
+                break;
+            if (c == u',' && comma < 0)
+                comma = end;
+            ++end;
+        }
+        if (end - at > mailInlineImageLimit && comma >= 0) {
+            if (out.isNull())
+                out.reserve(html.size());
+            out.append(QStringView(html).sliced(copied, comma + 1 - copied));
+            copied = end;
+        }
+        at = html.indexOf(head, end);
+    }
+    if (out.isNull())
+        return html;
+    out.append(QStringView(html).sliced(copied));
+    return out;
+}
+
 QJsonArray finished(QJsonArray ops)
 {
     if (ops.isEmpty())
@@ -1088,7 +1122,7 @@ MailDocument mailHtmlDocument(const QString& html)
         document.operations = finished({});
         return document;
     }
-    const MailHtmlTree tree = MailHtmlTree::parse(html);
+    const MailHtmlTree tree = MailHtmlTree::parse(withoutOversizedImages(html));
     const FormatScan scan = scanFormat(tree);
     document.format = scan.format;
     Converter converter(tree, scan.wrapper);

@@ -14,11 +14,20 @@
 
 namespace mervanta {
 
+// The longest inline image a received body may carry: its data URI in
+// UTF-16 units (about 6 MB of picture). A longer one is neither kept nor
+// decoded: its source is cut to the bare "data:image/<type>;base64," head,
+// which shows as an image that is unavailable.
+inline constexpr qsizetype mailInlineImageLimit = qsizetype(8) << 20;
+
 struct MailDocument {
     QJsonArray operations;
     MailFormat format;
 };
 
+// Elements nested deeper than MailHtmlTree::maxNesting are flattened into
+// their text with one mark where the cut begins; inline images over
+// mailInlineImageLimit are cut (above).
 MailDocument mailHtmlDocument(const QString& html);
 // Every line marked quoted: "blockquote" on plain lines, "mail-quote" on
 // lines that carry a header, list or code block.

@@ -50,7 +50,7 @@ void* arenaAllocate(void* arena, size_t size)
 void arenaFree(void*, void*) {}
 
 // Deeper nesting than any real mail needs; past it, start tags are dropped.
-constexpr int maxNesting = 512;
+constexpr int maxNesting = MailHtmlTree::maxNesting;
 
 bool isNameByte(char c)
 {
@@ -88,7 +88,8 @@ bool startsWithLower(const QByteArray& text, qsizetype at, QByteArrayView lower)
 // tags, which costs time in proportion to the nesting: deeply nested input
 // (100,000 divs) would take minutes. One linear pass over the text drops the
 // start tags that would nest deeper than `maxNesting`; the text between
-// tags is kept. Tags are told apart only roughly (quoted attribute values,
+// tags is kept, and the mark of a cut stands where the first tag was
+// dropped. Tags are told apart only roughly (quoted attribute values,
 // comments and declarations are skipped), which is enough to bound the depth.
 // A text that never nests too deep is given back as it is, uncopied.
 QByteArray limitNesting(const QByteArray& html)
@@ -163,8 +164,13 @@ QByteArray limitNesting(const QByteArray& html)
             ++depth;
             continue;
         }
-        if (out.isNull())
-            out.reserve(size);
+        if (out.isNull()) {
+            out.reserve(size + mailNestingCutMark.size());
+            // Where the nesting is cut, the reader sees a mark once.
+            out.append(html.constData(), start);
+            out.append(mailNestingCutMark.data(), mailNestingCutMark.size());
+            copied = start;
+        }
         out.append(html.constData() + copied, start - copied);
         copied = i;
     }

@@ -8,10 +8,15 @@
 #include <QList>
 #include <QString>
 
+#include <string_view>
+
 #include <utility>
 #include <vector>
 
 namespace mervanta {
+
+// The text (UTF-8) that stands where elements nested too deep were cut.
+inline constexpr std::string_view mailNestingCutMark = "[\xE2\x80\xA6]";
 
 struct MailHtmlNode {
     enum class Type { element, text };
@@ -32,6 +37,11 @@ struct MailHtmlNode {
 
 class MailHtmlTree {
 public:
+    // The deepest nesting of elements kept; the start tags of elements
+    // nested deeper are dropped (their text stays) and the cut is marked
+    // once with mailNestingCutMark.
+    static constexpr int maxNesting = 512;
+
     // Parses a whole document; the tree always has a body element.
     static MailHtmlTree parse(const QString& html);
 

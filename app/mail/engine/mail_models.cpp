@@ -9,18 +9,34 @@ namespace mervanta {
 
 namespace mail_models_detail {
 
-// Appends the addresses that are neither the user's nor already present.
-void appendDistinct(QStringList& list, const QStringList& more, const QString& me)
-{
-    for (const QString& address : more) {
-        if (address != me && !list.contains(address))
-            list.append(address);
+// A list of addresses without the user's and without repeats, each address
+// checked against a set: a mail may name thousands.
+class DistinctAddresses {
+public:
+    explicit DistinctAddresses(const QString& me) : m_me(me) {}
+
+    // Leaves `address` out from now on without listing it.
+    void exclude(const QString& address) { m_seen.insert(address); }
+    void append(const QStringList& more)
+    {
+        for (const QString& address : more) {
+            if (address != m_me && !m_seen.contains(address)) {
+                m_seen.insert(address);
+                m_list.append(address);
+            }
+        }
     }
-}
+    QStringList list() const { return m_list; }
+
+private:
+    const QString& m_me;
+    QSet<QString> m_seen;
+    QStringList m_list;
+};
 
 } // namespace mail_models_detail
 
-using mail_models_detail::appendDistinct;
+using mail_models_detail::DistinctAddresses;
 
 QStringList MailMessage::replyTo(const QString& me) const
 {
@@ -32,21 +48,19 @@ QStringList MailMessage::replyTo(const QString& me) const
 
 QStringList MailMessage::replyAllTo(const QString& me) const
 {
-    QStringList list;
-    appendDistinct(list, {from}, me);
-    appendDistinct(list, to, me);
-    return list;
+    DistinctAddresses list(me);
+    list.append({from});
+    list.append(to);
+    return list.list();
 }
 
 QStringList MailMessage::replyAllCc(const QString& me) const
 {
-    const QStringList first = replyAllTo(me);
-    QStringList list;
-    for (const QString& address : cc) {
-        if (address != me && !first.contains(address) && !list.contains(address))
-            list.append(address);
-    }
-    return list;
+    DistinctAddresses list(me);
+    for (const QString& address : replyAllTo(me))
+        list.exclude(address);
+    list.append(cc);
+    return list.list();
 }
 
 QStringList MailMessage::visibleBcc(const QString& me) const
@@ -56,11 +70,11 @@ QStringList MailMessage::visibleBcc(const QString& me) const
 
 QStringList MailMessage::callParticipants(const QString& me) const
 {
-    QStringList list;
-    appendDistinct(list, {from}, me);
-    appendDistinct(list, to, me);
-    appendDistinct(list, cc, me);
-    return list;
+    DistinctAddresses list(me);
+    list.append({from});
+    list.append(to);
+    list.append(cc);
+    return list.list();
 }
 
 QString MailConversation::keyText() const
@@ -70,14 +84,14 @@ QString MailConversation::keyText() const
 
 QStringList MailConversation::participants(const QString& me) const
 {
-    QStringList list;
+    DistinctAddresses list(me);
     for (const MailMessage& message : messages)
-        appendDistinct(list, {message.from}, me);
+        list.append({message.from});
     for (const MailMessage& message : messages)
-        appendDistinct(list, message.to, me);
+        list.append(message.to);
     for (const MailMessage& message : messages)
-        appendDistinct(list, message.cc, me);
-    return list;
+        list.append(message.cc);
+    return list.list();
 }
 
 QList<QUuid> MailConversation::folderMails() const

@@ -216,6 +216,11 @@ public:
     static bool isDrafts(const EmailFolder& folder);
 };
 
+// How many addresses of one list of a mail are shown and looked up in the
+// directory; a row's names and a mail's header field leave the rest out
+// behind a mark, and the rest keep the text form of their uid.
+inline constexpr qsizetype mailShownAddressLimit = 100;
+
 // The text cut at "," and ";", pieces trimmed, empty ones dropped.
 QStringList mailAddressList(const QString& text);
 

@@ -14,6 +14,9 @@
 
 #include <QPointer>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
 
 #include <algorithm>
 
@@ -35,7 +38,9 @@ bool isOutbox(const EmailFolder& folder)
 }
 
 // Senders and recipients of the mails that are not hidden, each once, in
-// order.
+// order; of each list of a mail only the addresses it shows, so that a mail
+// naming thousands does not hold its folder's rows back for as many
+// look-ups.
 QList<Uid> participantsOf(const QList<const Email*>& mails)
 {
     QList<Uid> uids;
@@ -51,7 +56,7 @@ QList<Uid> participantsOf(const QList<const Email*>& mails)
             continue;
         add(mail->sender);
         for (const QList<EmailRecipient>* list : {&mail->to, &mail->cc, &mail->bcc}) {
-            for (const EmailRecipient& recipient : *list)
+            for (const EmailRecipient& recipient : list->first(std::min(list->size(), mailShownAddressLimit)))
                 add(recipient.uid);
         }
     }
@@ -600,7 +605,11 @@ QCoro::Task<MailContent> MailStore::read(QUuid id)
     const QByteArray* bytes = body.bytes();
     if (!bytes)
         throw MailSendException(MailSendError::failed);
-    const MailDocument document = mailHtmlDocument(EmailFileCalls::bodyText(*bytes));
+    // A received body is outside input of any size: it is decoded and read
+    // in a worker thread, so the window keeps drawing meanwhile.
+    QFuture<MailDocument> converting
+        = QtConcurrent::run([bytes = *bytes] { return mailHtmlDocument(EmailFileCalls::bodyText(bytes)); });
+    const MailDocument document = co_await converting;
     co_return MailContent{document.operations, document.format, attachmentsOf(id, parts)};
 }
 

@@ -35,8 +35,13 @@ QString mailRowNames(const MailConversation& row, const MailDirectory& directory
     const MailPerson shown = mailShownPerson(row, directory, texts);
     QStringList names{shown.name};
     for (const QString& address : row.participants(directory.me().address)) {
-        if (address != shown.address && !directory.isMe(address))
-            names.append(directory.personFor(address).name);
+        if (address == shown.address || directory.isMe(address))
+            continue;
+        if (names.size() == mailShownAddressLimit) {
+            names.append(QStringLiteral("\u2026"));
+            break;
+        }
+        names.append(directory.personFor(address).name);
     }
     return names.join(QStringLiteral(", "));
 }

@@ -30,7 +30,8 @@ inline constexpr const char* mailUndisclosedAddress = "undisclosed";
 // when the user is among the latest mail's recipients, else "Undisclosed
 // recipients".
 MailPerson mailShownPerson(const MailConversation& row, const MailDirectory& directory, const MailListTexts& texts);
-// The shown person's name, then every other participant's, joined by ", ".
+// The shown person's name, then every other participant's, joined by ", ";
+// past mailShownAddressLimit names, ", …" ends the text.
 QString mailRowNames(const MailConversation& row, const MailDirectory& directory, const MailListTexts& texts);
 // How many characters of a mail's text its preview keeps: more than one
 // line of the widest window shows (the views elide it to their width).

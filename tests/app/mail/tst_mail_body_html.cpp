@@ -1,6 +1,8 @@
 #include "app/mail/engine/mail_body_html.h"
 #include "app/mail/engine/mail_delta.h"
 #include "app/mail/engine/mail_html_reader.h"
+#include "app/mail/engine/mail_html_tree.h"
+#include "app/mail/engine/mail_typography.h"
 #include "tests/support/await_task.h"
 #include "tests/support/test_registry.h"
 
@@ -54,6 +56,8 @@ private slots:
     void paste();
     void hostileHtml_data();
     void hostileHtml();
+    void boundedMail_data();
+    void boundedMail();
 };
 
 void MailBodyHtmlTest::writer_data()
@@ -405,6 +409,61 @@ void MailBodyHtmlTest::hostileHtml()
     QVERIFY2(timer.elapsed() < test::scaledTimeout(30000), qPrintable(QString::number(timer.elapsed())));
 }
 
+
+// A mail past a limit is cut where the limit is passed, shows the cut, and
+// keeps the rest; at the limit nothing is cut.
+void MailBodyHtmlTest::boundedMail_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<bool>("nestingMark");
+    // The shown image's source length, or -1 for no image.
+    QTest::addColumn<qsizetype>("imageSource");
+    const auto nested = [](int depth) {
+        return QStringLiteral("<p>before</p>") + QStringLiteral("<div>").repeated(depth) + QStringLiteral("deep")
+               + QStringLiteral("</div>").repeated(depth) + QStringLiteral("<p>after</p>");
+    };
+    QTest::newRow("nesting at the limit") << nested(MailHtmlTree::maxNesting) << false << qsizetype(-1);
+    QTest::newRow("nesting past the limit") << nested(MailHtmlTree::maxNesting + 1) << true << qsizetype(-1);
+    QTest::newRow("100,000 nested elements") << nested(100000) << true << qsizetype(-1);
+    const QString head = QStringLiteral("data:image/png;base64,");
+    const auto image = [&head](qsizetype length, const QString& quote) {
+        return QStringLiteral("<p>before</p><p>deep<img src=") + quote + head
+               + QString(length - head.size(), QLatin1Char('A')) + quote + QStringLiteral("></p><p>after</p>");
+    };
+    QTest::newRow("image at the limit") << image(mailInlineImageLimit, "\"") << false << mailInlineImageLimit;
+    QTest::newRow("image past the limit") << image(mailInlineImageLimit + 1, "\"") << false << head.size();
+    QTest::newRow("image past the limit, single quotes") << image(mailInlineImageLimit + 4, "'") << false << head.size();
+    QTest::newRow("image past the limit, unquoted") << image(mailInlineImageLimit + 4, "") << false << head.size();
+}
+
+void MailBodyHtmlTest::boundedMail()
+{
+    QFETCH(QString, html);
+    QFETCH(bool, nestingMark);
+    QFETCH(qsizetype, imageSource);
+    const MailDocument document = mailHtmlDocument(html);
+    const QString text = mailBodyText(document.operations);
+    const QString mark = QString::fromUtf8(mailNestingCutMark.data(), qsizetype(mailNestingCutMark.size()));
+    QCOMPARE(text.contains(mark), nestingMark);
+    // What lies before, inside and after the cut stays, in order.
+    const qsizetype before = text.indexOf(QStringLiteral("before"));
+    const qsizetype deep = text.indexOf(QStringLiteral("deep"));
+    const qsizetype after = text.indexOf(QStringLiteral("after"));
+    QVERIFY2(before >= 0 && before < deep && deep < after, qPrintable(text.left(200)));
+    if (nestingMark)
+        QVERIFY(text.indexOf(mark) > before && text.indexOf(mark) < deep);
+    QList<QString> sources;
+    for (const QJsonValue& op : document.operations) {
+        const QJsonValue insert = op.toObject().value(QLatin1String("insert"));
+        if (insert.isObject() && insert.toObject().contains(QLatin1String("image")))
+            sources.append(insert.toObject().value(QLatin1String("image")).toString());
+    }
+    QCOMPARE(sources.size(), imageSource < 0 ? 0 : 1);
+    if (imageSource >= 0) {
+        QCOMPARE(sources.first().size(), imageSource);
+        QVERIFY(sources.first().startsWith(QLatin1String("data:image/png;base64,")));
+    }
+}
 
 MERVANTA_TEST_GUILESS_MAIN(MailBodyHtmlTest)
 #include "tst_mail_body_html.moc"

@@ -19,6 +19,7 @@
 #include "tests/support/local_accounts.h"
 #include "tests/support/test_registry.h"
 
+#include <QThreadPool>
 #include <QtTest>
 
 using namespace mervanta;
@@ -79,10 +80,14 @@ QStringList sheetTexts()
     return texts;
 }
 
+// Runs the events queued so far, and those that work in the thread pool
+// (a mail's body is read there) posts when it is done.
 void settle()
 {
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < 20; ++i) {
+        QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents();
+    }
 }
 
 const QString kFailed = QStringLiteral("The file could not be attached. Please try again.");

@@ -24,6 +24,7 @@
 #include "tests/support/fake_multi_window.h"
 #include "tests/support/test_registry.h"
 
+#include <QThreadPool>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QtTest>
@@ -49,10 +50,14 @@ MailDirectoryContact person(int n, const QString& alias)
                                 std::nullopt};
 }
 
+// Runs the events queued so far, and those that work in the thread pool
+// (a mail's body is read there) posts when it is done.
 void settle()
 {
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < 20; ++i) {
+        QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents();
+    }
 }
 
 QJsonArray insertAt(int position, const QString& text)

@@ -18,6 +18,7 @@
 #include "tests/support/fake_mail_access.h"
 #include "tests/support/test_registry.h"
 
+#include <QThreadPool>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -33,10 +34,14 @@ using mervanta::test::FakeMailAccess;
 
 namespace mail_composer_state_test {
 
+// Runs the events queued so far, and those that work in the thread pool
+// (a mail's body is read there) posts when it is done.
 void settle()
 {
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < 20; ++i) {
+        QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents();
+    }
 }
 
 QJsonArray insertAt(int position, const QString& text)

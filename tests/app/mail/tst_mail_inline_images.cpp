@@ -1,5 +1,8 @@
 #include "app/core/core_service.h"
 #include "app/mail/editor/engine/mail_decoded_images.h"
+#include "app/mail/editor/engine/mail_embed_objects.h"
+#include "app/mail/editor/engine/mail_text_document.h"
+#include "app/mail/engine/mail_html_reader.h"
 #include "app/mail/editor/engine/mail_inline_images.h"
 #include "tests/support/await_task.h"
 #include "tests/support/test_registry.h"
@@ -12,6 +15,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCharFormat>
 #include <QUrl>
 
 using namespace mervanta;
@@ -260,6 +264,46 @@ private slots:
         QCOMPARE(cache.decoded(QStringLiteral("data:image/png;base64,@@@=")), std::nullopt);
         QCOMPARE(cache.decoded(QStringLiteral("data:image/png;base64,\u00e9AAA")), std::nullopt);
         QCOMPARE(cache.size(), MailDecodedImages::capacity);
+    }
+
+    // What an image embed shows: a picture, or "unavailable" for a source
+    // over the inline image limit (never decoded), bytes that are no
+    // picture and malformed Base64; a source found unavailable is not
+    // decoded again at the next layout or paint.
+    void embedKinds_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("decodes");
+        const QString head = QStringLiteral("data:image/png;base64,");
+        const QString small = head + QString::fromLatin1(encode(photo(4, 4), "png").toBase64());
+        QTest::newRow("a picture") << small << int(MailEmbedObjects::Kind::image) << 1;
+        QTest::newRow("over the limit")
+            << head + QString(mailInlineImageLimit + 1 - head.size(), QLatin1Char('A'))
+            << int(MailEmbedObjects::Kind::unavailable) << 0;
+        QTest::newRow("no picture") << head + QStringLiteral("bm9pc2Ugbm9pc2Ugbm9pc2U=")
+                                    << int(MailEmbedObjects::Kind::unavailable) << 1;
+        QTest::newRow("malformed Base64") << head + QStringLiteral("@@@=") << int(MailEmbedObjects::Kind::unavailable)
+                                          << 1;
+        QTest::newRow("cut to its head") << head << int(MailEmbedObjects::Kind::unavailable) << 1;
+        QTest::newRow("remote") << QStringLiteral("https://example.org/a.png") << int(MailEmbedObjects::Kind::blocked)
+                                << 0;
+    }
+
+    void embedKinds()
+    {
+        QFETCH(QString, source);
+        QFETCH(int, kind);
+        QFETCH(int, decodes);
+        MailDecodedImages& cache = MailDecodedImages::instance();
+        cache.clear();
+        const int before = cache.decodeCount();
+        MailEmbedObjects embeds;
+        QTextCharFormat format;
+        format.setProperty(MailTextProperty::embed, QVariantMap{{QStringLiteral("image"), source}});
+        QCOMPARE(int(embeds.kindOf(format)), kind);
+        QCOMPARE(int(embeds.kindOf(format)), kind);
+        QCOMPARE(cache.decodeCount() - before, decodes);
     }
 
     // The process's cache empties when the signed-in services stop.

@@ -13,6 +13,7 @@
 
 #include "app_localizations_en.h"
 
+#include <QThreadPool>
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QtTest>
@@ -95,10 +96,14 @@ Email mail(int n, int thread, int sender, QList<int> to, int minute, bool unread
     return value;
 }
 
+// Runs the events queued so far, and those that work in the thread pool
+// (a mail's body is read there) posts when it is done.
 void settle()
 {
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < 20; ++i) {
+        QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents();
+    }
 }
 
 class MailListRowsTest : public QObject {

@@ -15,6 +15,7 @@
 #include "app/mail/engine/mail_html_reader.h"
 #include "app/mail/engine/mail_store.h"
 #include "app/mail/engine/mail_typography.h"
+#include "app/mail/models/mail_list_rows.h"
 #include "app/mail/workspace/engine/mail_reply_draft.h"
 #include "app/mail/workspace/states/mail_open_thread_report.h"
 #include "app/mail/workspace/states/mail_reader_state.h"
@@ -27,6 +28,7 @@
 
 #include "app_localizations_en.h"
 
+#include <QThreadPool>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QtTest>
@@ -59,10 +61,14 @@ QString json(const QJsonArray& operations)
     return QString::fromUtf8(QJsonDocument(operations).toJson(QJsonDocument::Compact));
 }
 
+// Runs the events queued so far, and those that work in the thread pool
+// (a mail's body is read there) posts when it is done.
 void settle()
 {
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < 20; ++i) {
+        QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents();
+    }
 }
 
 class MailComposeDraftTest : public QObject {
@@ -376,6 +382,71 @@ private slots:
             names << tile.toMap().value("name").toString();
         QCOMPARE(names, (QStringList{"invoice[U+202E]fdp.exe", "a[U+0085]b[U+009B].txt", "line[U+000A]break[U+2067].pdf",
                                      "evil.dll", "Lagoon.png"}));
+    }
+
+    // An address list past the shown limit is cut with a mark of how many
+    // are left out (in the header field and in the list row's names); the
+    // mail keeps its other field, its actions and its body.
+    void longAddressListsAreCut_data()
+    {
+        QTest::addColumn<int>("recipients");
+        QTest::newRow("at the limit") << int(mailShownAddressLimit);
+        QTest::newRow("one past the limit") << int(mailShownAddressLimit) + 1;
+        QTest::newRow("10,000 recipients") << 10000;
+    }
+
+    void longAddressListsAreCut()
+    {
+        QFETCH(int, recipients);
+        const int limit = int(mailShownAddressLimit);
+        const AppLocalizationsEn en;
+        MailReaderState reader;
+        reader.setStore(m_store.get());
+        reader.setCatalogue(std::make_shared<AppLocalizationsEn>());
+        m_store->setGroupByThread(false);
+        reader.setFolder(QStringLiteral("inbox"));
+        (void)m_store->list(kInbox);
+        Email mail;
+        mail.id = mailId(1);
+        mail.threadId = mailId(1001);
+        mail.sender = uid(2);
+        mail.to.append(EmailRecipient{uid(1), EmailSentStatus::delivered});
+        for (int n = 1; n < recipients; ++n)
+            mail.to.append(EmailRecipient{uid(100 + n), EmailSentStatus::delivered});
+        mail.cc.append(EmailRecipient{uid(3), EmailSentStatus::delivered});
+        mail.subject = QStringLiteral("To everyone");
+        mail.date = QDateTime(QDate(2026, 3, 1), QTime(10, 0), Qt::UTC);
+        mail.folder = kInbox;
+        m_core->mailLists.last().second->addItem(QList<Email>{mail});
+        // The rows come once the shown participants are looked up.
+        QTRY_VERIFY(m_store->conversation(kInbox, text(mailId(1))).has_value());
+        QVERIFY(m_core->calls.filter(QStringLiteral("contactByUid")).size() <= limit + 2);
+        reader.setOpenKey(text(mailId(1)));
+        settle();
+        reader.refresh();
+
+        const QVariantMap shown = onlyMail(reader);
+        const QVariantList fields = shown.value("fields").toList();
+        QCOMPARE(fields.size(), 2);
+        const QVariantList to = fields[0].toMap().value("spans").toList();
+        const int cut = std::max(0, recipients - limit);
+        QCOMPARE(to.size(), std::min(recipients, limit) + (cut > 0 ? 1 : 0));
+        QCOMPARE(to.first().toMap().value("address").toString(), QStringLiteral("me@x.org"));
+        if (cut > 0)
+            QCOMPARE(to.last().toMap().value("address").toString(), en.calendarMoreEvents(cut));
+        QCOMPARE(fieldTexts(shown).last(), QStringLiteral("CC: carol@x.org"));
+        QCOMPARE(shown.value("state").toString(), QStringLiteral("ready"));
+        QVERIFY(shown.value("replyAll").toBool());
+
+        // The row's names: Bob, then every other participant but the user.
+        const std::optional<MailConversation> row = m_store->conversation(kInbox, text(mailId(1)));
+        QVERIFY(row);
+        const QStringList names
+            = mailRowNames(*row, m_store->directory(), {en.you(), en.mailUndisclosedRecipients()}).split(", ");
+        const int participants = 1 + recipients;
+        QCOMPARE(names.first(), QStringLiteral("Bob"));
+        QCOMPARE(names.last() == QStringLiteral("\u2026"), participants > limit);
+        QCOMPARE(names.size(), std::min(participants, limit) + (participants > limit ? 1 : 0));
     }
 
     // The thread is reported once per change, cleared only after a

@@ -12,6 +12,7 @@
 #include "tests/support/fake_mail_access.h"
 #include "tests/support/test_registry.h"
 
+#include <QThreadPool>
 #include <QtTest>
 
 using namespace mervanta;
@@ -35,10 +36,14 @@ MailDirectoryContact contact(int n, const QString& alias, bool group = false)
                                 std::nullopt};
 }
 
+// Runs the events queued so far, and those that work in the thread pool
+// (a mail's body is read there) posts when it is done.
 void settle()
 {
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < 20; ++i) {
+        QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents();
+    }
 }
 
 // Plays the user: records which picker opened and over what, changes the

@@ -12,6 +12,7 @@
 #include "tests/support/fake_mail_access.h"
 #include "tests/support/test_registry.h"
 
+#include <QThreadPool>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -62,10 +63,14 @@ QString text(const QUuid& id)
 }
 
 // Delivers everything queued; nothing here waits for time to pass.
+// Runs the events queued so far, and those that work in the thread pool
+// (a mail's body is read there) posts when it is done.
 void settle()
 {
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < 20; ++i) {
+        QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents();
+    }
 }
 
 // The test class stays in the helpers' namespace: the test sources of this

@@ -12,6 +12,7 @@
 #include "tests/support/fake_mail_access.h"
 #include "tests/support/test_registry.h"
 
+#include <QThreadPool>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -29,10 +30,14 @@ const EmailFolder kTrash{EmailFolder::Trash{}};
 const EmailFolder kWork{EmailFolder::Other{QStringLiteral("Work")}};
 const EmailFolder kTravel{EmailFolder::Other{QStringLiteral("Travel")}};
 
+// Runs the events queued so far, and those that work in the thread pool
+// (a mail's body is read there) posts when it is done.
 void settle()
 {
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < 20; ++i) {
+        QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents();
+    }
 }
 
 QUuid numbered(int block, int n)

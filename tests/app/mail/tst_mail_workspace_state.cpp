@@ -14,6 +14,7 @@
 #include "tests/support/fake_mail_access.h"
 #include "tests/support/test_registry.h"
 
+#include <QThreadPool>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -26,10 +27,14 @@ const EmailFolder kInbox{EmailFolder::Inbox{}};
 const EmailFolder kWork{EmailFolder::Other{QStringLiteral("Work")}};
 const EmailFolder kTravel{EmailFolder::Other{QStringLiteral("Travel")}};
 
+// Runs the events queued so far, and those that work in the thread pool
+// (a mail's body is read there) posts when it is done.
 void settle()
 {
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < 20; ++i) {
+        QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents();
+    }
 }
 
 QUuid numbered(int block, int n)

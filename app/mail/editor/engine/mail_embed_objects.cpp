@@ -2,6 +2,7 @@
 
 #include "app/mail/editor/engine/mail_decoded_images.h"
 #include "app/mail/editor/engine/mail_text_document.h"
+#include "app/mail/engine/mail_html_reader.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
@@ -48,26 +49,35 @@ void MailEmbedObjects::setColours(const QColor& secondary, const QColor& divider
 
 MailEmbedObjects::Kind MailEmbedObjects::kindOf(const QTextFormat& format, QImage* picture)
 {
-    const QJsonObject embed =
-        QJsonObject::fromVariantMap(format.property(MailTextProperty::embed).toMap());
-    if (embed.contains(QLatin1String("divider")))
+    // The map itself: its source is shared, not copied into JSON.
+    const QVariantMap embed = format.property(MailTextProperty::embed).toMap();
+    if (embed.contains(QStringLiteral("divider")))
         return Kind::divider;
-    if (!embed.contains(QLatin1String("image")))
+    const auto image = embed.constFind(QStringLiteral("image"));
+    if (image == embed.cend())
         return Kind::unknown;
-    const QString source = embed.value(QLatin1String("image")).toString();
+    const QString source = image->toString();
     if (!mailIsInlineImage(source))
         return Kind::blocked;
+    if (source.size() > mailInlineImageLimit)
+        return Kind::unavailable;
     if (QImage* cached = m_pictures.object(source)) {
         if (picture)
             *picture = *cached;
         return Kind::image;
     }
+    if (m_unavailableSources.contains(source))
+        return Kind::unavailable;
     const std::optional<QByteArray> bytes = MailDecodedImages::instance().decoded(source);
-    if (!bytes)
+    const QImage decoded = bytes ? mailDecodeImage(*bytes) : QImage();
+    if (decoded.isNull()) {
+        // Bounded like the pictures: a body of many broken images keeps
+        // at most as many sources as the picture cache.
+        if (m_unavailableSources.size() >= m_pictures.maxCost())
+            m_unavailableSources.clear();
+        m_unavailableSources.insert(source);
         return Kind::unavailable;
-    const QImage decoded = mailDecodeImage(*bytes);
-    if (decoded.isNull())
-        return Kind::unavailable;
+    }
     m_pictures.insert(source, new QImage(decoded));
     if (picture)
         *picture = decoded;

@@ -4,13 +4,16 @@
 // image from the bytes of its data URI (decoded once, bounded), scaled to
 // its "width" attribute or, unsized, to at most 280 pixels tall, with 12
 // pixels above and below; any other image source as the text "Remote image
-// blocked", never fetched; bytes that are no picture as "Image unavailable";
-// a divider as a 1-pixel rule in a 24-pixel band.
+// blocked", never fetched; bytes that are no picture, and a data URI longer
+// than the inline image limit (never decoded), as "Image unavailable"; a
+// divider as a 1-pixel rule in a 24-pixel band. A source found unavailable
+// is remembered, so layout and painting do not decode it again.
 
 #include <QCache>
 #include <QColor>
 #include <QImage>
 #include <QObject>
+#include <QSet>
 #include <QTextObjectInterface>
 
 class QTextDocument;
@@ -48,6 +51,7 @@ private:
     QString placeholder(Kind kind) const;
 
     QCache<QString, QImage> m_pictures{64};
+    QSet<QString> m_unavailableSources;
     QString m_remoteBlocked = QStringLiteral("Remote image blocked");
     QString m_unavailable = QStringLiteral("Image unavailable");
     QColor m_secondary = Qt::darkGray;

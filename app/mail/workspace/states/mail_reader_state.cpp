@@ -252,6 +252,15 @@ QVariantList MailReaderState::fieldSpans(const MailMessage& mail, const QStringL
     const bool own = store().directory().isMe(mail.from);
     QVariantList spans;
     for (const QString& address : addresses) {
+        if (spans.size() == mailShownAddressLimit) {
+            // The rest is left out behind a mark of how many there are.
+            const qsizetype rest = addresses.size() - mailShownAddressLimit;
+            const AppLocalizations* texts = catalogue();
+            spans.append(QVariantMap{{QStringLiteral("address"), texts ? texts->calendarMoreEvents(int(rest))
+                                                                       : QStringLiteral("+%1").arg(rest)},
+                                     {QStringLiteral("mark"), QString()}});
+            break;
+        }
         spans.append(QVariantMap{{QStringLiteral("address"), address},
                                  {QStringLiteral("mark"), own ? mail_reader_detail::markOf(mail, address) : QString()}});
     }
