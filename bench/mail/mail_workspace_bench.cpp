@@ -27,6 +27,7 @@
 #include "api/startup/messaging_app_init.h"
 #include "app/core/core_service.h"
 #include "app/mail/engine/mail_store.h"
+#include "app/mail/models/mail_message_list_model.h"
 #include "app/mail/workspace/states/mail_message_list_state.h"
 #include "bench/support/bench_support.h"
 #include "tests/support/await_task.h"
@@ -52,8 +53,11 @@
 
 using namespace mervanta;
 using namespace mervanta::bench;
+using mervanta::test::awaitTask;
 using mervanta::test::LocalAccounts;
 using mervanta::test::LocalCore;
+using mervanta::test::testAppCfg;
+using mervanta::test::testInitProviders;
 
 namespace {
 
@@ -242,6 +246,7 @@ Item {
     width: 1100
     height: 800
     readonly property alias listState: listState
+    readonly property alias readerState: readerState
     MailMessageListState { id: listState; folder: "sent" }
     MailReaderState {
         id: readerState
@@ -271,6 +276,7 @@ struct Workspace {
     QQuickWindow window;
     std::unique_ptr<QQuickItem> view;
     MailMessageListState* listState = nullptr;
+    QObject* readerState = nullptr;
     QQuickItem* list = nullptr;
     QQuickItem* reader = nullptr;
 
@@ -292,10 +298,11 @@ struct Workspace {
         }
         view->setParentItem(window.contentItem());
         listState = view->property("listState").value<MailMessageListState*>();
+        readerState = view->property("readerState").value<QObject*>();
         list = findItem(view.get(), QStringLiteral("mailListView"));
         reader = findItem(view.get(), QStringLiteral("benchReader"));
         renderFrame(window);
-        return listState && list && reader;
+        return listState && readerState && list && reader;
     }
 
     int rows() const { return list->property("count").toInt(); }
@@ -311,9 +318,16 @@ struct Workspace {
         return rows() > 0 ? double(timer.nsecsElapsed()) / 1e6 : -1;
     }
 
-    // The body of the open mail drawn, or its failure shown.
-    bool bodyShown() const
+    // The body of the open mail (of the row with this key) drawn, or its
+    // failure shown.
+    bool bodyShown(const QString& key) const
     {
+        if (readerState->property("rowKey").toString() != key)
+            return false;
+        const QVariantList mails = readerState->property("mails").toList();
+        const QString state = mails.value(0).toMap().value(QStringLiteral("state")).toString();
+        if (state == QLatin1String("loading"))
+            return false;
         QQuickItem* failed = findItem(reader, QStringLiteral("mailBodyUnavailable"));
         if (failed && failed->isVisible())
             return true;
@@ -377,11 +391,12 @@ int measure(const QString& root, bool grouped, bool bodies, int mails, int bodyK
     const double before = residentBytes();
     QElapsedTimer timer;
     timer.start();
+    const QString largeKey = workspace.listState->model()->keyAt(0);
     workspace.listState->tap(0);
-    renderUntil(workspace.window, [&] { return workspace.bodyShown(); }, 120000);
+    renderUntil(workspace.window, [&] { return workspace.bodyShown(largeKey); }, 120000);
     const double bodyTime = double(timer.nsecsElapsed()) / 1e6;
     const double growth = residentBytes() - before;
-    if (!workspace.bodyShown()) {
+    if (!workspace.bodyShown(largeKey)) {
         std::fprintf(stderr, "the %d KB mail's body did not show\n", bodyKb);
         return 1;
     }
@@ -390,27 +405,47 @@ int measure(const QString& root, bool grouped, bool bodies, int mails, int bodyK
                 bodyKb, bodyTime, bodyTime * 1024.0 / bodyKb, growth / 1048576.0, growth / (bodyKb * 1024.0));
 
     // The hostile mails: each opened, frames drawn all along.
-    const QString hostileId = QStringLiteral("other:") + kHostileFolder;
-    if (workspace.choose(hostileId) < 0) {
-        std::fprintf(stderr, "the hostile mails did not list\n");
-        return 1;
-    }
+    const QString hostileId = MailMessageListState::folderIdOf(EmailFolder{EmailFolder::Other{kHostileFolder}});
     int failures = 0;
     const int count = int(std::size(kHostileNames));
-    for (int row = 0; row < workspace.rows() && row < count; ++row) {
+    // The list reads each shown row's body for its preview: frames are
+    // drawn, and their longest gap kept, until every body is read.
+    const EmailFolder hostileFolder{EmailFolder::Other{kHostileFolder}};
+    const auto allRead = [&] {
+        const QList<MailConversation> rows = store.list(hostileFolder);
+        return rows.size() == count && std::all_of(rows.begin(), rows.end(), [&](const MailConversation& row) {
+                   const QUuid id = row.latest().id;
+                   return store.contentFailed(id) || store.content(id).has_value();
+               });
+    };
+    resetPeak();
+    double listingGap = 0;
+    QElapsedTimer listing;
+    listing.start();
+    workspace.listState->setFolderId(hostileId);
+    while (!allRead() && listing.elapsed() < 300000)
+        listingGap = std::max(listingGap, renderFrame(workspace.window));
+    if (workspace.rows() != count || !allRead()) {
+        std::fprintf(stderr, "%d hostile mails listed of %d, not all read\n", workspace.rows(), count);
+        return 1;
+    }
+    std::printf("hostile mails listed and read for their previews: %.1f ms; longest frame gap %.1f ms; peak memory "
+                "%.1f MB\n",
+                double(listing.nsecsElapsed()) / 1e6, listingGap, peakBytes() / 1048576.0);
+    for (int row = 0; row < count; ++row) {
         const char* name = kHostileNames[count - 1 - row];
-        workspace.listState->tap(row);
-        renderFrame(workspace.window);
+        const QString key = workspace.listState->model()->keyAt(row);
         resetPeak();
         const double startCpu = cpuMs();
         double longest = 0;
         QElapsedTimer whole;
         whole.start();
-        // A first frame after the click, then until the body shows.
+        workspace.listState->tap(row);
+        // Frames from the click until the body shows.
         bool shown = false;
         while (!shown && whole.elapsed() < 180000) {
             longest = std::max(longest, renderFrame(workspace.window));
-            shown = workspace.bodyShown();
+            shown = workspace.bodyShown(key);
         }
         std::printf("hostile mail, %s: %s after %.1f ms (CPU %.1f ms); longest frame gap %.1f ms; peak memory "
                     "%.1f MB\n",
