@@ -174,7 +174,7 @@ QList<Hostile> hostileMails(int scale)
     QByteArray noise(scaled(50 * 1024 * 1024), Qt::Uninitialized);
     for (qsizetype i = 0; i < noise.size(); ++i)
         noise[i] = char((i * 2654435761u) >> 13);
-    const QString png = QString::fromLatin1(QByteArray::fromHex("89504e470d0a1a0a") + noise.toBase64());
+    const QString png = QString::fromLatin1((QByteArray::fromHex("89504e470d0a1a0a") + noise).toBase64());
     mails.append({wrapped(QStringLiteral("<p>A photograph:</p><img src=\"data:image/png;base64,") + png
                           + QStringLiteral("\"><p>After the photograph.</p>")),
                   0});

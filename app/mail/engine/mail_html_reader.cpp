@@ -963,7 +963,9 @@ FormatScan scanFormat(const MailHtmlTree& tree)
 
 // The text with the payload of every inline image whose data URI is longer
 // than mailInlineImageLimit left out; the text itself when there is none,
-// uncopied. A data URI ends at a quote, white space, ">" or ")".
+// uncopied. A data URI after a quote ends at the same quote (white space
+// inside it is part of its Base64); any other ends at a quote, white space,
+// ">" or ")".
 QString withoutOversizedImages(const QString& html)
 {
     static const QString head = QStringLiteral("data:image/");
@@ -971,11 +973,14 @@ QString withoutOversizedImages(const QString& html)
     qsizetype copied = 0;
     qsizetype at = html.indexOf(head);
     while (at >= 0) {
+        const QChar opening = at > 0 ? html[at - 1] : QChar();
+        const bool quoted = opening == u'"' || opening == u'\'';
         qsizetype end = at + head.size();
         qsizetype comma = -1;
         while (end < html.size()) {
             const QChar c = html[end];
-            if (c == u'"' || c == u'\'' || c == u'>' || c == u')' || c.isSpace())
+            if (quoted ? c == opening
+                       : (c == u'"' || c == u'\'' || c == u'>' || c == u')' || c.isSpace()))
                 break;
             if (c == u',' && comma < 0)
                 comma = end;

@@ -434,6 +434,9 @@ void MailBodyHtmlTest::boundedMail_data()
     QTest::newRow("image past the limit") << image(mailInlineImageLimit + 1, "\"") << false << head.size();
     QTest::newRow("image past the limit, single quotes") << image(mailInlineImageLimit + 4, "'") << false << head.size();
     QTest::newRow("image past the limit, unquoted") << image(mailInlineImageLimit + 4, "") << false << head.size();
+    QString broken = image(mailInlineImageLimit + 4, "\"");
+    broken.insert(broken.indexOf(head) + head.size() + 10, QStringLiteral("\r\n"));
+    QTest::newRow("image past the limit, with a line break") << broken << false << head.size();
 }
 
 void MailBodyHtmlTest::boundedMail()
