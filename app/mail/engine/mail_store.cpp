@@ -56,8 +56,9 @@ QList<Uid> participantsOf(const QList<const Email*>& mails)
             continue;
         add(mail->sender);
         for (const QList<EmailRecipient>* list : {&mail->to, &mail->cc, &mail->bcc}) {
-            for (const EmailRecipient& recipient : list->first(std::min(list->size(), mailShownAddressLimit)))
-                add(recipient.uid);
+            const qsizetype shown = std::min(list->size(), mailShownAddressLimit);
+            for (qsizetype i = 0; i < shown; ++i)
+                add(list->at(i).uid);
         }
     }
     return uids;
