@@ -17,6 +17,7 @@
 #include "plugin/capture/x11_screen_source.h"
 #elif defined(_WIN32)
 #include "plugin/capture/dshow_camera_driver.h"
+#include "plugin/capture/graphics_capture_provider.h"
 #endif
 
 #include <QPointer>
@@ -80,21 +81,29 @@ void registerProviders(const CoreExports& exports, const DeviceFacts& facts, mer
     }
 #endif
 
-    // Screen capture: the picker is a dialog owned by the main window,
-    // whose native handle the core library is given with the provider.
+    // Screen capture: the picker is owned by the main window, whose native
+    // handle the core library is given with the provider. (Read only from a
+    // window already made: asking an unmade one for its id would make it
+    // before the shell has set it up.)
+    void* const handle = mainWindow != nullptr && mainWindow->handle() != nullptr
+                             ? reinterpret_cast<void*>(mainWindow->winId())
+                             : nullptr;
 #ifdef __linux__
+    // On X11 the picker is a dialog of the program.
     if (exports.videoScreencastRegister != nullptr) {
-        // (Read only from a window already made: asking an unmade one for
-        // its id would make it before the shell has set it up.)
-        void* const handle = mainWindow != nullptr && mainWindow->handle() != nullptr
-                                 ? reinterpret_cast<void*>(mainWindow->winId())
-                                 : nullptr;
         static auto* const screencast = new messaging::video::ScreencastGraphics(
             std::make_shared<X11ScreenSource>(), screenPickerDialog(QPointer<QWindow>(mainWindow)), handle);
         exports.videoScreencastRegister(screencast->object());
     }
+#elif defined(_WIN32)
+    // On Windows it is the system's capture picker.
+    if (exports.videoScreencastRegister != nullptr) {
+        static auto* const screencast = new messaging::video::graphics_capture::ScreencastGraphics(
+            messaging::video::graphics_capture::makeSystemCaptureBackend(), handle);
+        exports.videoScreencastRegister(screencast->object());
+    }
 #else
-    (void)mainWindow;
+    (void)handle;
 #endif
 
     // Call audio: the microphone and speakers, whose communications streams
