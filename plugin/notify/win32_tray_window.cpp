@@ -28,8 +28,12 @@ Win32TrayWindow::Win32TrayWindow(Events events) : m_events(std::move(events)) {}
 Win32TrayWindow::~Win32TrayWindow()
 {
     deleteIcon();
-    if (m_window != nullptr)
+    if (m_window != nullptr) {
         DestroyWindow(m_window);
+        // The class goes with its window (it stays while another tray
+        // window of the process still uses it).
+        UnregisterClassW(className, m_module);
+    }
 }
 
 UINT Win32TrayWindow::taskbarCreatedMessage()

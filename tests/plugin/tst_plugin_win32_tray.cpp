@@ -50,6 +50,32 @@ void hiddenWindowAndRecord()
     WIN32_CHECK_EQUAL(std::wstring(record.szTip), std::wstring(L"Messaging"));
 }
 
+// The window class lives as long as a tray window: it is gone after the
+// last, and a new tray window registers it again.
+void classGoesWithTheWindow()
+{
+    const HINSTANCE module = GetModuleHandleW(nullptr);
+    const auto registered = [module] {
+        WNDCLASSEXW info{};
+        info.cbSize = sizeof info;
+        return GetClassInfoExW(module, Win32TrayWindow::className, &info) != FALSE;
+    };
+    Seen seen;
+    for (int round = 0; round < 2; ++round) {
+        {
+            Win32TrayWindow first(eventsInto(seen));
+            WIN32_CHECK(first.create(module));
+            {
+                Win32TrayWindow second(eventsInto(seen));
+                WIN32_CHECK(second.create(module));
+            }
+            WIN32_CHECK(IsWindow(first.window()));
+            WIN32_CHECK(registered());
+        }
+        WIN32_CHECK(!registered());
+    }
+}
+
 void iconEvents()
 {
     Seen seen;
@@ -116,6 +142,7 @@ int main()
 {
     return win32_check::runCases({
         {"the hidden window and its icon record", hiddenWindowAndRecord},
+        {"the window class goes with the last tray window", classGoesWithTheWindow},
         {"the icon's events as the shell sends them", iconEvents},
         {"texts are cut at code points into the record", textsCutAtCodePoints},
         {"a minimised main window is restored", restoresAMinimisedWindow},
