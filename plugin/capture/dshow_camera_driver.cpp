@@ -218,8 +218,12 @@ public:
         return left;
     }
     HRESULT STDMETHODCALLTYPE SampleCB(double, IMediaSample*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE BufferCB(double, BYTE* buffer, long) override
+    HRESULT STDMETHODCALLTYPE BufferCB(double, BYTE* buffer, long length) override
     {
+        // A sample shorter than a whole frame would have the producer read
+        // past its end: it is dropped.
+        if (buffer == nullptr || length < 0 || uint64_t(length) < uint64_t(m_stride) * m_height)
+            return S_OK;
         m_producer.pushYuy2(m_width, m_height, m_stride, buffer);
         return S_OK;
     }
@@ -396,6 +400,11 @@ constexpr MessagingVideo_DeviceTable kDeviceTable{&deviceFree, &deviceName, &dev
 } // namespace dshow_detail
 
 using namespace dshow_detail;
+
+ISampleGrabberCB* makeDShowFrameCallback(messaging::video::VideoProducer producer, uint32_t width, uint32_t height)
+{
+    return new FrameGrabberCallback(std::move(producer), width, height);
+}
 
 DShowDriver::DShowDriver()
 {

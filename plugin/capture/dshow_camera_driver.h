@@ -8,11 +8,21 @@
 #ifdef _WIN32
 
 #include "api/include/messaging_providers.h"
+#include "plugin/capture/video_capture.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+struct ISampleGrabberCB;
+
 namespace lynthorn {
+
+// The callback through which a started device's sample grabber hands each
+// sample to `producer` as a YUY2 frame of `width` × `height` (rows of
+// 2 × width bytes); a sample shorter than that is dropped. One reference,
+// whose release lets the producer go.
+ISampleGrabberCB* makeDShowFrameCallback(messaging::video::VideoProducer producer, uint32_t width, uint32_t height);
 
 // The driver behind the `MessagingVideo_Driver` registered with the core
 // library: made once, never freed.
