@@ -40,8 +40,10 @@ Win32Window::Win32Window()
 
 Win32Window::~Win32Window()
 {
-    --liveWindows;
+    // The window goes before this object stops counting, so that the class
+    // is unregistered only when no window of it is left.
     Destroy();
+    --liveWindows;
     UnregisterWindowClassWhenUnused();
 }
 
@@ -96,9 +98,10 @@ void Win32Window::UnregisterWindowClassWhenUnused()
 {
     if (liveWindows > 0 || !classIsRegistered)
         return;
-    UnregisterClassW(className, GetModuleHandleW(nullptr));
-    // Remembered as gone, so that a window made later registers it again.
-    classIsRegistered = false;
+    // Remembered as gone only when it went, so that a window made later
+    // registers it again; a class the system keeps stays known as registered.
+    if (UnregisterClassW(className, GetModuleHandleW(nullptr)))
+        classIsRegistered = false;
 }
 
 bool Win32Window::CreateHostWindow(const wchar_t* title, POINT origin, SIZE size)

@@ -121,8 +121,11 @@ void classAndCreation()
         window.Show();
         WIN32_CHECK(IsWindowVisible(window.GetHandle()));
     }
-    // The class goes with the last window, and comes again with the next.
+    // The class goes with the last window (the system's record of it too),
+    // and comes again with the next.
     WIN32_CHECK(!Win32Window::classRegistered());
+    WNDCLASSW info{};
+    WIN32_CHECK(!GetClassInfoW(GetModuleHandleW(nullptr), Win32Window::className, &info));
     RecordingWindow again;
     WIN32_CHECK(again.CreateHostWindow(L"Mervanta", origin, fits));
     WIN32_CHECK(Win32Window::classRegistered());
