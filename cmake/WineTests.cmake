@@ -28,15 +28,18 @@ if(MINGW_CXX AND WINE_PROGRAM AND WINEBOOT_PROGRAM AND WINESERVER_PROGRAM AND NO
   set(MERVANTA_WINE_RUNS ON)
 endif()
 
-# mervanta_wine_test(<name> SOURCES <files> [LIBS <Windows libraries>] [ARGS <arguments>])
+# mervanta_wine_test(<name> SOURCES <files> [LIBS <Windows libraries>] [ARGS <arguments>]
+#                    [LAUNCHER <command>])
 # Builds <name>.exe from the test source tst_<name>.cpp beside the calling
 # CMakeLists.txt and the given sources (paths from the repository root), and
-# runs it under Wine as the test <name>.
+# runs it under Wine as the test <name>; with LAUNCHER, Wine is run by that
+# command (which sets up what the program needs, e.g. a sound server), and
+# the launcher's exit code 77 marks the test skipped.
 function(mervanta_wine_test name)
   if(NOT MINGW_CXX)
     return()
   endif()
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;LIBS;ARGS")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;LIBS;ARGS;LAUNCHER")
   set(sources ${CMAKE_CURRENT_SOURCE_DIR}/tst_${name}.cpp)
   set(depends ${sources} ${CMAKE_SOURCE_DIR}/tests/support/win32_check.h)
   foreach(source IN LISTS arg_SOURCES)
@@ -60,7 +63,10 @@ function(mervanta_wine_test name)
     VERBATIM)
   add_custom_target(${name} ALL DEPENDS ${program})
   if(MERVANTA_WINE_RUNS)
-    add_test(NAME ${name} COMMAND ${WINE_PROGRAM} ${program} ${arg_ARGS})
+    add_test(NAME ${name} COMMAND ${arg_LAUNCHER} ${WINE_PROGRAM} ${program} ${arg_ARGS})
+    if(arg_LAUNCHER)
+      set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
+    endif()
     set_tests_properties(${name} PROPERTIES
       ENVIRONMENT "WINEPREFIX=${MERVANTA_WINE_PREFIX};WINEDEBUG=-all"
       ENVIRONMENT_MODIFICATION "DISPLAY=unset:"
