@@ -4,6 +4,7 @@
 // the default source). The endpoints are listed with their defaults, and a
 // tone played through a render stream into the null sink is read back by a
 // capture stream from its monitor.
+#include "plugin/audio/audio_router.h"
 #include "plugin/audio/wasapi_audio_endpoints.h"
 #include "plugin/audio/wasapi_audio_stream.h"
 #include "plugin/entry/log_line.h"
@@ -61,6 +62,30 @@ void endpointsAreListed()
         WIN32_CHECK(listed(active, chosen.id));
     }
     endpoints->close();
+}
+
+// The router over them: every output paired with every input, and the
+// communications defaults as the selection while nothing is pinned.
+void routerPairsTheEndpoints()
+{
+    std::unique_ptr<EndpointBackend> direct = make_wasapi_audio_endpoints();
+    NoEvents events;
+    direct->prepare_thread(EndpointBackend::Query::devices);
+    WIN32_CHECK(direct->open(&events));
+    const size_t outputs = direct->active_endpoints(EndpointDirection::render).size();
+    const size_t inputs = direct->active_endpoints(EndpointDirection::capture).size();
+    const std::string input = direct->default_endpoint(EndpointDirection::capture, EndpointRole::communications).id;
+    const std::string output = direct->default_endpoint(EndpointDirection::render, EndpointRole::communications).id;
+    direct->close();
+
+    AudioRouter router(make_wasapi_audio_endpoints());
+    const std::vector<DuplexDevice> devices = router.list_devices();
+    WIN32_CHECK_EQUAL(devices.size(), outputs * inputs);
+    for (const DuplexDevice& device : devices)
+        WIN32_CHECK_EQUAL(device.id, device.input_id + "|" + device.output_id);
+    const DuplexDevice selected = router.current_selection();
+    WIN32_CHECK_EQUAL(selected.input_id, input);
+    WIN32_CHECK_EQUAL(selected.output_id, output);
 }
 
 // A 1 kHz tone at 48000 Hz: 48 samples a period.
@@ -184,6 +209,7 @@ int main()
     lynthorn::LogLine::setSink(&recordLine);
     const int failures = win32_check::runCases({
         {"the endpoints are listed with their defaults", endpointsAreListed},
+        {"the router pairs the endpoints and selects the defaults", routerPairsTheEndpoints},
         {"a tone played into the null sink comes back from its monitor", toneComesBackFromTheMonitor},
     });
     return failures;
