@@ -12,6 +12,10 @@
 #include "tests/support/local_accounts.h"
 #include "tests/support/test_registry.h"
 
+#include <QFontInfo>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextLayout>
 #include <QtTest>
 
 using namespace mervanta;
@@ -375,7 +379,40 @@ private slots:
         QFETCH(QString, copied);
         QCOMPARE(ChatTextContent::copiedText(selected, reachesEnd), copied);
     }
+
+    // The edited label is drawn in italics where the italic face (or a
+    // fallback) has the script's letters, else upright: either way every
+    // letter gets a glyph, never a missing-glyph box. Latin keeps italics.
+    void editedLabelDrawsEveryLetter_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("italic");
+        QTest::newRow("English") << QStringLiteral("Edited") << true;
+        QTest::newRow("German") << QStringLiteral("Bearbeitet") << true;
+        QTest::newRow("Arabic") << QStringLiteral("\u0645\u0639\u062F\u0651\u0644\u0629") << false;
+        QTest::newRow("Russian") << QStringLiteral("\u0418\u0437\u043C\u0435\u043D\u0435\u043D\u043E") << true;
+    }
+
+    void editedLabelDrawsEveryLetter()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, italic);
+        const QString family = QStringLiteral("Roboto");
+        const bool italicDraws = ChatTextContent::italicDraws(text, family);
+        if (QFontInfo(QFont(family)).family() == family && italic)
+            QVERIFY(italicDraws);
+        QFont font(family);
+        font.setItalic(italicDraws);
+        QTextLayout layout(text, font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        const QList<QGlyphRun> runs = layout.glyphRuns();
+        QVERIFY(!runs.isEmpty());
+        for (const QGlyphRun& run : runs)
+            QVERIFY2(!run.glyphIndexes().contains(0u), qPrintable(run.rawFont().familyName()));
+    }
 };
 
-MERVANTA_TEST_GUILESS_MAIN(ChatTextTest)
+MERVANTA_TEST_MAIN(ChatTextTest)
 #include "tst_chat_text.moc"

@@ -4,6 +4,8 @@
 #include "app/utils/bounded_text.h"
 
 #include <QClipboard>
+#include <QFont>
+#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QQuickTextDocument>
 #include <QRegularExpression>
@@ -82,6 +84,23 @@ bool ChatTextContent::rightToLeft(const QString& text)
     // The shown part is one block (line breaks become <br>), laid out in
     // the direction of its first strong letter, as QString reads it.
     return shownPart(text).isRightToLeft();
+}
+
+bool ChatTextContent::italicDraws(const QString& text, const QString& family)
+{
+    QFont font(family);
+    font.setItalic(true);
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    while (layout.createLine().isValid()) {
+    }
+    layout.endLayout();
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        const QList<quint32> glyphs = run.glyphIndexes();
+        if (std::find(glyphs.begin(), glyphs.end(), 0u) != glyphs.end())
+            return false;
+    }
+    return true;
 }
 
 QString ChatTextContent::oneLine(const QString& text)

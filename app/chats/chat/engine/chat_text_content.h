@@ -45,6 +45,11 @@ public:
     // first letter of a strong direction is Arabic, Hebrew or the like. Its
     // last line, with the reserve, then ends at the bubble's left.
     static bool rightToLeft(const QString& text);
+    // Whether the italic face of `family`, with the fonts Qt falls back on,
+    // has a glyph for every letter of `text`. Where no italic face carries
+    // the script (Arabic on most systems), italics would draw missing-glyph
+    // boxes; such a text is then drawn upright.
+    static bool italicDraws(const QString& text, const QString& family);
 };
 
 // ChatTextContent for the views.
@@ -62,6 +67,10 @@ public:
     }
     Q_INVOKABLE QString oneLine(const QString& text) const { return ChatTextContent::oneLine(text); }
     Q_INVOKABLE bool rightToLeft(const QString& text) const { return ChatTextContent::rightToLeft(text); }
+    Q_INVOKABLE bool italicDraws(const QString& text, const QString& family) const
+    {
+        return ChatTextContent::italicDraws(text, family);
+    }
     // Puts ChatTextContent::copiedText on the clipboard as plain text.
     Q_INVOKABLE void copy(const QString& selected, bool reachesEnd) const;
     // The height the first `lines` lines of a text view's document take

@@ -236,7 +236,7 @@ Item {
             visible: bubble.edited
             text: Tr.edited
             textFormat: Text.PlainText
-            font.italic: true
+            font.italic: ChatText.italicDraws(text, Theme.h6Regular.renderFamily)
             font.family: Theme.h6Regular.renderFamily
             font.pixelSize: Theme.h6Regular.pixelSize
             color: bubble.colors.footer
