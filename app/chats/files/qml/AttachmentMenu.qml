@@ -30,7 +30,12 @@ Popup {
     }
 
     objectName: "attachmentMenu"
-    modal: true
+    // The sheet stays open behind the file dialog. The dialog is not a
+    // modal popup itself, and a modal sheet under it would take the
+    // dialog's wheel events (its list would not scroll): while the dialog
+    // is shown the sheet is modeless, with the same dimming behind it.
+    modal: !picker.visible
+    dim: true
     // Takes the keyboard on opening: Escape closes it, Tab stays in it.
     focus: true
     width: parent ? parent.width : 400
@@ -38,6 +43,7 @@ Popup {
     height: Math.min(implicitHeight, (parent ? parent.height : 400) - 70)
     topPadding: 20; bottomPadding: 10; leftPadding: 16; rightPadding: 16
     Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 96 / 255) }
+    Overlay.modeless: Rectangle { color: Qt.rgba(0, 0, 0, 96 / 255) }
 
     background: Item {
         BlurEffect {
@@ -126,6 +132,7 @@ Popup {
 
     FileDialog {
         id: picker
+        objectName: "filePicker"
         fileMode: FileDialog.OpenFiles
         currentFolder: menu.chat.pickerFolder
         onAccepted: {

@@ -269,6 +269,31 @@ Item {
             tryVerify(() => !menu.item.visible)
         }
 
+        // The file dialog opened from the sheet scrolls its list with the
+        // wheel, although the sheet stays open behind it.
+        function test_fileDialogListScrollsWithTheWheel() {
+            const screen = openChat()
+            tryVerify(() => screen.chatState.hasContact)
+            const menu = findChild(screen, "attachmentMenuLoader")
+            mouseClick(findChild(screen, "attachButton"))
+            tryVerify(() => menu.item !== null && menu.item.opened)
+            const picker = findChild(menu.item, "filePicker")
+            verify(picker)
+            menu.item.pickFiles()
+            picker.currentFolder = "file:///usr/bin"
+            let list = null
+            tryVerify(() => {
+                list = findChild(menu.item.Overlay.overlay, "fileDialogListView")
+                return list !== null && list.visible && list.count > 50 && list.contentHeight > 2 * list.height
+            }, 5000)
+            waitForRendering(list)
+            const before = list.contentY
+            mouseWheel(list, list.width / 2, list.height / 2, 0, -360)
+            tryVerify(() => list.contentY > before + 100, 5000, "contentY " + list.contentY)
+            picker.reject()
+            tryVerify(() => !menu.item.visible)
+        }
+
         // A long press starts the selection: the bar replaces the input.
         function test_longPressShowsTheSelectionBar() {
             chatHost.benSends("select me")
