@@ -34,6 +34,10 @@ Item {
             objectName: "resultSheet_" + sheetState
             parent: host
             modal: true
+            // Takes the keyboard while shown, so that Escape closes it (and
+            // does not reach the page under it); without it the sheet stayed
+            // up and ate the next click as a tap outside.
+            focus: true
             closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
             width: host.width
             height: Math.min(implicitHeight, host.height)

@@ -132,6 +132,22 @@ Item {
             tryCompare(host.sheets, "count", 1)
         }
 
+        // Escape closes the sheet at once, so that the next click reaches
+        // what lies under it.
+        function test_escapeClosesTheSheetAndFreesTheNextClick() {
+            const holder = createTemporaryObject(overlayHolderComponent, root)
+            holder.overlay.visible = false
+            const host = createTemporaryObject(sheetHostComponent, root)
+            ModalManager.showActionResults("Group created", "success")
+            tryVerify(() => visibleSheets(host).length === 1)
+            tryVerify(() => host.sheets.objectAt(0).opened)
+            keyClick(Qt.Key_Escape)
+            tryCompare(host.sheets, "count", 0)
+            const under = findChild(holder, "underneath")
+            mouseClick(under)
+            compare(holder.clicks, 1)
+        }
+
         function test_noSheetsWithoutHost() {
             const host = createTemporaryObject(sheetHostComponent, root)
             host.destroy()
