@@ -15,6 +15,20 @@ Column {
     objectName: "profileInfo"
     spacing: 12
 
+    // An icon button's icon at the icon size, in the middle of the button
+    // (a control stretches its content item over the whole button).
+    component HeaderIcon: Item {
+        id: headerIcon
+        required property string name
+        implicitWidth: 24
+        implicitHeight: 24
+        WidgetIcon {
+            anchors.centerIn: parent
+            name: headerIcon.name
+            color: Theme.onSurface
+        }
+    }
+
     Connections {
         target: header.headerState
         function onCopyRequested(text, fromField) {
@@ -66,7 +80,7 @@ Column {
                     Accessible.name: Tr.cancel
                     ToolTip.text: Tr.cancel
                     ToolTip.visible: hovered
-                    contentItem: WidgetIcon { name: "close"; color: Theme.onSurface }
+                    contentItem: HeaderIcon { name: "close" }
                     onClicked: { header.headerState.cancelEdit(); nameField.focus = false }
                 }
                 ToolButton {
@@ -75,7 +89,7 @@ Column {
                     Accessible.name: Tr.confirm
                     ToolTip.text: Tr.confirm
                     ToolTip.visible: hovered
-                    contentItem: WidgetIcon { name: "check"; color: Theme.onSurface }
+                    contentItem: HeaderIcon { name: "check" }
                     onClicked: header.headerState.saveEdit()
                 }
                 ToolButton {
@@ -84,7 +98,7 @@ Column {
                     Accessible.name: Tr.edit
                     ToolTip.text: Tr.edit
                     ToolTip.visible: hovered
-                    contentItem: WidgetIcon { name: "edit"; color: Theme.onSurface }
+                    contentItem: HeaderIcon { name: "edit" }
                     onClicked: { header.headerState.startEdit(); nameField.forceActiveFocus() }
                 }
                 ToolButton {
@@ -93,7 +107,7 @@ Column {
                     Accessible.name: Tr.copy
                     ToolTip.text: Tr.copy
                     ToolTip.visible: hovered
-                    contentItem: WidgetIcon { name: "copy"; color: Theme.onSurface }
+                    contentItem: HeaderIcon { name: "copy" }
                     onClicked: header.headerState.copyAliasFromIcon()
                 }
             }

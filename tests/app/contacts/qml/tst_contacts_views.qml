@@ -19,6 +19,10 @@ Item {
         ParticipantList {}
     }
     Component {
+        id: profileInfoComponent
+        ProfileInfo { headerState: ProfileInfoState {} }
+    }
+    Component {
         id: panelComponent
         ProfileDetailsPanel { width: 300 }
     }
@@ -130,6 +134,22 @@ Item {
                     pending.push(next.children[i])
             }
             return null
+        }
+
+        // The header's icon buttons draw their icons at the icon size, in
+        // the middle of the button, not stretched over the whole button.
+        function test_profileHeaderIconsAtIconSize() {
+            const header = createTemporaryObject(profileInfoComponent, root)
+            waitForRendering(header)
+            const copy = findChild(header, "profileCopy")
+            verify(copy.visible)
+            const icon = drawnImageOf(copy.contentItem)
+            verify(icon)
+            compare(icon.width, 24)
+            compare(icon.height, 24)
+            const centre = icon.mapToItem(copy, icon.width / 2, icon.height / 2)
+            fuzzyCompare(centre.x, copy.width / 2, 1)
+            fuzzyCompare(centre.y, copy.height / 2, 1)
         }
 
         function test_tabsByMode() {
