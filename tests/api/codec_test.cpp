@@ -232,6 +232,10 @@ private slots:
         QTest::newRow("utf8 surrogate") << QByteArray::fromHex("03000000eda080") << 1 << true;
         QTest::newRow("utf8 above 10FFFF") << QByteArray::fromHex("04000000f4908080") << 1 << true;
         QTest::newRow("utf8 truncated") << QByteArray::fromHex("02000000e282") << 1 << true;
+        // The text's count ends inside a sequence that the next bytes would
+        // complete: the check stops at the count, not at the buffer's end.
+        QTest::newRow("utf8 cut at the end of the text") << QByteArray::fromHex("02000000e282ac") << 1 << true;
+        QTest::newRow("utf8 four bytes cut at the end") << QByteArray::fromHex("03000000f09f9180") << 1 << true;
         QTest::newRow("utf8 four bytes ok") << QByteArray::fromHex("04000000f09f9180") << 1 << false;
         QTest::newRow("list negative count is empty") << QByteArray::fromHex("feffffff") << 2 << false;
         QTest::newRow("list count past end") << QByteArray::fromHex("0300000001000000") << 2 << true;

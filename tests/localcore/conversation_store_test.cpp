@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 #include <mutex>
 
@@ -281,52 +282,123 @@ private slots:
 
     // What waits for a recipient applies in the order it was posted, however
     // much is taken at once: an edit, a removal or a reaction that came with
-    // its item still finds it. Fay's store is made only after everything is
-    // queued, so her first receive takes it all together.
+    // its item still finds it. Each row is one of Ann's items and what she
+    // posted about it afterwards; the rows' changes are posted interleaved.
+    // Fay's store is made only after everything is queued, so her first
+    // receive takes it all together.
     void deliveriesTakenTogetherApplyInOrder()
     {
+        struct Change {
+            DeliveryQueue::Kind kind;
+            const char* text = nullptr; // of an edit or a reaction
+        };
+        struct Row {
+            const char* name;
+            std::vector<Change> changes;
+            ItemPayload payload;
+            bool edited;
+            std::vector<std::string> reactions;
+        };
+        using Q = DeliveryQueue;
+        const ItemPayload deleted = ItemPayload::deleted();
+        const std::vector<Row> rows = {
+            {"edited, then reacted to twice",
+             {{Q::Edit, "first, edited"}, {Q::Reaction, "👍"}, {Q::Reaction, "❤"}},
+             ItemPayload::text("first, edited"), true, {"❤"}}, // the later reaction replaces the earlier
+            {"reacted to, then edited", {{Q::Reaction, "😀"}, {Q::Edit, "second, edited"}},
+             ItemPayload::text("second, edited"), true, {"😀"}},
+            {"reacted to, then deleted for everyone", {{Q::Reaction, "👍"}, {Q::Removal}}, deleted, false, {}},
+            {"deleted for everyone, then reacted to", {{Q::Removal}, {Q::Reaction, "👍"}}, deleted, false, {}},
+        };
         const std::shared_ptr<Session> fay = openProfile("fay");
-        const Uuid first = Uuid::random(), second = Uuid::random();
-        const auto item = [](const char* text) {
+        const Uuid to = fay->account();
+        std::vector<Uuid> ids;
+        for (const Row& row : rows) {
+            ids.push_back(Uuid::random());
             ByteWriter body;
-            body.writeI64(1700000000000000);
+            body.writeI64(1700000000000000 + int64_t(ids.size()));
             body.writeBool(false);
             body.writeOptionPresent(false);
             body.writeBytes({});
-            ItemPayload::text(text).write(body);
-            return body.bytes();
-        };
-        const auto text = [](const char* text) {
-            ByteWriter body;
-            body.writeText(text);
-            return body.bytes();
-        };
-        const auto reaction = [](const char* text) {
-            ByteWriter body;
-            body.writeOptionalText(std::string(text));
-            return body.bytes();
-        };
-        const Uuid to = fay->account();
-        post(*m_ann, to, DeliveryQueue::Item, first, item("first"));
-        post(*m_ann, to, DeliveryQueue::Item, second, item("second"));
-        post(*m_ann, to, DeliveryQueue::Edit, first, text("first, edited"));
-        post(*m_ann, to, DeliveryQueue::Reaction, first, reaction("👍"));
-        post(*m_ann, to, DeliveryQueue::Removal, second, {});
-        post(*m_ann, to, DeliveryQueue::Reaction, first, reaction("❤"));
+            ItemPayload::text(row.name).write(body);
+            post(*m_ann, to, Q::Item, ids.back(), body.bytes());
+        }
+        for (size_t step = 0; step < 3; ++step) {
+            for (size_t i = 0; i < rows.size(); ++i) {
+                if (step >= rows[i].changes.size())
+                    continue;
+                const Change& change = rows[i].changes[step];
+                ByteWriter body;
+                if (change.kind == Q::Edit)
+                    body.writeText(change.text);
+                else if (change.kind == Q::Reaction)
+                    body.writeOptionalText(std::string(change.text));
+                post(*m_ann, to, change.kind, ids[i], body.bytes());
+            }
+        }
 
         ConversationStore& store = *ConversationStore::of(fay);
         store.receive();
         const std::vector<ConversationItemData> items = itemsOf(store, m_ann->account());
-        QCOMPARE(items.size(), size_t(2));
-        QCOMPARE(items[0].id, first);
-        QCOMPARE(items[0].payload, ItemPayload::text("first, edited"));
-        QVERIFY(items[0].edited);
-        // The later reaction of the same user replaces the earlier.
-        QCOMPARE(items[0].reactions.size(), size_t(1));
-        QCOMPARE(items[0].reactions[0].second, std::string("❤"));
-        // Deleted for everyone: the text is gone, not shown.
-        QCOMPARE(items[1].id, second);
-        QCOMPARE(items[1].payload, ItemPayload::deleted());
+        QCOMPARE(items.size(), rows.size());
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const Row& row = rows[i];
+            QVERIFY2(items[i].id == ids[i], row.name);
+            QVERIFY2(items[i].payload == row.payload, row.name);
+            QVERIFY2(items[i].edited == row.edited, row.name);
+            std::vector<std::string> reactions;
+            for (const auto& reaction : items[i].reactions)
+                reactions.push_back(reaction.second);
+            QVERIFY2(reactions == row.reactions, row.name);
+        }
+    }
+
+    // The same through the stores' own commands, on both sides: a reaction
+    // outlives an edit, a delete for everyone takes every reaction with it,
+    // and a deleted item takes no new one.
+    void reactionsFollowEditsAndDeletionsForEveryone()
+    {
+        ConversationStore& ann = *ConversationStore::of(m_ann);
+        ConversationStore& ben = *ConversationStore::of(m_ben);
+        const Uuid toBen = m_ben->account(), toAnn = m_ann->account();
+        const Uuid id = ann.send(toBen, ItemPayload::text("react to me"));
+        const auto reactionsAt = [&](ConversationStore& store, const Uuid& conversation) {
+            std::vector<std::string> texts;
+            if (const std::optional<ConversationItemData> item = itemWithId(store, conversation, id))
+                for (const auto& reaction : item->reactions)
+                    texts.push_back(reaction.second);
+            return texts;
+        };
+        QVERIFY(settle({&ann, &ben}, [&] { return itemWithId(ben, toAnn, id).has_value(); }));
+        ben.react(toAnn, id, std::string("👍"));
+        ann.react(toBen, id, std::string("😀"));
+        const std::vector<std::string> both{"👍", "😀"};
+        const auto bothSidesHold = [&](const std::vector<std::string>& expected) {
+            const auto sorted = [](std::vector<std::string> texts) {
+                std::sort(texts.begin(), texts.end());
+                return texts;
+            };
+            return sorted(reactionsAt(ann, toBen)) == expected && sorted(reactionsAt(ben, toAnn)) == expected;
+        };
+        QVERIFY(settle({&ann, &ben}, [&] { return bothSidesHold(both); }));
+
+        ann.editText(toBen, id, "react to me, edited");
+        QVERIFY(settle({&ann, &ben}, [&] { return itemWithId(ben, toAnn, id)->edited; }));
+        QVERIFY(bothSidesHold(both));
+
+        ann.removeForEveryone(toBen, id);
+        QCOMPARE(itemWithId(ann, toBen, id)->payload, ItemPayload::deleted());
+        QVERIFY(reactionsAt(ann, toBen).empty());
+        QVERIFY(settle({&ben}, [&] { return itemWithId(ben, toAnn, id)->payload == ItemPayload::deleted(); }));
+        QVERIFY(reactionsAt(ben, toAnn).empty());
+        QVERIFY_THROWS_EXCEPTION(CallError, ben.react(toAnn, id, std::string("❤")));
+        QVERIFY_THROWS_EXCEPTION(CallError, ann.react(toBen, id, std::string("❤")));
+        // A reaction of Ben's that was on its way when the item went.
+        ByteWriter late;
+        late.writeOptionalText(std::string("❤"));
+        post(*m_ben, toAnn, DeliveryQueue::Reaction, id, late.bytes());
+        ann.receive();
+        QVERIFY(reactionsAt(ann, toBen).empty());
     }
 
     void groupItemsComeOnlyFromMembers()

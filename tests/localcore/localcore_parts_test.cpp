@@ -155,6 +155,9 @@ void LocalcorePartsTest::decodingRules_data()
     QTest::newRow("text negative count") << QByteArray("ffffffff") << "text" << "fail";
     QTest::newRow("text huge count") << QByteArray("ffffff7f61") << "text" << "fail";
     QTest::newRow("text malformed UTF-8") << QByteArray("02000000c328") << "text" << "fail";
+    // The count ends inside a sequence that the next field's bytes would
+    // complete: the check stops at the count, not at the buffer's end.
+    QTest::newRow("text cut inside a sequence") << QByteArray("02000000e282ac") << "text" << "fail";
     QTest::newRow("text multibyte") << QByteArray("02000000c3a9") << "text" << QString::fromUtf8("\xc3\xa9");
     QTest::newRow("bytes negative count") << QByteArray("feffffff") << "bytes" << "fail";
     QTest::newRow("bytes any content") << QByteArray("02000000ff00") << "bytes" << "2";

@@ -95,10 +95,10 @@ private:
             ConversationCalls::sendAttachment(conversationOf(from, to.uid), stored.attachment, std::nullopt));
         return stored.id;
     }
-    std::unique_ptr<ChatScreenState> annChat()
+    std::unique_ptr<ChatScreenState> annChat(const Person* peer = nullptr)
     {
         auto screen = std::make_unique<ChatScreenState>();
-        screen->setUid(m_ben->uid.toString());
+        screen->setUid((peer != nullptr ? peer : m_ben)->uid.toString());
         screen->start({MessagingCalls::writeOnlyConversationList(m_ann->session),
                        MessagingCalls::writeOnlyContactList(m_ann->session), m_ann->uid,
                        MessagingCalls::writeOnlyAttachmentList(m_ann->session)});
@@ -363,6 +363,21 @@ private slots:
         QCOMPARE(textOfItem(ConversationCalls::get(cleos, cleoBefore)), QStringLiteral("f-old"));
         QCOMPARE(textOfItem(ConversationCalls::get(cleos, cleoBefore + 1)), QStringLiteral("f-new"));
         QVERIFY(ConversationCalls::get(cleos, cleoBefore)->forwarded);
+
+        // Ann's own forwarded text is not hers to edit (the peer would see a
+        // changed "forwarded" message); it can still be answered.
+        std::unique_ptr<ChatScreenState> withCleo = annChat(m_cleo);
+        const QString forwarded = idOf(*withCleo, "f-new");
+        const std::optional<ConversationItem> forwardedItem = withCleo->itemAt(withCleo->length() - 1);
+        QVERIFY(forwardedItem && forwardedItem->forwarded
+                && forwardedItem->direction == ConversationDirection::outgoing);
+        QCOMPARE(forwardedItem->id.toString(QUuid::WithoutBraces), forwarded);
+        withCleo->selection()->longPress(forwarded);
+        QVERIFY(withCleo->selection()->canReply());
+        QVERIFY(!withCleo->selection()->canEdit());
+        test::awaitTask(withCleo->selection()->run(ChatSelection::EditAction));
+        QVERIFY(!withCleo->editing());
+        withCleo.reset();
 
         // Several targets: the conversations list.
         std::unique_ptr<ChatScreenState> again = annChat();

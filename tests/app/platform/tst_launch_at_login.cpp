@@ -99,27 +99,33 @@ private slots:
     }
 
     // The command is the quoted absolute program path followed by
-    // " startup", also for paths with blanks, quotes, dollars, backslashes
-    // and percent signs.
+    // " startup", also for paths with blanks, quotes, dollars, backticks,
+    // backslashes and percent signs. Inside the quotes '"', '`', '$' and '\'
+    // take a backslash, "%" is doubled, and the string escapes of the file
+    // double each backslash again: the written line is given as it must
+    // stand, since a desktop's shell would expand an unescaped "$HOME".
     void commandIsTheQuotedProgramAndStartup_data()
     {
         QTest::addColumn<QString>("program");
-        QTest::newRow("plain") << "/opt/Mervanta/bin/Mervanta";
-        QTest::newRow("blank") << "/home/a b/Apps/Mervanta";
-        QTest::newRow("reserved characters") << "/tmp/x\"y$HOME`z`\\w%u/Mervanta";
+        QTest::addColumn<QString>("line");
+        QTest::newRow("plain") << "/opt/Mervanta/bin/Mervanta" << "\"/opt/Mervanta/bin/Mervanta\" startup";
+        QTest::newRow("blank") << "/home/a b/Apps/Mervanta" << "\"/home/a b/Apps/Mervanta\" startup";
+        QTest::newRow("dollar") << "/opt/$HOME/Mervanta" << "\"/opt/\\\\$HOME/Mervanta\" startup";
+        QTest::newRow("reserved characters") << "/tmp/x\"y$HOME`z`\\w%u/Mervanta"
+                                             << "\"/tmp/x\\\\\"y\\\\$HOME\\\\`z\\\\`\\\\\\\\w%%u/Mervanta\" startup";
     }
 
     void commandIsTheQuotedProgramAndStartup()
     {
         QFETCH(QString, program);
+        QFETCH(QString, line);
         XdgAutostartEntry autostart = entry(program);
         autostart.enable();
         const QString path = m_config.filePath(QStringLiteral("autostart/Mervanta.desktop"));
         QCOMPARE(autostart.entryPath(), path);
         const QString exec = execLine(path);
+        QCOMPARE(exec, line);
         QCOMPARE(execArguments(exec), (QStringList{program, "startup"}));
-        if (QTest::currentDataTag() == QByteArray("plain"))
-            QCOMPARE(exec, QStringLiteral("\"/opt/Mervanta/bin/Mervanta\" startup"));
         QVERIFY(autostart.isEnabled());
     }
 
