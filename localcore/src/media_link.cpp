@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <cstdio>
+#include <utility>
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -70,6 +71,7 @@ MediaLink& MediaLink::instance()
 MediaLink::MediaLink() : m_wake(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
 {
     m_thread = std::thread([this] { run(); });
+    m_threadId = m_thread.get_id();
     m_thread.detach();
 }
 
@@ -147,8 +149,16 @@ std::optional<std::pair<size_t, MediaLink::Message>> MediaLink::decode(const uin
 
 void MediaLink::setReceiver(Receiver receiver)
 {
-    std::lock_guard lock(m_mutex);
-    m_receiver = std::move(receiver);
+    // Waits for a call of the earlier receiver that is under way, unless
+    // this is that call.
+    std::unique_lock receiving(m_receiving, std::defer_lock);
+    if (std::this_thread::get_id() != m_threadId)
+        receiving.lock();
+    Receiver earlier;
+    {
+        std::lock_guard lock(m_mutex);
+        earlier = std::exchange(m_receiver, std::move(receiver));
+    }
 }
 
 bool MediaLink::listen(const std::string& service, const std::string& account)
@@ -395,6 +405,13 @@ void MediaLink::run()
                 if (out.fd >= 0 && ready(out.fd, POLLOUT | POLLHUP | POLLERR))
                     flushLocked(out);
             }
+        }
+        if (received.empty())
+            continue;
+        // The receiver of the moment, held until it is done with these.
+        std::lock_guard receiving(m_receiving);
+        {
+            std::lock_guard lock(m_mutex);
             receiver = m_receiver;
         }
         if (receiver) {

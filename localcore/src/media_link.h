@@ -49,6 +49,10 @@ public:
     // The process's link; its thread starts at the first use.
     static MediaLink& instance();
 
+    // Replaces the receiver (none: what arrives is dropped). Once it
+    // returns, the earlier receiver is not running and is never called
+    // again, so what it writes into may go; called from within the receiver
+    // itself (on the link's thread), it only replaces it.
     void setReceiver(Receiver receiver);
     // The account of the service (its folder) listens here; false when its
     // socket could not be made (logged).
@@ -112,6 +116,9 @@ private:
     static void closeFd(int& fd);
 
     std::mutex m_mutex;
+    // Held by the link's thread while it hands messages to the receiver,
+    // and by setReceiver while it replaces it (taken before m_mutex).
+    std::mutex m_receiving;
     Receiver m_receiver;
     std::map<std::string, Listener> m_listeners;
     std::vector<Incoming> m_incoming;
@@ -119,6 +126,7 @@ private:
     Counts m_counts;
     int m_wake = -1;
     std::thread m_thread;
+    std::thread::id m_threadId;
 };
 
 } // namespace localcore

@@ -15,7 +15,10 @@
 
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace core = localcore;
 
@@ -215,6 +218,40 @@ private slots:
         QTest::qWait(300);
         QCOMPARE(link.counts().received, received);
         QCOMPARE(side("framesReceived"), -1);
+    }
+
+    // A receiver replaced while it is handling a message is done once the
+    // replacing call returns, so what it writes into may go then. The
+    // receiver lingers after the replacement was asked for: a replacement
+    // that did not wait for it would return meanwhile.
+    void aReplacedReceiverIsDoneWhenReplaced()
+    {
+        const std::string service = QDir::tempPath().toStdString() + "/call-media-receiver-" +
+                                    std::to_string(QCoreApplication::applicationPid());
+        const std::string account = core::Uuid::random().toString();
+        core::MediaLink& link = core::MediaLink::instance();
+        QVERIFY(link.listen(service, account));
+        std::atomic<bool> entered{false};
+        std::atomic<bool> asked{false};
+        std::atomic<bool> replaced{false};
+        std::atomic<bool> replacedWhileRunning{false};
+        link.setReceiver([&](const std::string&, core::MediaLink::Message&&) {
+            entered = true;
+            while (!asked)
+                std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            replacedWhileRunning = replacedWhileRunning || replaced;
+        });
+        link.send(service, account, audio("someone", "call-8", 480));
+        QVERIFY(spinUntil([&] { return entered.load(); }));
+        std::thread replacing([&] {
+            asked = true;
+            link.setReceiver(nullptr);
+            replaced = true;
+        });
+        replacing.join();
+        QVERIFY(!replacedWhileRunning);
+        link.stopListening(service, account);
     }
 };
 
