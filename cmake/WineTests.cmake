@@ -76,6 +76,8 @@ endfunction()
 
 # mervanta_win32_compile_check(<name> <files>): for Windows files that cannot
 # run under Wine, the test <name> compiles them against the Windows headers.
+# One compiler run over a few files takes seconds alone and over a minute
+# beside full builds: the limit is far beyond that.
 function(mervanta_win32_compile_check name)
   if(NOT MINGW_CXX)
     return()
@@ -85,5 +87,5 @@ function(mervanta_win32_compile_check name)
     list(APPEND sources ${CMAKE_SOURCE_DIR}/${source})
   endforeach()
   add_test(NAME ${name} COMMAND ${MINGW_CXX} ${MERVANTA_WIN32_FLAGS} -fsyntax-only ${sources})
-  set_tests_properties(${name} PROPERTIES LABELS win32 TIMEOUT 60)
+  set_tests_properties(${name} PROPERTIES LABELS win32 TIMEOUT 600)
 endfunction()

@@ -37,7 +37,11 @@ using mervanta::test::firstOf;
 
 namespace {
 
-constexpr int kStateWaitMs = 20000;
+// The longest wait for one change of a call's state (stretched in sanitized
+// runs). A state crosses the service's worker threads, and between programs
+// a second process and the signals' database: on a machine busy with other
+// builds that took over 20 s. The limit only matters when something is wrong.
+constexpr int kStateWaitMs = 60000;
 
 
 QString stateName(const CallState& state)
@@ -547,7 +551,7 @@ private slots:
         const auto waitLine = [&](const QString& prefix) -> QString {
             QElapsedTimer waited;
             waited.start();
-            while (waited.elapsed() < kStateWaitMs) {
+            while (waited.elapsed() < test::scaledTimeout(kStateWaitMs)) {
                 for (const QString& line : std::as_const(lines)) {
                     if (line.startsWith(prefix)) {
                         return line;
@@ -599,11 +603,11 @@ private slots:
             QCOMPARE(waitLine("record "), QStringLiteral("record %1 %2")
                                               .arg(calleeReason)
                                               .arg(static_cast<int>(ConversationDirection::incoming)));
-            QVERIFY(peer.state() == QProcess::NotRunning || peer.waitForFinished(kStateWaitMs));
+            QVERIFY(peer.state() == QProcess::NotRunning || peer.waitForFinished(test::scaledTimeout(kStateWaitMs)));
             QCOMPARE(peer.exitCode(), 0);
         } else {
             // Already gone: it ended as the call was confirmed.
-            QVERIFY(peer.state() == QProcess::NotRunning || peer.waitForFinished(kStateWaitMs));
+            QVERIFY(peer.state() == QProcess::NotRunning || peer.waitForFinished(test::scaledTimeout(kStateWaitMs)));
         }
     }
 

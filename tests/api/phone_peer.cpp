@@ -31,6 +31,10 @@ using namespace mervanta::test;
 
 namespace {
 
+// How long the peer follows a call, and then looks for its record: beyond
+// the caller's own waits for each state (stretched in sanitized runs).
+const int kCallWaitMs = scaledTimeout(180000);
+
 void say(const QString& line)
 {
     std::printf("%s\n", qPrintable(line));
@@ -70,7 +74,7 @@ int main(int argc, char* argv[])
         std::optional<Uid> caller;
         QElapsedTimer waited;
         waited.start();
-        while (waited.elapsed() < 60000) {
+        while (waited.elapsed() < kCallWaitMs) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             const PhoneState latest = phone.items().last();
             if (!PhoneStateCalls::hasCall(latest)) {
@@ -112,7 +116,7 @@ int main(int argc, char* argv[])
         }
         // The conversation with the caller records the call.
         const ConversationList list = MessagingCalls::writeOnlyConversationList(session);
-        while (waited.elapsed() < 60000) {
+        while (waited.elapsed() < kCallWaitMs) {
             const Conversation conversation = firstOf(ConversationListCalls::getByUid(list, *caller, 200));
             for (int64_t i = 0; i < ConversationCalls::length(conversation); ++i) {
                 const std::optional<ConversationItem> item = ConversationCalls::get(conversation, i);

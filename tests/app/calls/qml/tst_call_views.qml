@@ -91,6 +91,7 @@ Item {
             const box = findChild(screen, "callStatusBox")
             const print = findChild(screen, "callFingerprint")
             tryCompare(print, "text", longPrint)
+            tryVerify(() => print.lineCount > 1 && box.height > 36)
             verify(box.width <= 350)
             const badge = findChild(screen, "callSecureRow")
             for (const item of [badge, print]) {
@@ -99,13 +100,14 @@ Item {
                 verify(corner.y >= 0 && corner.y + item.height <= box.height, item.objectName + " " + corner.y)
             }
             verify(print.contentWidth <= print.width + 1)
-            verify(print.lineCount > 1)
-            verify(box.height > 36)
             verify(!print.truncated)
 
+            // The phase stays the same: the new text, then its layout, is
+            // what to wait for.
             show(screen, { phase: "confirmed", security: "suiteb", fingerprint: "AB CD" })
-            compare(print.lineCount, 1)
-            compare(box.height, 36)
+            tryCompare(print, "text", "AB CD")
+            tryCompare(print, "lineCount", 1)
+            tryCompare(box, "height", 36)
         }
 
         // A video texture drawn by its item: the latest frame, laid in by the
