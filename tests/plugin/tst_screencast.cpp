@@ -725,6 +725,56 @@ private slots:
         device->table->free(device);
     }
 
+    // A window narrowed after the start: each of its rows lands at the start
+    // of the frame's row, copied at the image's own row size (not the
+    // frame's pitch), and what it no longer covers is black. Its rows differ
+    // in colour, so a row taken from the wrong place shows.
+    void narrowedWindowKeepsItsRowsAndPadsWithBlack()
+    {
+        constexpr uint16_t kWidth = 120, kHeight = 60, kNarrow = 80;
+        const xcb_window_t striped = solidWindow(0, "Striped", 40, 420, kWidth, kHeight);
+        const auto rowColour = [](uint32_t y) { return 0x400000u | (y * 4) << 8 | (255 - y * 4); };
+        const auto paint = [&](uint16_t width) {
+            const xcb_gcontext_t gc = xcb_generate_id(connection);
+            xcb_create_gc(connection, gc, striped, 0, nullptr);
+            for (uint16_t y = 0; y < kHeight; ++y) {
+                const uint32_t colour = rowColour(y);
+                xcb_change_gc(connection, gc, XCB_GC_FOREGROUND, &colour);
+                const xcb_rectangle_t row{0, int16_t(y), width, 1};
+                xcb_poly_fill_rectangle(connection, striped, gc, 1, &row);
+            }
+            xcb_free_gc(connection, gc);
+            // A round trip: the server has drawn it all.
+            free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+        };
+        paint(kWidth);
+        MessagingVideo_Device* device = choose("Striped");
+        QVERIFY(device != nullptr);
+        ScreenSink sink;
+        MessagingVideo_Session* session = device->table->start(device, {}, &sink.object);
+        QVERIFY(waitForScreen([&] { return sink.frames >= 1; }));
+        const uint32_t narrow[] = {kNarrow};
+        xcb_configure_window(connection, striped, XCB_CONFIG_WINDOW_WIDTH, narrow);
+        xcb_flush(connection);
+        QVERIFY(waitForScreen([&] { return formatIs(screenFormats(device).at(0), kNarrow, kHeight); }));
+        paint(kNarrow);
+        const int frames = sink.frames;
+        QVERIFY(waitForScreen([&] { return sink.frames >= frames + 2; }));
+        QCOMPARE(sink.width, uint32_t(kWidth));
+        QCOMPARE(sink.height, uint32_t(kHeight));
+        for (uint32_t y = 0; y < kHeight; ++y) {
+            for (const uint32_t x : {0u, uint32_t(kNarrow / 2), uint32_t(kNarrow - 1)})
+                QCOMPARE(QString::number(sink.pixel(x, y), 16), QString::number(0xFF000000u | rowColour(y), 16));
+            for (const uint32_t x : {uint32_t(kNarrow), uint32_t(kWidth - 1)})
+                QCOMPARE(QString::number(sink.pixel(x, y), 16), QStringLiteral("ff000000"));
+        }
+        session->table->stop(session);
+        session->table->free(session);
+        device->table->free(device);
+        xcb_destroy_window(connection, striped);
+        xcb_flush(connection);
+    }
+
     // Without a display, or in a Wayland session (where an X11 client sees
     // only other X11 clients), the desktop supports no capture.
     void otherDesktopsAreUnsupported()
