@@ -133,6 +133,12 @@ int main()
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     for (uintptr_t index = 0; index < count; ++index)
         devices[index]->table->free(devices[index]);
+    // The link's thread runs until the process ends: its receiver goes
+    // before the figures it writes into do (at the return from main), and
+    // the call ends.
+    link.stopListening(service, ben.toString());
+    link.setReceiver(nullptr);
+    localcore::CallMedia::instance().observe(service, ann, std::nullopt);
 
     std::lock_guard lock(figures.mutex);
     const localcore::MediaLink::Counts counts = link.counts();
