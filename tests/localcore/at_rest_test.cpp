@@ -85,9 +85,14 @@ class AtRestTest : public QObject {
 
 private:
     QTemporaryDir m_root;
-    ServiceHub m_hub;
-    // A second process's hub (both live as long as the test).
-    ServiceHub m_laterHub;
+    // Hubs live as long as the process, as the core's does: a hub's watcher
+    // thread, once stopped, may still be waking when the test object goes.
+    // Held by statics, so leak checkers stay quiet.
+    static inline ServiceHub* const s_hub = new ServiceHub;
+    static inline ServiceHub* const s_laterHub = new ServiceHub;
+    ServiceHub& m_hub = *s_hub;
+    // A second process's hub.
+    ServiceHub& m_laterHub = *s_laterHub;
     std::shared_ptr<Service> m_service;
 
     std::shared_ptr<Session> openProfile(ServiceHub& hub, const char* name)

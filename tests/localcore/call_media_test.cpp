@@ -235,12 +235,14 @@ private slots:
         std::atomic<bool> asked{false};
         std::atomic<bool> replaced{false};
         std::atomic<bool> replacedWhileRunning{false};
+        std::atomic<bool> done{false};
         link.setReceiver([&](const std::string&, core::MediaLink::Message&&) {
             entered = true;
             while (!asked)
                 std::this_thread::yield();
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             replacedWhileRunning = replacedWhileRunning || replaced;
+            done = true;
         });
         link.send(service, account, audio("someone", "call-8", 480));
         QVERIFY(spinUntil([&] { return entered.load(); }));
@@ -250,6 +252,7 @@ private slots:
             replaced = true;
         });
         replacing.join();
+        QVERIFY(spinUntil([&] { return done.load(); }));
         QVERIFY(!replacedWhileRunning);
         link.stopListening(service, account);
     }

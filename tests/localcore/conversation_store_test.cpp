@@ -152,7 +152,11 @@ class ConversationStoreTest : public QObject {
 
 private:
     QTemporaryDir m_root;
-    ServiceHub m_hub;
+    // Lives as long as the process, as the core's does: its watcher thread,
+    // once stopped, may still be waking when the test object goes. Held by
+    // a static, so leak checkers stay quiet.
+    static inline ServiceHub* const s_hub = new ServiceHub;
+    ServiceHub& m_hub = *s_hub;
     std::shared_ptr<Service> m_service;
     std::shared_ptr<Session> m_ann, m_ben, m_cleo;
 

@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -423,16 +424,21 @@ void LocalcorePartsTest::workerPoolShutdownDetachesBlockedWorker()
     // refers to it.
     static WorkerPool* pool = nullptr; // reachable, so leak checkers stay quiet
     pool = new WorkerPool(2);
-    std::mutex mutex;
-    std::condition_variable cv;
-    bool release = false;
-    std::atomic<bool> started = false;
-    pool->post([&] {
-        started = true;
-        std::unique_lock lock(mutex);
-        cv.wait(lock, [&] { return release; });
+    // What the stuck job waits on is the job's own: once let go, the
+    // detached worker still wakes and unlocks it after this test returned.
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable cv;
+        bool release = false;
+        std::atomic<bool> started = false;
+    };
+    const auto gate = std::make_shared<Gate>();
+    pool->post([gate] {
+        gate->started = true;
+        std::unique_lock lock(gate->mutex);
+        gate->cv.wait(lock, [&] { return gate->release; });
     });
-    while (!started)
+    while (!gate->started)
         std::this_thread::yield();
     QElapsedTimer timer;
     timer.start();
@@ -442,10 +448,10 @@ void LocalcorePartsTest::workerPoolShutdownDetachesBlockedWorker()
     bool ran = false;
     pool->post([&] { ran = true; }); // dropped after shutdown
     {
-        std::lock_guard lock(mutex);
-        release = true;
+        std::lock_guard lock(gate->mutex);
+        gate->release = true;
     }
-    cv.notify_all();
+    gate->cv.notify_all();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     QVERIFY(!ran);
 }
