@@ -6,8 +6,8 @@
 // the focus its own, its size remembered when resized), text typed in
 // either window reaches the other, sending from the pop-out
 // closes it, and a pop-out closed from its title bar leaves the mail open
-// where the main window shows it. Prints the time from pop-out to the window
-// shown and a keystroke's trip to the other window.
+// where the main window shows it. (The time from pop-out to the window
+// shown and a keystroke's trip are figures of bench/mail/mail_popout_bench.)
 
 #include "api/async/detached_task.h"
 #include "app/core/core_service.h"
@@ -22,7 +22,6 @@
 #include "tests/support/await_task.h"
 #include "tests/support/fake_mail_access.h"
 
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QQuickItem>
@@ -31,7 +30,6 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include <algorithm>
 #include <functional>
 
 using namespace mervanta;
@@ -61,26 +59,32 @@ QJsonArray insertAt(int position, const QString& text)
     return delta;
 }
 
-// Runs the event loop until `done` holds (at most `ms`, stretched in
-// sanitized runs): a finer wait than QTRY's steps, for the figures.
-bool spinUntil(const std::function<bool()>& done, int ms = 2000)
+// The longest wait for anything the test waits for: a minute (stretched in
+// sanitized runs), far beyond what a loaded machine takes.
+const int kWaitMs = test::scaledTimeout(60000);
+
+// Runs the event loop until `done` holds; false after the longest wait.
+bool spinUntil(const std::function<bool()>& done)
 {
-    const int limit = test::scaledTimeout(ms);
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > limit)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    }
-    return true;
+    return test::spinUntil(done, 60000);
 }
 
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0 : values[values.size() / 2];
-}
+// A view of a compose session that the test holds: given back however the
+// test function ends, so that the session, once closed, goes.
+class HeldView {
+public:
+    explicit HeldView(MailComposeSession* session) : m_session(session) { session->addView(); }
+    ~HeldView()
+    {
+        if (m_session)
+            m_session->removeView();
+    }
+    HeldView(const HeldView&) = delete;
+    HeldView& operator=(const HeldView&) = delete;
+
+private:
+    QPointer<MailComposeSession> m_session;
+};
 
 } // namespace
 
@@ -120,13 +124,13 @@ private slots:
         m_store->setCoreAccessFactory([this] { return std::make_unique<FakeMailAccess>(m_core); });
         m_store->directory().uidText = [](const Uid& value) { return value.value().toString(QUuid::WithoutBraces); };
         m_store->start();
-        QTRY_VERIFY(m_store->ready());
+        QTRY_VERIFY_WITH_TIMEOUT(m_store->ready(), kWaitMs);
         // Ben is a contact: mail goes only to contacts' addresses.
         m_core->contactStreams.last()->addItem(MailContactSnapshot{1, [](int64_t) {
             return FakeMailAccess::answer(MailDirectoryContact{personUid(2), QStringLiteral("Ben"), std::nullopt,
                                                                QStringLiteral("ben@x.org"), {}, false, std::nullopt});
         }});
-        QTRY_VERIFY(m_store->directory().contains(QStringLiteral("ben@x.org")));
+        QTRY_VERIFY_WITH_TIMEOUT(m_store->directory().contains(QStringLiteral("ben@x.org")), kWaitMs);
         m_main = std::make_unique<QQuickWindow>();
         m_main->resize(800, 600);
         m_main->show();
@@ -145,7 +149,7 @@ private slots:
     {
         MailComposeSession::releaseSpare();
         (void)MailComposeSession::closeAllForSignOut(true);
-        QTRY_VERIFY(test::awaitTask(m_windows->windowIds()).isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(test::awaitTask(m_windows->windowIds()).isEmpty(), kWaitMs);
         QTest::qWait(50);
         MultiWindowFacility::install(nullptr);
         m_windows.reset();
@@ -157,7 +161,7 @@ private slots:
         // allocated at exit and read as a leak of the images.
         QSignalSpy frameEnded(m_main.get(), &QQuickWindow::afterFrameEnd);
         m_main->update();
-        QTRY_VERIFY(!frameEnded.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!frameEnded.isEmpty(), kWaitMs);
         m_main.reset();
         m_store.reset();
     }
@@ -165,91 +169,70 @@ private slots:
     void aMailPopsOutTypesBothWaysAndSends()
     {
         MailComposeSession::prewarm();
-        QTRY_COMPARE(test::awaitTask(m_windows->windowIds()).size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(test::awaitTask(m_windows->windowIds()).size(), 1, kWaitMs);
         const QString spare = test::awaitTask(m_windows->windowIds()).first();
         // The warm-up composer is built while the spare is hidden.
-        QTRY_VERIFY(qobject_cast<QQuickWindow*>(m_windows->window(spare))->contentItem()->findChild<QQuickItem*>(QStringLiteral("mailComposeWindowComposer")));
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<QQuickWindow*>(m_windows->window(spare))
+                                     ->contentItem()
+                                     ->findChild<QQuickItem*>(QStringLiteral("mailComposeWindowComposer")),
+                                 kWaitMs);
         QVERIFY(!m_windows->window(spare)->isVisible());
 
         auto draft = std::make_shared<MailDraft>();
         draft->recipients = {QStringLiteral("ben@x.org")};
         draft->body = QJsonArray{QJsonObject{{"insert", "\n"}}};
-        auto* session = new MailComposeSession(draft, {}, *m_store);
-        session->addView();
-        QElapsedTimer clock;
-        clock.start();
+        QPointer<MailComposeSession> session = new MailComposeSession(draft, {}, *m_store);
+        const HeldView view(session);
         session->popOut();
         QVERIFY(spinUntil([&] { return m_windows->window(spare)->isVisible(); }));
-        const double shownMs = clock.nsecsElapsed() / 1e6;
         QCOMPARE(session->windowId(), std::optional<QString>(spare));
-        QTRY_COMPARE(m_windows->window(spare)->title(), QStringLiteral("New mail"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_windows->window(spare)->title(), QStringLiteral("New mail"), kWaitMs);
         QVERIFY(qobject_cast<QQuickWindow*>(m_windows->window(spare))->contentItem()->findChild<QQuickItem*>(QStringLiteral("mailComposeWindowComposer")));
         MailComposeRemote* remote = remoteOf(spare);
         QVERIFY(remote);
         // The shown window has the focus: the program counts as active.
-        QTRY_VERIFY(session->windowFocused());
+        QTRY_VERIFY_WITH_TIMEOUT(session->windowFocused(), kWaitMs);
         QVERIFY(MailComposeSession::shared().focused());
         // Resized by the user: the outer size is remembered once quiet.
         QWindow* popout = m_windows->window(spare);
         popout->resize(720, 610);
-        QTRY_COMPARE(CoreService::instance().preferences().emailComposeWindowWidth(),
-                     std::optional<int>(popout->frameGeometry().width()));
+        QTRY_COMPARE_WITH_TIMEOUT(CoreService::instance().preferences().emailComposeWindowWidth(),
+                                  std::optional<int>(popout->frameGeometry().width()), kWaitMs);
         QCOMPARE(CoreService::instance().preferences().emailComposeWindowHeight(),
                  std::optional<int>(popout->frameGeometry().height()));
 
-        // Keystrokes both ways: each one's trip to the other engine.
-        QList<double> toMain;
-        QList<double> toWindow;
+        // Keystrokes both ways, each one seen by the other engine.
         int mainView = 0;
         for (int i = 0; i < 40; ++i) {
             bool arrived = false;
             auto connection = connect(session, &MailComposeLink::edited, this, [&arrived](const MailComposeEdit& edit) {
                 arrived = arrived || edit.source == MailComposeSession::popoutSource();
             });
-            clock.restart();
             remote->editBody(insertAt(i, QStringLiteral("a")), i + 2, this);
             QVERIFY(spinUntil([&arrived] { return arrived; }));
-            toMain << clock.nsecsElapsed() / 1e6;
             disconnect(connection);
 
             arrived = false;
             connection = connect(remote, &MailComposeLink::edited, this,
                                  [&arrived](const MailComposeEdit& edit) { arrived = arrived || edit.source == nullptr; });
-            clock.restart();
             session->editBody(insertAt(2 * i + 1, QStringLiteral("b")), 2 * i + 3, &mainView);
             QVERIFY(spinUntil([&arrived] { return arrived; }));
-            toWindow << clock.nsecsElapsed() / 1e6;
             disconnect(connection);
         }
         QCOMPARE(bodyText(session->body()), bodyText(remote->body()));
         QCOMPARE(bodyText(session->body()).count(QLatin1Char('a')), 40);
         QCOMPARE(bodyText(session->body()).count(QLatin1Char('b')), 40);
-        qInfo("pop-out with a prewarmed spare, popOut to window shown: %.1f ms", shownMs);
-        qInfo("keystroke trip, pop-out to main: median %.3f ms, max %.3f ms", median(toMain),
-              *std::max_element(toMain.cbegin(), toMain.cend()));
-        qInfo("keystroke trip, main to pop-out: median %.3f ms, max %.3f ms", median(toWindow),
-              *std::max_element(toWindow.cbegin(), toWindow.cend()));
-        // The window's bound is stretched in sanitized runs. A keystroke's
-        // trip there is mostly the sanitizers' own work on every allocation
-        // (several times the frame's 16 ms even on an idle machine), so
-        // only the optimised build bounds it.
-        QVERIFY(shownMs <= test::scaledTimeout(300));
-        if (test::scaledTimeout(1) == 1) {
-            QVERIFY(median(toMain) <= 16);
-            QVERIFY(median(toWindow) <= 16);
-        }
 
         // The subject typed in the pop-out titles its window.
         remote->editFields(remote->to(), {}, {}, QStringLiteral("  Plans  "), this);
-        QTRY_COMPARE(m_windows->window(spare)->title(), QStringLiteral("Plans"));
-        QTRY_COMPARE(session->topic(), QStringLiteral("  Plans  "));
+        QTRY_COMPARE_WITH_TIMEOUT(m_windows->window(spare)->title(), QStringLiteral("Plans"), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(session->topic(), QStringLiteral("  Plans  "), kWaitMs);
 
         // Sent from the pop-out: the window closes, the session is done.
         QVERIFY(test::awaitTask(remote->send(QStringLiteral("(No subject)"))));
-        QTRY_VERIFY(!test::awaitTask(m_windows->windowIds()).contains(spare));
+        QTRY_VERIFY_WITH_TIMEOUT(!test::awaitTask(m_windows->windowIds()).contains(spare), kWaitMs);
         QVERIFY(session->closed());
         QCOMPARE(m_core->count(QStringLiteral("sendDraft")), 1);
-        session->removeView();
     }
 
     // A pop-out closed from its title bar while the main window still shows
@@ -258,26 +241,27 @@ private slots:
     {
         auto draft = std::make_shared<MailDraft>();
         draft->body = QJsonArray{QJsonObject{{"insert", "Draft\n"}}};
-        auto* shown = new MailComposeSession(draft, {}, *m_store);
-        shown->addView();
+        QPointer<MailComposeSession> shown = new MailComposeSession(draft, {}, *m_store);
+        const HeldView view(shown);
         shown->popOut();
-        QTRY_VERIFY(shown->windowId() && m_windows->window(*shown->windowId()) &&
-                    m_windows->window(*shown->windowId())->isVisible());
-        QTRY_VERIFY(shown->windowReady());
+        QTRY_VERIFY_WITH_TIMEOUT(shown->windowId() && m_windows->window(*shown->windowId())
+                                     && m_windows->window(*shown->windowId())->isVisible(),
+                                 kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(shown->windowReady(), kWaitMs);
         m_windows->window(*shown->windowId())->close();
-        QTRY_VERIFY(!shown->windowId());
+        QTRY_VERIFY_WITH_TIMEOUT(!shown->windowId(), kWaitMs);
         QVERIFY(!shown->closed());
         QVERIFY(MailComposeSession::sessions().contains(shown));
 
         auto* alone = new MailComposeSession(std::make_shared<MailDraft>(*draft), {}, *m_store);
         alone->popOut();
-        QTRY_VERIFY(alone->windowId() && m_windows->window(*alone->windowId()) &&
-                    m_windows->window(*alone->windowId())->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(alone->windowId() && m_windows->window(*alone->windowId())
+                                     && m_windows->window(*alone->windowId())->isVisible(),
+                                 kWaitMs);
         QPointer<MailComposeSession> guard(alone);
         m_windows->window(*alone->windowId())->close();
-        QTRY_VERIFY(!guard || !guard->windowId());
-        QTRY_VERIFY(!guard || guard->closed());
-        shown->removeView();
+        QTRY_VERIFY_WITH_TIMEOUT(!guard || !guard->windowId(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!guard || guard->closed(), kWaitMs);
     }
 };
 
