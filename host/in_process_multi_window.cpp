@@ -1,5 +1,6 @@
 #include "host/in_process_multi_window.h"
 
+#include "host/button_key_activation.h"
 #include "host/host_plugin_registration.h"
 
 #include "app/platform/platform_error.h"
@@ -67,6 +68,8 @@ QCoro::Task<QString> InProcessMultiWindow::createWindow(QString argument, bool h
         throw mervanta::PlatformError(QStringLiteral("The compose window's view could not be made"));
     popout->window->installEventFilter(this);
     popout->window->setObjectName(QStringLiteral("mail_compose_window_") + popout->id);
+    // Enter presses the button in focus, as in the main window.
+    new ButtonKeyActivation(popout->window);
     // Its own window's manager: the main window's stays the main window's.
     popout->windowManager = std::make_unique<mervanta::QuickWindowManager>(popout->window, [] { return false; });
     popout->context = std::make_unique<mervanta::EngineContext>(popout->engine.get(), popout->windowManager.get());

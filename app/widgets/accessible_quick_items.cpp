@@ -48,6 +48,25 @@ public:
         return state;
     }
 
+    // A row of a list that is a button (a delegate a tap chooses) offers the
+    // press a button offers: Qt offers it by role only, and keeps its own
+    // role for its controls whatever the view says.
+    QStringList actionNames() const override
+    {
+        QStringList names = QAccessibleQuickItem::actionNames();
+        if (isButtonRow() && !names.contains(QAccessibleActionInterface::pressAction()))
+            names.prepend(QAccessibleActionInterface::pressAction());
+        return names;
+    }
+    void doAction(const QString& actionName) override
+    {
+        if (actionName == QAccessibleActionInterface::pressAction() && isButtonRow() && item()->isEnabled()) {
+            QMetaObject::invokeMethod(item(), "clicked");
+            return;
+        }
+        QAccessibleQuickItem::doAction(actionName);
+    }
+
     QString text(QAccessible::Text kind) const override
     {
         if (kind == QAccessible::Value) {
@@ -103,6 +122,11 @@ public:
     }
 
 private:
+    bool isButtonRow() const
+    {
+        return role() == QAccessible::ListItem && item()->inherits("QQuickAbstractButton");
+    }
+
     // The span `step` spans away (-1 before, 0 at, 1 after) from `offset`
     // (-1: the end) in the mask. Spans are found here rather than by Qt's
     // boundary search, which does not end on some texts of symbols alone,

@@ -12,7 +12,8 @@ namespace mervanta {
 //   carry masks too. Shown (the eye pressed), it reads as any field;
 // - a password field keeps its name (Qt withholds it): its caption, the
 //   hint it shows while empty, when the view gave no other;
-// - a disabled item says so, rather than reporting itself enabled.
+// - a disabled item says so, rather than reporting itself enabled;
+// - a list row that is a button (an item delegate) offers the press.
 class AccessibleQuickItems {
 public:
     // Installs the interfaces for every item asked for from now on, in the

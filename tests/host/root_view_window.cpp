@@ -29,7 +29,9 @@
 #include "app/platform/runtime_folder.h"
 #include "app/shell/app_entry_point.h"
 #include "app/shell/default_startup_steps.h"
+#include "app/widgets/accessible_quick_items.h"
 #include "app/widgets/engine_context.h"
+#include "host/button_key_activation.h"
 #include "host/in_process_multi_window.h"
 
 #include <QApplication>
@@ -135,6 +137,9 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Mervanta"));
     QQuickStyle::setStyle(QStringLiteral("Material"));
 
+    // Read by assistive technology and worked by the keyboard as the
+    // program is.
+    mervanta::AccessibleQuickItems::install();
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
     engine.loadData(R"(
@@ -154,6 +159,7 @@ ApplicationWindow {
     auto* window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
     if (!window)
         return 1;
+    new ButtonKeyActivation(window);
 
     mervanta::QuickWindowManager windowManager(window, [] { return false; });
     mervanta::EngineContext context(&engine, &windowManager);

@@ -99,7 +99,9 @@ Item {
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     theme: view.theme
-                    onClicked: view.createEvent(CalendarDisplay.atHour(dayItem.date, 9))
+                    start: CalendarDisplay.atHour(dayItem.date, 9)
+                    localeName: view.localeName
+                    onClicked: view.createEvent(add.start)
                 }
             }
             Text {

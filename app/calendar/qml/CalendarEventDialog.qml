@@ -247,7 +247,7 @@ Dialog {
             ScrollView {
                 Layout.fillWidth: true
                 Layout.preferredHeight: Math.min(Math.max(notesField.implicitHeight, 3 * 20 + 16), 6 * 20 + 16)
-                TextArea {
+                MultiLineField {
                     id: notesField
                     objectName: "eventNotes"
                     enabled: eventState.notesReady

@@ -91,6 +91,7 @@ Column {
                 width: mini.width / 7
                 height: 32
                 Rectangle {
+                    id: dayCircle
                     objectName: "miniDay"
                     anchors.centerIn: parent
                     visible: miniCell.modelData.day > 0
@@ -102,6 +103,16 @@ Column {
                     border.color: mini.theme.primary
                     Accessible.role: Accessible.Button
                     Accessible.name: String(miniCell.modelData.day)
+                    Accessible.onPressAction: mini.dayPicked(miniCell.modelData.date)
+                    // Tab reaches the day; Enter and Space pick it.
+                    activeFocusOnTab: visible
+                    Keys.onReturnPressed: mini.dayPicked(miniCell.modelData.date)
+                    Keys.onEnterPressed: mini.dayPicked(miniCell.modelData.date)
+                    Keys.onSpacePressed: mini.dayPicked(miniCell.modelData.date)
+                    FocusRing {
+                        cornerRadius: 15
+                        shown: dayCircle.activeFocus
+                    }
                     Text {
                         anchors.centerIn: parent
                         text: miniCell.modelData.day

@@ -124,7 +124,9 @@ Item {
                             anchors.right: parent.right
                             visible: cell.width >= 60
                             theme: view.theme
-                            onClicked: view.createEvent(CalendarDisplay.atHour(cell.date, 9))
+                            start: CalendarDisplay.atHour(cell.date, 9)
+                            localeName: view.localeName
+                            onClicked: view.createEvent(addButton.start)
                         }
                     }
                     Item {

@@ -207,7 +207,7 @@ AdaptiveScaffold {
             }
 
             SettingsHeader { Layout.fillWidth: true; title: Tr.sendReportDescription }
-            TextArea {
+            MultiLineField {
                 objectName: "reportDescription"
                 Layout.fillWidth: true
                 Layout.leftMargin: 16

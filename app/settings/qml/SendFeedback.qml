@@ -36,7 +36,7 @@ AdaptiveScaffold {
             font.bold: true
             color: Theme.onSurface
         }
-        TextArea {
+        MultiLineField {
             id: feedbackField
 
             objectName: "feedbackField"

@@ -109,6 +109,9 @@ Item {
                     objectName: "addSheet_" + modelData.name
                     width: addSheet.availableWidth
                     focus: index === 0
+                    // A delegate takes no focus unless told: each entry is a
+                    // stop of Tab and of the arrows.
+                    focusPolicy: Qt.StrongFocus
                     Accessible.name: modelData.label
                     Keys.onUpPressed: row.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                     Keys.onDownPressed: row.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)

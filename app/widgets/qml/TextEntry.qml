@@ -26,6 +26,17 @@ Rectangle {
     // A masked value is not read out either.
     Accessible.description: masked ? "" : value
     Accessible.onPressAction: entry.tapped()
+    // Tab reaches the row; Enter and Space tap it.
+    activeFocusOnTab: true
+    Keys.onReturnPressed: entry.tapped()
+    Keys.onEnterPressed: entry.tapped()
+    Keys.onSpacePressed: entry.tapped()
+
+    FocusRing {
+        gap: -2
+        cornerRadius: 6
+        shown: entry.activeFocus
+    }
 
     RowLayout {
         id: layout

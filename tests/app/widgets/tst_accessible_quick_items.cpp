@@ -278,6 +278,30 @@ Column {
         root->setProperty("groupEnabled", true);
         QVERIFY(!accessible(root, "inside")->state().disabled);
     }
+
+    // A list row that is a button is pressed as a button is: the reader's
+    // press clicks it. A row that is no button offers no press.
+    void listRowsThatAreButtonsPress()
+    {
+        QQuickItem* root = show(R"(
+Column {
+    property int clicks: 0
+    ItemDelegate { objectName: "row"; text: "Inbox"; Accessible.name: text; onClicked: parent.clicks += 1 }
+    Rectangle { objectName: "plain"; width: 10; height: 10; Accessible.role: Accessible.ListItem; Accessible.name: "Plain" }
+}
+)");
+        QVERIFY(root);
+        QAccessibleInterface* row = accessible(root, "row");
+        QVERIFY(row && row->actionInterface());
+        QCOMPARE(row->role(), QAccessible::ListItem);
+        QVERIFY(row->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        row->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(root->property("clicks").toInt(), 1);
+        QAccessibleInterface* plain = accessible(root, "plain");
+        QVERIFY(plain);
+        QVERIFY(!plain->actionInterface() ||
+                !plain->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    }
 };
 
 MERVANTA_TEST_MAIN(TestAccessibleQuickItems)

@@ -313,29 +313,44 @@ Item {
                 controller: compose.toController
                 link: composer.session
                 label: Tr.mailTo
+                // The row shows Cc and Bcc before the picker, which is made
+                // first: Tab follows what shows.
+                nextTab: revealCc
             }
             MailComposerAction {
+                id: pickTo
+
                 objectName: "mailPickTo"
+                KeyNavigation.tab: compose.ccShown ? ccField.input : compose.bccShown ? bccField.input : subjectField
+                KeyNavigation.backtab: revealBcc
                 iconName: "person_add"
                 tip: Tr.mailAddRecipientsTo(Tr.mailTo)
                 onClicked: compose.pickRecipients(MailComposerState.To, composer)
             }
             Button {
+                id: revealCc
+
                 objectName: "mailRevealCc"
+                KeyNavigation.tab: revealBcc
+                KeyNavigation.backtab: toField.input
                 visible: !compose.ccShown
                 flat: true
                 implicitHeight: 40
                 text: Tr.mailCc
-                focusPolicy: Qt.NoFocus
+                focusPolicy: Qt.TabFocus
                 onClicked: compose.reveal(MailComposerState.Cc)
             }
             Button {
+                id: revealBcc
+
                 objectName: "mailRevealBcc"
+                KeyNavigation.tab: pickTo
+                KeyNavigation.backtab: revealCc
                 visible: !compose.bccShown
                 flat: true
                 implicitHeight: 40
                 text: Tr.mailBcc
-                focusPolicy: Qt.NoFocus
+                focusPolicy: Qt.TabFocus
                 onClicked: compose.reveal(MailComposerState.Bcc)
             }
         }
@@ -357,8 +372,11 @@ Item {
                 controller: compose.ccController
                 link: composer.session
                 label: Tr.mailCc
+                previousTab: pickTo
             }
             MailComposerAction {
+                id: pickCc
+
                 objectName: "mailPickCc"
                 iconName: "person_add"
                 tip: Tr.mailAddRecipientsTo(Tr.mailCc)
@@ -383,8 +401,11 @@ Item {
                 controller: compose.bccController
                 link: composer.session
                 label: Tr.mailBcc
+                previousTab: compose.ccShown ? pickCc : pickTo
             }
             MailComposerAction {
+                id: pickBcc
+
                 objectName: "mailPickBcc"
                 iconName: "person_add"
                 tip: Tr.mailAddRecipientsTo(Tr.mailBcc)
@@ -407,6 +428,7 @@ Item {
 
                 objectName: "mailSubjectField"
                 Layout.fillWidth: true
+                KeyNavigation.backtab: compose.bccShown ? pickBcc : compose.ccShown ? pickCc : pickTo
                 background: null
                 font.pixelSize: 14
                 text: compose.topic
@@ -428,7 +450,7 @@ Item {
                 highlighted: true
                 text: "\u27A4 " + Tr.send
                 enabled: !compose.busy
-                focusPolicy: Qt.NoFocus
+                focusPolicy: Qt.TabFocus
                 onClicked: compose.send(Tr.mailNoSubject)
             }
             MailEditorToolbar {

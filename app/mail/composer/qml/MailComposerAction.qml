@@ -4,7 +4,8 @@ import Mervanta
 
 // An icon button of the composer (a header action, a row's picker): one of
 // the shared line icons (`iconName`) or a glyph, 40 pixels square, with its
-// tooltip as its accessible name. It never takes the keyboard focus.
+// tooltip as its accessible name. Tab reaches it; a click leaves the focus
+// where it was.
 ToolButton {
     id: action
 
@@ -14,7 +15,7 @@ ToolButton {
 
     implicitWidth: 40
     implicitHeight: 40
-    focusPolicy: Qt.NoFocus
+    focusPolicy: Qt.TabFocus
     text: action.iconName === "" ? action.glyph : ""
     font.pixelSize: 18
     ToolTip.visible: action.hovered && action.tip !== ""

@@ -43,6 +43,18 @@ Item {
         strip.afterPress()
     }
 
+    // A button reached by Tab scrolls into the strip's view.
+    readonly property Item focusedItem: strip.Window.activeFocusItem
+    onFocusedItemChanged: {
+        const item = strip.focusedItem
+        if (item === null || item.parent !== tools)
+            return
+        if (item.x < scroller.contentX)
+            scroller.contentX = item.x
+        else if (item.x + item.width > scroller.contentX + scroller.width)
+            scroller.contentX = Math.min(item.x + item.width, scroller.contentWidth) - scroller.width
+    }
+
     objectName: "mailEditorToolbar"
     implicitHeight: 61.6
     implicitWidth: tools.implicitWidth

@@ -92,6 +92,17 @@ Item {
         selectionColor: Theme.highlight
         Accessible.role: Accessible.EditableText
         Accessible.name: view.placeholder
+        // Tab and Shift+Tab move on to the next and the previous control, as
+        // from every other field of the window, instead of typing a tab.
+        activeFocusOnTab: true
+        Keys.onTabPressed: (event) => {
+            edit.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+            event.accepted = true
+        }
+        Keys.onBacktabPressed: (event) => {
+            edit.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
+            event.accepted = true
+        }
 
         // Pasting goes through the state's hook; undo and redo through its
         // history, which keeps changes made in another window.

@@ -4,7 +4,8 @@ import Mervanta
 import Mervanta.Mail
 
 // One button of the mail editor's toolbar: a glyph or an icon, its
-// tooltip as its accessible name, shown selected while `checked`.
+// tooltip as its accessible name, shown selected while `checked`. Tab
+// reaches it; a click leaves the focus (and the selection) in the editor.
 ToolButton {
     id: button
 
@@ -16,7 +17,7 @@ ToolButton {
 
     implicitWidth: 40
     implicitHeight: 40
-    focusPolicy: Qt.NoFocus
+    focusPolicy: Qt.TabFocus
     checkable: false
     text: button.iconName === "" ? button.glyph : ""
     icon.source: button.iconName === "" ? ""

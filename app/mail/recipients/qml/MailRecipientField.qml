@@ -20,6 +20,11 @@ FocusScope {
     property bool autofocus: false
     // The input's accessible name (the field's label).
     property string label: ""
+    // Where Tab and Shift+Tab go from the input when that is not the next or
+    // previous control in the focus chain (a row's actions stand in another
+    // order than they are made in); null: the chain's.
+    property Item nextTab: null
+    property Item previousTab: null
     readonly property MailRecipientFlow flow: chipFlow
     readonly property MailRecipientFieldState fieldState: recipients
     readonly property TextField input: entry
@@ -116,6 +121,8 @@ FocusScope {
             inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
             EnterKey.type: Qt.EnterKeyDone
             Accessible.name: field.label
+            KeyNavigation.tab: field.nextTab
+            KeyNavigation.backtab: field.previousTab
 
             onTextEdited: {
                 recipients.type(entry.text)

@@ -43,6 +43,9 @@ ItemDelegate {
     ToolTip.visible: hovered
     ToolTip.text: row.tooltip
     ToolTip.delay: 600
+    // Tab reaches the folder and Enter or Space shows it (a delegate takes
+    // no focus unless told).
+    focusPolicy: Qt.TabFocus
     Accessible.name: row.tooltip
     onClicked: row.picked()
     onPressAndHold: if (row.named) row.menuAsked(row, row.width / 2, row.height / 2)

@@ -369,6 +369,46 @@ Item {
             verify(found.bareTapAreas.length === 0, "taps outside any control:\n" + found.bareTapAreas.join("\n"))
         }
 
+        // Tab goes once round every control in the order they read (title
+        // row, address rows, subject, send, toolbar, editor), the toolbar's
+        // buttons scrolling into view as they come; Shift+Tab goes back the
+        // same way; Tab in the editor types nothing.
+        function test_tabOrder() {
+            const composer = open({ to: ["bob@x.org"], text: "Hi" })
+            tryVerify(() => composer.editorView.textEdit.activeFocus)
+            const scroller = findChild(composer.toolbar, "mailToolbarScroller")
+            const name = () => {
+                const item = root.Window.activeFocusItem
+                return item.objectName !== "" ? item.objectName : item.Accessible.name
+            }
+            const expected = ["mailDiscardButton", "mailCloseButton", "mailRecipientInput", "mailRevealCc",
+                              "mailRevealBcc", "mailPickTo", "mailSubjectField", "mailSendButton",
+                              "mailAttachButton", "mailInsertImageButton", "emojiButton", "marksButton",
+                              "fontButton", "sizeButton", "boldButton", "italicButton", "underlineButton",
+                              "clearButton", "alignLeftButton", "alignCenterButton", "alignRightButton",
+                              "alignJustifyButton", "headingButton", "orderedButton", "bulletButton",
+                              "quoteButton", "linkButton", "mailEditorText"]
+            const forward = []
+            for (let i = 0; i < expected.length; ++i) {
+                keyClick(Qt.Key_Tab)
+                forward.push(name())
+                const item = root.Window.activeFocusItem
+                if (item.parent === composer.toolbar.row) {
+                    const left = item.mapToItem(scroller, 0, 0).x
+                    verify(left >= 0 && left + item.width <= scroller.width + 0.5,
+                           item.objectName + " out of view at " + left)
+                }
+            }
+            compare(forward, expected)
+            compare(composer.editorView.textEdit.text.indexOf("\t"), -1)
+            const backward = []
+            for (let i = 0; i < expected.length; ++i) {
+                keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+                backward.push(name())
+            }
+            compare(backward, expected.slice(0, -1).reverse().concat(["mailEditorText"]))
+        }
+
         // Typing in the subject reaches the link; the error line shows the
         // link's error.
         function test_editsReachTheLink() {
