@@ -43,7 +43,7 @@ public:
     QAccessible::State state() const override
     {
         QAccessible::State state = QAccessibleQuickItem::state();
-        if (!item()->isEnabled())
+        if (item() && !item()->isEnabled())
             state.disabled = true;
         return state;
     }
@@ -124,7 +124,8 @@ public:
 private:
     bool isButtonRow() const
     {
-        return role() == QAccessible::ListItem && item()->inherits("QQuickAbstractButton");
+        // The item may be gone while a reader still holds its node.
+        return item() && role() == QAccessible::ListItem && item()->inherits("QQuickAbstractButton");
     }
 
     // The span `step` spans away (-1 before, 0 at, 1 after) from `offset`

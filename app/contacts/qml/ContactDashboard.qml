@@ -110,6 +110,11 @@ Item {
                 opacity: tabBar.currentIndex === index ? 1 : 0.6
                 Accessible.name: text
 
+                FocusRing {
+                    gap: -2
+                    shown: tab.visualFocus
+                }
+
                 // Files dragged over a tab select it; a drop does nothing.
                 DropArea {
                     anchors.fill: parent

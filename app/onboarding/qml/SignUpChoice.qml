@@ -51,6 +51,11 @@ OnboardingPage {
             onClicked: choice.registerWithGoogle()
             background: Rectangle { radius: 8; color: "white" }
             contentItem: googleContent
+            FocusRing {
+                cornerRadius: 8
+                overDark: true
+                shown: googleButton.visualFocus
+            }
             // A property of its own: an id in the deferred contentItem makes it immediate.
             readonly property Item googleContent: Row {
                 spacing: 8
@@ -94,6 +99,11 @@ OnboardingPage {
             enabled: !choice.busy
             text: Tr.registerWithEmail
             onClicked: choice.registerWithEmail()
+            FocusRing {
+                cornerRadius: 8
+                overDark: true
+                shown: emailButton.visualFocus
+            }
             background: Rectangle { radius: 8; color: Qt.rgba(0xEB / 255, 0x62 / 255, 0x12 / 255, 0.25) }
         }
         Button {
@@ -104,6 +114,11 @@ OnboardingPage {
             enabled: !choice.busy
             text: Tr.signUpAnon
             onClicked: choice.registerAnonymously()
+            FocusRing {
+                cornerRadius: 8
+                overDark: true
+                shown: anonymousButton.visualFocus
+            }
             background: Rectangle {
                 radius: 8
                 color: "transparent"

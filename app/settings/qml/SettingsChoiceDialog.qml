@@ -34,6 +34,16 @@ Dialog {
 
     Overlay.modal: DialogBackdrop {}
 
+    // The control that had the keyboard when the dialog opened (the row
+    // that opens it) has it back when the dialog closes.
+    property Item opener: null
+    onAboutToShow: dialog.opener = dialog.parent ? dialog.parent.Window.activeFocusItem : null
+    onClosed: {
+        if (dialog.opener && dialog.opener.visible)
+            dialog.opener.forceActiveFocus(Qt.TabFocusReason)
+        dialog.opener = null
+    }
+
     header: Label {
         text: dialog.title
         textFormat: Text.PlainText
@@ -66,6 +76,16 @@ Dialog {
             text: choice.modelData.label
             checked: choice.modelData.value === dialog.selectedValue
             Material.accent: Theme.primary
+            // A choice Tab reaches below the list's visible part scrolls
+            // into view, and shows its focus.
+            onActiveFocusChanged: {
+                if (choice.activeFocus)
+                    choice.ListView.view.positionViewAtIndex(choice.index, ListView.Contain)
+            }
+            FocusRing {
+                gap: -2
+                shown: choice.visualFocus
+            }
             onClicked: {
                 dialog.chosen(choice.modelData.value)
                 dialog.close()

@@ -82,6 +82,7 @@ Item {
         // The chosen entry opens its page once the sheet has closed: closing
         // gives the keyboard back to what had it before the sheet, which
         // would otherwise take it from the field of the page just opened.
+        // Closed without a choice, the sheet gives it to the add button.
         property string chosen
         onClosed: {
             const choice = chosen
@@ -90,6 +91,8 @@ Item {
                 button.shellState.createGroup()
             else if (choice === "addContact")
                 button.shellState.addContact()
+            else
+                button.forceActiveFocus(Qt.TabFocusReason)
         }
 
         contentItem: sheetContent
@@ -118,6 +121,11 @@ Item {
                     onClicked: {
                         addSheet.chosen = modelData.name
                         addSheet.close()
+                    }
+                    FocusRing {
+                        gap: -2
+                        cornerRadius: 8
+                        shown: row.activeFocus
                     }
                     contentItem: Row {
                         spacing: 16

@@ -14,6 +14,8 @@ Rectangle {
     property real cornerRadius: 4
     // How far outside the parent's edges the ring lies.
     property real gap: 2
+    // Over a dark picture whatever the theme (the onboarding pages): white.
+    property bool overDark: false
 
     objectName: "focusRing"
     anchors.fill: parent
@@ -21,6 +23,7 @@ Rectangle {
     visible: ring.shown
     radius: ring.cornerRadius + ring.gap
     color: "transparent"
-    border.width: 2
-    border.color: Theme.onSurface
+    // Two pixels on the screen in a scaled parent too.
+    border.width: 2 / Math.max(0.1, ring.parent ? ring.parent.scale : 1)
+    border.color: ring.overDark ? "white" : Theme.onSurface
 }

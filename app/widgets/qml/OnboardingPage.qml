@@ -54,6 +54,7 @@ FocusScope {
     }
 
     ToolButton {
+        id: backButton
         objectName: "backButton"
         visible: frame.showBack
         anchors.left: parent.left
@@ -63,6 +64,12 @@ FocusScope {
         icon.color: "white"
         Accessible.name: Tr.back
         onClicked: EngineContext.router.pop()
+
+        FocusRing {
+            overDark: true
+            cornerRadius: 20
+            shown: backButton.visualFocus
+        }
     }
 
     Popup {

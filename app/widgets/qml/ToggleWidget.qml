@@ -117,6 +117,11 @@ Item {
                     checked = Qt.binding(() => row.shownValue)
                     row.request(wanted)
                 }
+
+                FocusRing {
+                    cornerRadius: height / 2
+                    shown: toggle.visualFocus
+                }
             }
 
             ContactListCheckBox {

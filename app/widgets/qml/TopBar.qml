@@ -106,6 +106,7 @@ Item {
                 }
 
                 AbstractButton {
+                    id: backButton
                     objectName: "topBarBack"
                     visible: bar.showBack
                     Accessible.name: Tr.back
@@ -119,6 +120,10 @@ Item {
                         rotation: bar.rightToLeft ? 180 : 0
                     }
                     HoverHandler { cursorShape: Qt.PointingHandCursor }
+                    FocusRing {
+                        gap: -2
+                        shown: backButton.visualFocus
+                    }
                 }
                 Item {
                     visible: bar.showBack
