@@ -4,10 +4,11 @@ does, and acts on it. Started by the accessibility test on the test's own
 D-Bus session, with the program's process id:
 
     accessible_tree.py <pid> tree [whole]
-                                        every node, one JSON object a line;
-                                        of a node that does not show only
-                                        its role, name, states and extents
-                                        unless "whole" is given
+                                        the nodes, one JSON object a line:
+                                        unless "whole" is given, of a node
+                                        that does not show only its role,
+                                        name, states and extents, and
+                                        nothing under it
     accessible_tree.py <pid> focused    the node with the keyboard focus
     accessible_tree.py <pid> focus <role> <name>
                                         the same node takes the keyboard focus
@@ -18,8 +19,15 @@ D-Bus session, with the program's process id:
     accessible_tree.py <pid> keys <count> <key>...
                                         presses the keys (xdotool names) in
                                         turn, `count` times over, and after
-                                        each press prints the focused node
-                                        (null when none has the focus)
+                                        each press prints the node the focus
+                                        moved to (as the program told the
+                                        bus; else the focused node, null
+                                        when none has the focus)
+    accessible_tree.py <pid> shots <window> <folder> <count> <key>...
+                                        as keys, and writes the X window's
+                                        picture to <folder>/0.png before the
+                                        first press and to <folder>/<n>.png
+                                        after the n-th
     accessible_tree.py <pid> type <text>
                                         types the text (xdotool) into the
                                         control in focus and prints each text
@@ -119,13 +127,18 @@ def describe(node, path, whole=False):
 
 def walk(node, path, out, whole=False):
     # A node can go while the tree is read (a page closing): it and what was
-    # under it are left out.
+    # under it are left out. Unless the whole tree is asked for, what is
+    # under a node that does not show (a page behind the one in front, most
+    # of the tree) is not read: a row scrolled out of its list's view is
+    # listed, its insides are not.
     try:
         entry = describe(node, path, whole)
         count = node.childCount
     except GLib.Error:
         return
     out.append((node, entry))
+    if not whole and path and "showing" not in entry["states"]:
+        return
     for index in range(count):
         try:
             child = node.getChildAtIndex(index)
@@ -173,6 +186,93 @@ def focused(app):
         return None
 
 
+def path_of(node):
+    """A node's path of child indices from its application, asked upwards:
+    a round trip a level rather than one a node of the tree."""
+    path = []
+    while True:
+        parent = node.parent
+        if parent is None or parent.getRole() == pyatspi.ROLE_APPLICATION:
+            break
+        path.insert(0, node.getIndexInParent())
+        node = parent
+    if parent is not None:
+        path.insert(0, node.getIndexInParent())
+    return path
+
+
+def pressed(pid, app, count, keys, shots=None):
+    """Presses the keys in turn, `count` times over, and prints after each
+    press the node the program moved the focus to, as it tells the bus;
+    when it tells nothing within a while (the focus stayed), the focused
+    node as found in the tree."""
+    moves = []
+
+    def moved(event):
+        try:
+            if event.detail1 != 1 or event.host_application.get_process_id() != pid:
+                return
+            moves.append(event.source)
+        except Exception:
+            pass
+
+    presses = [key for _ in range(count) for key in keys]
+    state = {}
+
+    def report(node):
+        entry = None
+        if node is not None:
+            try:
+                entry = describe(node, path_of(node))
+            except GLib.Error:
+                entry = None
+        if entry is None:
+            entry = focused(app)
+        print(json.dumps(entry, ensure_ascii=False), flush=True)
+
+    def grab():
+        # The window's picture after this many presses, when asked for.
+        if shots is not None:
+            window, folder = shots
+            subprocess.run(["import", "-window", window, "-quality", "10",
+                            "%s/%d.png" % (folder, state.get("shot", 0))], check=True)
+            state["shot"] = state.get("shot", 0) + 1
+
+    def press_next():
+        if not presses:
+            pyatspi.Registry.stop()
+            return False
+        moves.clear()
+        state.update(waited=0, seen=0, quiet=0)
+        subprocess.run(["xdotool", "key", presses.pop(0)], check=True)
+        GLib.timeout_add(20, settle)
+        return False
+
+    def settle():
+        # The last focus event of this press once 100 ms pass without
+        # another (a scope and then its first control take the focus in
+        # turn); after two seconds without any, the focus stayed where it
+        # was.
+        state["waited"] += 20
+        if len(moves) != state["seen"]:
+            state["seen"] = len(moves)
+            state["quiet"] = 0
+        elif moves:
+            state["quiet"] += 20
+        if (moves and state["quiet"] >= 100) or (not moves and state["waited"] >= 2000):
+            report(moves[-1] if moves else None)
+            grab()
+            GLib.idle_add(press_next)
+            return False
+        return True
+
+    pyatspi.Registry.registerEventListener(moved, "object:state-changed:focused")
+    # The program hears that a reader listens before the first key.
+    grab()
+    GLib.timeout_add(500, press_next)
+    pyatspi.Registry.start()
+
+
 def matching(nodes, role, name):
     """The nodes of that role and name that show; else those scrolled out of
     their list's view (not showing, but with a place on the screen, which a
@@ -215,13 +315,10 @@ def main():
     command = sys.argv[2]
     app = application(pid)
     if command == "keys":
-        count, keys = int(sys.argv[3]), sys.argv[4:]
-        for _ in range(count):
-            for key in keys:
-                subprocess.run(["xdotool", "key", key], check=True)
-                # The program handles the key and tells the bus.
-                time.sleep(0.15)
-                print(json.dumps(focused(app), ensure_ascii=False), flush=True)
+        pressed(pid, app, int(sys.argv[3]), sys.argv[4:])
+        return
+    if command == "shots":
+        pressed(pid, app, int(sys.argv[5]), sys.argv[6:], (sys.argv[3], sys.argv[4]))
         return
     if command == "type":
         typed(pid, sys.argv[3])

@@ -128,6 +128,14 @@ bool readsBefore(const QRect& a, const QRect& b, int paneEdge)
     return a.center().y() < b.center().y();
 }
 
+// How a round of the Tab key is walked: where the page's columns split
+// where not at the side panel's edge, and whether each control reached must
+// show that it has the focus.
+struct Walk {
+    std::optional<int> paneEdge;
+    bool focusShows = false;
+};
+
 } // namespace
 
 class TestHostAccessibilityE2e : public QObject {
@@ -147,6 +155,8 @@ class TestHostAccessibilityE2e : public QObject {
     // Ann's account, as the accounts helper printed it.
     QString m_annUid;
     Window m_window;
+    // Ben's window, while the test looks at it.
+    Window m_benWindow;
     // The first controls of the main pane start right of this edge in the
     // wide layout (the 320-pixel side panel and its divider), in screen
     // coordinates.
@@ -158,6 +168,8 @@ class TestHostAccessibilityE2e : public QObject {
     static QString treeScript() { return QStringLiteral(MERVANTA_ACCESSIBLE_TREE); }
 
     HostProcess& app() { return *m_app; }
+    // The window of the program the test looks at (Ann's or Ben's).
+    const Window& shownWindow() const { return m_lookAtBen ? m_benWindow : m_window; }
 
     // Runs the tree reader on the program the test looks at (Ann's, or a
     // new user's); its output lines. A reading that fails (a node went while
@@ -180,9 +192,9 @@ class TestHostAccessibilityE2e : public QObject {
     }
 
     // The program's tree. Of the nodes that do not show (most of them),
-    // only the role, name, states and extents are read unless `whole`: each
-    // more question is a round trip the program answers, for thousands of
-    // hidden nodes.
+    // only the role, name, states and extents are read, and nothing under
+    // them, unless `whole`: each question is a round trip the program
+    // answers, for thousands of hidden nodes.
     QList<Node> tree(bool whole = false)
     {
         QList<Node> nodes;
@@ -290,19 +302,14 @@ class TestHostAccessibilityE2e : public QObject {
         return stops;
     }
 
-    // Presses `key` (Tab or shift+Tab) round the screen and checks that one
-    // round visits every control shown once, in reading order (reversed
-    // for Shift+Tab), and nothing that is not shown. Records the count
-    // reached under `screen`. A disabled control, which Tab passes by, is
-    // no stop.
-    // `paneEdge` splits the page's columns where it is not the side panel's
-    // edge.
-    void walkRound(const QString& screen, const QString& key, std::optional<int> paneEdge = std::nullopt)
+    // Presses `key` (Tab or shift+Tab) round the screen whose tree `before`
+    // was read as it settled, and checks that one round visits every
+    // control shown once, in reading order (reversed for Shift+Tab), and
+    // nothing that is not shown. Records the count reached under `screen`.
+    // A disabled control, which Tab passes by, is no stop.
+    void walkRound(const QString& screen, const QString& key, const QList<Node>& before, const Walk& walk = {})
     {
-        const int edge = paneEdge.value_or(m_paneEdge);
-        // The page settled (the pane beside it filled in).
-        QTest::qWait(1000);
-        const QList<Node> before = tree();
+        const int edge = walk.paneEdge.value_or(m_paneEdge);
         const QList<Node> stops = tabStops(before);
         // Where each control is on the page as it first shows: a list
         // scrolls as the focus moves through it, so the places read while
@@ -323,8 +330,12 @@ class TestHostAccessibilityE2e : public QObject {
         // A round, and as many presses again: a round that closes late is
         // seen, as is focus stuck in a corner.
         QList<Node> visited;
-        for (const QByteArray& line : reader({QStringLiteral("keys"), QString::number(stops.size() * 2 + 2), key},
-                                             240000)) {
+        const QString shots = root.profile("shots");
+        QDir(shots).removeRecursively();
+        QDir().mkpath(shots);
+        const QStringList command = walk.focusShows ? QStringList{QStringLiteral("shots"), shownWindow().id, shots}
+                                                    : QStringList{QStringLiteral("keys")};
+        for (const QByteArray& line : reader(command + QStringList{QString::number(stops.size() * 2 + 2), key}, 240000)) {
             if (const std::optional<Node> node = nodeOf(line))
                 visited << *node;
         }
@@ -378,6 +389,32 @@ class TestHostAccessibilityE2e : public QObject {
                 ++turns;
         }
         QVERIFY2(turns == 1, qPrintable(QStringLiteral("not in reading order:\n") + order.join(QLatin1Char('\n'))));
+        if (walk.focusShows)
+            checkFocusShows(visited, round.size(), before, shots);
+    }
+
+    // Each of the first `count` controls `visited` shows the focus it took:
+    // the window's picture around it (a ring may lie a few pixels outside)
+    // changed from before the press that reached it (<shots>/<n>.png before
+    // the n+1-th press) to after it.
+    void checkFocusShows(const QList<Node>& visited, qsizetype count, const QList<Node>& before, const QString& shots)
+    {
+        QPoint origin;
+        for (const Node& node : before) {
+            if (node.role == QLatin1String("frame") && node.is("showing"))
+                origin = node.extents.topLeft();
+        }
+        QStringList unseen;
+        QImage previous(shots + QStringLiteral("/0.png"));
+        for (qsizetype i = 0; i < count && i < visited.size(); ++i) {
+            const QImage next(shots + QStringLiteral("/%1.png").arg(i + 1));
+            QVERIFY2(!previous.isNull() && !next.isNull(), "no picture of the window");
+            const QRect around = visited[i].extents.translated(-origin).adjusted(-4, -4, 4, 4).intersected(next.rect());
+            if (!around.isEmpty() && previous.copy(around) == next.copy(around))
+                unseen << visited[i].toString();
+            previous = next;
+        }
+        QVERIFY2(unseen.isEmpty(), qPrintable(QStringLiteral("the focus does not show on:\n") + unseen.join(QLatin1Char('\n'))));
     }
 
     // Types `text` into the control in focus; the text changes a reader
@@ -610,8 +647,8 @@ private slots:
         const std::optional<QList<Node>> nodes = treeShowing(QStringLiteral("push button"), QStringLiteral("e2e_ben User"));
         QVERIFY(nodes);
         checkTree(QStringLiteral("conversations"), *nodes);
-        walkRound(QStringLiteral("conversations"), QStringLiteral("Tab"));
-        walkRound(QStringLiteral("conversations"), QStringLiteral("shift+Tab"));
+        walkRound(QStringLiteral("conversations"), QStringLiteral("Tab"), *nodes);
+        walkRound(QStringLiteral("conversations"), QStringLiteral("shift+Tab"), *nodes);
         // The top bar's overflow opens a menu and says so.
         const auto overflow = std::find_if(nodes->begin(), nodes->end(), [](const Node& node) {
             return node.is("showing") && node.name == QLatin1String("Mark all as read");
@@ -628,8 +665,8 @@ private slots:
                                                       QStringLiteral("text"), QStringLiteral("Type a message..."));
         QVERIFY(nodes);
         checkTree(QStringLiteral("chat"), *nodes);
-        walkRound(QStringLiteral("chat"), QStringLiteral("Tab"));
-        walkRound(QStringLiteral("chat"), QStringLiteral("shift+Tab"));
+        walkRound(QStringLiteral("chat"), QStringLiteral("Tab"), *nodes);
+        walkRound(QStringLiteral("chat"), QStringLiteral("shift+Tab"), *nodes);
         const auto bubble = std::find_if(nodes->begin(), nodes->end(), [](const Node& node) {
             return node.is("showing") && node.name.contains(QLatin1String("Earlier from Ben"));
         });
@@ -690,8 +727,8 @@ private slots:
             QVERIFY2(control, qPrintable(QStringLiteral("no bubble control named ") + name));
             QVERIFY2(control->description.contains(description), qPrintable(control->description));
         }
-        walkRound(QStringLiteral("chat with every kind"), QStringLiteral("Tab"));
-        walkRound(QStringLiteral("chat with every kind"), QStringLiteral("shift+Tab"));
+        walkRound(QStringLiteral("chat with every kind"), QStringLiteral("Tab"), *nodes);
+        walkRound(QStringLiteral("chat with every kind"), QStringLiteral("shift+Tab"), *nodes);
     }
 
     // A call with Ben, placed from his chat and answered in his own program:
@@ -728,7 +765,7 @@ private slots:
         QVERIFY2(nodes, "no incoming call in Ben's program");
         checkTree(QStringLiteral("incoming call"), *nodes);
         // The call rings for 30 seconds: one round only.
-        walkRound(QStringLiteral("incoming call"), QStringLiteral("Tab"));
+        walkRound(QStringLiteral("incoming call"), QStringLiteral("Tab"), *nodes);
         QVERIFY(press(QStringLiteral("push button"), QStringLiteral("Answer")));
         m_lookAtBen = false;
         QVERIFY(m_window.tool({"windowfocus", "--sync", m_window.id}));
@@ -737,8 +774,8 @@ private slots:
         nodes = treeShowing(QStringLiteral("push button"), QStringLiteral("MUTE"));
         QVERIFY(nodes);
         checkTree(QStringLiteral("call"), *nodes);
-        walkRound(QStringLiteral("call"), QStringLiteral("Tab"));
-        walkRound(QStringLiteral("call"), QStringLiteral("shift+Tab"));
+        walkRound(QStringLiteral("call"), QStringLiteral("Tab"), *nodes);
+        walkRound(QStringLiteral("call"), QStringLiteral("shift+Tab"), *nodes);
 
         // Hung up by keyboard: the record shows in the chat.
         QVERIFY(!reader({QStringLiteral("focus"), QStringLiteral("push button"), QStringLiteral("Call Ended ...")})
@@ -771,6 +808,23 @@ private slots:
         checkTree(QStringLiteral("add sheet"), *sheet);
         const QList<QByteArray> focus = reader({QStringLiteral("focused")});
         QVERIFY2(!focus.isEmpty() && focus.first().contains("Create Group"), focus.isEmpty() ? "" : focus.first().constData());
+        // Both entries are buttons a reader presses; the arrows and Tab move
+        // between them, each shown focused.
+        for (const QString& entry : {QStringLiteral("Create Group"), QStringLiteral("Add Contact")}) {
+            const std::optional<Node> row = showing(*sheet, QStringLiteral("list item"), entry);
+            QVERIFY2(row && row->actions.contains(QStringLiteral("Press")), qPrintable(entry));
+        }
+        QCOMPARE(focusAfter(QStringLiteral("Down")), QStringLiteral("Add Contact"));
+        QCOMPARE(focusAfter(QStringLiteral("Up")), QStringLiteral("Create Group"));
+        // Tab goes round the two entries and stays in the sheet, each entry
+        // showing its focus.
+        const QList<Node> round = pressed(QStringLiteral("Tab"), 2, true);
+        QCOMPARE(round.size(), 2);
+        QCOMPARE(round[0].name, QStringLiteral("Add Contact"));
+        QCOMPARE(round[1].name, QStringLiteral("Create Group"));
+        checkFocusShows(round, round.size(), *sheet, root.profile("shots"));
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(m_window.key(QStringLiteral("Escape")));
         QVERIFY(eventually(
             [&] {
@@ -780,6 +834,67 @@ private slots:
                 });
             },
             scaledWait(10000)));
+        // Closed, the sheet gives the focus back to the button that opened it.
+        QVERIFY(eventually([&] { return reader({QStringLiteral("focused")}).join().contains(add.toUtf8()); },
+                           scaledWait(10000)));
+
+        // The way to add a contact by the keyboard alone: Enter on the
+        // button, Down to "Add Contact", Enter; the field of the page takes
+        // the name, Tab goes on to the page's contacts and add buttons.
+        QVERIFY(m_window.key(QStringLiteral("Return")));
+        QVERIFY(treeShowing(QStringLiteral("dialog"), add));
+        QCOMPARE(focusAfter(QStringLiteral("Down")), QStringLiteral("Add Contact"));
+        QVERIFY(m_window.key(QStringLiteral("Return")));
+        const std::optional<QList<Node>> page = treeShowing(QStringLiteral("text"), QStringLiteral("Email or Alias"));
+        QVERIFY2(page, "Enter on Add Contact opened no page");
+        checkTree(QStringLiteral("add contact"), *page);
+        QVERIFY(eventually([&] { return reader({QStringLiteral("focused")}).join().contains("Email or Alias"); },
+                           scaledWait(10000)));
+        QVERIFY(m_window.type(QStringLiteral("e2e_cara")));
+        const std::optional<QList<Node>> typed = treeShowing(QStringLiteral("text"), QStringLiteral("Email or Alias"));
+        QVERIFY(typed);
+        const std::optional<Node> field = showing(*typed, QStringLiteral("text"), QStringLiteral("Email or Alias"));
+        QVERIFY(field);
+        QCOMPARE(field->text, QStringLiteral("e2e_cara"));
+        QCOMPARE(focusAfter(QStringLiteral("Tab")), QStringLiteral("Contacts"));
+        QCOMPARE(focusAfter(QStringLiteral("Tab")), QStringLiteral("ADD CONTACT"));
+    }
+
+    // The name of the control the focus moved to after `key`.
+    QString focusAfter(const QString& key)
+    {
+        const QList<QByteArray> lines = reader({QStringLiteral("keys"), QStringLiteral("1"), key});
+        const std::optional<Node> node = lines.isEmpty() ? std::nullopt : nodeOf(lines.first());
+        return node ? node->name : QString();
+    }
+
+    // Presses `key` `count` times; the controls the focus moved to. With
+    // `shots`, the window's pictures around the presses are kept in the
+    // profile folder "shots" for checkFocusShows().
+    QList<Node> pressed(const QString& key, int count, bool shots = false)
+    {
+        const QString folder = root.profile("shots");
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        const QStringList command = shots ? QStringList{QStringLiteral("shots"), shownWindow().id, folder}
+                                          : QStringList{QStringLiteral("keys")};
+        QList<Node> visited;
+        for (const QByteArray& line : reader(command + QStringList{QString::number(count), key}, 240000)) {
+            if (const std::optional<Node> node = nodeOf(line))
+                visited << *node;
+        }
+        return visited;
+    }
+
+    // Presses `key` until the focus is on a control named `name`, at most
+    // `most` times.
+    bool pressUntil(const QString& key, const QString& name, int most)
+    {
+        for (int i = 0; i < most; ++i) {
+            if (focusAfter(key) == name)
+                return true;
+        }
+        return false;
     }
 
     // Ben's profile, from his chat opened in the contacts: the chat under
@@ -802,8 +917,8 @@ private slots:
                                                       QStringLiteral("push button"), QStringLiteral("PIN Lock"));
         QVERIFY(nodes);
         checkTree(QStringLiteral("settings"), *nodes);
-        walkRound(QStringLiteral("settings"), QStringLiteral("Tab"));
-        walkRound(QStringLiteral("settings"), QStringLiteral("shift+Tab"));
+        walkRound(QStringLiteral("settings"), QStringLiteral("Tab"), *nodes);
+        walkRound(QStringLiteral("settings"), QStringLiteral("shift+Tab"), *nodes);
         // The switch is one, and says whether it is on.
         const auto online = std::find_if(nodes->begin(), nodes->end(), [](const Node& node) {
             return node.is("showing") && node.name == QLatin1String("Online") && node.role != QLatin1String("label");
@@ -839,6 +954,75 @@ private slots:
         checkTree(row, *nodes);
     }
 
+    // Advanced Settings: every row, the values of the call's time-out and
+    // of the media ports among them, is a stop of Tab and shows its focus.
+    void advancedSettings()
+    {
+        QVERIFY(!reader({QStringLiteral("focus"), QStringLiteral("push button"), QStringLiteral("Advanced Settings")})
+                     .join()
+                     .isEmpty());
+        const std::optional<QList<Node>> nodes = open(QStringLiteral("push button"), QStringLiteral("Advanced Settings"),
+                                                      QStringLiteral("page tab"), QStringLiteral("Advanced Settings"));
+        QVERIFY(nodes);
+        for (const QString& row : {QStringLiteral("Call Timeout"), QStringLiteral("SRTP Port Range")})
+            QVERIFY2(showing(*nodes, QStringLiteral("push button"), row), qPrintable(row));
+        walkRound(QStringLiteral("advanced settings"), QStringLiteral("Tab"), *nodes, {.focusShows = true});
+    }
+
+    // Report a problem: Tab leaves the description for the first way to
+    // send it, and types no tab character into it.
+    void reportProblem()
+    {
+        QVERIFY(!reader({QStringLiteral("focus"), QStringLiteral("push button"), QStringLiteral("Report a problem")})
+                     .join()
+                     .isEmpty());
+        const std::optional<QList<Node>> nodes = open(QStringLiteral("push button"), QStringLiteral("Report a problem"),
+                                                      QStringLiteral("text"), QStringLiteral("Type here..."));
+        QVERIFY(nodes);
+        QVERIFY(!reader({QStringLiteral("focus"), QStringLiteral("text"), QStringLiteral("Type here...")}).join().isEmpty());
+        QVERIFY(m_window.type(QStringLiteral("It froze")));
+        QCOMPARE(focusAfter(QStringLiteral("Tab")), QStringLiteral("Share"));
+        QCOMPARE(focusAfter(QStringLiteral("shift+Tab")), QStringLiteral("Type here..."));
+        const std::optional<QList<Node>> after = treeShowing(QStringLiteral("text"), QStringLiteral("Type here..."));
+        QVERIFY(after);
+        const std::optional<Node> field = showing(*after, QStringLiteral("text"), QStringLiteral("Type here..."));
+        QVERIFY(field);
+        QCOMPARE(field->text, QStringLiteral("It froze"));
+    }
+
+    // The language dialog, opened by Enter on its row: Tab goes down the
+    // languages, each scrolled into view as it comes; Escape closes it and
+    // the row has the focus again.
+    void languageDialog()
+    {
+        QVERIFY(!reader({QStringLiteral("focus"), QStringLiteral("push button"), QStringLiteral("Language")})
+                     .join()
+                     .isEmpty());
+        QVERIFY(m_window.key(QStringLiteral("Return")));
+        const std::optional<QList<Node>> nodes = treeShowing(QStringLiteral("dialog"), QStringLiteral("Select Language"));
+        QVERIFY2(nodes, "Enter on Language opened no dialog");
+        checkTree(QStringLiteral("language dialog"), *nodes);
+        const std::optional<Node> dialog = showing(*nodes, QStringLiteral("dialog"), QStringLiteral("Select Language"));
+        QVERIFY(dialog);
+        int choices = 0;
+        for (const Node& node : *nodes)
+            choices += node.role == QLatin1String("radio button");
+        QVERIFY(choices > 20);
+        const QList<Node> visited = pressed(QStringLiteral("Tab"), choices);
+        QStringList names;
+        for (const Node& node : visited) {
+            QVERIFY2(node.role == QLatin1String("radio button"), qPrintable(node.toString()));
+            QVERIFY2(node.is("showing") && dialog->extents.contains(node.extents.center()),
+                     qPrintable(QStringLiteral("out of view: ") + node.toString()));
+            names << node.name;
+        }
+        QVERIFY2(QSet<QString>(names.begin(), names.end()).size() > choices / 2, qPrintable(names.join(QLatin1String(", "))));
+        QVERIFY(m_window.key(QStringLiteral("Escape")));
+        QVERIFY2(eventually([&] { return reader({QStringLiteral("focused")}).join().contains("\"Language\""); },
+                            scaledWait(10000)),
+                 "the Language row did not have the focus back");
+    }
+
     void preferences()
     {
         const std::optional<QList<Node>> nodes = open(QStringLiteral("push button"), QStringLiteral("Preferences"),
@@ -857,8 +1041,8 @@ private slots:
             QVERIFY2(node.is("enabled") != fixed && node.is("sensitive") != fixed, qPrintable(node.toString()));
         }
         QVERIFY(fixedSwitches > 0);
-        walkRound(QStringLiteral("preferences"), QStringLiteral("Tab"));
-        walkRound(QStringLiteral("preferences"), QStringLiteral("shift+Tab"));
+        walkRound(QStringLiteral("preferences"), QStringLiteral("Tab"), *nodes);
+        walkRound(QStringLiteral("preferences"), QStringLiteral("shift+Tab"), *nodes);
     }
 
     // Escape closes the dialog in front, and only it.
@@ -878,6 +1062,194 @@ private slots:
                 });
             },
             scaledWait(10000)));
+    }
+
+    // Ben's profile in the root view window (the test looks at it from now
+    // on), gone to `location`; it stays open for the next slot.
+    bool openRootView(const QString& location)
+    {
+        if (!m_ben) {
+            m_ben = std::make_unique<HostProcess>(root.profile("ben"), root.service(), m_env);
+            m_ben->startProgram(QStringLiteral(MERVANTA_ROOT_VIEW_WINDOW));
+            if (m_ben->waitForEvent(QStringLiteral("screen_push|/conversations|")).isEmpty()) {
+                qWarning("%s", m_ben->output().constData());
+                return false;
+            }
+            m_benWindow = windowOf(*m_ben);
+        }
+        m_lookAtBen = true;
+        if (m_benWindow.id.isEmpty() || !m_benWindow.tool({"windowfocus", "--sync", m_benWindow.id}))
+            return false;
+        m_ben->process().write(("go " + location + QLatin1Char('\n')).toUtf8());
+        return true;
+    }
+
+    // The mail page, in the root view window on Ben's profile (no control of
+    // the program leads there yet): a folder chosen and a mail written and
+    // sent by the keyboard alone, every control of the composer reached
+    // once a Tab round in reading order, each showing its focus.
+    void mail()
+    {
+        QVERIFY(openRootView(QStringLiteral("/mail")));
+        std::optional<QList<Node>> nodes = treeShowing(QStringLiteral("push button"), QStringLiteral("New mail"));
+        QVERIFY(nodes);
+        checkTree(QStringLiteral("mail"), *nodes);
+
+        // The folders: each a stop of Tab that a reader presses; Enter on
+        // one shows it, as the reader's press does.
+        for (const QString& folder : {QStringLiteral("Inbox"), QStringLiteral("Archive"), QStringLiteral("Outbox"),
+                                      QStringLiteral("Sent"), QStringLiteral("Drafts"), QStringLiteral("Trash")}) {
+            const std::optional<Node> row = showing(*nodes, QStringLiteral("list item"), folder);
+            QVERIFY2(row && row->is("focusable") && row->actions.contains(QStringLiteral("Press")), qPrintable(folder));
+        }
+        const auto shows = [&](const QString& role, const QString& name) {
+            return eventually(
+                [&] {
+                    const QList<Node> now = tree();
+                    return std::any_of(now.begin(), now.end(), [&](const Node& node) {
+                        return node.is("showing") && node.role == role && node.name == name;
+                    });
+                },
+                scaledWait(10000));
+        };
+        QVERIFY(!reader({QStringLiteral("focus"), QStringLiteral("list item"), QStringLiteral("Sent")}).join().isEmpty());
+        QVERIFY(m_window.key(QStringLiteral("Return")));
+        QVERIFY2(shows(QStringLiteral("label"), QStringLiteral("Sent")), "Enter on a folder did not show it");
+        QVERIFY(press(QStringLiteral("list item"), QStringLiteral("Inbox")));
+        QVERIFY2(shows(QStringLiteral("label"), QStringLiteral("Inbox")), "the reader's press on a folder did not show it");
+
+        // Enter on New mail opens the composer, its To field in focus.
+        QVERIFY(!reader({QStringLiteral("focus"), QStringLiteral("push button"), QStringLiteral("New mail")}).join().isEmpty());
+        QVERIFY(m_window.key(QStringLiteral("Return")));
+        nodes = treeShowing(QStringLiteral("text"), QStringLiteral("Subject:"));
+        QVERIFY2(nodes, "Enter on New mail opened no composer");
+        checkTree(QStringLiteral("composer"), *nodes);
+        QVERIFY(eventually([&] { return reader({QStringLiteral("focused")}).join().contains("\"TO\""); },
+                           scaledWait(10000)));
+
+        // One Tab round through the composer from its first control, in
+        // reading order, each control once and showing its focus, the
+        // toolbar's buttons scrolled into view on the way; Shift+Tab goes
+        // back the same way.
+        const std::optional<Node> editor = showing(*nodes, QStringLiteral("text"), QStringLiteral("Write your message..."));
+        QVERIFY(editor);
+        const std::optional<Node> discard = showing(*nodes, QStringLiteral("push button"), QStringLiteral("Discard draft"));
+        QVERIFY(discard);
+        // The composer's pane: right of the message list, below the
+        // workspace's toolbar (its title row starts with Discard).
+        const int composerLeft = editor->extents.left() - 2;
+        const int composerTop = discard->extents.top() - 8;
+        const auto inComposer = [&](const Node& node) {
+            return node.extents.left() >= composerLeft && node.extents.top() >= composerTop;
+        };
+        QList<Node> composerStops;
+        for (const Node& stop : tabStops(*nodes)) {
+            if (inComposer(stop))
+                composerStops << stop;
+        }
+        std::stable_sort(composerStops.begin(), composerStops.end(),
+                         [](const Node& a, const Node& b) { return readsBefore(a.extents, b.extents, 0); });
+        QCOMPARE(composerStops.first().name, QStringLiteral("Discard draft"));
+        QVERIFY(!reader({QStringLiteral("focus"), QStringLiteral("push button"), QStringLiteral("Discard draft")})
+                     .join()
+                     .isEmpty());
+        const QList<Node> forward = pressed(QStringLiteral("Tab"), 40, true);
+        const auto toEditor = std::find_if(forward.begin(), forward.end(), [&](const Node& node) { return node.path == editor->path; });
+        QVERIFY2(toEditor != forward.end(), "Tab never reached the editor");
+        const QList<Node> round = QList<Node>{composerStops.first()} + QList<Node>(forward.begin(), toEditor + 1);
+        QStringList order;
+        QSet<QString> once;
+        QList<QRect> placed;
+        for (const Node& node : round) {
+            order << node.toString();
+            QVERIFY2(node.is("showing") && inComposer(node),
+                     qPrintable(QStringLiteral("Tab left the composer:\n") + order.join(QLatin1Char('\n'))));
+            QVERIFY2(!once.contains(node.path), qPrintable(QStringLiteral("twice:\n") + order.join(QLatin1Char('\n'))));
+            once.insert(node.path);
+            const auto first = std::find_if(composerStops.begin(), composerStops.end(),
+                                            [&](const Node& stop) { return stop.path == node.path; });
+            if (first != composerStops.end())
+                placed << first->extents;
+        }
+        for (const Node& stop : composerStops)
+            QVERIFY2(once.contains(stop.path), qPrintable(QStringLiteral("never reached: ") + stop.toString()));
+        for (qsizetype i = 1; i < placed.size(); ++i)
+            QVERIFY2(readsBefore(placed[i - 1], placed[i], 0),
+                     qPrintable(QStringLiteral("not in reading order:\n") + order.join(QLatin1Char('\n'))));
+        checkFocusShows(forward, toEditor - forward.begin() + 1, *nodes, root.profile("shots"));
+        if (QTest::currentTestFailed())
+            return;
+        m_reached << QStringLiteral("composer (Tab): %1 of %2 shown at first").arg(placed.size()).arg(composerStops.size());
+        QVERIFY(!reader({QStringLiteral("focus"), QStringLiteral("text"), QStringLiteral("Write your message...")})
+                     .join()
+                     .isEmpty());
+        const QList<Node> backward = pressed(QStringLiteral("shift+Tab"), int(round.size()) - 1);
+        QStringList back;
+        for (const Node& node : backward)
+            back.prepend(node.path);
+        QStringList there;
+        for (qsizetype i = 0; i + 1 < round.size(); ++i)
+            there << round[i].path;
+        QCOMPARE(back, there);
+
+        // A mail written and sent by the keyboard alone: Ann from the
+        // directory's suggestion, a subject, a line, Send.
+        QVERIFY(pressUntil(QStringLiteral("Tab"), QStringLiteral("TO"), 4));
+        QVERIFY(m_window.type(QStringLiteral("e2e_ann")));
+        QVERIFY(eventually(
+            [&] {
+                const QList<Node> now = tree();
+                return std::any_of(now.begin(), now.end(), [](const Node& node) {
+                    return node.is("showing") && node.name.contains(QLatin1String("e2e_ann")) &&
+                           node.role != QLatin1String("text");
+                });
+            },
+            scaledWait(15000)));
+        QVERIFY(m_window.key(QStringLiteral("Return")));
+        QVERIFY(pressUntil(QStringLiteral("Tab"), QStringLiteral("Subject:"), 6));
+        QVERIFY(m_window.type(QStringLiteral("Keys only")));
+        QVERIFY(pressUntil(QStringLiteral("Tab"), QStringLiteral("Write your message..."), 40));
+        QVERIFY(m_window.type(QStringLiteral("Sent without a mouse.")));
+        QVERIFY(pressUntil(QStringLiteral("shift+Tab"), QStringLiteral("\u27A4 Send"), 40));
+        QVERIFY(m_window.key(QStringLiteral("Return")));
+        QVERIFY2(shows(QStringLiteral("label"), QStringLiteral("Email sent")), "the mail was not sent");
+    }
+
+    // The calendar, in the same window: the mini-month's days are stops of
+    // Tab that show their focus, and each plus is named with the day and
+    // hour it adds an event at.
+    void calendar()
+    {
+        const auto done = qScopeGuard([&] {
+            m_lookAtBen = false;
+            m_ben.reset();
+            m_window.tool({"windowfocus", "--sync", m_window.id});
+        });
+        QVERIFY(openRootView(QStringLiteral("/calendar")));
+        const std::optional<QList<Node>> nodes = treeShowing(QStringLiteral("push button"), QStringLiteral("15"));
+        QVERIFY(nodes);
+        checkTree(QStringLiteral("calendar"), *nodes);
+        QSet<QString> pluses;
+        int plusCount = 0;
+        for (const Node& node : *nodes) {
+            if (!node.is("showing"))
+                continue;
+            if (node.name.startsWith(QLatin1String("Add event"))) {
+                ++plusCount;
+                pluses.insert(node.name);
+                QVERIFY2(node.name.contains(QLatin1String("9:00")), qPrintable(node.name));
+            }
+        }
+        QVERIFY(plusCount > 0);
+        QCOMPARE(pluses.size(), plusCount);
+        // The mini-month's days, from the 14th: Tab reaches the 15th and the
+        // 16th, each showing its focus.
+        QVERIFY(!reader({QStringLiteral("focus"), QStringLiteral("push button"), QStringLiteral("14")}).join().isEmpty());
+        const QList<Node> days = pressed(QStringLiteral("Tab"), 2, true);
+        QCOMPARE(days.size(), 2);
+        QCOMPARE(days[0].name, QStringLiteral("15"));
+        QCOMPARE(days[1].name, QStringLiteral("16"));
+        checkFocusShows(days, days.size(), *nodes, root.profile("shots"));
     }
 
     // The lock screen. A four-digit PIN is set first on the PIN Lock page
@@ -920,8 +1292,8 @@ private slots:
         // The entry's column reads before the pad beside it.
         const std::optional<Node> one = showing(*nodes, QStringLiteral("push button"), QStringLiteral("1"));
         QVERIFY(one);
-        walkRound(QStringLiteral("PIN lock"), QStringLiteral("Tab"), one->extents.left() - 10);
-        walkRound(QStringLiteral("PIN lock"), QStringLiteral("shift+Tab"), one->extents.left() - 10);
+        walkRound(QStringLiteral("PIN lock"), QStringLiteral("Tab"), *nodes, {.paneEdge = one->extents.left() - 10});
+        walkRound(QStringLiteral("PIN lock"), QStringLiteral("shift+Tab"), *nodes, {.paneEdge = one->extents.left() - 10});
 
         QVERIFY(!reader({QStringLiteral("focus"), QStringLiteral("password text"), QStringLiteral("Enter PIN")})
                      .join()

@@ -136,6 +136,13 @@ public:
         markLogStart();
         m_process.start(QStringLiteral(MERVANTA_EXECUTABLE), arguments);
     }
+    // Starts `program` in the executable's place: a test's own window
+    // program on the same profile and service.
+    void startProgram(const QString& program, const QStringList& arguments = {})
+    {
+        markLogStart();
+        m_process.start(program, arguments);
+    }
     // Starts the executable as the last argument of `wrapper` (a program and
     // its arguments), e.g. inside a namespace of its own.
     void startWrapped(QStringList wrapper)
