@@ -496,7 +496,9 @@ private slots:
     {
         std::unique_ptr<ChatScreenState> screen = openBen();
         QString text;
-        for (int i = 0; text.size() < 1024 * 1024; ++i)
+        // Just under the 1 MiB a text read from the core may take (what a
+        // peer's core hands over past that is cut where it is read).
+        for (int i = 0; text.size() + 64 < 1024 * 1024; ++i)
             text += QStringLiteral("line %1 of a long text, see www.example.com/%1\n").arg(i);
         const QJsonObject planted = LocalCore::control(
             {{"cmd", "append_item"}, {"profile", m_people.profileDir("ann")}, {"conversation", benUid().toString()},
