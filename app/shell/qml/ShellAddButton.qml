@@ -125,7 +125,7 @@ Item {
                     FocusRing {
                         gap: -2
                         cornerRadius: 8
-                        shown: row.activeFocus
+                        shown: row.visualFocus
                     }
                     contentItem: Row {
                         spacing: 16
