@@ -52,6 +52,20 @@ Item {
         property: "Material.accent"
         value: Theme.primary
     }
+    // They stand beside this item, so they follow the language's direction
+    // only when the window's content item is mirrored as well.
+    Binding {
+        target: app.Window.window ? app.Window.window.contentItem : null
+        when: app.Window.window !== null
+        property: "LayoutMirroring.enabled"
+        value: app.appState.rightToLeft
+    }
+    Binding {
+        target: app.Window.window ? app.Window.window.contentItem : null
+        when: app.Window.window !== null
+        property: "LayoutMirroring.childrenInherit"
+        value: true
+    }
 
     Rectangle {
         anchors.fill: parent

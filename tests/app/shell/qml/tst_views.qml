@@ -216,6 +216,43 @@ Item {
             }
         }
 
+        // A dialog in the window's overlay follows the language's direction
+        // as the pages do: in Arabic each radio of the language list stands
+        // at the start (the right) of its label and the scroll bar at the
+        // left edge, clear of the labels; in English the other way round.
+        function test_languageDialogFollowsTheDirection_data() {
+            return [
+                { tag: "English", rightToLeft: false },
+                { tag: "Arabic", rightToLeft: true },
+            ]
+        }
+        function test_languageDialogFollowsTheDirection(data) {
+            const app = createApp()
+            testHost.setRightToLeft(data.rightToLeft)
+            try {
+                router.go("/settings")
+                let page = null
+                tryVerify(() => (page = findChild(app, "settingsPage")) !== null && page.visible)
+                const dialog = page.languageDialog
+                dialog.open()
+                tryVerify(() => dialog.opened)
+                const list = findChild(dialog.contentItem, "choiceList")
+                tryVerify(() => list.itemAtIndex(1) !== null)
+                const choice = list.itemAtIndex(1)
+                const radio = choice.indicator.mapToItem(list, 0, 0).x
+                const label = choice.contentItem.mapToItem(list, 0, 0).x
+                compare(radio > label, data.rightToLeft, "radio at " + radio + ", label at " + label)
+                const bar = list.ScrollBar.vertical
+                verify(bar !== null)
+                const barAt = bar.mapToItem(list, 0, 0).x
+                compare(barAt < list.width / 2, data.rightToLeft, "scroll bar at " + barAt + " of " + list.width)
+                dialog.close()
+                tryVerify(() => !dialog.visible)
+            } finally {
+                testHost.setRightToLeft(false)
+            }
+        }
+
         // The first visible item named `name` under `item`.
         function visibleNamed(item, name) {
             if (!item || !item.visible)
