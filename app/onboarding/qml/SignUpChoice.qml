@@ -11,6 +11,17 @@ OnboardingPage {
     required property RoutePage route
     showBack: true
 
+    // The e-mail and anonymous buttons' text: white over the dark picture
+    // (their fills are translucent), as the catalogue writes it.
+    component ChoiceLabel: Label {
+        textFormat: Text.PlainText
+        color: "white"
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+        opacity: enabled ? 1 : 0.5
+    }
+
     // Keyboard users start at the first choice.
     StackView.onActivated: googleButton.forceActiveFocus()
 
@@ -105,6 +116,7 @@ OnboardingPage {
                 shown: emailButton.visualFocus
             }
             background: Rectangle { radius: 8; color: Qt.rgba(0xEB / 255, 0x62 / 255, 0x12 / 255, 0.25) }
+            contentItem: ChoiceLabel { text: emailButton.text }
         }
         Button {
             id: anonymousButton
@@ -114,6 +126,7 @@ OnboardingPage {
             enabled: !choice.busy
             text: Tr.signUpAnon
             onClicked: choice.registerAnonymously()
+            contentItem: ChoiceLabel { text: anonymousButton.text }
             FocusRing {
                 cornerRadius: 8
                 overDark: true

@@ -216,6 +216,45 @@ Item {
             }
         }
 
+        // The sign-up choice's e-mail and anonymous buttons over the dark
+        // picture: their text reads as the catalogue writes it, and its
+        // letters are drawn light on the button's translucent fill.
+        function test_signUpChoiceButtonsReadable_data() {
+            return [
+                { tag: "e-mail", name: "registerWithEmail", text: "Register with E-mail" },
+                { tag: "anonymous", name: "registerAnonymously", text: "Register Anonymously" },
+            ]
+        }
+        function test_signUpChoiceButtonsReadable(data) {
+            const app = createApp()
+            router.go("/licensing")
+            router.push("/sign-up-choice")
+            let button = null
+            tryVerify(() => (button = visibleNamed(topItem(app), data.name)) !== null)
+            tryCompare(findChild(app, "rootStack"), "busy", false)
+            const label = button.contentItem
+            compare(label.text, data.text)
+            verify(label.font.capitalization !== Font.AllUppercase)
+            waitForRendering(button)
+            const window = grabImage(root)
+            const box = button.mapToItem(root, 0, 0, button.width, button.height)
+            const fill = window.pixel(Math.round(box.x + 6), Math.round(box.y + box.height / 2))
+            const fillLight = luminance(fill, fill)
+            const ink = luminance(label.color, fill)
+            verify((Math.max(ink, fillLight) + 0.05) / (Math.min(ink, fillLight) + 0.05) >= 4.5,
+                   label.color + " on " + fill)
+            const text = label.mapToItem(root, 0, 0, label.width, label.height)
+            let light = 0
+            for (let y = Math.ceil(text.y); y < Math.floor(text.y + text.height); ++y) {
+                for (let x = Math.ceil(text.x); x < Math.floor(text.x + text.width); ++x) {
+                    const pixel = window.pixel(x, y)
+                    if (luminance(pixel, pixel) > fillLight + 0.4)
+                        ++light
+                }
+            }
+            verify(light > 50, light + " light pixels in the text")
+        }
+
         // A dialog in the window's overlay follows the language's direction
         // as the pages do: in Arabic each radio of the language list stands
         // at the start (the right) of its label and the scroll bar at the
