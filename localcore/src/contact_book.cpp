@@ -72,7 +72,7 @@ std::optional<ContactData> ContactBook::find(Session& session, const Uuid& uid)
     {
         std::lock_guard lock(session.mutex());
         SqliteStatement select =
-            session.db().prepare("SELECT kind, aliases, nickname, favorite, muted FROM contacts WHERE uid = ?1");
+            session.db().cached("SELECT kind, aliases, nickname, favorite, muted FROM contacts WHERE uid = ?1");
         select.bind(1, uid.toString());
         if (select.step()) {
             data.isContact = true;

@@ -70,7 +70,7 @@ std::optional<GroupDirectory::Group> GroupDirectory::find(const Uuid& group)
 
 std::optional<GroupDirectory::Group> GroupDirectory::findLocked(const Uuid& uid)
 {
-    SqliteStatement select = m_db->prepare("SELECT name, picture_id FROM groups WHERE uid = ?1");
+    SqliteStatement select = m_db->cached("SELECT name, picture_id FROM groups WHERE uid = ?1");
     select.bind(1, uid.toString());
     if (!select.step())
         return std::nullopt;
@@ -79,7 +79,7 @@ std::optional<GroupDirectory::Group> GroupDirectory::findLocked(const Uuid& uid)
     group.name = select.text(0);
     if (const std::optional<std::string> picture = select.optionalText(1))
         group.picture = Uuid::parse(*picture);
-    SqliteStatement members = m_db->prepare(
+    SqliteStatement members = m_db->cached(
         "SELECT member_uid, permission FROM group_members WHERE group_uid = ?1 ORDER BY joined, rowid");
     members.bind(1, uid.toString());
     while (members.step()) {

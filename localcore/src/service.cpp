@@ -94,7 +94,8 @@ std::optional<ServiceAccount> Service::readAccount(SqliteStatement& statement)
 std::optional<ServiceAccount> Service::account(const Uuid& uid)
 {
     std::lock_guard lock(m_mutex);
-    SqliteStatement select = m_db->prepare(std::string("SELECT ") + kAccountColumns + " FROM accounts WHERE uid = ?1");
+    static const std::string sql = std::string("SELECT ") + kAccountColumns + " FROM accounts WHERE uid = ?1";
+    SqliteStatement select = m_db->cached(sql);
     select.bind(1, uid.toString());
     return readAccount(select);
 }

@@ -35,6 +35,8 @@ std::unique_ptr<SqliteDatabase> SqliteDatabase::open(const std::filesystem::path
 
 SqliteDatabase::~SqliteDatabase()
 {
+    // A cached statement still in use is finalized when it goes.
+    m_cache->close();
     sqlite3_close_v2(m_handle);
 }
 
@@ -57,6 +59,17 @@ SqliteStatement SqliteDatabase::prepare(std::string_view sql)
     if (result != SQLITE_OK)
         throw SqliteError(result, sqlite3_errmsg(m_handle));
     return SqliteStatement(statement);
+}
+
+SqliteStatement SqliteDatabase::cached(std::string_view sql)
+{
+    if (sqlite3_stmt* statement = m_cache->take(sql))
+        return SqliteStatement(statement, m_cache);
+    sqlite3_stmt* statement = nullptr;
+    const int result = sqlite3_prepare_v2(m_handle, sql.data(), static_cast<int>(sql.size()), &statement, nullptr);
+    if (result != SQLITE_OK)
+        throw SqliteError(result, sqlite3_errmsg(m_handle));
+    return SqliteStatement(statement, m_cache);
 }
 
 void SqliteDatabase::transaction(const std::function<void()>& work)

@@ -27,6 +27,11 @@ public:
     // Runs statements that take no values (schema, pragmas).
     void exec(std::string_view sql);
     SqliteStatement prepare(std::string_view sql);
+    // The same, kept prepared for the next caller of the same text: for
+    // statements of a fixed text that run once per item on busy paths.
+    SqliteStatement cached(std::string_view sql);
+    // Statements kept for reuse and not in use now.
+    size_t cachedIdle() const { return m_cache->idle(); }
     // Runs the work in one transaction: committed when it returns, rolled
     // back when it throws.
     void transaction(const std::function<void()>& work);
@@ -48,6 +53,7 @@ private:
     explicit SqliteDatabase(sqlite3* handle) : m_handle(handle) {}
 
     sqlite3* m_handle;
+    std::shared_ptr<SqliteStatementCache> m_cache = std::make_shared<SqliteStatementCache>();
 };
 
 } // namespace localcore

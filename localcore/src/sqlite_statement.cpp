@@ -14,10 +14,70 @@ void check(sqlite3_stmt* statement, int result)
 }
 } // namespace
 
+SqliteStatementCache::~SqliteStatementCache()
+{
+    close();
+}
+
+sqlite3_stmt* SqliteStatementCache::take(std::string_view sql)
+{
+    std::lock_guard lock(m_mutex);
+    const auto found = m_idle.find(sql);
+    if (found == m_idle.end() || found->second.empty())
+        return nullptr;
+    sqlite3_stmt* statement = found->second.back();
+    found->second.pop_back();
+    return statement;
+}
+
+bool SqliteStatementCache::keep(sqlite3_stmt* statement)
+{
+    const char* sql = sqlite3_sql(statement);
+    if (sql == nullptr)
+        return false;
+    std::lock_guard lock(m_mutex);
+    if (m_closed)
+        return false;
+    std::vector<sqlite3_stmt*>& idle = m_idle[sql];
+    if (idle.size() >= kIdlePerText)
+        return false;
+    idle.push_back(statement);
+    return true;
+}
+
+void SqliteStatementCache::close()
+{
+    std::lock_guard lock(m_mutex);
+    m_closed = true;
+    for (auto& [sql, statements] : m_idle) {
+        for (sqlite3_stmt* statement : statements)
+            sqlite3_finalize(statement);
+    }
+    m_idle.clear();
+}
+
+size_t SqliteStatementCache::idle() const
+{
+    std::lock_guard lock(m_mutex);
+    size_t count = 0;
+    for (const auto& entry : m_idle)
+        count += entry.second.size();
+    return count;
+}
+
 SqliteStatement::~SqliteStatement()
 {
-    if (m_statement)
-        sqlite3_finalize(m_statement);
+    if (!m_statement)
+        return;
+    if (m_cache) {
+        // What the last step left (rows, a failure, bound values) goes with
+        // the reset, so the next caller starts clean.
+        sqlite3_reset(m_statement);
+        sqlite3_clear_bindings(m_statement);
+        if (m_cache->keep(m_statement))
+            return;
+    }
+    sqlite3_finalize(m_statement);
 }
 
 SqliteStatement& SqliteStatement::bind(int index, std::string_view text)

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -11,13 +14,47 @@ struct sqlite3_stmt;
 
 namespace localcore {
 
+// The prepared statements one connection keeps for reuse, by their text: a
+// statement taken out is used by one caller at a time; handed back, it is
+// reset and waits for the next caller of the same text. Once the connection
+// closes the cache, what is handed back is finalized instead.
+class SqliteStatementCache {
+public:
+    ~SqliteStatementCache();
+    // An idle statement of this text, or null when none waits.
+    sqlite3_stmt* take(std::string_view sql);
+    // Keeps the (reset) statement; false when the cache is closed or holds
+    // enough of its text: the caller finalizes it.
+    bool keep(sqlite3_stmt* statement);
+    // Finalizes the idle statements and keeps no more.
+    void close();
+    size_t idle() const;
+
+private:
+    // Callers of one text at the same time (threads of the pool).
+    static constexpr size_t kIdlePerText = 4;
+
+    mutable std::mutex m_mutex;
+    bool m_closed = false;
+    std::map<std::string, std::vector<sqlite3_stmt*>, std::less<>> m_idle;
+};
+
 // One prepared statement. Values always reach SQL through bound parameters
 // (numbered from 1), never by pasting them into the statement's text.
 class SqliteStatement {
 public:
     explicit SqliteStatement(sqlite3_stmt* statement) : m_statement(statement) {}
+    // A statement of the cache: handed back to it when it goes.
+    SqliteStatement(sqlite3_stmt* statement, std::shared_ptr<SqliteStatementCache> cache)
+        : m_statement(statement), m_cache(std::move(cache))
+    {
+    }
     ~SqliteStatement();
-    SqliteStatement(SqliteStatement&& other) noexcept : m_statement(other.m_statement) { other.m_statement = nullptr; }
+    SqliteStatement(SqliteStatement&& other) noexcept
+        : m_statement(other.m_statement), m_cache(std::move(other.m_cache))
+    {
+        other.m_statement = nullptr;
+    }
     SqliteStatement(const SqliteStatement&) = delete;
     SqliteStatement& operator=(const SqliteStatement&) = delete;
     SqliteStatement& operator=(SqliteStatement&&) = delete;
@@ -44,6 +81,7 @@ public:
 
 private:
     sqlite3_stmt* m_statement;
+    std::shared_ptr<SqliteStatementCache> m_cache;
 };
 
 } // namespace localcore

@@ -11,6 +11,11 @@ void TraceLog::record(const char* name, std::initializer_list<Arg> args)
         event.args[event.argCount++] = a;
     }
     std::lock_guard lock(m_mutex);
+    // Room for the whole log at the first event: growing it would copy every
+    // event kept so far, on the thread of the call being recorded. Only the
+    // pages written are taken.
+    if (m_events.capacity() == 0)
+        m_events.reserve(kMaxEvents);
     if (m_events.size() >= kMaxEvents) {
         ++m_dropped;
         return;

@@ -1,6 +1,7 @@
 // The local core's parts on their own: the byte codec against fixed byte
 // examples and its decoding rules, the JSON of the control channel, handle
-// bookkeeping, the worker pool and per-stream ordering.
+// bookkeeping, the worker pool and per-stream ordering, and the prepared
+// statements a connection keeps for reuse.
 
 #include "localcore/src/byte_reader.h"
 #include "localcore/src/byte_writer.h"
@@ -12,6 +13,7 @@
 #include "localcore/src/handle_registry.h"
 #include "localcore/src/json_value.h"
 #include "localcore/src/serial_queue.h"
+#include "localcore/src/sqlite_database.h"
 #include "localcore/src/worker_pool.h"
 #include "tests/support/test_registry.h"
 
@@ -72,6 +74,7 @@ private slots:
     void serialQueueLetsGoOfJobsThePoolDropped_data();
     void serialQueueLetsGoOfJobsThePoolDropped();
     void functionTableHoldsTheSharedList();
+    void cachedStatementsStartCleanForEachCaller();
 };
 
 void LocalcorePartsTest::writerByteExamples_data()
@@ -512,6 +515,60 @@ void LocalcorePartsTest::functionTableHoldsTheSharedList()
     MESSAGING_TEST_FUNCTIONS(CHECK_LISTED_FUNCTION)
 #undef CHECK_LISTED_FUNCTION
     QCOMPARE(table.size(), listed);
+}
+
+// A statement handed back to the connection's cache is reused by the next
+// caller of its text, from its first row and with nothing bound; callers at
+// the same time get statements of their own; the cache keeps a few of a
+// text; one in use when the connection goes is finalized when it goes.
+void LocalcorePartsTest::cachedStatementsStartCleanForEachCaller()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    std::unique_ptr<SqliteDatabase> db = SqliteDatabase::open(dir.filePath("cache.db").toStdString(), true);
+    db->exec("CREATE TABLE t(value INTEGER); INSERT INTO t VALUES (1), (2), (3)");
+    const std::string rows = "SELECT value FROM t WHERE value >= ?1 ORDER BY value";
+    {
+        SqliteStatement first = db->cached(rows);
+        first.bind(1, int64_t{2});
+        QVERIFY(first.step());
+        QCOMPARE(first.integer(0), int64_t{2});
+        // Left after one row of two.
+    }
+    QCOMPARE(db->cachedIdle(), size_t{1});
+    {
+        // Nothing bound: NULL compares as no value, so no row.
+        SqliteStatement again = db->cached(rows);
+        QCOMPARE(db->cachedIdle(), size_t{0});
+        QVERIFY(!again.step());
+    }
+    {
+        SqliteStatement a = db->cached(rows);
+        SqliteStatement b = db->cached(rows);
+        a.bind(1, int64_t{1});
+        b.bind(1, int64_t{3});
+        QVERIFY(a.step() && b.step());
+        QCOMPARE(a.integer(0), int64_t{1});
+        QCOMPARE(b.integer(0), int64_t{3});
+        QVERIFY(a.step());
+        QCOMPARE(a.integer(0), int64_t{2});
+        QVERIFY(!b.step());
+    }
+    QCOMPARE(db->cachedIdle(), size_t{2});
+    {
+        std::vector<SqliteStatement> many;
+        for (int i = 0; i < 10; ++i)
+            many.push_back(db->cached(rows));
+    }
+    QCOMPARE(db->cachedIdle(), size_t{4});
+    // Rows changed meanwhile are read afresh; a statement still in use when
+    // the connection goes is finalized when it goes.
+    db->exec("DELETE FROM t WHERE value = 1");
+    SqliteStatement outliving = db->cached(rows);
+    outliving.bind(1, int64_t{0});
+    QVERIFY(outliving.step());
+    QCOMPARE(outliving.integer(0), int64_t{2});
+    db.reset();
 }
 
 MERVANTA_TEST_APPLESS_MAIN(LocalcorePartsTest)
