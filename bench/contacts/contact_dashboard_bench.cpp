@@ -33,6 +33,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -43,6 +45,14 @@ using mervanta::test::LocalAccounts;
 namespace {
 
 const QString kSearchText = QStringLiteral("Person 12");
+
+// CPU time of the process, every thread, in milliseconds.
+double processCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
 
 // The row delegates the list holds, and those showing their contact.
 struct Rows {
@@ -155,10 +165,12 @@ int measureSearch(Fixture& f, int contacts)
     auto* model = dashboard->property("shownList").value<ContactListModel*>();
     std::vector<double> keystrokes;
     QElapsedTimer sinceLastKeystroke;
+    double cpuAtLastKeystroke = 0;
     for (qsizetype typed = 1; typed <= kSearchText.size(); ++typed) {
         QElapsedTimer timer;
         timer.start();
         sinceLastKeystroke.start();
+        cpuAtLastKeystroke = processCpuMs();
         state->setProperty("searchText", kSearchText.left(typed));
         renderFrame(window);
         keystrokes.push_back(double(timer.nsecsElapsed()) / 1e6);
@@ -172,6 +184,9 @@ int measureSearch(Fixture& f, int contacts)
         renderFrame(window);
     renderFrame(window);
     const double finished = double(sinceLastKeystroke.nsecsElapsed()) / 1e6;
+    const double finishedCpu = processCpuMs() - cpuAtLastKeystroke;
+    double load[1] = {-1};
+    getloadavg(load, 1);
     if (!model || model->reading()) {
         std::printf("search keystroke to next frame: p50 %.2f ms, slowest %.2f ms; the search did not finish\n",
                     percentile(keystrokes, 0.5), *std::max_element(keystrokes.begin(), keystrokes.end()));
@@ -179,9 +194,10 @@ int measureSearch(Fixture& f, int contacts)
         return 1;
     }
     std::printf("search keystroke to next frame: p50 %.2f ms, slowest %.2f ms; search finished %.1f ms after the "
-                "last keystroke: %d contacts match, %d rows shown, %d row delegates, %d row streams open\n",
+                "last keystroke (CPU %.1f ms, load %.1f): %d contacts match, %d rows shown, %d row delegates, %d row "
+                "streams open\n",
                 percentile(keystrokes, 0.5), *std::max_element(keystrokes.begin(), keystrokes.end()), finished,
-                model->shownRows()->count(), rowsOf(list).shown, rowsOf(list).delegates,
+                finishedCpu, load[0], model->shownRows()->count(), rowsOf(list).shown, rowsOf(list).delegates,
                 ContactRowState::openRowStreams());
     delete dashboard;
     return 0;
