@@ -12,36 +12,6 @@ using lynthorn::LogLine;
 
 namespace {
 
-struct DeviceBlock {
-    MessagingVideo_Device object;
-    ScreencastDevice* device;
-};
-
-struct SessionBlock {
-    MessagingVideo_Session object;
-    ScreencastConsumer* consumer;
-};
-
-void sessionStop(MessagingVideo_Session* self)
-{
-    if (self == nullptr)
-        return;
-    if (ScreencastConsumer* consumer = reinterpret_cast<SessionBlock*>(self)->consumer)
-        consumer->stop();
-}
-
-void sessionFree(MessagingVideo_Session* self)
-{
-    if (self == nullptr)
-        return;
-    auto* block = reinterpret_cast<SessionBlock*>(self);
-    sessionStop(self);
-    delete block->consumer;
-    delete block;
-}
-
-constexpr MessagingVideo_SessionTable kSessionTable{&sessionFree, &sessionStop};
-
 // One pick: owned by its picker thread, destroyed when the thread ends.
 struct PickerBlock {
     std::shared_ptr<CaptureBackend> backend;
@@ -141,54 +111,15 @@ ScreencastDevice::ScreencastDevice(std::shared_ptr<CaptureBackend> backend, std:
 {
 }
 
-MessagingVideo_Device* ScreencastDevice::makeObject(std::unique_ptr<ScreencastDevice> device)
+std::vector<MessagingVideo_Format> ScreencastDevice::formats() const
 {
-    static constexpr MessagingVideo_DeviceTable kTable{&ScreencastDevice::free, &ScreencastDevice::name,
-                                                       &ScreencastDevice::start, &ScreencastDevice::formats};
-    return &(new DeviceBlock{{&kTable}, device.release()})->object;
-}
-
-ScreencastDevice* ScreencastDevice::of(MessagingVideo_Device* object)
-{
-    return object == nullptr ? nullptr : reinterpret_cast<DeviceBlock*>(object)->device;
-}
-
-void ScreencastDevice::free(MessagingVideo_Device* self)
-{
-    if (self == nullptr)
-        return;
-    auto* block = reinterpret_cast<DeviceBlock*>(self);
-    delete block->device;
-    delete block;
-}
-
-const char* ScreencastDevice::name(MessagingVideo_Device* self)
-{
-    ScreencastDevice* device = of(self);
-    device->m_nameCache = "screencast";
-    return device->m_nameCache.c_str();
-}
-
-const MessagingVideo_Format* ScreencastDevice::formats(MessagingVideo_Device* self, uintptr_t* count)
-{
-    ScreencastDevice* device = of(self);
-    device->m_formatCache.clear();
     try {
-        const CaptureSize size = device->m_item->size();
-        device->m_formatCache.push_back({size.width, size.height, MESSAGING_VIDEO_FORMAT_BGRA});
+        const CaptureSize size = m_item->size();
+        return {{size.width, size.height, MESSAGING_VIDEO_FORMAT_BGRA}};
     } catch (const std::exception&) {
         // An item whose size cannot be read has no format.
     }
-    if (count != nullptr)
-        *count = device->m_formatCache.size();
-    return device->m_formatCache.data();
-}
-
-MessagingVideo_Session* ScreencastDevice::start(MessagingVideo_Device* self, MessagingVideo_Format,
-                                                MessagingVideo_Producer* producer)
-{
-    ScreencastConsumer* consumer = of(self)->start(VideoProducer(producer)).release();
-    return &(new SessionBlock{{&kSessionTable}, consumer})->object;
+    return {};
 }
 
 std::unique_ptr<ScreencastConsumer> ScreencastDevice::start(VideoProducer producer)

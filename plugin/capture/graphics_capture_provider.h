@@ -76,12 +76,18 @@ public:
 
     ScreencastDevice(std::shared_ptr<CaptureBackend> backend, std::shared_ptr<CaptureItem> item);
 
-    static MessagingVideo_Device* makeObject(std::unique_ptr<ScreencastDevice> device);
-    static ScreencastDevice* of(MessagingVideo_Device* object);
+    // A new device object that owns `device`.
+    static MessagingVideo_Device* makeObject(std::unique_ptr<ScreencastDevice> device)
+    {
+        return Object::make(std::move(device));
+    }
+    static ScreencastDevice* of(MessagingVideo_Device* object) { return Object::deviceOf(object); }
 
     // The capture of the item at its size now; an empty consumer after a
     // logged failure (the producer is then released before it returns).
     std::unique_ptr<ScreencastConsumer> start(VideoProducer producer);
+    // The item's BGRA size now; none when it cannot be read.
+    std::vector<MessagingVideo_Format> formats() const;
 
     // Hands the pool's next frame to the producer, making the staging
     // texture anew when the frame's size is not its size. A platform error
@@ -89,18 +95,12 @@ public:
     static void handleFrame(FrameState& state);
 
 private:
-    std::unique_ptr<ScreencastConsumer> doStart(VideoProducer& producer);
+    using Object = into::CScreencastDevice<ScreencastDevice, ScreencastConsumer>;
 
-    static void free(MessagingVideo_Device* self);
-    static const char* name(MessagingVideo_Device* self);
-    static MessagingVideo_Session* start(MessagingVideo_Device* self, MessagingVideo_Format format,
-                                         MessagingVideo_Producer* producer);
-    static const MessagingVideo_Format* formats(MessagingVideo_Device* self, uintptr_t* count);
+    std::unique_ptr<ScreencastConsumer> doStart(VideoProducer& producer);
 
     const std::shared_ptr<CaptureBackend> m_backend;
     const std::shared_ptr<CaptureItem> m_item;
-    std::string m_nameCache;
-    std::vector<MessagingVideo_Format> m_formatCache;
 };
 
 } // namespace messaging::video::graphics_capture

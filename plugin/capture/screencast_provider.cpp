@@ -11,42 +11,6 @@ using lynthorn::LogLine;
 using lynthorn::ScreenGrabber;
 using lynthorn::ScreenItem;
 
-namespace screencast_detail {
-
-struct DeviceBlock {
-    MessagingVideo_Device object;
-    ScreencastDevice* device;
-};
-
-struct SessionBlock {
-    MessagingVideo_Session object;
-    ScreencastConsumer* consumer;
-};
-
-void sessionStop(MessagingVideo_Session* self)
-{
-    if (self == nullptr)
-        return;
-    if (ScreencastConsumer* consumer = reinterpret_cast<SessionBlock*>(self)->consumer)
-        consumer->stop();
-}
-
-void sessionFree(MessagingVideo_Session* self)
-{
-    if (self == nullptr)
-        return;
-    auto* block = reinterpret_cast<SessionBlock*>(self);
-    sessionStop(self);
-    delete block->consumer;
-    delete block;
-}
-
-constexpr MessagingVideo_SessionTable kSessionTable{&sessionFree, &sessionStop};
-
-} // namespace screencast_detail
-
-using namespace screencast_detail;
-
 // ---- Pick -----------------------------------------------------------------
 
 ScreenPickDone::ScreenPickDone(Finish finish) : m_finish(std::move(finish)) {}
@@ -123,52 +87,12 @@ ScreencastDevice::ScreencastDevice(std::shared_ptr<lynthorn::ScreenSource> sourc
 {
 }
 
-MessagingVideo_Device* ScreencastDevice::makeObject(std::unique_ptr<ScreencastDevice> device)
+std::vector<MessagingVideo_Format> ScreencastDevice::formats() const
 {
-    static constexpr MessagingVideo_DeviceTable kTable{&ScreencastDevice::free, &ScreencastDevice::name,
-                                                       &ScreencastDevice::start, &ScreencastDevice::formats};
-    return &(new DeviceBlock{{&kTable}, device.release()})->object;
-}
-
-ScreencastDevice* ScreencastDevice::of(MessagingVideo_Device* object)
-{
-    return object == nullptr ? nullptr : reinterpret_cast<DeviceBlock*>(object)->device;
-}
-
-void ScreencastDevice::free(MessagingVideo_Device* self)
-{
-    if (self == nullptr)
-        return;
-    auto* block = reinterpret_cast<DeviceBlock*>(self);
-    delete block->device;
-    delete block;
-}
-
-const char* ScreencastDevice::name(MessagingVideo_Device* self)
-{
-    ScreencastDevice* device = of(self);
-    device->m_nameCache = "screencast";
-    return device->m_nameCache.c_str();
-}
-
-const MessagingVideo_Format* ScreencastDevice::formats(MessagingVideo_Device* self, uintptr_t* count)
-{
-    ScreencastDevice* device = of(self);
-    device->m_formatCache.clear();
-    if (const std::optional<lynthorn::ScreenSize> size = device->m_source->sizeOf(device->m_item);
+    if (const std::optional<lynthorn::ScreenSize> size = m_source->sizeOf(m_item);
         size && size->width > 0 && size->height > 0)
-        device->m_formatCache.push_back({size->width, size->height, MESSAGING_VIDEO_FORMAT_BGRA});
-    if (count != nullptr)
-        *count = device->m_formatCache.size();
-    return device->m_formatCache.data();
-}
-
-MessagingVideo_Session* ScreencastDevice::start(MessagingVideo_Device* self, MessagingVideo_Format,
-                                                MessagingVideo_Producer* producer)
-{
-    VideoProducer owned(producer);
-    ScreencastConsumer* consumer = of(self)->start(std::move(owned)).release();
-    return &(new SessionBlock{{&kSessionTable}, consumer})->object;
+        return {{size->width, size->height, MESSAGING_VIDEO_FORMAT_BGRA}};
+    return {};
 }
 
 std::unique_ptr<ScreencastConsumer> ScreencastDevice::start(VideoProducer producer)

@@ -111,24 +111,23 @@ public:
     const lynthorn::ScreenItem& item() const { return m_item; }
 
     // A new device object that owns `device`.
-    static MessagingVideo_Device* makeObject(std::unique_ptr<ScreencastDevice> device);
-    static ScreencastDevice* of(MessagingVideo_Device* object);
+    static MessagingVideo_Device* makeObject(std::unique_ptr<ScreencastDevice> device)
+    {
+        return Object::make(std::move(device));
+    }
+    static ScreencastDevice* of(MessagingVideo_Device* object) { return Object::deviceOf(object); }
 
     // The capture of the item at its size now, or null after a logged
     // failure (the producer is then released before it returns).
     std::unique_ptr<ScreencastConsumer> start(VideoProducer producer);
+    // The item's BGRA size now; none when it is gone.
+    std::vector<MessagingVideo_Format> formats() const;
 
 private:
-    static void free(MessagingVideo_Device* self);
-    static const char* name(MessagingVideo_Device* self);
-    static MessagingVideo_Session* start(MessagingVideo_Device* self, MessagingVideo_Format format,
-                                         MessagingVideo_Producer* producer);
-    static const MessagingVideo_Format* formats(MessagingVideo_Device* self, uintptr_t* count);
+    using Object = into::CScreencastDevice<ScreencastDevice, ScreencastConsumer>;
 
     const std::shared_ptr<lynthorn::ScreenSource> m_source;
     const lynthorn::ScreenItem m_item;
-    std::string m_nameCache;
-    std::vector<MessagingVideo_Format> m_formatCache;
 };
 
 } // namespace messaging::video

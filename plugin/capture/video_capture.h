@@ -1,13 +1,16 @@
 #pragma once
 
 // The plug-in's side of the core library's video objects: the owner of a
-// producer (the core library's frame sink), and the adapter that turns a
-// screen provider class into the tables the core library calls. Qt-free.
+// producer (the core library's frame sink), and the adapters that turn a
+// screen provider class and its device class into the tables the core
+// library calls. Qt-free.
 
 #include "api/include/messaging_providers.h"
 
 #include <cstdint>
+#include <memory>
 #include <utility>
+#include <vector>
 
 namespace messaging::video {
 
@@ -98,6 +101,90 @@ private:
     }
 
     static constexpr MessagingVideo_ScreencastTable kTable{&CScreencast::select};
+};
+
+// Turns a chosen screen item's device class `T` into a
+// `MessagingVideo_Device` named "screencast", and each start of it into a
+// `MessagingVideo_Session` over the consumer `C` that `T::start` gives (none
+// after a failed start). `T` has `std::unique_ptr<C> start(VideoProducer)`
+// and `std::vector<MessagingVideo_Format> formats()` (the item's formats
+// now); `C` has `void stop()` (later calls doing nothing).
+template <typename T, typename C>
+class CScreencastDevice {
+public:
+    // A new device object that owns `device`.
+    static MessagingVideo_Device* make(std::unique_ptr<T> device)
+    {
+        return &(new Block{{&kTable}, device.release(), {}})->object;
+    }
+
+    static T* deviceOf(MessagingVideo_Device* object)
+    {
+        return object == nullptr ? nullptr : reinterpret_cast<Block*>(object)->device;
+    }
+
+private:
+    struct Block {
+        MessagingVideo_Device object;
+        T* device;
+        // The last answer of `formats`, valid until its next call or `free`.
+        std::vector<MessagingVideo_Format> formats;
+    };
+
+    struct SessionBlock {
+        MessagingVideo_Session object;
+        C* consumer;
+    };
+
+    static void free(MessagingVideo_Device* self)
+    {
+        if (self == nullptr)
+            return;
+        auto* block = reinterpret_cast<Block*>(self);
+        delete block->device;
+        delete block;
+    }
+
+    static const char* name(MessagingVideo_Device*) { return "screencast"; }
+
+    static MessagingVideo_Session* start(MessagingVideo_Device* self, MessagingVideo_Format,
+                                         MessagingVideo_Producer* producer)
+    {
+        C* consumer = deviceOf(self)->start(VideoProducer(producer)).release();
+        return &(new SessionBlock{{&kSessionTable}, consumer})->object;
+    }
+
+    static const MessagingVideo_Format* formats(MessagingVideo_Device* self, uintptr_t* count)
+    {
+        auto* block = reinterpret_cast<Block*>(self);
+        block->formats = block->device->formats();
+        if (count != nullptr)
+            *count = block->formats.size();
+        return block->formats.data();
+    }
+
+    static void sessionStop(MessagingVideo_Session* self)
+    {
+        if (self == nullptr)
+            return;
+        if (C* consumer = reinterpret_cast<SessionBlock*>(self)->consumer)
+            consumer->stop();
+    }
+
+    static void sessionFree(MessagingVideo_Session* self)
+    {
+        if (self == nullptr)
+            return;
+        auto* block = reinterpret_cast<SessionBlock*>(self);
+        sessionStop(self);
+        delete block->consumer;
+        delete block;
+    }
+
+    static constexpr MessagingVideo_DeviceTable kTable{&CScreencastDevice::free, &CScreencastDevice::name,
+                                                       &CScreencastDevice::start, &CScreencastDevice::formats};
+    static constexpr MessagingVideo_SessionTable kSessionTable{&CScreencastDevice::sessionFree,
+                                                               &CScreencastDevice::sessionStop};
 };
 
 } // namespace into
