@@ -220,11 +220,9 @@ public:
     HRESULT STDMETHODCALLTYPE SampleCB(double, IMediaSample*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE BufferCB(double, BYTE* buffer, long length) override
     {
-        // A sample shorter than a whole frame would have the producer read
-        // past its end: it is dropped.
-        if (buffer == nullptr || length < 0 || uint64_t(length) < uint64_t(m_stride) * m_height)
-            return S_OK;
-        m_producer.pushYuy2(m_width, m_height, m_stride, buffer);
+        // A sample shorter than a whole frame is dropped.
+        if (length >= 0)
+            m_producer.pushWholeYuy2(m_width, m_height, m_stride, buffer, uint64_t(length));
         return S_OK;
     }
 

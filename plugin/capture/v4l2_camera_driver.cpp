@@ -295,7 +295,6 @@ std::unique_ptr<V4l2Capture> V4l2Capture::start(const V4l2Device& device, Messag
 
 void V4l2Capture::run()
 {
-    const uint64_t frameBytes = uint64_t(m_stride) * m_height;
     while (!m_stopping.load()) {
         const int ready = m_io->poll(m_fd, 50);
         if (ready == 0)
@@ -313,11 +312,13 @@ void V4l2Capture::run()
             logFailure(errno);
             return;
         }
-        // A frame the driver filled only in part (a short `bytesused`) would
-        // have the producer read past it: dropped.
-        if (buffer.index < m_buffers.size() && buffer.bytesused >= frameBytes &&
-            m_buffers[buffer.index].length >= frameBytes && !m_stopping.load())
-            m_producer.pushYuy2(m_width, m_height, m_stride, static_cast<const uint8_t*>(m_buffers[buffer.index].address));
+        // A frame the driver filled only in part (a short `bytesused`), or a
+        // buffer shorter than a frame, is dropped.
+        if (buffer.index < m_buffers.size() && !m_stopping.load()) {
+            const Buffer& mapped = m_buffers[buffer.index];
+            m_producer.pushWholeYuy2(m_width, m_height, m_stride, static_cast<const uint8_t*>(mapped.address),
+                                     std::min<uint64_t>(buffer.bytesused, mapped.length));
+        }
         if (m_io->ioctl(m_fd, VIDIOC_QBUF, &buffer) != 0 && errno != EINVAL) {
             logFailure(errno);
             return;

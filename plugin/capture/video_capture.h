@@ -48,6 +48,16 @@ public:
         if (m_producer != nullptr)
             (void)m_producer->table->push_yuy2(m_producer, width, height, stride, frame);
     }
+    // The same for a frame of `filled` bytes that the device wrote: one
+    // shorter than `height` rows of `stride` bytes would have the producer
+    // read past it, so it is dropped (false).
+    bool pushWholeYuy2(uint32_t width, uint32_t height, uint32_t stride, const uint8_t* frame, uint64_t filled) const
+    {
+        if (frame == nullptr || filled < uint64_t(stride) * height)
+            return false;
+        pushYuy2(width, height, stride, frame);
+        return true;
+    }
     void pushBgra(uint32_t width, uint32_t height, uint32_t pitch, const uint8_t* frame) const
     {
         if (m_producer != nullptr)
