@@ -3,6 +3,7 @@
 #include "plugin/audio/wasapi_audio_endpoints.h"
 
 #include "plugin/audio/audio_router.h"
+#include "plugin/audio/wasapi_text.h"
 
 #include <windows.h>
 
@@ -24,32 +25,6 @@ const PROPERTYKEY formFactorKey = {{0x1da5d803, 0xd492, 0x4edd, {0x8c, 0x23, 0xe
 const PROPERTYKEY containerIdKey = {{0x8c7ed206, 0x3f8a, 0x4827, {0xb3, 0xab, 0xae, 0x9e, 0x1f, 0xae, 0xfc, 0x6c}},
                                     2};
 
-std::string utf8Of(const wchar_t* text)
-{
-    if (text == nullptr || *text == 0)
-        return {};
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (bytes <= 1)
-        return {};
-    std::string out(static_cast<size_t>(bytes), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), bytes, nullptr, nullptr);
-    out.resize(static_cast<size_t>(bytes - 1));
-    return out;
-}
-
-std::wstring wideOf(const std::string& text)
-{
-    if (text.empty())
-        return {};
-    const int count = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
-    if (count <= 1)
-        return {};
-    std::wstring out(static_cast<size_t>(count), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, out.data(), count);
-    out.resize(static_cast<size_t>(count - 1));
-    return out;
-}
-
 template <typename Interface>
 void release(Interface*& object)
 {
@@ -64,7 +39,7 @@ AudioEndpoint readEndpoint(IMMDevice* device)
     AudioEndpoint endpoint;
     LPWSTR id = nullptr;
     if (SUCCEEDED(device->GetId(&id)) && id != nullptr) {
-        endpoint.id = utf8Of(id);
+        endpoint.id = wasapi_text::utf8Of(id);
         CoTaskMemFree(id);
     }
     IPropertyStore* store = nullptr;
@@ -73,7 +48,7 @@ AudioEndpoint readEndpoint(IMMDevice* device)
     PROPVARIANT value;
     PropVariantInit(&value);
     if (SUCCEEDED(store->GetValue(friendlyNameKey, &value)) && value.vt == VT_LPWSTR)
-        endpoint.name = utf8Of(value.pwszVal);
+        endpoint.name = wasapi_text::utf8Of(value.pwszVal);
     PropVariantClear(&value);
     if (SUCCEEDED(store->GetValue(formFactorKey, &value)) && value.vt == VT_UI4)
         endpoint.form_factor = value.ulVal;
@@ -145,7 +120,7 @@ public:
     HRESULT STDMETHODCALLTYPE OnDefaultDeviceChanged(EDataFlow flow, ERole role, LPCWSTR id) override
     {
         m_events->default_changed(flow == eCapture ? EndpointDirection::capture : EndpointDirection::render,
-                                  roleOf(role), utf8Of(id));
+                                  roleOf(role), wasapi_text::utf8Of(id));
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE OnPropertyValueChanged(LPCWSTR, const PROPERTYKEY) override { return S_OK; }
@@ -252,7 +227,7 @@ public:
         endpoint.id = id;
         if (m_enumerator == nullptr || id.empty())
             return endpoint;
-        const std::wstring wide = wideOf(id);
+        const std::wstring wide = wasapi_text::wideOf(id);
         IMMDevice* device = nullptr;
         if (SUCCEEDED(m_enumerator->GetDevice(wide.c_str(), &device)) && device != nullptr) {
             endpoint = readEndpoint(device);

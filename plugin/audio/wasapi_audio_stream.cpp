@@ -3,6 +3,7 @@
 #include "plugin/audio/wasapi_audio_stream.h"
 
 #include "plugin/audio/audio_bridge.h"
+#include "plugin/audio/wasapi_text.h"
 #include "plugin/entry/log_line.h"
 
 #include <windows.h>
@@ -32,32 +33,6 @@ struct AudioFailure {
     std::string detail;
 };
 
-std::string utf8Of(const wchar_t* text)
-{
-    if (text == nullptr || *text == 0)
-        return {};
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (bytes <= 1)
-        return {};
-    std::string out(static_cast<size_t>(bytes), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), bytes, nullptr, nullptr);
-    out.resize(static_cast<size_t>(bytes - 1));
-    return out;
-}
-
-std::wstring wideOf(const std::string& text)
-{
-    if (text.empty())
-        return {};
-    const int count = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
-    if (count <= 1)
-        return {};
-    std::wstring out(static_cast<size_t>(count), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, out.data(), count);
-    out.resize(static_cast<size_t>(count - 1));
-    return out;
-}
-
 // The system's text for a result code; a fixed one for a code it does not
 // know.
 std::string messageOf(HRESULT result)
@@ -65,7 +40,7 @@ std::string messageOf(HRESULT result)
     wchar_t* message = nullptr;
     FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                    nullptr, static_cast<DWORD>(result), 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
-    std::string text = utf8Of(message);
+    std::string text = wasapi_text::utf8Of(message);
     if (message != nullptr)
         LocalFree(message);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
@@ -124,7 +99,7 @@ WAVEFORMATEX streamFormat()
 void openEndpoint(IMMDeviceEnumerator* enumerator, const StreamEndpoint& endpoint, IMMDevice** device)
 {
     if (!endpoint.id.empty()) {
-        const std::wstring id = wideOf(endpoint.id);
+        const std::wstring id = wasapi_text::wideOf(endpoint.id);
         check(enumerator->GetDevice(id.c_str(), device), "GetDevice");
         return;
     }
