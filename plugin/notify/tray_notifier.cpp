@@ -226,7 +226,8 @@ uint64_t TrayNotifier::ShowBalloon(std::string_view title, std::string_view text
     QString label;
     {
         std::lock_guard lock(m_mutex);
-        if (!m_balloons || (m_balloons->needsIcon() && !m_iconAdded))
+        port = balloonPortLocked();
+        if (!port)
             return 0;
         if (text.empty()) {
             body = fromUtf8(title);
@@ -243,7 +244,6 @@ uint64_t TrayNotifier::ShowBalloon(std::string_view title, std::string_view text
         }
         m_pendingMethod = fromUtf8(method);
         m_pendingTarget = fromUtf8(target);
-        port = m_balloons;
         label = ownCopy(m_openLabel);
     }
     if (!port->show(cut(balloonTitle, balloonTitleUnits), cut(body, balloonBodyUnits), label))
@@ -259,14 +259,21 @@ void TrayNotifier::RemoveBalloon(uint64_t id)
     std::shared_ptr<BalloonPort> port;
     {
         std::lock_guard lock(m_mutex);
-        if (!m_balloons || (m_balloons->needsIcon() && !m_iconAdded) || id == 0 || id != m_currentBalloon)
+        port = balloonPortLocked();
+        if (!port || id == 0 || id != m_currentBalloon)
             return;
         m_currentBalloon = 0;
         m_pendingMethod.clear();
         m_pendingTarget.clear();
-        port = m_balloons;
     }
     port->hide();
+}
+
+std::shared_ptr<BalloonPort> TrayNotifier::balloonPortLocked() const
+{
+    if (!m_balloons || (m_balloons->needsIcon() && !m_iconAdded))
+        return nullptr;
+    return m_balloons;
 }
 
 bool TrayNotifier::IsTargetOnScreen(std::string_view method, std::string_view target)

@@ -163,6 +163,10 @@ private:
     void configureTray(const QVariantMap& texts);
     void setOpenTargets(const QVariantMap& targets);
     void sendToApplication(const QString& method, const QVariant& argument);
+    // Under m_mutex: the balloon port while a balloon can be shown or
+    // removed (a port that shows from the icon needs the icon added), else
+    // null.
+    std::shared_ptr<BalloonPort> balloonPortLocked() const;
 
     mutable std::mutex m_mutex;
     bool m_setUp = false;
