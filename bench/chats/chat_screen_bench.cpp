@@ -40,20 +40,6 @@ using mervanta::test::OpenAccounts;
 
 namespace {
 
-// A field of /proc/self/status in MiB ("VmRSS", "RssAnon").
-double statusMiB(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray prefix = QByteArray(field) + ':';
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return 0;
-}
-
 int liveDelegates(QQuickItem* list)
 {
     QQuickItem* content = list->property("contentItem").value<QQuickItem*>();

@@ -34,6 +34,10 @@ int envInt(const char* name, int fallback);
 // nearest rank; 0 without values.
 double percentile(std::vector<double> values, double p);
 
+// A field of /proc/self/status in MiB ("VmRSS", "VmHWM", "RssAnon"); 0 when
+// it cannot be read.
+double statusMiB(const char* field);
+
 // Renders one frame of `window` (waiting at most 5 s), then deletes what
 // was queued for deletion meanwhile, as the event loop does; its time in ms.
 double renderFrame(QQuickWindow& window);
