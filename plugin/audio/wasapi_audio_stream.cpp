@@ -135,26 +135,40 @@ struct StartedClient {
     }
 };
 
+// A run's client in the stream's format, with the enumerator and the device
+// it came from, released in the reverse order.
+struct OpenClient {
+    Com<IMMDeviceEnumerator> enumerator;
+    Com<IMMDevice> device;
+    Com<IAudioClient2> client;
+};
+
+// `initialize` names the initialization in a failure (it differs by
+// direction).
+void openClient(const StreamEndpoint& endpoint, const char* initialize, OpenClient& open)
+{
+    check(CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL, __uuidof(IMMDeviceEnumerator),
+                           open.enumerator.out_void()),
+          "CoCreateInstance(MMDeviceEnumerator)");
+    openEndpoint(open.enumerator.get(), endpoint, open.device.out());
+    activateClient(open.device.get(), endpoint, open.client.out());
+    const WAVEFORMATEX format = streamFormat();
+    check(open.client->Initialize(AUDCLNT_SHAREMODE_SHARED, stream_flags, buffer_duration, 0, &format, nullptr),
+          initialize);
+}
+
 void capture(const StreamEndpoint& endpoint, StreamPort& port)
 {
-    Com<IMMDeviceEnumerator> enumerator;
-    check(CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL, __uuidof(IMMDeviceEnumerator),
-                           enumerator.out_void()),
-          "CoCreateInstance(MMDeviceEnumerator)");
-    Com<IMMDevice> device;
-    openEndpoint(enumerator.get(), endpoint, device.out());
-    Com<IAudioClient2> client;
-    activateClient(device.get(), endpoint, client.out());
-    const WAVEFORMATEX format = streamFormat();
-    check(client->Initialize(AUDCLNT_SHAREMODE_SHARED, stream_flags, buffer_duration, 0, &format, nullptr),
-          "IAudioClient::Initialize (capture)");
+    OpenClient open;
+    openClient(endpoint, "IAudioClient::Initialize (capture)", open);
+    IAudioClient2* const client = open.client.get();
     Com<IAudioCaptureClient> service;
     check(client->GetService(__uuidof(IAudioCaptureClient), service.out_void()), "GetService(IAudioCaptureClient)");
     // Declared after the service, so the client stops before the service
     // goes.
     StartedClient started;
     check(client->Start(), "IAudioClient::Start (capture)");
-    started.client = client.get();
+    started.client = client;
     port.started();
     while (port.streaming()) {
         port.pause(std::chrono::milliseconds(poll_period_ms));
@@ -174,17 +188,9 @@ void capture(const StreamEndpoint& endpoint, StreamPort& port)
 
 void render(const StreamEndpoint& endpoint, StreamPort& port)
 {
-    Com<IMMDeviceEnumerator> enumerator;
-    check(CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL, __uuidof(IMMDeviceEnumerator),
-                           enumerator.out_void()),
-          "CoCreateInstance(MMDeviceEnumerator)");
-    Com<IMMDevice> device;
-    openEndpoint(enumerator.get(), endpoint, device.out());
-    Com<IAudioClient2> client;
-    activateClient(device.get(), endpoint, client.out());
-    const WAVEFORMATEX format = streamFormat();
-    check(client->Initialize(AUDCLNT_SHAREMODE_SHARED, stream_flags, buffer_duration, 0, &format, nullptr),
-          "IAudioClient::Initialize (render)");
+    OpenClient open;
+    openClient(endpoint, "IAudioClient::Initialize (render)", open);
+    IAudioClient2* const client = open.client.get();
     UINT32 buffer_frames = 0;
     check(client->GetBufferSize(&buffer_frames), "GetBufferSize");
     Com<IAudioRenderClient> service;
@@ -196,7 +202,7 @@ void render(const StreamEndpoint& endpoint, StreamPort& port)
         service->ReleaseBuffer(buffer_frames, AUDCLNT_BUFFERFLAGS_SILENT);
     StartedClient started;
     check(client->Start(), "IAudioClient::Start (render)");
-    started.client = client.get();
+    started.client = client;
     port.started();
     while (port.streaming()) {
         port.pause(std::chrono::milliseconds(poll_period_ms));
