@@ -82,9 +82,13 @@ size_t ByteReader::readByteCount()
 
 std::string ByteReader::readText()
 {
+    return std::string(readTextView());
+}
+
+std::string_view ByteReader::readTextView()
+{
     const size_t count = readByteCount();
-    const uint8_t* p = take(count);
-    std::string text(reinterpret_cast<const char*>(p), count);
+    const std::string_view text(reinterpret_cast<const char*>(take(count)), count);
     if (!isValidUtf8(text))
         throw DecodeError("malformed UTF-8 in text");
     return text;

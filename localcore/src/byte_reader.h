@@ -28,6 +28,9 @@ public:
     uint64_t readU64();
     double readF64();
     std::string readText();
+    // A text as readText checks it, left where it lies: valid as long as the
+    // bytes read are.
+    std::string_view readTextView();
     std::vector<uint8_t> readBytes();
     // 16 bytes in textual order, written as bytes (count 16 first).
     std::array<uint8_t, 16> readUuid();

@@ -43,6 +43,9 @@ public:
     void writeHandle(const void* address, int32_t sizeHint);
     void writeRaw(std::span<const uint8_t> bytes) { m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end()); }
 
+    // Room for `size` bytes in all, so writing a large value copies it once.
+    void reserve(size_t size) { m_bytes.reserve(size); }
+
     const std::vector<uint8_t>& bytes() const { return m_bytes; }
     std::vector<uint8_t> take() { return std::move(m_bytes); }
     size_t size() const { return m_bytes.size(); }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace localcore {
 
@@ -48,6 +49,12 @@ public:
     StreamSink::Ptr sink();
     bool hasSink() const { return m_sink != nullptr; }
 
+    // Synchronous calls: the whole answer (action byte first) held elsewhere,
+    // handed to the application as it stands and kept alive until the
+    // application frees it. What the result writer holds is then not sent.
+    void answerWith(std::shared_ptr<const std::vector<uint8_t>> answer) { m_answer = std::move(answer); }
+    const std::shared_ptr<const std::vector<uint8_t>>& heldAnswer() const { return m_answer; }
+
 private:
     CoreObject* findHandle(uint64_t address, HandleType type);
     HandleRegistry& handles();
@@ -58,6 +65,7 @@ private:
     ByteWriter& m_result;
     std::shared_ptr<SerialQueue> m_streamQueue;
     StreamSink::Ptr m_sink;
+    std::shared_ptr<const std::vector<uint8_t>> m_answer;
 };
 
 } // namespace localcore

@@ -54,9 +54,13 @@ void ConversationFunctions::get(Call& call)
     const ConversationStore::Window& window = conversation->window;
     const int64_t offset = index - window.first;
     const bool loaded = index >= 0 && offset >= 0 && offset < static_cast<int64_t>(window.items.size());
-    call.result().writeOptionPresent(loaded);
-    if (loaded)
-        call.result().writeRaw(window.items[static_cast<size_t>(offset)]);
+    if (!loaded) {
+        call.result().writeOptionPresent(false);
+        return;
+    }
+    // The snapshot's bytes are the answer as they stand: no copy of the item.
+    const ConversationStore::SharedItem& item = window.items[static_cast<size_t>(offset)];
+    call.answerWith(std::shared_ptr<const std::vector<uint8_t>>(item, &item->answer));
 }
 
 void ConversationFunctions::length(Call& call)

@@ -31,7 +31,9 @@ void readHead(ByteReader& reader, ConversationItemData& item)
     item.read = reader.readBool();
 }
 
-void writeHead(ByteWriter& writer, const ConversationItemData& item)
+// The fields before the reply target, with the payload's wire form given;
+// returns where the payload starts.
+size_t writeHead(ByteWriter& writer, const ConversationItemData& item, std::span<const uint8_t> payload)
 {
     writer.writeUuid(item.id.bytes());
     writer.writeOptionPresent(item.sender.has_value());
@@ -42,8 +44,10 @@ void writeHead(ByteWriter& writer, const ConversationItemData& item)
     writer.writeBool(item.edited);
     writer.writeBool(item.forwarded);
     writer.writeDateTime(item.timestamp);
-    item.payload.write(writer);
+    const size_t payloadAt = writer.size();
+    writer.writeRaw(payload);
     writer.writeBool(item.read);
+    return payloadAt;
 }
 
 std::vector<std::pair<Uuid, std::string>> readReactions(ByteReader& reader)
@@ -71,10 +75,16 @@ void writeReactions(ByteWriter& writer, const std::vector<std::pair<Uuid, std::s
 
 void ConversationItemData::write(ByteWriter& writer) const
 {
-    writeHead(writer, *this);
+    writeWithPayload(writer, payload.bytes());
+}
+
+size_t ConversationItemData::writeWithPayload(ByteWriter& writer, std::span<const uint8_t> payloadBytes) const
+{
+    const size_t payloadAt = writeHead(writer, *this, payloadBytes);
     writer.writeOptionPresent(!replyTo.empty());
     writer.writeRaw(replyTo);
     writeReactions(writer, reactions);
+    return payloadAt;
 }
 
 std::vector<uint8_t> ConversationItemData::encoded() const
@@ -97,7 +107,7 @@ ConversationItemData ConversationItemData::readItem(ByteReader& reader)
         while (answersAnother) {
             ConversationItemData inner;
             readHead(reader, inner);
-            writeHead(reply, inner);
+            writeHead(reply, inner, inner.payload.bytes());
             answersAnother = reader.readOptionPresent();
             reply.writeOptionPresent(answersAnother);
             ++depth;

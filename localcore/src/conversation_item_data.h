@@ -47,6 +47,9 @@ struct ConversationItemData {
     std::vector<std::pair<Uuid, std::string>> reactions;
 
     void write(ByteWriter& writer) const;
+    // Writes the item with `payload` (a payload's wire form) in place of
+    // its own; returns where the payload starts in the writer.
+    size_t writeWithPayload(ByteWriter& writer, std::span<const uint8_t> payload) const;
     std::vector<uint8_t> encoded() const;
 
     // Reads an item as the application passes it back (an argument of a

@@ -105,9 +105,12 @@ void ConversationListFunctions::get(Call& call)
     std::vector<ConversationStore::ListRow> now;
     const std::vector<ConversationStore::ListRow>& rows = conversationRowsOf(*list, now);
     const bool present = index >= 0 && index < static_cast<int64_t>(rows.size());
-    call.result().writeOptionPresent(present);
-    if (present)
-        call.result().writeRaw(rows[static_cast<size_t>(index)].entry);
+    if (!present) {
+        call.result().writeOptionPresent(false);
+        return;
+    }
+    // The row's answer as it stands: no copy of its item.
+    call.answerWith(rows[static_cast<size_t>(index)].entry);
 }
 
 void ConversationListFunctions::getByUid(Call& call)

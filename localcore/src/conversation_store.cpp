@@ -4,6 +4,8 @@
 #include "attachment_store.h"
 #include "contact_book.h"
 #include "decode_error.h"
+#include "messaging_abi.h"
+#include "sqlite_statement.h"
 #include "mail_balloons.h"
 #include "registered_notification_provider.h"
 #include "wall_clock.h"
@@ -62,6 +64,10 @@ CREATE TABLE IF NOT EXISTS conversation_outbox(
 
 constexpr const char* kItemColumns = "seq, conversation, id, sender, direction, status, edited, forwarded, timestamp, "
                                      "payload, read, reply_id, reply";
+
+// The columns a RowHead holds, in its order.
+constexpr const char* kHeadColumns =
+    "seq, conversation, id, sender, direction, status, edited, forwarded, timestamp, read, reply_id";
 
 // Reply chains are rebuilt from this profile's own items down to this depth;
 // deeper targets keep the bytes they arrived with.
@@ -208,6 +214,23 @@ struct ConversationStore::StoredRow {
     }
 };
 
+ConversationStore::RowHead ConversationStore::RowHead::fromRow(const SqliteStatement& s)
+{
+    RowHead head;
+    head.seq = s.integer(0);
+    head.conversation = Uuid::parse(s.text(1)).value_or(Uuid());
+    head.id = Uuid::parse(s.text(2)).value_or(Uuid());
+    head.sender = optionalUuid(s.optionalText(3));
+    head.direction = s.integer(4);
+    head.status = s.integer(5);
+    head.edited = s.integer(6) != 0;
+    head.forwarded = s.integer(7) != 0;
+    head.timestamp = s.integer(8);
+    head.read = s.integer(9) != 0;
+    head.replyId = optionalUuid(s.optionalText(10));
+    return head;
+}
+
 void ConversationStore::setSendLimitChecked(bool checked)
 {
     s_sendLimitChecked.store(checked);
@@ -291,27 +314,166 @@ ConversationStore::StoredRow ConversationStore::requireItem(const Uuid& conversa
     return *row;
 }
 
-std::vector<uint8_t> ConversationStore::encodeRow(const StoredRow& row, int depth)
+std::optional<ConversationStore::RowHead> ConversationStore::headOf(const Uuid& itemId)
 {
-    ConversationItemData item = row.item;
+    std::lock_guard lock(m_session->mutex());
+    SqliteStatement select =
+        m_session->db().prepare(std::string("SELECT ") + kHeadColumns + " FROM conversation_items WHERE id = ?1");
+    select.bind(1, itemId.toString());
+    if (!select.step())
+        return std::nullopt;
+    return RowHead::fromRow(select);
+}
+
+ConversationStore::SharedItem ConversationStore::encodedItem(const RowHead& head, int depth)
+{
+    CachedEncoding made;
+    made.head = head;
     {
         std::lock_guard lock(m_session->mutex());
         SqliteStatement select = m_session->db().prepare(
             "SELECT user, reaction FROM conversation_reactions WHERE item = ?1 ORDER BY rowid");
-        select.bind(1, item.id.toString());
+        select.bind(1, head.id.toString());
         while (select.step()) {
             if (const std::optional<Uuid> user = Uuid::parse(select.text(0)))
                 if (const std::optional<std::vector<uint8_t>> reaction = Crypto::open(m_session->key(), select.blob(1)))
-                    item.reactions.emplace_back(*user, std::string(reaction->begin(), reaction->end()));
+                    made.reactions.emplace_back(*user, std::string(reaction->begin(), reaction->end()));
         }
     }
     // The answered item as this profile has it now, else as it arrived.
-    if (row.replyId && depth < kMaxReplyDepth) {
-        if (const std::optional<StoredRow> target = rowOf(*row.replyId))
-            item.replyTo = encodeRow(*target, depth + 1);
+    SharedItem answered;
+    if (head.replyId && depth < kMaxReplyDepth) {
+        if (const std::optional<RowHead> target = headOf(*head.replyId))
+            answered = encodedItem(*target, depth + 1);
     }
-    return item.encoded();
+    made.answered = answered;
+    made.answers = answered != nullptr;
+    const auto sameOwner = [](const std::weak_ptr<const EncodedItem>& a, const std::weak_ptr<const EncodedItem>& b) {
+        return !a.owner_before(b) && !b.owner_before(a);
+    };
+
+    // An earlier encoding of the item: the answer when nothing it shows
+    // changed, else still the source of its payload (an entry is dropped
+    // when the payload changes).
+    SharedItem earlier;
+    uint64_t generation = 0;
+    {
+        std::unique_lock lock(m_encodingsMutex);
+        for (;;) {
+            const auto known = m_encodings.find(head.seq);
+            if (known != m_encodings.end()) {
+                const CachedEncoding& cached = known->second;
+                earlier = cached.encoded.lock();
+                if (earlier && cached.head == head && cached.reactions == made.reactions &&
+                    cached.answers == made.answers && (!made.answers || sameOwner(cached.answered, made.answered)))
+                    return earlier;
+            }
+            if (!m_encoding.contains(head.seq))
+                break;
+            earlier.reset();
+            m_encoded.wait(lock);
+        }
+        m_encoding.insert(head.seq);
+        generation = m_encodingGeneration;
+    }
+    struct Done {
+        ConversationStore& store;
+        int64_t seq;
+        ~Done()
+        {
+            std::lock_guard lock(store.m_encodingsMutex);
+            store.m_encoding.erase(seq);
+            store.m_encoded.notify_all();
+        }
+    } done{*this, head.seq};
+
+    ConversationItemData item;
+    item.id = head.id;
+    item.sender = head.sender;
+    item.direction = head.direction == ConversationItemData::Outgoing ? ConversationItemData::Outgoing
+                                                                      : ConversationItemData::Incoming;
+    item.status = head.status >= 0 && head.status < ConversationItemData::kStatusCount
+                      ? static_cast<ConversationItemData::Status>(head.status)
+                      : ConversationItemData::BadContents;
+    item.edited = head.edited;
+    item.forwarded = head.forwarded;
+    item.timestamp = head.timestamp;
+    item.read = head.read;
+    item.reactions = made.reactions;
+
+    std::optional<std::vector<uint8_t>> sealedReply;
+    bool unreadable = false;
+    if (!earlier || !answered) {
+        // Read sealed under the database's lock, opened outside it.
+        std::vector<uint8_t> sealedPayload;
+        {
+            std::lock_guard lock(m_session->mutex());
+            SqliteStatement select = m_session->db().prepare(
+                earlier ? "SELECT NULL, reply FROM conversation_items WHERE seq = ?1"
+                        : "SELECT payload, reply FROM conversation_items WHERE seq = ?1");
+            select.bind(1, head.seq);
+            if (select.step()) {
+                if (!earlier)
+                    sealedPayload = select.blob(0);
+                if (!answered && !select.isNull(1))
+                    sealedReply = select.blob(1);
+            }
+        }
+        if (!earlier) {
+            try {
+                std::optional<std::vector<uint8_t>> payload = Crypto::open(m_session->key(), sealedPayload);
+                if (!payload)
+                    throw DecodeError("the stored payload does not open with the profile key");
+                std::vector<uint8_t>().swap(sealedPayload);
+                item.payload = ItemPayload::fromBytes(std::move(*payload));
+            } catch (const DecodeError&) {
+                item.payload = ItemPayload::deleted();
+                item.status = ConversationItemData::BadContents;
+                unreadable = true;
+            }
+        }
+    }
+    if (answered)
+        item.replyTo.assign(answered->item().begin(), answered->item().end());
+    else if (sealedReply)
+        item.replyTo = Crypto::open(m_session->key(), *sealedReply).value_or(std::vector<uint8_t>());
+    // A payload found unreadable before stays so.
+    if (earlier && earlier->unreadable)
+        item.status = ConversationItemData::BadContents;
+    const std::span<const uint8_t> payload = earlier ? earlier->payload() : std::span<const uint8_t>(item.payload.bytes());
+    ByteWriter writer;
+    writer.reserve(EncodedItem::kAnswerHead + 64 + payload.size() + item.replyTo.size());
+    writer.writeU8(MESSAGING_ACTION_OK);
+    writer.writeOptionPresent(true);
+    auto encoded = std::make_shared<EncodedItem>();
+    encoded->payloadAt = item.writeWithPayload(writer, payload);
+    encoded->payloadSize = payload.size();
+    encoded->unreadable = unreadable || (earlier && earlier->unreadable);
+    encoded->answer = writer.take();
+    made.encoded = encoded;
+    earlier.reset();
+
+    std::lock_guard lock(m_encodingsMutex);
+    // Bytes read before a payload changed are not kept.
+    if (generation == m_encodingGeneration) {
+        // Encodings no snapshot holds any more are swept now and then.
+        if (m_encodings.size() >= 1024 && m_encodings.size() % 1024 == 0)
+            std::erase_if(m_encodings, [](const auto& entry) { return entry.second.encoded.expired(); });
+        m_encodings[head.seq] = std::move(made);
+    }
+    return encoded;
 }
+
+void ConversationStore::forgetEncodings(const std::optional<Uuid>& itemId)
+{
+    std::lock_guard lock(m_encodingsMutex);
+    ++m_encodingGeneration;
+    if (itemId)
+        std::erase_if(m_encodings, [&](const auto& entry) { return entry.second.head.id == *itemId; });
+    else
+        m_encodings.clear();
+}
+
 
 std::vector<ConversationStore::ListRow> ConversationStore::listRows()
 {
@@ -345,24 +507,44 @@ std::vector<ConversationStore::ListRow> ConversationStore::listRows()
     }
     std::vector<ListRow> rows;
     for (const Counted& c : counted) {
-        std::optional<StoredRow> last;
+        std::optional<RowHead> last;
         {
             std::lock_guard lock(m_session->mutex());
-            SqliteStatement select = m_session->db().prepare(std::string("SELECT ") + kItemColumns +
+            SqliteStatement select = m_session->db().prepare(std::string("SELECT ") + kHeadColumns +
                                                              " FROM conversation_items WHERE seq = ?1");
             select.bind(1, c.newest);
             if (select.step())
-                last = StoredRow::read(select, m_session->key());
+                last = RowHead::fromRow(select);
         }
         if (!last)
             continue;
-        ByteWriter entry;
-        entry.writeUuid(c.uid.bytes());
-        entry.writeRaw(encodeRow(*last, 0));
-        entry.writeI64(c.unread);
-        entry.writeI64(c.missed);
-        entry.writeI64(c.other);
-        rows.push_back({c.uid, entry.take(), c.unread, c.missed});
+        ListRow row{c.uid, encodedItem(*last, 0), c.unread, c.missed, c.other, nullptr};
+        const std::weak_ptr<const EncodedItem> item = row.last;
+        {
+            std::lock_guard lock(m_encodingsMutex);
+            const auto known = m_entries.find(last->seq);
+            if (known != m_entries.end() && !known->second.last.owner_before(item) &&
+                !item.owner_before(known->second.last) && known->second.unread == c.unread &&
+                known->second.missedCalls == c.missed && known->second.otherUnread == c.other)
+                row.entry = known->second.entry.lock();
+        }
+        if (!row.entry) {
+            ByteWriter entry;
+            entry.reserve(EncodedItem::kAnswerHead + 20 + row.last->item().size() + 24);
+            entry.writeU8(MESSAGING_ACTION_OK);
+            entry.writeOptionPresent(true);
+            entry.writeUuid(c.uid.bytes());
+            entry.writeRaw(row.last->item());
+            entry.writeI64(c.unread);
+            entry.writeI64(c.missed);
+            entry.writeI64(c.other);
+            row.entry = std::make_shared<const std::vector<uint8_t>>(entry.take());
+            std::lock_guard lock(m_encodingsMutex);
+            if (m_entries.size() >= 1024 && m_entries.size() % 1024 == 0)
+                std::erase_if(m_entries, [](const auto& known) { return known.second.entry.expired(); });
+            m_entries[last->seq] = {item, c.unread, c.missed, c.other, row.entry};
+        }
+        rows.push_back(std::move(row));
     }
     return rows;
 }
@@ -371,18 +553,18 @@ ConversationStore::Window ConversationStore::window(const Uuid& conversation, st
                                                     int64_t count)
 {
     Window result;
-    std::vector<StoredRow> rows;
+    std::vector<RowHead> rows;
     {
         std::lock_guard lock(m_session->mutex());
         SqliteStatement length = m_session->db().prepare("SELECT item_count FROM conversations WHERE uid = ?1");
         length.bind(1, conversation.toString());
         result.length = length.step() ? length.integer(0) : 0;
         SqliteStatement select = m_session->db().prepare(
-            std::string("SELECT ") + kItemColumns + " FROM conversation_items WHERE conversation = ?1" +
+            std::string("SELECT ") + kHeadColumns + " FROM conversation_items WHERE conversation = ?1" +
             (fromSeq ? " AND seq >= ?2 ORDER BY seq" : " ORDER BY seq DESC LIMIT ?2"));
         select.bind(1, conversation.toString()).bind(2, fromSeq ? *fromSeq : std::max<int64_t>(count, 0));
         while (select.step())
-            rows.push_back(StoredRow::read(select, m_session->key()));
+            rows.push_back(RowHead::fromRow(select));
     }
     if (!fromSeq)
         std::reverse(rows.begin(), rows.end());
@@ -390,8 +572,8 @@ ConversationStore::Window ConversationStore::window(const Uuid& conversation, st
     if (!rows.empty())
         result.firstSeq = rows.front().seq;
     result.items.reserve(rows.size());
-    for (const StoredRow& row : rows)
-        result.items.push_back(encodeRow(row, 0));
+    for (const RowHead& row : rows)
+        result.items.push_back(encodedItem(row, 0));
     return result;
 }
 
@@ -541,6 +723,7 @@ bool ConversationStore::updatePayload(const Uuid& itemId, const ItemPayload& pay
             .bind(4, itemId.toString())
             .run();
     }
+    forgetEncodings(itemId);
     publish(row->conversation);
     return true;
 }
@@ -708,6 +891,7 @@ void ConversationStore::editText(const Uuid& conversation, const Uuid& itemId, c
             .bind(2, itemId.toString())
             .run();
     }
+    forgetEncodings(itemId);
     publish(conversation);
     ByteWriter body;
     body.writeText(text);
@@ -779,6 +963,7 @@ void ConversationStore::removeForEveryone(const Uuid& conversation, const Uuid& 
             db.prepare("DELETE FROM conversation_reactions WHERE item = ?1").bind(1, itemId.toString()).run();
         });
     }
+    forgetEncodings(itemId);
     publish(conversation);
     post(recipientsOf(conversation), DeliveryQueue::Removal, itemId,
          isGroup(conversation) ? std::optional(conversation) : std::nullopt, {});
@@ -798,6 +983,7 @@ void ConversationStore::removeHere(const Uuid& conversation, const Uuid& itemId)
                 db.prepare(sql).bind(1, itemId.toString()).run();
         });
     }
+    forgetEncodings(itemId);
     publish(conversation);
 }
 
@@ -815,6 +1001,7 @@ void ConversationStore::clear(const Uuid& conversation)
                 db.prepare(sql).bind(1, conversation.toString()).run();
         });
     }
+    forgetEncodings(std::nullopt);
     publish(conversation);
 }
 
@@ -836,14 +1023,17 @@ void ConversationStore::setHidden(const Uuid& conversation, bool hidden)
 void ConversationStore::setLastReadForward(const Uuid& conversation, const Uuid& itemId)
 {
     std::lock_guard lock(m_mutex);
-    const StoredRow row = requireItem(conversation, itemId);
+    // Its place only: the payload is not read.
+    const std::optional<RowHead> row = headOf(itemId);
+    if (!row || row->conversation != conversation)
+        throw CallError::coreError("the conversation has no item with this id");
     {
         std::lock_guard dbLock(m_session->mutex());
         m_session->db()
             .prepare("UPDATE conversation_items SET read = 1"
                      " WHERE conversation = ?1 AND direction = 0 AND read = 0 AND seq <= ?2")
             .bind(1, conversation.toString())
-            .bind(2, row.seq)
+            .bind(2, row->seq)
             .run();
     }
     publish(conversation);
@@ -1001,6 +1191,7 @@ bool ConversationStore::apply(const DeliveryQueue::Delivery& delivery, std::vect
                         .run();
             });
         }
+        forgetEncodings(delivery.item);
         changed.push_back(row->conversation);
         return true;
     }

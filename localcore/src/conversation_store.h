@@ -11,11 +11,16 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
+#include <condition_variable>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace localcore {
 
+class SqliteStatement;
 
 
 // The conversations of one signed-in session: one per contact and one per
@@ -97,11 +102,37 @@ public:
 
     // --- used by the conversation handles ---
 
+    // An item encoded once and shared by every snapshot and stream that shows
+    // it until it changes. Its bytes are laid out as the answer of a getter
+    // that found the item (the success byte and the presence byte, then the
+    // item), so a getter hands them over without a copy.
+    struct EncodedItem {
+        static constexpr size_t kAnswerHead = 2;
+        std::vector<uint8_t> answer;
+        // Where the payload's wire form lies in `answer`.
+        size_t payloadAt = 0;
+        size_t payloadSize = 0;
+        // The stored payload did not open: shown deleted, as bad contents.
+        bool unreadable = false;
+        std::span<const uint8_t> item() const { return std::span<const uint8_t>(answer).subspan(kAnswerHead); }
+        std::span<const uint8_t> payload() const { return std::span<const uint8_t>(answer).subspan(payloadAt, payloadSize); }
+    };
+    using SharedItem = std::shared_ptr<const EncodedItem>;
+
     struct ListRow {
         Uuid uid;
-        std::vector<uint8_t> entry; // the encoded ConversationListEntry
+        SharedItem last; // the newest item
         int64_t unread = 0;
         int64_t missedCalls = 0;
+        int64_t otherUnread = 0;
+        // The answer of a getter that found the row (the success byte and the
+        // presence byte, then the encoded ConversationListEntry), made once
+        // and shared by the lists that show it unchanged.
+        std::shared_ptr<const std::vector<uint8_t>> entry;
+        std::span<const uint8_t> entryBytes() const
+        {
+            return std::span<const uint8_t>(*entry).subspan(EncodedItem::kAnswerHead);
+        }
     };
     // The listed conversations (not hidden, with at least one item), the one
     // with the newest item first.
@@ -111,7 +142,7 @@ public:
         int64_t length = 0;
         // Position of the first loaded item; items[i] is at first + i.
         int64_t first = 0;
-        std::vector<std::vector<uint8_t>> items;
+        std::vector<SharedItem> items;
         // Sequence number of the first loaded item.
         std::optional<int64_t> firstSeq;
     };
@@ -153,10 +184,43 @@ public:
 
 private:
     struct StoredRow;
+    // A stored item's columns but its payload and reply bytes.
+    struct RowHead {
+        int64_t seq = 0;
+        Uuid conversation;
+        Uuid id;
+        std::optional<Uuid> sender;
+        int64_t direction = 0;
+        int64_t status = 0;
+        bool edited = false;
+        bool forwarded = false;
+        int64_t timestamp = 0;
+        bool read = false;
+        std::optional<Uuid> replyId;
+        // Reads the columns kHeadColumns names.
+        static RowHead fromRow(const SqliteStatement& s);
+        friend bool operator==(const RowHead&, const RowHead&) = default;
+    };
+    // What an encoding was made from besides the payload and reply bytes:
+    // the row's columns, its reactions and the encoding of the item it
+    // answers.
+    struct CachedEncoding {
+        RowHead head;
+        std::vector<std::pair<Uuid, std::string>> reactions;
+        std::weak_ptr<const EncodedItem> answered;
+        bool answers = false;
+        std::weak_ptr<const EncodedItem> encoded;
+    };
     std::optional<StoredRow> rowOf(const Uuid& itemId);
+    std::optional<RowHead> headOf(const Uuid& itemId);
+    // The item encoded as it is now: taken from an earlier encoding while
+    // nothing it shows changed, else read, opened and encoded (and kept while
+    // a snapshot holds it).
+    SharedItem encodedItem(const RowHead& head, int depth);
+    // Drops what was encoded of an item whose payload changed or that went.
+    void forgetEncodings(const std::optional<Uuid>& itemId);
     // The item of this conversation with that id; fails with a core error.
     StoredRow requireItem(const Uuid& conversation, const Uuid& itemId);
-    std::vector<uint8_t> encodeRow(const StoredRow& row, int depth);
     // Sealed with the profile key, as every payload, reply and reaction is
     // stored.
     std::vector<uint8_t> sealed(std::span<const uint8_t> plain) const;
@@ -184,6 +248,26 @@ private:
     std::shared_ptr<Session> m_session;
     std::shared_ptr<DeliveryQueue> m_queue;
     std::recursive_mutex m_mutex;
+    // Encodings by sequence number, held weakly: an item's bytes live as long
+    // as a snapshot holds them. The generation counts payload changes, so an
+    // encoding made from bytes read before one is not kept.
+    std::mutex m_encodingsMutex;
+    std::unordered_map<int64_t, CachedEncoding> m_encodings;
+    uint64_t m_encodingGeneration = 0;
+    // Items being encoded now: another stream that needs one waits for it
+    // rather than reading and encoding it a second time.
+    std::unordered_set<int64_t> m_encoding;
+    std::condition_variable m_encoded;
+    // List entries by the sequence number of their newest item, held weakly
+    // as the encodings are.
+    struct CachedEntry {
+        std::weak_ptr<const EncodedItem> last;
+        int64_t unread = 0;
+        int64_t missedCalls = 0;
+        int64_t otherUnread = 0;
+        std::weak_ptr<const std::vector<uint8_t>> entry;
+    };
+    std::unordered_map<int64_t, CachedEntry> m_entries;
 };
 
 } // namespace localcore

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <unordered_map>
 
 namespace localcore {
 
@@ -68,6 +70,35 @@ MessagingSyncReply toSyncReply(const std::vector<uint8_t>& message)
     return reply;
 }
 
+// Answers handed to the application by address, each kept alive until the
+// application frees it. Two answers may share one buffer: one entry each.
+struct HeldAnswers {
+    std::mutex mutex;
+    std::unordered_multimap<const uint8_t*, std::shared_ptr<const std::vector<uint8_t>>> held;
+};
+
+HeldAnswers& heldAnswers()
+{
+    // Never freed: the application may free an answer while the process ends.
+    static auto* instance = new HeldAnswers;
+    return *instance;
+}
+
+// Hands an answer over without copying it.
+MessagingSyncReply toSyncReply(std::shared_ptr<const std::vector<uint8_t>> answer)
+{
+    if (answer->empty())
+        return toSyncReply(*answer);
+    MessagingSyncReply reply{};
+    reply.length = static_cast<int32_t>(answer->size());
+    // The application only reads it.
+    reply.data = const_cast<uint8_t*>(answer->data());
+    HeldAnswers& answers = heldAnswers();
+    std::lock_guard lock(answers.mutex);
+    answers.held.emplace(reply.data, std::move(answer));
+    return reply;
+}
+
 } // namespace
 
 Dispatcher::Dispatcher(Core& core) : m_core(core), m_dispatchOrderQueue(std::make_shared<SerialQueue>(core.pool())) {}
@@ -107,17 +138,21 @@ MessagingSyncReply Dispatcher::callSync(int32_t functionId, uint8_t* data, int32
     return toSyncReply(runSync(*entry, data, size));
 }
 
-std::vector<uint8_t> Dispatcher::runSync(const FunctionEntry& entry, const uint8_t* data, size_t length)
+std::shared_ptr<const std::vector<uint8_t>> Dispatcher::runSync(const FunctionEntry& entry, const uint8_t* data,
+                                                                size_t length)
 {
-    return guarded(entry.id, [&] {
+    std::shared_ptr<const std::vector<uint8_t>> held;
+    std::vector<uint8_t> answer = guarded(entry.id, [&] {
         ByteReader args(data, length);
         ByteWriter result;
         result.writeU8(MESSAGING_ACTION_OK);
         Call call(m_core, entry.id, args, result);
         entry.handler(call);
         args.requireEnd();
-        return result.take();
+        held = call.heldAnswer();
+        return held ? std::vector<uint8_t>() : result.take();
     });
+    return held ? held : std::make_shared<const std::vector<uint8_t>>(std::move(answer));
 }
 
 void Dispatcher::callAsync(int32_t functionId, int64_t replyPort, uint8_t* data, int32_t capacity, int32_t length)
@@ -160,8 +195,8 @@ void Dispatcher::callAsync(int32_t functionId, int64_t replyPort, uint8_t* data,
 
 void Dispatcher::runAsync(const FunctionEntry& entry, int64_t replyPort, const uint8_t* data, size_t length)
 {
-    const std::vector<uint8_t> reply = runSync(entry, data, length);
-    m_core.host().postBytes(replyPort, reply);
+    const std::shared_ptr<const std::vector<uint8_t>> reply = runSync(entry, data, length);
+    m_core.host().postBytes(replyPort, *reply);
 }
 
 void Dispatcher::runStream(const FunctionEntry& entry, int64_t replyPort, const uint8_t* data, size_t length,
@@ -183,7 +218,19 @@ void Dispatcher::runStream(const FunctionEntry& entry, int64_t replyPort, const 
 
 void Dispatcher::freeReply(MessagingSyncReply reply)
 {
-    std::free(reply.data);
+    std::shared_ptr<const std::vector<uint8_t>> released;
+    {
+        HeldAnswers& answers = heldAnswers();
+        std::lock_guard lock(answers.mutex);
+        const auto found = answers.held.find(reply.data);
+        if (found != answers.held.end()) {
+            released = std::move(found->second);
+            answers.held.erase(found);
+        }
+    }
+    // Answers not held were copied into a block of their own.
+    if (!released)
+        std::free(reply.data);
 }
 
 } // namespace localcore

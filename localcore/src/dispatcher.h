@@ -34,7 +34,7 @@ public:
     std::optional<std::vector<uint8_t>> lastArgs(int32_t functionId) const;
 
 private:
-    std::vector<uint8_t> runSync(const FunctionEntry& entry, const uint8_t* data, size_t length);
+    std::shared_ptr<const std::vector<uint8_t>> runSync(const FunctionEntry& entry, const uint8_t* data, size_t length);
     void runAsync(const FunctionEntry& entry, int64_t replyPort, const uint8_t* data, size_t length);
     void runStream(const FunctionEntry& entry, int64_t replyPort, const uint8_t* data, size_t length,
                    const std::shared_ptr<SerialQueue>& queue);

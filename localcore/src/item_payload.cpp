@@ -140,7 +140,7 @@ ItemPayload ItemPayload::read(ByteReader& reader)
     case Deleted:
         break;
     case Text:
-        out.writeText(reader.readText());
+        out.writeText(reader.readTextView());
         break;
     case Attachment:
         out.writeUuid(reader.readUuid());
@@ -181,6 +181,14 @@ ItemPayload ItemPayload::read(ByteReader& reader)
 ItemPayload ItemPayload::fromBytes(std::vector<uint8_t> bytes)
 {
     ByteReader reader(bytes.data(), bytes.size());
+    // A text, however long, is checked where it lies and kept as it is.
+    if (reader.remaining() >= 4 && ByteReader(bytes.data(), 4).readI32() == Text) {
+        reader.readUnionTag(kTagCount);
+        reader.readTextView();
+        if (!reader.atEnd())
+            throw DecodeError("payload followed by stray bytes");
+        return {Text, std::move(bytes)};
+    }
     ItemPayload payload = read(reader);
     if (!reader.atEnd())
         throw DecodeError("payload followed by stray bytes");

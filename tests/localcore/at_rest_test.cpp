@@ -166,8 +166,8 @@ private slots:
         // The recipient has all of it, and can open the attachment.
         const auto benItems = [&] {
             std::vector<ConversationItemData> items;
-            for (const std::vector<uint8_t>& bytes : benChats.window(ann->account(), std::nullopt, 100).items) {
-                ByteReader reader(bytes.data(), bytes.size());
+            for (const ConversationStore::SharedItem& encoded : benChats.window(ann->account(), std::nullopt, 100).items) {
+                ByteReader reader(encoded->item());
                 items.push_back(ConversationItemData::readItem(reader));
             }
             return items;
@@ -188,9 +188,9 @@ private slots:
         // The sender learns of the delivery (a receipt sealed to it).
         QVERIFY(waitFor(
             [&] {
-                const std::vector<std::vector<uint8_t>> items = annChats.window(ben->account(), std::nullopt, 2).items;
-                return std::all_of(items.begin(), items.end(), [](const std::vector<uint8_t>& bytes) {
-                    ByteReader reader(bytes);
+                const std::vector<ConversationStore::SharedItem> items = annChats.window(ben->account(), std::nullopt, 2).items;
+                return std::all_of(items.begin(), items.end(), [](const ConversationStore::SharedItem& encoded) {
+                    ByteReader reader(encoded->item());
                     return ConversationItemData::readItem(reader).status == ConversationItemData::Delivered;
                 });
             },
@@ -331,8 +331,8 @@ private slots:
         QCOMPARE(profile->state(), LocalProfile::State::Open);
         const std::shared_ptr<Session> reopened = profile->session();
         ConversationStore& reread = *ConversationStore::of(reopened);
-        const std::vector<uint8_t> stored = reread.window(gus->account(), std::nullopt, 10).items.front();
-        ByteReader reader(stored);
+        const ConversationStore::SharedItem stored = reread.window(gus->account(), std::nullopt, 10).items.front();
+        ByteReader reader(stored->item());
         const ConversationItemData data = ConversationItemData::readItem(reader);
         QCOMPARE(data.payload.textContents(), std::optional(oldText));
         QCOMPARE(data.reactions.size(), size_t(1));

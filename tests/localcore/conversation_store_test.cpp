@@ -101,7 +101,8 @@ std::optional<Counters> countersOf(ConversationStore& store, const Uuid& uid)
 {
     for (const ConversationStore::ListRow& row : store.listRows()) {
         if (row.uid == uid) {
-            ByteReader tail(row.entry.data() + row.entry.size() - 24, 24);
+            const std::span<const uint8_t> entry = row.entryBytes();
+            ByteReader tail(entry.data() + entry.size() - 24, 24);
             Counters c;
             c.unread = tail.readI64();
             c.missed = tail.readI64();
@@ -113,13 +114,19 @@ std::optional<Counters> countersOf(ConversationStore& store, const Uuid& uid)
 }
 
 // The items of a conversation, oldest first.
+ConversationItemData decoded(const ConversationStore::SharedItem& encoded)
+{
+    ByteReader reader(encoded->item());
+    ConversationItemData item = ConversationItemData::readItem(reader);
+    reader.requireEnd();
+    return item;
+}
+
 std::vector<ConversationItemData> itemsOf(ConversationStore& store, const Uuid& conversation)
 {
     std::vector<ConversationItemData> items;
-    for (const std::vector<uint8_t>& bytes : store.window(conversation, std::nullopt, 1000).items) {
-        ByteReader reader(bytes.data(), bytes.size());
-        items.push_back(ConversationItemData::readItem(reader));
-    }
+    for (const ConversationStore::SharedItem& encoded : store.window(conversation, std::nullopt, 1000).items)
+        items.push_back(decoded(encoded));
     return items;
 }
 
@@ -403,6 +410,102 @@ private slots:
         post(*m_ben, toAnn, DeliveryQueue::Reaction, id, late.bytes());
         ann.receive();
         QVERIFY(reactionsAt(ann, toBen).empty());
+    }
+
+    // Snapshots share an item's encoding, and lists a row's entry, while
+    // nothing they show changed. A window and a list made while older ones
+    // still hold theirs show each change byte for byte as ones made with none
+    // alive do: an edit (also one that leaves every other column as it was),
+    // the copy of the answered item inside a reply, a reaction, the read flag
+    // (and the row's unread count), an edit from the peer, a removal. What
+    // nothing changed is the very same bytes.
+    void sharedEncodingsFollowEveryChange()
+    {
+        ConversationStore& ann = *ConversationStore::of(m_ann);
+        ConversationStore& ben = *ConversationStore::of(m_ben);
+        const Uuid toBen = m_ben->account(), toAnn = m_ann->account();
+        const Uuid asked = ann.send(toBen, ItemPayload::text("asked"));
+        QVERIFY(settle({&ann, &ben}, [&] { return itemWithId(ben, toAnn, asked).has_value(); }));
+        const Uuid answer = ben.send(toAnn, ItemPayload::text("answer"), itemWithId(ben, toAnn, asked));
+        QVERIFY(settle({&ann, &ben}, [&] { return itemWithId(ann, toBen, answer).has_value(); }));
+
+        const auto answered = [](const ConversationItemData& reply) {
+            ByteReader reader(reply.replyTo);
+            return ConversationItemData::readItem(reader);
+        };
+        struct Step {
+            const char* name;
+            std::function<void()> change;
+            std::function<bool(const ConversationItemData& asked, const ConversationItemData& answer)> shows;
+        };
+        const std::vector<Step> steps = {
+            {"edited", [&] { ann.editText(toBen, asked, "asked again"); },
+             [&](const auto& a, const auto& r) {
+                 return a.payload == ItemPayload::text("asked again") && answered(r).payload == a.payload;
+             }},
+            {"edited again, no other column changes", [&] { ann.editText(toBen, asked, "asked once more"); },
+             [&](const auto& a, const auto& r) {
+                 return a.payload == ItemPayload::text("asked once more") && answered(r).payload == a.payload;
+             }},
+            {"reacted to", [&] { ann.react(toBen, asked, std::string("👍")); },
+             [&](const auto& a, const auto& r) {
+                 return a.reactions.size() == 1 && answered(r).reactions.size() == 1;
+             }},
+            {"read", [&] { ann.setLastReadForward(toBen, answer); },
+             [](const auto&, const auto& r) { return r.read; }},
+            {"edited by its sender",
+             [&] {
+                 ben.editText(toAnn, answer, "answer, edited");
+                 QVERIFY(settle({&ann, &ben}, [&] { return itemWithId(ann, toBen, answer)->edited; }));
+             },
+             [](const auto&, const auto& r) { return r.payload == ItemPayload::text("answer, edited"); }},
+            {"removed for everyone", [&] { ann.removeForEveryone(toBen, asked); },
+             [&](const auto& a, const auto& r) {
+                 return a.payload == ItemPayload::deleted() && answered(r).payload == ItemPayload::deleted();
+             }},
+        };
+
+        const auto itemIn = [](const ConversationStore::Window& window, const Uuid& id) {
+            for (const ConversationStore::SharedItem& encoded : window.items) {
+                if (const ConversationItemData item = decoded(encoded); item.id == id)
+                    return item;
+            }
+            throw std::runtime_error("the item is not in the window");
+        };
+        const auto entryOf = [&](const std::vector<ConversationStore::ListRow>& rows) {
+            for (const ConversationStore::ListRow& row : rows) {
+                if (row.uid == toBen)
+                    return row.entry;
+            }
+            throw std::runtime_error("the conversation is not listed");
+        };
+        ConversationStore::Window held = ann.window(toBen, std::nullopt, 1000);
+        std::vector<ConversationStore::ListRow> heldRows = ann.listRows();
+        QVERIFY(entryOf(ann.listRows()) == entryOf(heldRows));
+        const ConversationStore::Window again = ann.window(toBen, std::nullopt, 1000);
+        QCOMPARE(again.items.size(), held.items.size());
+        for (size_t i = 0; i < held.items.size(); ++i)
+            QVERIFY(again.items[i] == held.items[i]);
+
+        for (const Step& step : steps) {
+            step.change();
+            ConversationStore::Window shown = ann.window(toBen, std::nullopt, 1000);
+            std::vector<std::vector<uint8_t>> shownBytes;
+            for (const ConversationStore::SharedItem& encoded : shown.items)
+                shownBytes.push_back(encoded->answer);
+            const std::vector<uint8_t> shownEntry = *entryOf(ann.listRows());
+            held = {};
+            shown = {};
+            heldRows.clear();
+            // Nothing holds an encoding now: every item is read and encoded again.
+            held = ann.window(toBen, std::nullopt, 1000);
+            heldRows = ann.listRows();
+            QVERIFY2(*entryOf(heldRows) == shownEntry, step.name);
+            QCOMPARE(held.items.size(), shownBytes.size());
+            for (size_t i = 0; i < shownBytes.size(); ++i)
+                QVERIFY2(held.items[i]->answer == shownBytes[i], step.name);
+            QVERIFY2(step.shows(itemIn(held, asked), itemIn(held, answer)), step.name);
+        }
     }
 
     void groupItemsComeOnlyFromMembers()
