@@ -4,11 +4,12 @@ namespace localcore {
 
 void TraceLog::record(const char* name, std::initializer_list<Arg> args)
 {
-    Event event{name, 0, {Arg(int64_t{0}), Arg(int64_t{0}), Arg(int64_t{0})}};
+    Event event{name, {0, 0, 0}, {Arg::Kind::Signed, Arg::Kind::Signed, Arg::Kind::Signed}, 0};
     for (const Arg& a : args) {
         if (event.argCount == 3)
             break;
-        event.args[event.argCount++] = a;
+        event.bits[event.argCount] = a.bits;
+        event.kinds[event.argCount++] = a.kind;
     }
     std::lock_guard lock(m_mutex);
     // Room for the whole log at the first event: growing it would copy every
@@ -32,11 +33,10 @@ JsonValue TraceLog::eventsJson() const
         event.set("name", e.name);
         JsonValue args = JsonValue::array();
         for (uint8_t i = 0; i < e.argCount; ++i) {
-            const Arg& a = e.args[i];
-            switch (a.kind) {
-            case Arg::Kind::Signed: args.push(JsonValue::fromI64Exact(static_cast<int64_t>(a.bits))); break;
-            case Arg::Kind::Unsigned: args.push(JsonValue::fromU64(a.bits)); break;
-            case Arg::Kind::Bool: args.push(JsonValue(a.bits != 0)); break;
+            switch (e.kinds[i]) {
+            case Arg::Kind::Signed: args.push(JsonValue::fromI64Exact(static_cast<int64_t>(e.bits[i]))); break;
+            case Arg::Kind::Unsigned: args.push(JsonValue::fromU64(e.bits[i])); break;
+            case Arg::Kind::Bool: args.push(JsonValue(e.bits[i] != 0)); break;
             }
         }
         event.set("args", std::move(args));

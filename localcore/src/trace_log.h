@@ -17,7 +17,7 @@ class TraceLog {
 public:
     // One argument: a signed or an unsigned 64-bit value.
     struct Arg {
-        enum class Kind { Signed, Unsigned, Bool };
+        enum class Kind : uint8_t { Signed, Unsigned, Bool };
         Arg(int64_t v) : bits(static_cast<uint64_t>(v)), kind(Kind::Signed) {}
         Arg(int32_t v) : Arg(static_cast<int64_t>(v)) {}
         Arg(bool v) : bits(v ? 1 : 0), kind(Kind::Bool) {}
@@ -36,13 +36,17 @@ public:
     void clear();
 
 private:
+    // 40 bytes: a scroll through a long chat makes about sixteen calls a row.
     struct Event {
         const char* name;
+        uint64_t bits[3];
+        Arg::Kind kinds[3];
         uint8_t argCount;
-        Arg args[3];
     };
 
     static constexpr size_t kMaxEvents = 200000;
+
+    static_assert(sizeof(Event) == 40);
 
     mutable std::mutex m_mutex;
     std::vector<Event> m_events;
