@@ -1,7 +1,7 @@
 #include "app/input/engine/spell_check_word_list.h"
 
 #include <QFile>
-#include <QTimer>
+#include <QMetaObject>
 
 #include <utility>
 
@@ -16,9 +16,43 @@ void addLine(SpellCheckDictionary& dictionary, QStringView line)
         dictionary.add(trimmed.toString().toLower());
 }
 
+// The English list of the file at `path`; null when it cannot be read.
+// Touches nothing shared, so it may run on any thread.
+std::unique_ptr<SpellCheckDictionary> readEnglish(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return nullptr;
+    // One decode of the whole file, then one pass over its lines: the list
+    // has about a hundred thousand of them.
+    const QString text = QString::fromUtf8(file.readAll());
+    auto dictionary = std::make_unique<SpellCheckDictionary>();
+    dictionary->reserve(text.count(u'\n') + 1);
+    const QStringView all(text);
+    qsizetype start = 0;
+    while (start < all.size()) {
+        qsizetype end = all.indexOf(u'\n', start);
+        if (end < 0)
+            end = all.size();
+        addLine(*dictionary, all.mid(start, end - start));
+        start = end + 1;
+    }
+    return dictionary;
+}
+
 } // namespace
 
-SpellCheckWordList::~SpellCheckWordList() = default;
+SpellCheckWordList::SpellCheckWordList()
+{
+    m_reader.setMaxThreadCount(1);
+}
+
+SpellCheckWordList::~SpellCheckWordList()
+{
+    // A read still running posts its result to this object: it ends first,
+    // and the destruction drops what it posted.
+    m_reader.waitForDone();
+}
 
 SpellCheckWordList& SpellCheckWordList::instance()
 {
@@ -35,23 +69,9 @@ bool SpellCheckWordList::registerEnglish(const QString& path)
 {
     if (m_english)
         return true;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    std::unique_ptr<SpellCheckDictionary> dictionary = readEnglish(path);
+    if (!dictionary)
         return false;
-    // One decode of the whole file, then one pass over its lines: the list
-    // has about a hundred thousand of them and this runs during start-up.
-    const QString text = QString::fromUtf8(file.readAll());
-    auto dictionary = std::make_unique<SpellCheckDictionary>();
-    dictionary->reserve(text.count(u'\n') + 1);
-    const QStringView all(text);
-    qsizetype start = 0;
-    while (start < all.size()) {
-        qsizetype end = all.indexOf(u'\n', start);
-        if (end < 0)
-            end = all.size();
-        addLine(*dictionary, all.mid(start, end - start));
-        start = end + 1;
-    }
     install(std::move(dictionary));
     return true;
 }
@@ -80,13 +100,21 @@ void SpellCheckWordList::requestEnglish()
     if (m_english || m_deferredPath.isEmpty() || m_requested)
         return;
     m_requested = true;
-    // Not inside the request: the checker asking is being built, and its
-    // view is shown before the list is read.
-    QTimer::singleShot(0, this, [this] {
-        const QString path = std::exchange(m_deferredPath, {});
-        const std::function<void()> failed = std::exchange(m_deferredFailed, {});
-        if (!registerEnglish(path) && failed)
-            failed();
+    // Read off the user-interface thread (about a hundred thousand lines,
+    // a tenth of a second and more), installed on this object's thread, so
+    // never inside the request: the checker asking is being built, and its
+    // view is shown before the list is in.
+    m_reader.start([this, path = std::exchange(m_deferredPath, {}),
+                    failed = std::exchange(m_deferredFailed, {})]() mutable {
+        std::shared_ptr<SpellCheckDictionary> read = readEnglish(path);
+        QMetaObject::invokeMethod(this, [this, read, failed = std::move(failed)]() mutable {
+            if (!read) {
+                if (failed)
+                    failed();
+            } else if (!m_english) {
+                install(std::make_unique<SpellCheckDictionary>(std::move(*read)));
+            }
+        }, Qt::QueuedConnection);
     });
 }
 

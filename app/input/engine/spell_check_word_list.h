@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QThreadPool>
 #include <QStringList>
 
 #include <functional>
@@ -23,7 +24,7 @@ class SpellCheckWordList : public QObject {
     Q_OBJECT
 
 public:
-    SpellCheckWordList() = default;
+    SpellCheckWordList();
     ~SpellCheckWordList() override;
 
     static SpellCheckWordList& instance();
@@ -41,9 +42,13 @@ public:
     // for it (requestEnglish), so that a process that never shows a checked
     // text field never holds the list; `failed` runs when reading it fails.
     void deferEnglish(const QString& path, std::function<void()> failed = {});
-    // Reads the deferred English list on the next turn of the event loop,
-    // once; nothing when none is deferred or one is registered already.
+    // Reads the deferred English list in a worker thread, once, and
+    // registers it on a later turn of the event loop; nothing when none is
+    // deferred or one is registered already.
     void requestEnglish();
+    // Whether an English list is registered, or deferred or being read for
+    // the checkers that ask.
+    bool englishArranged() const { return m_english || !m_deferredPath.isEmpty() || m_requested; }
     // Drops the English list, so that a later registration takes effect.
     void unregisterEnglish();
 
@@ -68,6 +73,8 @@ private:
     QString m_deferredPath;
     std::function<void()> m_deferredFailed;
     bool m_requested = false;
+    // Where a requested list is read: one worker, waited for on destruction.
+    QThreadPool m_reader;
 };
 
 } // namespace mervanta

@@ -368,6 +368,15 @@ void TestSpellChecker::deferredListIsReadWhenTheFirstCheckerAsks()
     QCOMPARE(failures, 1);
     QVERIFY(!missing.english());
 
+    // A list dropped while its read may still run: the read ends first and
+    // what it sends back is dropped with the list.
+    {
+        SpellCheckWordList dropped;
+        dropped.deferEnglish(file.fileName());
+        const SpellChecker asking(dropped);
+    }
+    QCoreApplication::processEvents();
+
     // Nothing deferred: a checker reads nothing.
     SpellCheckWordList none;
     const SpellChecker unused(none);

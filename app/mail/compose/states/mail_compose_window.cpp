@@ -92,9 +92,11 @@ QCoro::Task<void> MailComposeWindow::run(EngineContext& context, QString argumen
     QPointer<MailComposeRemote> link(remote);
     remote->focusWindow = [host] { host->focus(); };
     remote->closeWindow = [host] { host->close(); };
-    // The composer's text assistance checks against the English list; a
-    // no-op when the main window registered it already.
-    SpellCheckWordList::instance().registerEnglish();
+    // The composer's text assistance checks against the English list. The
+    // main window arranges it to be read, off this thread, when a checker
+    // first asks; an engine without one reads it here.
+    if (!SpellCheckWordList::instance().englishArranged())
+        SpellCheckWordList::instance().registerEnglish();
 
     // The composer is built once while the window is still hidden, on a
     // proxy that never connects.
