@@ -83,6 +83,26 @@ Item {
             tryCompare(findChild(workspace, "folderStrip"), "width", ws.folderWidth + 10)
         }
 
+        // The workspace lives while the mail branch is shown: leaving the
+        // branch disposes it (the back button then finds none), coming back
+        // makes a new one, on the Inbox as at any start.
+        function test_workspaceLivesWhileItsBranchIsShown() {
+            const router = EngineContext.router
+            const page = openPage()
+            const first = workspaceOf(page, 1000, 1000)
+            first.workspaceState.pickFolder(1)
+            verify(first.workspaceState.folderId !== "inbox")
+            router.go("/conversations")
+            tryCompare(page, "workspace", null)
+            verify(!router.maybePop())
+            router.go("/mail")
+            tryVerify(() => page.workspace !== null)
+            verify(page.workspace !== first)
+            const again = workspaceOf(page, 1000, 1000)
+            compare(again.workspaceState.folderId, "inbox")
+            verify(findChild(again, "folderRow_Inbox"))
+        }
+
         // The workspace's menus wear the panes' menu theme.
         function test_menusThemed() {
             const page = openPage()
