@@ -1,0 +1,281 @@
+// The first visit to the mail page in a running program, and what it keeps
+// once the user has gone elsewhere. One process signs a user up and writes
+// the store (an Inbox of MAIL_FIRST_VISIT_MAILS delivered mails, 1,000 by
+// default, one a thread); a second process runs the program as the host
+// starts it (the real entry point, services and root view, pop-out engines
+// in the process, offscreen with the software renderer) on that profile and,
+// once the conversations are shown and settled:
+//  - goes to "/mail" as a link of the program does and renders until the
+//    message list has drawn rows: the wall time, the process's CPU time
+//    (every thread) and the time to the first frame with the workspace;
+//  - goes back to "/conversations", renders frames (the event loop's
+//    deferred deletes run after each, as the program's loop runs them) and
+//    reads the resident memory (all of it, and the anonymous part) against
+//    what it was before the visit: as the program leaves it, and once the
+//    allocator has been asked to give its free memory back (malloc_trim);
+//  - does the same a second time (the visit once its views' code is loaded).
+// Prints the machine's load average beside the figures. Exits non-zero when
+// the list never showed rows or the program never showed the conversations.
+
+#include "api/async/detached_task.h"
+#include "api/startup/messaging_app_init.h"
+#include "app/platform/quick_window_manager.h"
+#include "app/platform/runtime_folder.h"
+#include "app/routing/app_router.h"
+#include "app/shell/app_entry_point.h"
+#include "app/shell/default_startup_steps.h"
+#include "app/shell/host_facilities.h"
+#include "app/widgets/accessible_quick_items.h"
+#include "app/widgets/engine_context.h"
+#include "app/widgets/raster_style_effects.h"
+#include "bench/support/bench_support.h"
+#include "host/host_plugin_registration.h"
+#include "host/in_process_multi_window.h"
+#include "tests/support/await_task.h"
+#include "tests/support/local_accounts.h"
+#include "tests/support/local_core.h"
+#include "tests/support/test_configuration.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+
+#include <malloc.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+
+using namespace mervanta;
+using namespace mervanta::bench;
+
+namespace {
+
+// A line of /proc/self/status in MiB ("VmRSS", "RssAnon").
+double statusMiB(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray key = QByteArray(field) + ':';
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+// CPU time of the whole process (every thread), in ms.
+double cpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+QByteArray loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().split(' ').mid(0, 3).join(' ') : QByteArray("?");
+}
+
+// The visible items called `name` below `item` in the visual tree.
+void collect(QQuickItem* item, const QString& name, QList<QQuickItem*>& found)
+{
+    if (!item || !item->isVisible())
+        return;
+    if (item->objectName() == name)
+        found.append(item);
+    for (QQuickItem* child : item->childItems())
+        collect(child, name, found);
+}
+
+QQuickItem* visibleItem(QQuickWindow& window, const QString& name)
+{
+    QList<QQuickItem*> found;
+    collect(window.contentItem(), name, found);
+    return found.value(0);
+}
+
+// The writing process: the account opened in the profile and the Inbox.
+int seed(int mails)
+{
+    test::awaitTask(messagingAppInit(&test::testAppCfg, &test::testInitProviders));
+    App::open(test::LocalAccounts::signUp(QStringLiteral("ann"), QStringLiteral("Ann-Pass-1")));
+    const QJsonObject answer = test::LocalCore::control(
+        {{"cmd", "seed_mail"}, {"folder", "inbox"}, {"count", mails}, {"perThread", 1}});
+    if (!answer.value("ok").toBool()) {
+        std::fprintf(stderr, "seeding failed: %s\n", qPrintable(answer.value("error").toString()));
+        return 1;
+    }
+    test::LocalCore::waitIdle();
+    return App::state() == AppState::open ? 0 : 1;
+}
+
+struct Memory {
+    double resident = 0;
+    double anonymous = 0;
+};
+
+Memory memoryNow()
+{
+    return {statusMiB("VmRSS"), statusMiB("RssAnon")};
+}
+
+int visit(int frames)
+{
+    QQmlApplicationEngine engine;
+    RasterStyleEffects::install(engine);
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    engine.loadData(R"(
+import QtQuick
+import QtQuick.Controls.Material
+ApplicationWindow {
+    width: 1280
+    height: 720
+    visible: false
+    title: "Mervanta"
+    font.family: "Roboto"
+}
+)");
+    auto* window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    if (!window)
+        return 1;
+    QuickWindowManager windowManager(window, [] { return false; });
+    EngineContext context(&engine, &windowManager);
+    context.setContentParent(window->contentItem());
+    QObject::connect(&context, &EngineContext::contentStarted, window, [window] {
+        if (!window->isVisible())
+            window->show();
+    });
+    RegisterHostPlugins(context);
+    InProcessMultiWindow popouts(window, [](EngineContext& popout, QStringList arguments) {
+        auto steps = std::make_shared<DefaultStartupSteps>(popout);
+        auto entry = std::make_shared<AppEntryPoint>(*steps);
+        DetachedTask::start(entry->main(std::move(arguments)));
+        return std::shared_ptr<void>(
+            std::make_shared<std::pair<std::shared_ptr<DefaultStartupSteps>, std::shared_ptr<AppEntryPoint>>>(steps,
+                                                                                                             entry));
+    });
+    MultiWindowFacility::install(&popouts);
+    DefaultStartupSteps steps(context);
+    AppEntryPoint entryPoint(steps);
+    DetachedTask::start(entryPoint.main({}));
+
+    int code = 0;
+    const auto conversationsShown = [&] {
+        return context.router() && context.router()->location() == QLatin1String("/conversations")
+               && visibleItem(*window, QStringLiteral("responsiveShell"));
+    };
+    renderUntil(*window, conversationsShown, 120000);
+    if (!conversationsShown()) {
+        std::fprintf(stderr, "the program did not show the conversations\n");
+        code = 1;
+    }
+    // Settled: what the start left queued has run.
+    for (int i = 0; code == 0 && i < frames; ++i)
+        renderFrame(*window);
+
+    const auto rowsDrawn = [&] {
+        QQuickItem* list = visibleItem(*window, QStringLiteral("mailListView"));
+        return list && list->property("count").toInt() > 0 && visibleItem(*window, QStringLiteral("mailRowSubject"));
+    };
+    std::printf("load average %s\n", loadAverage().constData());
+    malloc_trim(0);
+    const Memory before = memoryNow();
+    std::printf("before the first visit: resident %.1f MiB, anonymous %.1f MiB\n", before.resident, before.anonymous);
+    for (int round = 1; code == 0 && round <= 2; ++round) {
+        const char* which = round == 1 ? "first" : "second";
+        const double cpu = cpuMs();
+        QElapsedTimer timer;
+        timer.start();
+        double workspaceShown = -1;
+        context.router()->go(QStringLiteral("/mail"));
+        renderUntil(*window, [&] {
+            if (workspaceShown < 0 && visibleItem(*window, QStringLiteral("mailWorkspace")))
+                workspaceShown = double(timer.nsecsElapsed()) / 1e6;
+            return rowsDrawn();
+        }, 120000);
+        const double wall = double(timer.nsecsElapsed()) / 1e6;
+        const double used = cpuMs() - cpu;
+        if (!rowsDrawn()) {
+            std::fprintf(stderr, "the %s visit showed no rows\n", which);
+            code = 1;
+            break;
+        }
+        const Memory shown = memoryNow();
+        std::printf("%s visit, Mail chosen to rows drawn: %.1f ms wall, %.1f ms CPU (workspace's first frame after "
+                    "%.1f ms); resident +%.1f MiB\n",
+                    which, wall, used, workspaceShown, shown.resident - before.resident);
+
+        context.router()->go(QStringLiteral("/conversations"));
+        for (int i = 0; i < frames; ++i)
+            renderFrame(*window);
+        const Memory left = memoryNow();
+        malloc_trim(0);
+        const Memory trimmed = memoryNow();
+        std::printf("after the %s visit, on the conversations: kept %+.1f MiB resident (%+.1f MiB anonymous); once "
+                    "free memory is given back %+.1f MiB (%+.1f MiB anonymous)\n",
+                    which, left.resident - before.resident, left.anonymous - before.anonymous,
+                    trimmed.resident - before.resident, trimmed.anonymous - before.anonymous);
+    }
+    std::fflush(stdout);
+    MultiWindowFacility::install(nullptr);
+    const QList<QQuickItem*> views = window->contentItem()->childItems();
+    qDeleteAll(views);
+    return code;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int mails = envInt("MAIL_FIRST_VISIT_MAILS", 1000);
+    const int frames = envInt("MAIL_FIRST_VISIT_FRAMES", 30);
+    const QString step = argc > 2 ? QString::fromLocal8Bit(argv[1]) : QString();
+    const QString root = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    if (!root.isEmpty()) {
+        qputenv("MERVANTA_SERVICE_DIR", QFile::encodeName(root + QStringLiteral("/service")));
+        qputenv("MERVANTA_PROFILE_DIR", QFile::encodeName(root + QStringLiteral("/profile")));
+    }
+    if (step == QLatin1String("seed")) {
+        QCoreApplication app(argc, argv);
+        return seed(mails);
+    }
+    if (step == QLatin1String("visit")) {
+        RuntimeFolder::ensureEnvironment();
+        useOffscreenRendering();
+        // As the host sets it: a texture atlas the size of a few hundred
+        // icons.
+        qputenv("QSG_ATLAS_WIDTH", "1024");
+        qputenv("QSG_ATLAS_HEIGHT", "512");
+        QApplication app(argc, argv);
+        QApplication::setApplicationName(QStringLiteral("Mervanta"));
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+        installHostFacilities();
+        AccessibleQuickItems::install();
+        return visit(frames);
+    }
+
+    // The whole run: one process writes the store, one visits.
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return 1;
+    for (const char* next : {"seed", "visit"}) {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(next), dir.path()});
+        if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+            std::fprintf(stderr, "the %s step failed\n", next);
+            return 1;
+        }
+    }
+    return 0;
+}
