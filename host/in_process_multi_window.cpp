@@ -3,6 +3,7 @@
 #include "host/button_key_activation.h"
 #include "host/host_plugin_registration.h"
 
+#include "app/platform/free_memory.h"
 #include "app/platform/platform_error.h"
 #include "app/platform/quick_window_manager.h"
 #include "app/widgets/engine_context.h"
@@ -34,6 +35,8 @@ struct InProcessMultiWindow::Popout {
         engine.reset();
         context.reset();
         windowManager.reset();
+        // An engine is a large share of the heap: what it held goes back.
+        mervanta::giveBackFreeMemory();
     }
 };
 

@@ -9,6 +9,7 @@
 #include "app/mail/engine/mail_store.h"
 #include "app/mail/engine/mail_typography.h"
 #include "app/mail/workspace/states/mail_message_list_state.h"
+#include "app/platform/free_memory.h"
 #include "app/platform/notification_service.h"
 #include "app/widgets/onboarding_catalogue.h"
 
@@ -70,6 +71,8 @@ MailWorkspaceState::~MailWorkspaceState()
             if (workspaceCount() < 1) {
                 MailComposeSession::closeDetached();
                 MailComposeSession::releaseSpare();
+                // The workspace's views, rows and mails are gone by now.
+                giveBackFreeMemory();
             }
         });
     }
