@@ -12,6 +12,7 @@
 #include "app/mail/workspace/states/mail_workspace_state.h"
 #include "tests/support/await_task.h"
 #include "tests/support/fake_mail_access.h"
+#include "tests/support/fake_multi_window.h"
 #include "tests/support/test_registry.h"
 
 #include <QThreadPool>
@@ -183,6 +184,49 @@ private slots:
         emit MailComposeSession::shared().sent(nullptr);
         QCOMPARE(notices.size(), 2);
         QVERIFY(MailWorkspaceState::paneSession());
+    }
+
+    // The spare compose window is made after the first frame that shows
+    // the folder's list, not while the list still loads, and goes with the
+    // last workspace.
+    void theSpareWaitsForTheList()
+    {
+        test::FakeMultiWindow windows;
+        MultiWindowFacility::install(&windows);
+        {
+            auto state = workspace(1000);
+            MailMessageListState list;
+            list.setStore(m_store.get());
+            state->setListState(&list);
+            m_store->setGroupByThread(false);
+            list.setFolderId(QStringLiteral("inbox"));
+            (void)m_store->list(kInbox);
+            settle();
+            QVERIFY(list.loading());
+            state->firstFrameShown();
+            settle();
+            QCOMPARE(windows.created.size(), 0);
+            m_core->mailLists.last().second->addItem({mailTo(1, kInbox, true)});
+            settle();
+            QVERIFY(!list.loading());
+            state->firstFrameShown();
+            settle();
+            QCOMPARE(windows.created.size(), 1);
+            QVERIFY(windows.created.first().hidden);
+            // Later frames make no other.
+            state->firstFrameShown();
+            settle();
+            QCOMPARE(windows.created.size(), 1);
+            state.reset();
+        }
+        settle();
+        // Released: the next prewarm makes a new one.
+        MailComposeSession::prewarm();
+        settle();
+        QCOMPARE(windows.created.size(), 2);
+        MailComposeSession::releaseSpare();
+        settle();
+        MultiWindowFacility::install(nullptr);
     }
 
     // Back closes the drawer; in the single-pane layout it leaves the

@@ -184,6 +184,12 @@ void MailWorkspaceState::firstFrameShown()
 {
     if (m_firstFrame)
         return;
+    // The spare compose window (an engine with a hidden composer, built on
+    // this thread) waits for the first frame that shows the folder's list
+    // rather than the workspace's very first: the user waits for the rows,
+    // not for the spare.
+    if (m_list && m_list->loading())
+        return;
     m_firstFrame = true;
     MailComposeSession::prewarm();
 }
