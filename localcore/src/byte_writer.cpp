@@ -6,8 +6,10 @@ namespace localcore {
 
 void ByteWriter::writeLittleEndian(uint64_t value, size_t width)
 {
+    uint8_t bytes[8];
     for (size_t i = 0; i < width; ++i)
-        m_bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
+        bytes[i] = static_cast<uint8_t>(value >> (8 * i));
+    m_bytes.insert(m_bytes.end(), bytes, bytes + width);
 }
 
 void ByteWriter::writeF64(double value)

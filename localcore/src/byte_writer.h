@@ -47,6 +47,8 @@ public:
     void reserve(size_t size) { m_bytes.reserve(size); }
 
     const std::vector<uint8_t>& bytes() const { return m_bytes; }
+    // Makes room for `more` bytes after those written.
+    void reserveMore(size_t more) { m_bytes.reserve(m_bytes.size() + more); }
     std::vector<uint8_t> take() { return std::move(m_bytes); }
     size_t size() const { return m_bytes.size(); }
     void clear() { m_bytes.clear(); }

@@ -8,6 +8,8 @@
 #include "wall_clock.h"
 
 #include <algorithm>
+#include <charconv>
+#include <functional>
 #include <chrono>
 #include <cstring>
 #include <iterator>
@@ -47,6 +49,15 @@ CREATE TABLE IF NOT EXISTS mail_messages(
     folder_name TEXT,
     UNIQUE(account, id));
 CREATE INDEX IF NOT EXISTS mail_messages_thread ON mail_messages(account, thread);
+CREATE INDEX IF NOT EXISTS mail_messages_plain ON mail_messages(account) WHERE typeof(subject) = 'text';
+CREATE TABLE IF NOT EXISTS mail_version(id INTEGER PRIMARY KEY CHECK(id = 0), version INTEGER NOT NULL);
+INSERT OR IGNORE INTO mail_version(id, version) VALUES(0, 0);
+CREATE TRIGGER IF NOT EXISTS mail_messages_inserted AFTER INSERT ON mail_messages
+    BEGIN UPDATE mail_version SET version = version + 1; END;
+CREATE TRIGGER IF NOT EXISTS mail_messages_updated AFTER UPDATE ON mail_messages
+    BEGIN UPDATE mail_version SET version = version + 1; END;
+CREATE TRIGGER IF NOT EXISTS mail_messages_deleted AFTER DELETE ON mail_messages
+    BEGIN UPDATE mail_version SET version = version + 1; END;
 )";
 
 constexpr const char* kMailColumns = "id, thread, date, sender, to_list, cc_list, bcc_list, subject, draft, hidden, "
@@ -81,7 +92,7 @@ std::string ownerOf(const Uuid& account, const Uuid& id)
     return account.toString() + "/" + id.toString();
 }
 
-Uuid parseUuid(const std::string& text)
+Uuid parseUuid(std::string_view text)
 {
     return Uuid::parse(text).value_or(Uuid());
 }
@@ -98,19 +109,23 @@ std::string recipientsText(const std::vector<MailRecord::Recipient>& recipients)
     return text;
 }
 
-std::vector<MailRecord::Recipient> parseRecipients(const std::string& text)
+std::vector<MailRecord::Recipient> parseRecipients(std::string_view text)
 {
     std::vector<MailRecord::Recipient> recipients;
+    if (text.empty())
+        return recipients;
+    recipients.reserve(size_t(std::count(text.begin(), text.end(), ',')) + 1);
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find(',', start);
-        if (end == std::string::npos)
+        if (end == std::string_view::npos)
             end = text.size();
-        const std::string item = text.substr(start, end - start);
+        const std::string_view item = text.substr(start, end - start);
         const size_t colon = item.find(':');
-        if (colon != std::string::npos) {
-            const int status = std::clamp(std::atoi(item.c_str() + colon + 1), 0, MailRecord::kStatusCount - 1);
-            recipients.push_back({parseUuid(item.substr(0, colon)), status});
+        if (colon != std::string_view::npos) {
+            int status = 0;
+            std::from_chars(item.data() + colon + 1, item.data() + item.size(), status);
+            recipients.push_back({parseUuid(item.substr(0, colon)), std::clamp(status, 0, MailRecord::kStatusCount - 1)});
         }
         start = end + 1;
     }
@@ -149,45 +164,54 @@ std::optional<std::string> openedSubject(const Crypto::BoxKeys& keys, const std:
     return subject;
 }
 
-} // namespace
-
-void MailDatabase::openSubjects(const Crypto::BoxKeys& keys, std::vector<SealedSubject>& subjects)
+// Runs work(from, to) over [0, count) shared out among up to four threads,
+// `perThread` items at least each; the first failure is thrown once all
+// have finished.
+void shareOut(size_t count, size_t perThread, const std::function<void(size_t, size_t)>& work)
 {
-    // Each opening is a key exchange: a mailbox read cold (the first read
-    // after the service opens) opens every subject, so a large one is shared
-    // out among up to four threads.
-    constexpr size_t kPerThread = 256;
     const size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    const size_t threads = std::min({size_t(4), cores, (subjects.size() + kPerThread - 1) / kPerThread});
-    const size_t chunk = (subjects.size() + threads - 1) / threads;
+    const size_t threads = std::max<size_t>(1, std::min({size_t(4), cores, (count + perThread - 1) / perThread}));
+    const size_t chunk = (count + threads - 1) / threads;
     std::mutex failureMutex;
     std::exception_ptr failure;
-    const auto openRange = [&](size_t from, size_t to) {
+    const auto run = [&](size_t from, size_t to) {
         try {
-            for (size_t i = from; i < to; ++i) {
-                std::optional<std::string> subject = openedSubject(keys, subjects[i].sealed);
-                subjects[i].opened = subject.has_value();
-                subjects[i].subject = subject ? std::move(*subject) : std::string();
-            }
+            work(from, to);
         } catch (...) {
             std::lock_guard lock(failureMutex);
             failure = std::current_exception();
         }
     };
     std::vector<std::thread> helpers;
-    for (size_t from = chunk; from < subjects.size(); from += chunk) {
-        const size_t to = std::min(subjects.size(), from + chunk);
+    for (size_t from = chunk; from < count; from += chunk) {
+        const size_t to = std::min(count, from + chunk);
         try {
-            helpers.emplace_back(openRange, from, to);
+            helpers.emplace_back(run, from, to);
         } catch (const std::system_error&) {
-            openRange(from, to);
+            run(from, to);
         }
     }
-    openRange(0, std::min(chunk, subjects.size()));
+    run(0, std::min(chunk, count));
     for (std::thread& helper : helpers)
         helper.join();
     if (failure)
         std::rethrow_exception(failure);
+}
+
+} // namespace
+
+void MailDatabase::openSubjects(const Crypto::BoxKeys& keys, std::vector<SealedSubject>& subjects)
+{
+    // Each opening is a key exchange: a mailbox read cold (the first read
+    // after the service opens) opens every subject, so a large one is shared
+    // out among threads.
+    shareOut(subjects.size(), 256, [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
+            std::optional<std::string> subject = openedSubject(keys, subjects[i].sealed);
+            subjects[i].opened = subject.has_value();
+            subjects[i].subject = subject ? std::move(*subject) : std::string();
+        }
+    });
 }
 
 std::shared_ptr<MailDatabase> MailDatabase::of(Session& session)
@@ -209,9 +233,18 @@ std::shared_ptr<MailDatabase> MailDatabase::of(Session& session)
 MailDatabase::MailDatabase(const std::filesystem::path& file, std::shared_ptr<Service> service)
     : m_service(std::move(service)), m_db(SqliteDatabase::open(file, true))
 {
+    // Pages are read through a mapping of the file: a cold read of a large
+    // mailbox then faults in neighbouring pages together, where reading
+    // page by page waits for each one.
+    m_db->exec("PRAGMA mmap_size = 268435456");
     m_db->exec(kMailSchema);
     addSubjectForm(*m_db);
     ContentsFile::createTable(*m_db, kPartsTable);
+    // Subjects and parts that earlier builds kept in the clear are found at
+    // each account's first use in a process (remember()): these indexes hold
+    // only such rows, so finding none reads no mail.
+    m_db->exec(std::string("CREATE INDEX IF NOT EXISTS ") + kPartsTable + "_plain ON " + kPartsTable
+               + "(owner) WHERE typeof(name) = 'text'");
 }
 
 void MailDatabase::remember(const Uuid& account, const Crypto::BoxKeys& keys)
@@ -299,7 +332,7 @@ std::vector<uint8_t> MailDatabase::keyedForOwner(const Uuid& account, const std:
     return Crypto::seal(known->second, std::span(reinterpret_cast<const uint8_t*>(subject.data()), subject.size()));
 }
 
-std::string MailDatabase::keyedSubject(const Crypto::Key& key, const std::vector<uint8_t>& box)
+std::string MailDatabase::keyedSubject(const Crypto::Key& key, std::span<const uint8_t> box)
 {
     const std::optional<std::vector<uint8_t>> plainBytes = Crypto::open(key, box);
     if (!plainBytes)
@@ -341,46 +374,76 @@ void MailDatabase::publish(const std::vector<Uuid>& accounts)
 }
 
 std::vector<MailRecord> MailDatabase::load(const Uuid& account, const char* condition, const std::string& value,
-                                           Subjects* used, std::vector<SealedSubject>* unsealed)
+                                           Subjects* used, std::vector<SealedSubject>* unsealed, size_t expected)
 {
     const auto subjectKey = m_subjectKeys.find(account.toString());
-    std::string sql = std::string("SELECT ") + kMailColumns + " FROM mail_messages WHERE account = ?1";
+    // Read in the table's order and sorted here: cheaper than SQLite's
+    // sorter, which copies every row once more. A whole mailbox is read by
+    // one pass over the table rather than through an index, whose order
+    // would visit the table's pages at random (slow on a cold cache).
+    std::string sql = std::string("SELECT ") + kMailColumns + " FROM mail_messages"
+                      + (condition ? "" : " NOT INDEXED") + " WHERE account = ?1";
     if (condition)
         sql += std::string(" AND ") + condition + " = ?2";
-    sql += " ORDER BY date DESC, seq DESC";
     SqliteStatement statement = m_db->prepare(sql);
     statement.bind(1, account.toString());
     if (condition)
         statement.bind(2, value);
     std::vector<MailRecord> mails;
+    std::vector<int64_t> seqs;
+    mails.reserve(expected);
+    seqs.reserve(expected);
+    // Keyed subjects are opened together once the rows are read; their
+    // boxes lie one after another in `boxes`.
+    struct KeyedBox {
+        size_t mail = 0;
+        size_t offset = 0;
+        size_t size = 0;
+    };
+    std::vector<KeyedBox> keyed;
+    std::vector<uint8_t> boxes;
     // Subjects not opened before, opened once the rows are read.
     std::vector<SealedSubject> unopened;
     while (statement.step()) {
         MailRecord mail;
-        mail.id = parseUuid(statement.text(0));
-        mail.thread = parseUuid(statement.text(1));
+        mail.id = parseUuid(statement.textView(0));
+        mail.thread = parseUuid(statement.textView(1));
         mail.date = statement.integer(2);
-        mail.sender = parseUuid(statement.text(3));
-        mail.to = parseRecipients(statement.text(4));
-        mail.cc = parseRecipients(statement.text(5));
-        mail.bcc = parseRecipients(statement.text(6));
-        const bool plain = statement.text(14) == "text";
-        if (!plain && statement.integer(15) == kKeyedSubject)
-            mail.subject = subjectKey == m_subjectKeys.end() ? std::string()
-                                                             : keyedSubject(subjectKey->second, statement.blob(7));
-        else if (std::optional<std::string> subject = knownSubject(account, statement, 7, plain, used))
+        mail.sender = parseUuid(statement.textView(3));
+        mail.to = parseRecipients(statement.textView(4));
+        mail.cc = parseRecipients(statement.textView(5));
+        mail.bcc = parseRecipients(statement.textView(6));
+        const bool plain = statement.textView(14) == "text";
+        if (!plain && statement.integer(15) == kKeyedSubject) {
+            // Blank when the account's keys are not known here.
+            if (subjectKey != m_subjectKeys.end()) {
+                const std::span<const uint8_t> box = statement.blobView(7);
+                keyed.push_back({mails.size(), boxes.size(), box.size()});
+                boxes.insert(boxes.end(), box.begin(), box.end());
+            }
+        } else if (std::optional<std::string> subject = knownSubject(account, statement, 7, plain, used)) {
             mail.subject = std::move(*subject);
-        else
+        } else {
             unopened.push_back({mails.size(), statement.blob(7), {}, statement.integer(16)});
+        }
         mail.draft = statement.integer(8) != 0;
         mail.hidden = statement.integer(9) != 0;
         mail.unread = statement.integer(10) != 0;
         const bool own = statement.integer(11) != 0;
         if (!statement.isNull(12))
-            mail.folder = MailFolder{static_cast<int32_t>(statement.integer(12)), statement.text(13)};
+            mail.folder = MailFolder{static_cast<int32_t>(statement.integer(12)), std::string(statement.textView(13))};
         else
             mail.folder = systemFolder(mail.draft ? MailFolder::Draft : own ? MailFolder::Sent : MailFolder::Inbox);
+        seqs.push_back(statement.integer(16));
         mails.push_back(std::move(mail));
+    }
+    if (!keyed.empty()) {
+        const Crypto::Key& key = subjectKey->second;
+        shareOut(keyed.size(), 2048, [&](size_t from, size_t to) {
+            for (size_t i = from; i < to; ++i)
+                mails[keyed[i].mail].subject
+                    = keyedSubject(key, std::span<const uint8_t>(boxes.data() + keyed[i].offset, keyed[i].size));
+        });
     }
     if (!unopened.empty()) {
         openSubjects(m_keys.at(account.toString()), unopened);
@@ -396,13 +459,33 @@ std::vector<MailRecord> MailDatabase::load(const Uuid& account, const char* cond
             unsealed->insert(unsealed->end(), std::make_move_iterator(unopened.begin()),
                              std::make_move_iterator(unopened.end()));
     }
-    return mails;
+    // Newest first; of equal dates the later written first.
+    std::vector<size_t> order(mails.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return mails[a].date != mails[b].date ? mails[a].date > mails[b].date : seqs[a] > seqs[b];
+    });
+    std::vector<MailRecord> sorted;
+    sorted.reserve(mails.size());
+    for (const size_t i : order)
+        sorted.push_back(std::move(mails[i]));
+    return sorted;
 }
 
-void MailDatabase::keepKeyed(const Uuid& account, const std::vector<SealedSubject>& opened)
+int64_t MailDatabase::mailVersion()
 {
+    SqliteStatement version = m_db->prepare("SELECT version FROM mail_version WHERE id = 0");
+    return version.step() ? version.integer(0) : -1;
+}
+
+int64_t MailDatabase::keepKeyed(const Uuid& account, const std::vector<SealedSubject>& opened, int64_t version)
+{
+    int64_t after = -1;
     try {
         m_db->transaction([&] {
+            // A change by anyone since the read makes the next query read again.
+            const bool unchanged = mailVersion() == version;
             for (const SealedSubject& sealed : opened) {
                 if (!sealed.opened)
                     continue;
@@ -412,33 +495,43 @@ void MailDatabase::keepKeyed(const Uuid& account, const std::vector<SealedSubjec
                     .bind(3, std::span<const uint8_t>(sealed.sealed))
                     .run();
             }
+            if (unchanged)
+                after = mailVersion();
         });
     } catch (const std::exception&) {
         // Kept sealed: the next cold read opens them again.
+        after = -1;
     }
+    return after;
 }
 
 std::shared_ptr<const std::vector<MailRecord>> MailDatabase::loadAll(const Uuid& account)
 {
     Opened& opened = m_opened[account.toString()];
-    // Read before the mails: a commit of another connection during the read
-    // makes the next query read again.
-    const int64_t totalChanges = m_db->totalChanges();
-    const int64_t dataVersion = m_db->dataVersion();
-    if (opened.mails && opened.totalChanges == totalChanges && opened.dataVersion == dataVersion)
+    // Read before the mails: a change of the mails during the read makes
+    // the next query read again.
+    const int64_t version = mailVersion();
+    if (opened.mails && opened.version == version && version >= 0)
         return opened.mails;
     Subjects used;
     std::vector<SealedSubject> unsealed;
-    auto mails = std::make_shared<const std::vector<MailRecord>>(load(account, nullptr, {}, &used, &unsealed));
+    // Room for the mails at once: the last read's count, else at most as
+    // many as the table ever held (room a large mailbox needs is reserved,
+    // not touched, until filled).
+    size_t expected = opened.mails ? opened.mails->size() : 0;
+    if (!opened.mails) {
+        SqliteStatement last = m_db->prepare("SELECT max(seq) FROM mail_messages");
+        if (last.step())
+            expected = size_t(std::clamp<int64_t>(last.integer(0), 0, 1 << 20));
+    }
+    auto mails = std::make_shared<const std::vector<MailRecord>>(
+        load(account, nullptr, {}, &used, &unsealed, expected));
     opened.subjects = std::move(used);
     opened.mails = mails;
-    opened.totalChanges = totalChanges;
-    if (!unsealed.empty()) {
-        // What this connection writes here changes no mail.
-        keepKeyed(account, unsealed);
-        opened.totalChanges = m_db->totalChanges();
-    }
-    opened.dataVersion = dataVersion;
+    opened.version = version;
+    // What this connection writes here changes no mail.
+    if (!unsealed.empty())
+        opened.version = keepKeyed(account, unsealed, version);
     return mails;
 }
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -144,7 +145,7 @@ private:
     // A subject as the account keeps its own (subject_form 1).
     std::vector<uint8_t> keyedForOwner(const Uuid& account, const std::string& subject);
     // A keyed subject opened; blank when it does not open or is not UTF-8.
-    static std::string keyedSubject(const Crypto::Key& key, const std::vector<uint8_t>& box);
+    static std::string keyedSubject(const Crypto::Key& key, std::span<const uint8_t> box);
     // Opened subjects by their sealed bytes.
     using Subjects = std::unordered_map<std::string, std::string>;
     // A row's subject when it needs no opening: kept in the clear, the
@@ -162,11 +163,18 @@ private:
     // Opens each subject (blank when it does not open).
     static void openSubjects(const Crypto::BoxKeys& keys, std::vector<SealedSubject>& subjects);
     // `unsealed` collects the sealed subjects this read opened.
+    // `expected` rows are made room for at once.
     std::vector<MailRecord> load(const Uuid& account, const char* condition, const std::string& value,
-                                 Subjects* used = nullptr, std::vector<SealedSubject>* unsealed = nullptr);
+                                 Subjects* used = nullptr, std::vector<SealedSubject>* unsealed = nullptr,
+                                 size_t expected = 0);
+    // How often any connection changed a mail record (a counter the
+    // database's triggers keep; -1 when it cannot be read).
+    int64_t mailVersion();
     // Keeps the opened subjects keyed from now on; a row changed meanwhile
-    // is left as it is, and a failure changes nothing.
-    void keepKeyed(const Uuid& account, const std::vector<SealedSubject>& opened);
+    // is left as it is, and a failure changes nothing. Answers the mail
+    // version after these writes when nothing changed the mails since
+    // `version`, else -1.
+    int64_t keepKeyed(const Uuid& account, const std::vector<SealedSubject>& opened, int64_t version);
     // Every mail of the account, newest first, read again only after a write.
     std::shared_ptr<const std::vector<MailRecord>> loadAll(const Uuid& account);
     std::optional<MailRecord> loadOne(const Uuid& account, const Uuid& id);
@@ -182,14 +190,13 @@ private:
     // What the last full read of an account's mailbox found, so that list
     // queries (the folder counts, every folder's list, each change) do not
     // open every sealed subject again; the database keeps them sealed. The
-    // mails hold while this connection has written nothing (its count of
-    // changed rows) and no other connection, of any process, has committed
-    // (the data version) since. A subject is kept by its sealed bytes, which
+    // mails hold while no connection, of any process, has changed a mail
+    // record since (the mail version; writes to other tables of the
+    // service's database leave them). A subject is kept by its sealed bytes, which
     // every rewrite of the row renews, so a kept one is never stale; each
     // full read keeps only those its rows still use.
     struct Opened {
-        int64_t totalChanges = -1;
-        int64_t dataVersion = -1;
+        int64_t version = -1;
         std::shared_ptr<const std::vector<MailRecord>> mails;
         Subjects subjects;
     };

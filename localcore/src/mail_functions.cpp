@@ -1,4 +1,5 @@
 #include "mail_functions.h"
+#include "mail_database.h"
 
 #include "call.h"
 #include "command_stream.h"
@@ -17,6 +18,9 @@ namespace {
 enum TagVariant : int32_t { TagArchived = 0, TagTrash = 1, TagOther = 2, kTagVariants = 3 };
 // A Uid or UUID on the wire: a count and 16 bytes at least.
 constexpr size_t kUuidSize = 20;
+// About what a mail with one recipient and a short subject takes on the
+// wire, to make room for a list at once.
+constexpr size_t kMailWireEstimate = 160;
 
 struct Target {
     std::shared_ptr<Session> session;
@@ -225,6 +229,7 @@ void MailFunctions::getEmailList(Call& call)
 {
     followFolder(call, [](MailDatabase& store, const Uuid& account, const MailFolder& folder, ByteWriter& item) {
         const MailDatabase::Listing listing = store.mailListing(account, folder);
+        item.reserveMore(listing.mails.size() * kMailWireEstimate);
         item.writeListCount(listing.mails.size());
         for (const MailRecord* mail : listing.mails)
             mail->write(item);
@@ -247,6 +252,10 @@ void MailFunctions::getThreadList(Call& call)
 {
     followFolder(call, [](MailDatabase& store, const Uuid& account, const MailFolder& folder, ByteWriter& item) {
         const MailDatabase::Listing listing = store.threadListing(account, folder);
+        size_t mails = 0;
+        for (const MailDatabase::Listing::ThreadView& thread : listing.threads)
+            mails += thread.mails.size();
+        item.reserveMore(listing.threads.size() * 32 + mails * kMailWireEstimate);
         item.writeListCount(listing.threads.size());
         for (const MailDatabase::Listing::ThreadView& thread : listing.threads)
             writeThread(item, thread);

@@ -154,6 +154,21 @@ std::vector<uint8_t> SqliteStatement::blob(int column) const
     return bytes ? std::vector<uint8_t>(bytes, bytes + size) : std::vector<uint8_t>();
 }
 
+std::string_view SqliteStatement::textView(int column) const
+{
+    const auto* bytes = sqlite3_column_text(m_statement, column);
+    const int size = sqlite3_column_bytes(m_statement, column);
+    return bytes ? std::string_view(reinterpret_cast<const char*>(bytes), static_cast<size_t>(size))
+                 : std::string_view();
+}
+
+std::span<const uint8_t> SqliteStatement::blobView(int column) const
+{
+    const auto* bytes = static_cast<const uint8_t*>(sqlite3_column_blob(m_statement, column));
+    const int size = sqlite3_column_bytes(m_statement, column);
+    return bytes ? std::span<const uint8_t>(bytes, static_cast<size_t>(size)) : std::span<const uint8_t>();
+}
+
 bool SqliteStatement::isNull(int column) const
 {
     return sqlite3_column_type(m_statement, column) == SQLITE_NULL;

@@ -77,6 +77,10 @@ public:
     std::optional<std::string> optionalText(int column) const;
     int64_t integer(int column) const;
     std::vector<uint8_t> blob(int column) const;
+    // The column's bytes without a copy: valid until the next step, reset
+    // or another read of the same column in another form.
+    std::string_view textView(int column) const;
+    std::span<const uint8_t> blobView(int column) const;
     bool isNull(int column) const;
 
 private:

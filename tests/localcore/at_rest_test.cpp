@@ -408,6 +408,18 @@ private slots:
         store->remove(ivy->account(), copy);
         QCOMPARE(subjects(*ivy, archive), Subjects{});
         QCOMPARE(archived(), uint64_t(0));
+
+        // Writes of another connection to other tables of the file change
+        // no listing; its removal of a mail shows in the next one.
+        const std::filesystem::path file = std::filesystem::path(m_root.filePath("service").toStdString())
+                                           / m_service->address().folderName() / "service.db";
+        std::unique_ptr<SqliteDatabase> other = SqliteDatabase::open(file, false);
+        other->prepare("INSERT INTO mail_folders(account, name) VALUES(?1, 'Elsewhere')")
+            .bind(1, ivy->account().toString())
+            .run();
+        QCOMPARE(subjects(*hal, sent), Subjects{"Second"});
+        other->prepare("DELETE FROM mail_messages WHERE account = ?1").bind(1, hal->account().toString()).run();
+        QCOMPARE(subjects(*hal, sent), Subjects{});
     }
 
     // A read that opens many subjects at once (shared out among threads):
