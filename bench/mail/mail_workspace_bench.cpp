@@ -49,6 +49,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 using namespace mervanta;
@@ -118,6 +119,19 @@ void dropPageCache(const QString& root)
         ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
         ::close(fd);
     }
+}
+
+// With MAIL_WORKSPACE_BENCH_MARKS set, prints the monotonic clock in seconds
+// at a step's edges, to cut a profile to it (perf record -k CLOCK_MONOTONIC,
+// then perf report --time start,end).
+void mark(const char* what)
+{
+    static const bool enabled = qEnvironmentVariableIsSet("MAIL_WORKSPACE_BENCH_MARKS");
+    if (!enabled)
+        return;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    std::fprintf(stderr, "mark %s: %ld.%06ld\n", what, long(now.tv_sec), long(now.tv_nsec / 1000));
 }
 
 // The first item named `name` below `item` in the visual tree (delegates
@@ -355,10 +369,12 @@ int measure(const QString& root, bool grouped, bool bodies, int mails, int bodyK
 
     // Cold start: the store starts now and the core reads the Inbox afresh.
     const double cpuBefore = cpuMs();
+    mark("cold open starts");
     store.start();
     store.setGroupByThread(grouped);
     const double open = workspace.choose(QStringLiteral("inbox"));
     const double openCpu = cpuMs() - cpuBefore;
+    mark("cold open ends");
     const int rows = workspace.rows();
     if (open < 0) {
         std::fprintf(stderr, "%s: the Inbox showed no rows\n", mode);
