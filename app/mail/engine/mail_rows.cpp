@@ -29,13 +29,36 @@ public:
         return it.value();
     }
 
+    // The list of one recipient's address, shared by every mail of the
+    // build that names only them.
+    const QStringList& single(const Uid& uid)
+    {
+        auto it = m_singles.find(uid);
+        if (it == m_singles.end())
+            it = m_singles.insert(uid, QStringList{(*this)(uid)});
+        return it.value();
+    }
+    // The delivery states of a mail with one recipient, shared likewise.
+    const QList<std::pair<QString, EmailSentStatus>>& singleStatus(const EmailRecipient& recipient)
+    {
+        const std::pair<Uid, int> key{recipient.uid, int(recipient.status)};
+        auto it = m_singleStatus.find(key);
+        if (it == m_singleStatus.end())
+            it = m_singleStatus.insert(key, {{(*this)(recipient.uid), recipient.status}});
+        return it.value();
+    }
+
 private:
     const MailDirectory& m_directory;
     QHash<Uid, QString> m_addresses;
+    QHash<Uid, QStringList> m_singles;
+    QHash<std::pair<Uid, int>, QList<std::pair<QString, EmailSentStatus>>> m_singleStatus;
 };
 
 QStringList addressesOf(const QList<EmailRecipient>& recipients, AddressLookup& lookup)
 {
+    if (recipients.size() == 1)
+        return lookup.single(recipients.first().uid);
     QStringList addresses;
     addresses.reserve(recipients.size());
     for (const EmailRecipient& recipient : recipients)
@@ -43,22 +66,17 @@ QStringList addressesOf(const QList<EmailRecipient>& recipients, AddressLookup& 
     return addresses;
 }
 
-MailMessage messageOf(const Email& mail, AddressLookup& lookup)
+// One entry per recipient of to, cc and bcc (a later duplicate wins). A
+// few recipients are searched in the list; many (a mail may name
+// thousands) by their places in a hash.
+void statesOf(const Email& mail, qsizetype recipients, AddressLookup& lookup,
+              QList<std::pair<QString, EmailSentStatus>>& status)
 {
-    MailMessage message;
-    message.id = mail.id;
-    message.from = lookup(mail.sender);
-    message.to = addressesOf(mail.to, lookup);
-    message.cc = addressesOf(mail.cc, lookup);
-    message.bcc = addressesOf(mail.bcc, lookup);
-    // A few recipients are searched in the list; many (a mail may name
-    // thousands) by their places in a hash.
-    const qsizetype recipients = mail.to.size() + mail.cc.size() + mail.bcc.size();
     QHash<QString, qsizetype> places;
     const auto placeOf = [&](const QString& address) -> qsizetype {
         if (recipients <= 8) {
-            for (qsizetype i = 0; i < message.status.size(); ++i) {
-                if (message.status[i].first == address)
+            for (qsizetype i = 0; i < status.size(); ++i) {
+                if (status[i].first == address)
                     return i;
             }
             return -1;
@@ -70,13 +88,32 @@ MailMessage messageOf(const Email& mail, AddressLookup& lookup)
             const QString& address = lookup(recipient.uid);
             const qsizetype place = placeOf(address);
             if (place >= 0) {
-                message.status[place].second = recipient.status;
+                status[place].second = recipient.status;
             } else {
                 if (recipients > 8)
-                    places.insert(address, message.status.size());
-                message.status.append({address, recipient.status});
+                    places.insert(address, status.size());
+                status.append({address, recipient.status});
             }
         }
+    }
+}
+
+MailMessage messageOf(const Email& mail, AddressLookup& lookup)
+{
+    MailMessage message;
+    message.id = mail.id;
+    message.from = lookup(mail.sender);
+    message.to = addressesOf(mail.to, lookup);
+    message.cc = addressesOf(mail.cc, lookup);
+    message.bcc = addressesOf(mail.bcc, lookup);
+    const qsizetype recipients = mail.to.size() + mail.cc.size() + mail.bcc.size();
+    if (recipients == 1) {
+        const EmailRecipient& only = !mail.to.isEmpty() ? mail.to.first()
+                                   : !mail.cc.isEmpty() ? mail.cc.first()
+                                                        : mail.bcc.first();
+        message.status = lookup.singleStatus(only);
+    } else {
+        statesOf(mail, recipients, lookup, message.status);
     }
     message.date = mail.date;
     message.unread = mail.unread && !mail.draft;

@@ -124,6 +124,67 @@ private slots:
         QCOMPARE(rows[1].messages[0].from, userId(9).value().toString(QUuid::WithoutBraces));
     }
 
+    // Every mail of one build gets its own lists and delivery states,
+    // wherever its recipients stand and whatever the others name.
+    void recipientListsAndStates_data()
+    {
+        QTest::addColumn<int>("list");
+        QTest::addColumn<QList<int>>("uids");
+        QTest::addColumn<QList<int>>("states");
+        QTest::addColumn<QStringList>("addresses");
+        QTest::addColumn<QList<int>>("expected");
+        const int delivered = int(EmailSentStatus::delivered);
+        const int sentState = int(EmailSentStatus::sent);
+        const int pending = int(EmailSentStatus::pending);
+        QTest::newRow("one in to") << 0 << QList<int>{2} << QList<int>{sentState} << QStringList{"bob"}
+                                   << QList<int>{sentState};
+        QTest::newRow("one in cc") << 1 << QList<int>{2} << QList<int>{pending} << QStringList{"bob"}
+                                   << QList<int>{pending};
+        QTest::newRow("one in bcc") << 2 << QList<int>{3} << QList<int>{delivered} << QStringList{"carol"}
+                                    << QList<int>{delivered};
+        QTest::newRow("two in to") << 0 << QList<int>{2, 3} << QList<int>{pending, sentState}
+                                   << QStringList{"bob", "carol"} << QList<int>{pending, sentState};
+        QTest::newRow("the same twice: the later state wins")
+            << 0 << QList<int>{2, 2} << QList<int>{pending, delivered} << QStringList{"bob", "bob"}
+            << QList<int>{delivered};
+    }
+
+    void recipientListsAndStates()
+    {
+        using namespace mail_rows_test;
+        QFETCH(int, list);
+        QFETCH(QList<int>, uids);
+        QFETCH(QList<int>, states);
+        QFETCH(QStringList, addresses);
+        QFETCH(QList<int>, expected);
+        Directory d;
+        Email tested = mail(1, 1, 1, 1);
+        tested.to.clear();
+        QList<EmailRecipient> recipients;
+        for (qsizetype i = 0; i < uids.size(); ++i)
+            recipients.append({userId(uids[i]), EmailSentStatus(states[i])});
+        (list == 0 ? tested.to : list == 1 ? tested.cc : tested.bcc) = recipients;
+        // Mails before and after that name the same people differently.
+        Email before = mail(2, 2, 1, 2);
+        before.to = {EmailRecipient{userId(uids.first()), EmailSentStatus::delivered}};
+        Email after = mail(3, 3, 1, 3);
+        after.to.clear();
+        after.cc = {EmailRecipient{userId(uids.last()), EmailSentStatus::pending}};
+        const QList<MailConversation> rows = mailSingleRows(sent, {before, tested, after}, d.directory);
+        QCOMPARE(rows.size(), 3);
+        const MailMessage& message = rows[1].messages.first();
+        QCOMPARE(list == 0 ? message.to : list == 1 ? message.cc : message.bcc, addresses);
+        QCOMPARE(message.to.isEmpty() + message.cc.isEmpty() + message.bcc.isEmpty(), 2);
+        QCOMPARE(message.status.size(), expected.size());
+        for (qsizetype i = 0; i < expected.size(); ++i)
+            QCOMPARE(int(message.status[i].second), expected[i]);
+        QCOMPARE(rows[0].messages.first().status,
+                 (QList<std::pair<QString, EmailSentStatus>>{{addresses.first(), EmailSentStatus::delivered}}));
+        QCOMPARE(rows[2].messages.first().cc, QStringList{addresses.last()});
+        QCOMPARE(rows[2].messages.first().status,
+                 (QList<std::pair<QString, EmailSentStatus>>{{addresses.last(), EmailSentStatus::pending}}));
+    }
+
     void sortingAndTieBreaks_data()
     {
         QTest::addColumn<int>("sort");
