@@ -12,10 +12,12 @@
 //  - the frames of scrolling the list (300 pixels a frame), p50 and the
 //    slowest;
 // then (not grouped) the 1 MB mail clicked to the frame with its body
-// drawn with the growth of resident memory over it, and for each hostile
-// mail (a 50 MB inline image, a 5 MB body, 10,000 recipients, 100,000
-// nested elements, malformed images) the longest gap between two frames
-// from the click until its body shows and the peak resident memory.
+// drawn, and on until the body view has loaded it whole (a long body comes
+// in pieces after its start), with the growth of resident memory over it,
+// and for each hostile mail (a 50 MB inline image, a 5 MB body, 10,000
+// recipients, 100,000 nested elements, malformed images) the longest gap
+// between two frames from the click until its body is whole and the peak
+// resident memory.
 // MAIL_WORKSPACE_BENCH_MAILS, MAIL_WORKSPACE_BENCH_BODY_KB,
 // MAIL_WORKSPACE_BENCH_FRAMES and MAIL_WORKSPACE_BENCH_HOSTILE_SCALE (per
 // cent of the hostile sizes) set other sizes. Exits non-zero when a
@@ -349,6 +351,14 @@ struct Workspace {
         return body && body->property("length").toInt() > 0;
     }
 
+    // Whether the open body view is still loading the rest of its body.
+    bool bodyLoading() const
+    {
+        QQuickItem* view = findItem(reader, QStringLiteral("mailRichBodyView"));
+        auto* state = view ? view->property("editorState").value<QObject*>() : nullptr;
+        return state && state->property("loading").toBool();
+    }
+
     void close()
     {
         view.reset();
@@ -409,16 +419,30 @@ int measure(const QString& root, bool grouped, bool bodies, int mails, int bodyK
     timer.start();
     const QString largeKey = workspace.listState->model()->keyAt(0);
     workspace.listState->tap(0);
+    const double clickCpu = cpuMs();
     renderUntil(workspace.window, [&] { return workspace.bodyShown(largeKey); }, 120000);
     const double bodyTime = double(timer.nsecsElapsed()) / 1e6;
-    const double growth = residentBytes() - before;
+    const double bodyCpu = cpuMs() - clickCpu;
     if (!workspace.bodyShown(largeKey)) {
         std::fprintf(stderr, "the %d KB mail's body did not show\n", bodyKb);
         return 1;
     }
-    std::printf("%d KB HTML mail, click to body drawn: %.1f ms (%.1f ms per MB); memory growth %.1f MB (%.1f x the "
-                "body)\n",
-                bodyKb, bodyTime, bodyTime * 1024.0 / bodyKb, growth / 1048576.0, growth / (bodyKb * 1024.0));
+    // A long body shows its start first and the rest over the next frames:
+    // frames are drawn, and their longest gap kept, until it is whole.
+    double restGap = 0;
+    while (workspace.bodyLoading() && timer.elapsed() < 120000)
+        restGap = std::max(restGap, renderFrame(workspace.window));
+    const double wholeTime = double(timer.nsecsElapsed()) / 1e6;
+    const double wholeCpu = cpuMs() - clickCpu;
+    const double growth = residentBytes() - before;
+    if (workspace.bodyLoading()) {
+        std::fprintf(stderr, "the %d KB mail's body did not load whole\n", bodyKb);
+        return 1;
+    }
+    std::printf("%d KB HTML mail, click to body drawn: %.1f ms (%.1f ms per MB), CPU %.1f ms; whole after %.1f ms, "
+                "CPU %.1f ms, longest frame gap meanwhile %.1f ms; memory growth %.1f MB (%.1f x the body)\n",
+                bodyKb, bodyTime, bodyTime * 1024.0 / bodyKb, bodyCpu, wholeTime, wholeCpu, restGap,
+                growth / 1048576.0, growth / (bodyKb * 1024.0));
 
     // The hostile mails: each opened, frames drawn all along.
     const QString hostileId = MailMessageListState::folderIdOf(EmailFolder{EmailFolder::Other{kHostileFolder}});
@@ -463,10 +487,14 @@ int measure(const QString& root, bool grouped, bool bodies, int mails, int bodyK
             longest = std::max(longest, renderFrame(workspace.window));
             shown = workspace.bodyShown(key);
         }
-        std::printf("hostile mail, %s: %s after %.1f ms (CPU %.1f ms); longest frame gap %.1f ms; peak memory "
-                    "%.1f MB\n",
-                    name, shown ? "shown" : "NOT SHOWN", double(whole.nsecsElapsed()) / 1e6, cpuMs() - startCpu,
-                    longest, peakBytes() / 1048576.0);
+        const double shownAfter = double(whole.nsecsElapsed()) / 1e6;
+        // Then until the body is whole.
+        while (shown && workspace.bodyLoading() && whole.elapsed() < 180000)
+            longest = std::max(longest, renderFrame(workspace.window));
+        std::printf("hostile mail, %s: %s after %.1f ms, whole after %.1f ms (CPU %.1f ms); longest frame gap %.1f "
+                    "ms; peak memory %.1f MB\n",
+                    name, shown ? "shown" : "NOT SHOWN", shownAfter, double(whole.nsecsElapsed()) / 1e6,
+                    cpuMs() - startCpu, longest, peakBytes() / 1048576.0);
         failures += shown ? 0 : 1;
     }
     workspace.close();

@@ -26,6 +26,15 @@ QByteArray text(const MailDelta& d)
     return QJsonDocument(d.toJson()).toJson(QJsonDocument::Compact);
 }
 
+// The characters of a document, an embed as U+FFFC.
+QString charactersOf(const MailDelta& d)
+{
+    QString plain;
+    for (const MailDeltaOp& op : d.ops())
+        plain += op.isEmbed() ? QString(QChar::ObjectReplacementCharacter) : op.text;
+    return plain;
+}
+
 // A text document followed by a sync, with every reported edit composed
 // onto the body the edits started from.
 struct Editor {
@@ -107,6 +116,75 @@ private slots:
         QCOMPARE(text(loaded), text(body));
         QCOMPARE(text(mailReadTextDocument(textDocument)), text(body));
         QCOMPARE(textDocument.characterCount(), body.length());
+    }
+
+    // A body loaded in pieces of whole lines, the first loaded and the
+    // others appended, gives the document, the looks and the body that
+    // loading it whole gives, for pieces of every size.
+    void loadsInPiecesAsWhole_data()
+    {
+        loadsAndReadsBackEqual_data();
+        QTest::newRow("lists and quotes across pieces")
+            << QByteArray(R"([{"insert":"intro\n"},{"insert":"one"},{"insert":"\n","attributes":{"list":"ordered"}},)"
+                          R"({"insert":"two"},{"insert":"\n","attributes":{"list":"ordered"}},{"insert":"q1"},)"
+                          R"({"insert":"\n","attributes":{"mail-quote":true}},{"insert":"q2"},)"
+                          R"({"insert":"\n","attributes":{"mail-quote":true,"list":"bullet"}},)"
+                          R"({"insert":"bold","attributes":{"bold":true}},{"insert":" tail"},)"
+                          R"({"insert":"\n","attributes":{"header":2}}])");
+        QTest::newRow("no final line end, separators late")
+            << QByteArray("[{\"insert\":\"first\\nsecond\\nthird a\\r\\nb\\u2029c\"},"
+                          "{\"insert\":{\"divider\":\"hr\"}}]");
+        QTest::newRow("many lines in one run") << QByteArray(R"([{"insert":"a\nbb\nccc\n\n\ndddd\ne\n"}])");
+    }
+    void loadsInPiecesAsWhole()
+    {
+        using namespace mail_text_document_test;
+        QFETCH(QByteArray, json);
+        const MailDelta body = document(json.constData());
+        QTextDocument whole;
+        const MailDelta loaded = mailLoadTextDocument(whole, body, MailTextStyle{});
+        for (const qsizetype size : {1, 2, 3, 5, 8, 1000}) {
+            const QList<MailDelta> pieces = mailLinePieces(body, size);
+            QVERIFY(!pieces.isEmpty());
+            MailDelta joined;
+            for (qsizetype i = 0; i < pieces.size(); ++i) {
+                for (const MailDeltaOp& op : pieces[i].ops())
+                    joined.push(op);
+                if (i + 1 == pieces.size())
+                    break;
+                // Every piece but the last ends with the first line end at
+                // or after the size.
+                const MailDeltaOp& last = pieces[i].ops().constLast();
+                QVERIFY2(!last.isEmbed() && last.text.endsWith(u'\n'), text(pieces[i]).constData());
+                const QString plain = charactersOf(pieces[i]);
+                QVERIFY(plain.size() >= size);
+                QVERIFY2(plain.first(plain.size() - 1).lastIndexOf(u'\n') + 1 < size, text(pieces[i]).constData());
+            }
+            QCOMPARE(text(joined), text(body));
+
+            QTextDocument inPieces;
+            MailTextDocumentSync sync;
+            sync.attach(&inPieces);
+            sync.load(pieces.first());
+            for (qsizetype i = 1; i < pieces.size(); ++i)
+                sync.append(pieces[i]);
+            QCOMPARE(text(sync.body()), text(loaded));
+            QCOMPARE(text(mailReadTextDocument(inPieces)), text(loaded));
+            QCOMPARE(inPieces.characterCount(), whole.characterCount());
+            QCOMPARE(inPieces.blockCount(), whole.blockCount());
+            for (QTextBlock a = whole.begin(), b = inPieces.begin(); a.isValid(); a = a.next(), b = b.next()) {
+                QVERIFY(b.isValid());
+                QCOMPARE(b.blockFormat(), a.blockFormat());
+                QCOMPARE(b.text(), a.text());
+                auto x = a.begin();
+                auto y = b.begin();
+                for (; !x.atEnd() && !y.atEnd(); ++x, ++y) {
+                    QCOMPARE(y.fragment().text(), x.fragment().text());
+                    QCOMPARE(y.fragment().charFormat(), x.fragment().charFormat());
+                }
+                QVERIFY(x.atEnd() && y.atEnd());
+            }
+        }
     }
 
     // Text that QTextDocument would take as line ends loads as spaces, so

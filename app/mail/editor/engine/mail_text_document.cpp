@@ -310,9 +310,11 @@ MailDelta mailDeltaSlice(const MailDelta& document, qsizetype from, qsizetype to
     return slice;
 }
 
-MailDelta mailLoadTextDocument(QTextDocument& document, const MailDelta& body, const MailTextStyle& style)
+namespace mail_text_document_detail {
+
+// The document's inserts made loadable, ending with a line end.
+MailDelta loadableLines(const MailDelta& body)
 {
-    using namespace mail_text_document_detail;
     MailDelta loaded;
     for (const MailDeltaOp& op : body.ops()) {
         if (!op.isInsert())
@@ -325,14 +327,14 @@ MailDelta mailLoadTextDocument(QTextDocument& document, const MailDelta& body, c
     if (loaded.ops().isEmpty() || loaded.ops().constLast().isEmbed()
         || !loaded.ops().constLast().text.endsWith(u'\n'))
         loaded.insert(kNewline);
+    return loaded;
+}
 
-    const bool undo = document.isUndoRedoEnabled();
-    document.setUndoRedoEnabled(false);
-    document.clear();
-    QTextCursor cursor(&document);
-    cursor.beginEditBlock();
-    // The first block stands for the body's last line; it gets its
-    // attributes once that line end is read.
+// Inserts `loaded` (loadable, ending with a line end) at the cursor, which
+// stands at the start of the document's last block, still empty: that
+// block takes the first line and, in the end, the last one.
+void insertLines(QTextCursor& cursor, const MailDelta& loaded, const MailTextStyle& style)
+{
     const QList<MailDeltaOp>& ops = loaded.ops();
     for (qsizetype i = 0; i < ops.size(); ++i) {
         const MailDeltaOp& op = ops[i];
@@ -357,9 +359,79 @@ MailDelta mailLoadTextDocument(QTextDocument& document, const MailDelta& body, c
             start = end + 1;
         }
     }
+}
+
+} // namespace mail_text_document_detail
+
+MailDelta mailLoadTextDocument(QTextDocument& document, const MailDelta& body, const MailTextStyle& style)
+{
+    using namespace mail_text_document_detail;
+    const MailDelta loaded = loadableLines(body);
+    const bool undo = document.isUndoRedoEnabled();
+    document.setUndoRedoEnabled(false);
+    document.clear();
+    QTextCursor cursor(&document);
+    cursor.beginEditBlock();
+    // The first block stands for the body's last line; it gets its
+    // attributes once that line end is read.
+    insertLines(cursor, loaded, style);
     cursor.endEditBlock();
     document.setUndoRedoEnabled(undo);
     return loaded;
+}
+
+MailDelta mailAppendToTextDocument(QTextDocument& document, const MailDelta& lines, const MailTextStyle& style)
+{
+    using namespace mail_text_document_detail;
+    const MailDelta loaded = loadableLines(lines);
+    const bool undo = document.isUndoRedoEnabled();
+    document.setUndoRedoEnabled(false);
+    QTextCursor cursor(&document);
+    cursor.beginEditBlock();
+    // The last block's line ends here (it keeps its attributes); the new
+    // last block takes the appended lines.
+    cursor.movePosition(QTextCursor::End);
+    insertLineEnd(cursor, mailLineAttributes(cursor.block()), style);
+    insertLines(cursor, loaded, style);
+    cursor.endEditBlock();
+    document.setUndoRedoEnabled(undo);
+    return loaded;
+}
+
+QList<MailDelta> mailLinePieces(const MailDelta& document, qsizetype size)
+{
+    QList<MailDelta> pieces;
+    MailDelta piece;
+    qsizetype length = 0;
+    for (const MailDeltaOp& op : document.ops()) {
+        if (!op.isInsert())
+            continue;
+        if (op.isEmbed()) {
+            piece.push(op);
+            ++length;
+            continue;
+        }
+        qsizetype start = 0;
+        while (start < op.text.size()) {
+            const qsizetype end = op.text.indexOf(u'\n', start);
+            if (end < 0 || length + (end - start) + 1 < size) {
+                // The rest of the run, or a line that leaves the piece short.
+                const qsizetype stop = end < 0 ? op.text.size() : end + 1;
+                piece.insert(op.text.mid(start, stop - start), op.attributes);
+                length += stop - start;
+                start = stop;
+                continue;
+            }
+            piece.insert(op.text.mid(start, end + 1 - start), op.attributes);
+            pieces.append(piece);
+            piece = MailDelta();
+            length = 0;
+            start = end + 1;
+        }
+    }
+    if (!piece.ops().isEmpty() || pieces.isEmpty())
+        pieces.append(piece);
+    return pieces;
 }
 
 MailDelta mailReadTextDocument(const QTextDocument& document, qsizetype from, qsizetype to)

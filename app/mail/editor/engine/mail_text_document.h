@@ -69,6 +69,17 @@ MailDelta mailDeltaSlice(const MailDelta& document, qsizetype from, qsizetype to
 // U+FDD1) is loaded as spaces, so that positions stay one to one; the body
 // as loaded is returned.
 MailDelta mailLoadTextDocument(QTextDocument& document, const MailDelta& body, const MailTextStyle& style);
+// Appends whole lines after the last line of a document that
+// mailLoadTextDocument loaded (not undoable): `lines` starts a new line and
+// its final line end stands for the document's last line from then on. The
+// lines as appended are returned (made loadable as in mailLoadTextDocument,
+// a missing final line end added). Loading a body in pieces this way gives
+// the document that loading it whole gives.
+MailDelta mailAppendToTextDocument(QTextDocument& document, const MailDelta& lines, const MailTextStyle& style);
+// A document cut into pieces of whole lines, in order: each piece ends at
+// the first line end at or after `size` characters (a longer line stays
+// whole); the last piece holds the rest.
+QList<MailDelta> mailLinePieces(const MailDelta& document, qsizetype size);
 // The characters [from, to) as delta operations (to −1: the end).
 MailDelta mailReadTextDocument(const QTextDocument& document, qsizetype from = 0, qsizetype to = -1);
 // Applies a change in one edit block. A change that does not fit the

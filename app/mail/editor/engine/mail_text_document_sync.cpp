@@ -37,6 +37,20 @@ void MailTextDocumentSync::load(const MailDelta& body)
     m_body = mailLoadTextDocument(*m_document, body, m_style);
 }
 
+void MailTextDocumentSync::append(const MailDelta& lines)
+{
+    QScopedValueRollback quiet(m_quiet, true);
+    MailDelta appended;
+    if (m_document) {
+        appended = mailAppendToTextDocument(*m_document, lines, m_style);
+    } else {
+        QTextDocument scratch;
+        appended = mailLoadTextDocument(scratch, lines, m_style);
+    }
+    for (const MailDeltaOp& op : appended.ops())
+        m_body.push(op);
+}
+
 qsizetype MailTextDocumentSync::length() const
 {
     return m_document ? m_document->characterCount() : m_body.length();

@@ -27,6 +27,9 @@ public:
 
     // Loads a new body (not undoable, not reported as an edit).
     void load(const MailDelta& body);
+    // Whole lines added after the body's last line (see
+    // mailAppendToTextDocument), reported as no change.
+    void append(const MailDelta& lines);
     const MailDelta& body() const { return m_body; }
     // The document's length as the editor counts it (equals the body's).
     qsizetype length() const;

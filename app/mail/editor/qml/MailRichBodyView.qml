@@ -13,8 +13,8 @@ import Mervanta.Mail
 Item {
     id: view
 
-    // The body's operations (a JSON array) and its MailFormat (a JSON
-    // object), as the mail engine gives them.
+    // The body's operations (a JSON array, or a MailDelta as the reader
+    // gives it) and its MailFormat (a JSON object).
     property var body: []
     property var format: ({})
     readonly property MailEditorState editorState: bodyState

@@ -11,7 +11,9 @@
 
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QJSValue>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QQuickTextDocument>
@@ -42,6 +44,19 @@ QList<qsizetype> lineEnds(const QString& text, qsizetype start, qsizetype end)
         at = text.indexOf(u'\n', at + 1);
     }
     return ends;
+}
+
+// A body as QML passes it: a MailDelta as it is, else the JSON form (a
+// script array arrives as a list of maps).
+MailDelta bodyOf(const QVariant& value)
+{
+    if (value.metaType() == QMetaType::fromType<MailDelta>())
+        return value.value<MailDelta>();
+    if (value.metaType() == QMetaType::fromType<QJsonArray>())
+        return MailDelta::fromJson(value.toJsonArray()).value_or(MailDelta());
+    const QVariant plain =
+        value.metaType() == QMetaType::fromType<QJSValue>() ? value.value<QJSValue>().toVariant() : value;
+    return MailDelta::fromJson(QJsonArray::fromVariantList(plain.toList())).value_or(MailDelta());
 }
 
 } // namespace mail_editor_state_detail
@@ -194,32 +209,74 @@ void MailEditorState::load(const QJsonArray& body)
     load(MailDelta::fromJson(body).value_or(MailDelta()));
 }
 
-void MailEditorState::loadWhenLaidOut(const QJsonArray& body)
+void MailEditorState::loadWhenLaidOut(const QVariant& body)
 {
     // Laying a body of this many characters out twice costs about a frame.
     constexpr qsizetype longBody = 20000;
+    // A piece takes a millisecond or two to insert and lay out.
+    constexpr qsizetype pieceSize = 3000;
     QObject::disconnect(m_pendingLoad);
-    const MailDelta delta = MailDelta::fromJson(body).value_or(MailDelta());
+    const MailDelta delta = mail_editor_state_detail::bodyOf(body);
     auto* item = m_textDocument ? qobject_cast<QQuickItem*>(m_textDocument->parent()) : nullptr;
     QQuickWindow* window = item ? item->window() : nullptr;
     if (delta.length() < longBody || !window || !window->isExposed()) {
         load(delta);
         return;
     }
+    const bool wasLoading = loading();
+    m_pieces = mailLinePieces(delta, pieceSize);
+    m_firstPiece = true;
+    if (!wasLoading)
+        emit loadingChanged();
     // Emitted after the frame's polish has sized every item, before its
-    // scene is synchronised: the body is drawn in that same frame.
-    m_pendingLoad = connect(window, &QQuickWindow::afterAnimating, this, [this, delta] {
-        const MailDelta pending = delta;
-        QObject::disconnect(m_pendingLoad);
-        load(pending);
+    // scene is synchronised: what was loaded is drawn in that same frame.
+    m_pendingLoad = connect(window, &QQuickWindow::afterAnimating, this, [this, window] {
+        loadPieces(false);
+        if (loading())
+            window->update();
     });
     window->update();
+}
+
+void MailEditorState::loadPieces(bool all)
+{
+    // A frame's share of time: the rest of the frame draws what came.
+    constexpr qint64 frameShareNs = 6'000'000;
+    if (m_pieces.isEmpty())
+        return;
+    const bool first = m_firstPiece;
+    QElapsedTimer spent;
+    spent.start();
+    do {
+        const MailDelta piece = m_pieces.takeFirst();
+        if (m_firstPiece) {
+            m_firstPiece = false;
+            m_sync.load(piece);
+        } else {
+            m_sync.append(piece);
+        }
+    } while (!m_pieces.isEmpty() && (all || spent.nsecsElapsed() < frameShareNs));
+    if (m_pieces.isEmpty())
+        QObject::disconnect(m_pendingLoad);
+    if (first) {
+        m_history.clear();
+        emit historyChanged();
+    }
+    emit bodyChanged();
+    if (first)
+        caretToStart();
+    if (m_pieces.isEmpty())
+        emit loadingChanged();
 }
 
 void MailEditorState::load(const MailDelta& body)
 {
     QObject::disconnect(m_pendingLoad);
+    const bool wasLoading = loading();
+    m_pieces.clear();
     m_sync.load(body);
+    if (wasLoading)
+        emit loadingChanged();
     m_history.clear();
     emit historyChanged();
     emit bodyChanged();
@@ -234,6 +291,8 @@ void MailEditorState::applyRemote(const QJsonArray& change)
 
 void MailEditorState::applyRemote(const MailDelta& change)
 {
+    // A change counts positions in the whole body.
+    loadPieces(true);
     const int start = int(change.transformPosition(m_selectionStart, true));
     const int end = int(change.transformPosition(m_selectionEnd, true));
     m_sync.applyRemote(change);
@@ -249,6 +308,7 @@ void MailEditorState::applyRemote(const MailDelta& change)
 
 void MailEditorState::applyLocal(const MailDelta& change, qsizetype caret)
 {
+    loadPieces(true);
     int start = int(caret);
     int end = int(caret);
     if (caret < 0) {

@@ -50,6 +50,7 @@ class MailEditorState : public QObject {
     Q_PROPERTY(int selectionEnd READ selectionEnd WRITE setSelectionEnd NOTIFY selectionChanged)
     Q_PROPERTY(bool canUndo READ canUndo NOTIFY historyChanged)
     Q_PROPERTY(bool canRedo READ canRedo NOTIFY historyChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
 
 public:
     explicit MailEditorState(QObject* parent = nullptr);
@@ -86,9 +87,16 @@ public:
     void load(const MailDelta& body);
     // Loads a long body once the layouts around the text item have given
     // it its width (after the coming frame's polish, drawn in that frame),
-    // so that it is laid out once, not at a passing width first. A short
-    // body, or one whose item is on no showing window, is loaded at once.
-    Q_INVOKABLE void loadWhenLaidOut(const QJsonArray& body);
+    // so that it is laid out once, not at a passing width first, and then
+    // in pieces of whole lines, a few milliseconds' worth a frame, so that
+    // a long body shows its start at once and the window keeps drawing
+    // while the rest comes (`loading` meanwhile). A short body, or one
+    // whose item is on no showing window, is loaded at once. The body is
+    // its JSON form or a MailDelta in a QVariant (which QML passes on
+    // without converting it).
+    Q_INVOKABLE void loadWhenLaidOut(const QVariant& body);
+    // Whether the rest of a body loading in pieces is still to come.
+    bool loading() const { return !m_pieces.isEmpty(); }
     // A change made elsewhere: applied without being reported, the
     // selection moved through it.
     Q_INVOKABLE void applyRemote(const QJsonArray& change);
@@ -173,6 +181,7 @@ signals:
     void toolbarChanged();
     void formattingMarksChanged();
     void historyChanged();
+    void loadingChanged();
     // A local edit: the change in JSON form and the document's new length.
     void edited(const QJsonArray& change, int length);
     // The view should show this selection.
@@ -185,6 +194,9 @@ signals:
 private:
     void styleUpdated();
     void caretToStart();
+    // The next pieces of a body loading in pieces, as many as fit in this
+    // frame's share of time; all of them with `all`.
+    void loadPieces(bool all);
     void applyStep(bool undoing);
     QCoro::Task<void> runPaste();
 
@@ -199,6 +211,9 @@ private:
     int m_selectionStart = 0;
     int m_selectionEnd = 0;
     QMetaObject::Connection m_pendingLoad;
+    // What is still to come of a body loading in pieces.
+    QList<MailDelta> m_pieces;
+    bool m_firstPiece = false;
 };
 
 } // namespace mervanta

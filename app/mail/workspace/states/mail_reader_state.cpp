@@ -5,6 +5,7 @@
 #include "app/core/preferences.h"
 #include "app/l10n/localization_scope.h"
 #include "app/mail/compose/engine/mail_compose_session.h"
+#include "app/mail/engine/mail_delta.h"
 #include "app/mail/engine/mail_directory.h"
 #include "app/mail/engine/mail_formatters.h"
 #include "app/mail/engine/mail_store.h"
@@ -326,7 +327,10 @@ QVariantMap MailReaderState::mailMap(const MailMessage& mail, int index) const
         {QStringLiteral("chat"), directory.contactFor(mail.from) != nullptr},
         {QStringLiteral("call"), call},
         {QStringLiteral("state"), state},
-        {QStringLiteral("body"), content ? content->body.toVariantList() : QVariantList()},
+        // The body as a delta document that QML passes to the body view
+        // as it is: a list of maps would be copied into script objects.
+        {QStringLiteral("body"), content ? QVariant::fromValue(MailDelta::fromJson(content->body).value_or(MailDelta()))
+                                         : QVariant(QVariantList())},
         {QStringLiteral("format"), content ? mailFormatJson(content->format).toVariantMap() : QVariantMap()},
         {QStringLiteral("attachments"), attachments},
         {QStringLiteral("bodyKey"), newest ? key + QLatin1Char('-') + QString::number(m_conversation->messages.size())

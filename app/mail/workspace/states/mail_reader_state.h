@@ -53,9 +53,9 @@ class MailReaderState : public QObject {
     // One map per mail, newest first: id, index (oldest 0), newest, own,
     // senderAddress, senderLabel, person, time, preview, fields [{name,
     // spans [{address, mark}]}], replyAll, chat, call, state ("loading",
-    // "failed", "ready"), body, format, attachments [{name, size, image,
-    // attachment (the attachment as JSON: name, type, email, index, size)}],
-    // bodyKey.
+    // "failed", "ready"), body (a MailDelta), format, attachments [{name,
+    // size, image, attachment (the attachment as JSON: name, type, email,
+    // index, size)}], bodyKey.
     Q_PROPERTY(QVariantList mails READ mails NOTIFY conversationChanged)
     // The compose session of the inline reply, or null.
     Q_PROPERTY(mervanta::MailComposeLink* inlineSession READ inlineSession NOTIFY conversationChanged)

@@ -214,8 +214,9 @@ Item {
             compare(mailHost.openedLinks(), ["https://example.org"])
         }
 
-        // A long body (loaded once the view has its width) shows whole, in
-        // the frame after the view is made, and its text item is as tall as
+        // A long body (loaded once the view has its width) shows its start
+        // in the frame after the view is made, then the rest in the frames
+        // after; in the end it shows whole and its text item is as tall as
         // all its paragraphs.
         function test_longBodyShowsWhole() {
             const body = []
@@ -228,13 +229,80 @@ Item {
                                                { body: body, format: { font: "Roboto", pixels: 16 } })
             verify(view)
             waitForRendering(view)
+            verify(view.textEdit.text.startsWith("Paragraph 1 of the quarterly report"), view.textEdit.text.slice(0, 40))
+            tryVerify(() => !view.editorState.loading, 10000)
             const text = view.textEdit.text
-            verify(text.startsWith("Paragraph 1 of the quarterly report"), text.slice(0, 40))
             verify(text.trim().endsWith("Paragraph 2000 of the quarterly report"), text.slice(-40))
             compare(view.editorState.body.map(op => op.insert).join(""), whole)
             const last = view.textEdit.positionToRectangle(text.length - 2)
             verify(last.y > 2000 * 16, last.y)
             verify(view.height >= last.y + last.height, view.height)
+        }
+
+        // What the last pieces of a long body bring works as at its start:
+        // an ordered list numbered on across pieces, a selection from the
+        // first line to the last, a link and an inline picture at its end.
+        function test_longBodyEndWorks() {
+            const paragraphs = []
+            for (let i = 1; i <= 600; ++i)
+                paragraphs.push({ insert: "Paragraph " + i + " of the quarterly report\n" })
+            for (let i = 1; i <= 400; ++i) {
+                paragraphs.push({ insert: "Item " + i + " of the long list" })
+                paragraphs.push({ insert: "\n", attributes: { list: "ordered" } })
+            }
+            const source = mailHost.pictureSource(80, 60)
+            paragraphs.push({ insert: { image: source } })
+            paragraphs.push({ insert: "\nThe end: " })
+            paragraphs.push({ insert: "site", attributes: { link: "example.org" } })
+            paragraphs.push({ insert: "\n" })
+            const flick = createTemporaryObject(scrolledBodyComponent, root, { paragraphs: paragraphs })
+            verify(flick)
+            const view = flick.bodyView
+            mailHost.catchLinks(view.editorState)
+            waitForRendering(flick)
+            tryVerify(() => !view.editorState.loading, 10000)
+            const edit = view.textEdit
+
+            const markers = findChild(view, "mailListMarkers").markers()
+            compare(markers.length, 400)
+            compare(markers[0].text, "1.")
+            compare(markers[399].text, "400.")
+
+            const text = edit.text
+            edit.select(0, text.length)
+            verify(edit.selectedText.startsWith("Paragraph 1 of"), edit.selectedText.slice(0, 20))
+            verify(edit.selectedText.trim().endsWith("The end: site"), edit.selectedText.slice(-20))
+            edit.deselect()
+
+            flick.contentY = flick.contentHeight - flick.height
+            waitForRendering(flick)
+            const picture = findChild(view, "mailInlineImage")
+            verify(picture)
+            tryVerify(() => picture.width > 20 && picture.height > 10)
+            const opened = mailHost.openedLinks().length
+            const at = edit.positionToRectangle(text.indexOf("site") + 1)
+            mouseClick(edit, at.x + 1, at.y + at.height / 2)
+            compare(mailHost.openedLinks().slice(opened), ["https://example.org"])
+        }
+
+        // A view closed while its body is still loading stops loading it.
+        function test_closedWhileLoading() {
+            const body = []
+            for (let i = 1; i <= 3000; ++i)
+                body.push({ insert: "Paragraph " + i + " of the quarterly report\n" })
+            const view = createTemporaryObject(bodyComponent, root,
+                                               { body: body, format: { font: "Roboto", pixels: 16 } })
+            verify(view)
+            verify(view.editorState.loading)
+            let gone = false
+            view.Component.destruction.connect(() => { gone = true })
+            view.destroy()
+            tryVerify(() => gone)
+            // Frames after it went: nothing is loaded into what is gone.
+            const probe = createTemporaryObject(bodyComponent, root, { body: [{ insert: "short\n" }],
+                                                                  format: { font: "Roboto", pixels: 16 } })
+            waitForRendering(probe)
+            compare(probe.textEdit.text.trim(), "short")
         }
 
         // A long body in a scrolled view is drawn wherever it is scrolled
