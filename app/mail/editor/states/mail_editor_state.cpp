@@ -213,8 +213,8 @@ void MailEditorState::loadWhenLaidOut(const QVariant& body)
 {
     // Laying a body of this many characters out twice costs about a frame.
     constexpr qsizetype longBody = 20000;
-    // A piece takes a millisecond or two to insert and lay out.
-    constexpr qsizetype pieceSize = 3000;
+    // Pieces are taken whole, as many a frame as fit its share of time.
+    constexpr qsizetype pieceSize = 1000;
     QObject::disconnect(m_pendingLoad);
     const MailDelta delta = mail_editor_state_detail::bodyOf(body);
     auto* item = m_textDocument ? qobject_cast<QQuickItem*>(m_textDocument->parent()) : nullptr;
@@ -226,6 +226,8 @@ void MailEditorState::loadWhenLaidOut(const QVariant& body)
     const bool wasLoading = loading();
     m_pieces = mailLinePieces(delta, pieceSize);
     m_firstPiece = true;
+    // The first frame shows a few screens' worth.
+    m_piecesPerFrame = 6000;
     if (!wasLoading)
         emit loadingChanged();
     // Emitted after the frame's polish has sized every item, before its
@@ -241,21 +243,33 @@ void MailEditorState::loadWhenLaidOut(const QVariant& body)
 void MailEditorState::loadPieces(bool all)
 {
     // A frame's share of time: the rest of the frame draws what came.
-    constexpr qint64 frameShareNs = 6'000'000;
+    constexpr qint64 frameShareNs = 8'000'000;
     if (m_pieces.isEmpty())
         return;
-    const bool first = m_firstPiece;
+    // The pieces of this frame go in as one edit: the text item and the
+    // painters in front of it follow each edit over the whole document.
+    MailDelta batch;
+    qsizetype characters = 0;
+    while (!m_pieces.isEmpty()
+           && (all || characters == 0 || characters + m_pieces.constFirst().length() <= m_piecesPerFrame)) {
+        const MailDelta piece = m_pieces.takeFirst();
+        characters += piece.length();
+        for (const MailDeltaOp& op : piece.ops())
+            batch.push(op);
+    }
     QElapsedTimer spent;
     spent.start();
-    do {
-        const MailDelta piece = m_pieces.takeFirst();
-        if (m_firstPiece) {
-            m_firstPiece = false;
-            m_sync.load(piece);
-        } else {
-            m_sync.append(piece);
-        }
-    } while (!m_pieces.isEmpty() && (all || spent.nsecsElapsed() < frameShareNs));
+    const bool first = m_firstPiece;
+    m_firstPiece = false;
+    if (first)
+        m_sync.load(batch);
+    else
+        m_sync.append(batch);
+    // The next frame takes as many characters as this rate fits into its
+    // share (the cost of a character grows a little with the document).
+    const qint64 elapsed = std::max<qint64>(1, spent.nsecsElapsed());
+    if (!all)
+        m_piecesPerFrame = std::clamp<qsizetype>(qsizetype(double(characters) * frameShareNs / elapsed), 1000, 1000000);
     if (m_pieces.isEmpty())
         QObject::disconnect(m_pendingLoad);
     if (first) {

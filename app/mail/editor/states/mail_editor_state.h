@@ -194,7 +194,7 @@ signals:
 private:
     void styleUpdated();
     void caretToStart();
-    // The next pieces of a body loading in pieces, as many as fit in this
+    // The next pieces of a body loading in pieces, as many as fit in a
     // frame's share of time; all of them with `all`.
     void loadPieces(bool all);
     void applyStep(bool undoing);
@@ -214,6 +214,8 @@ private:
     // What is still to come of a body loading in pieces.
     QList<MailDelta> m_pieces;
     bool m_firstPiece = false;
+    // Characters of pieces the coming frame takes.
+    qsizetype m_piecesPerFrame = 0;
 };
 
 } // namespace mervanta
