@@ -144,7 +144,10 @@ private slots:
         QTextDocument whole;
         const MailDelta loaded = mailLoadTextDocument(whole, body, MailTextStyle{});
         for (const qsizetype size : {1, 2, 3, 5, 8, 1000}) {
-            const QList<MailDelta> pieces = mailLinePieces(body, size);
+            QList<MailDelta> pieces;
+            MailLineReader reader(body);
+            while (!reader.atEnd())
+                pieces.append(reader.next(size));
             QVERIFY(!pieces.isEmpty());
             MailDelta joined;
             for (qsizetype i = 0; i < pieces.size(); ++i) {

@@ -398,40 +398,43 @@ MailDelta mailAppendToTextDocument(QTextDocument& document, const MailDelta& lin
     return loaded;
 }
 
-QList<MailDelta> mailLinePieces(const MailDelta& document, qsizetype size)
+MailLineReader::MailLineReader(MailDelta document)
+    : m_document(std::move(document))
 {
-    QList<MailDelta> pieces;
+}
+
+MailDelta MailLineReader::next(qsizetype size)
+{
     MailDelta piece;
     qsizetype length = 0;
-    for (const MailDeltaOp& op : document.ops()) {
-        if (!op.isInsert())
-            continue;
-        if (op.isEmbed()) {
-            piece.push(op);
-            ++length;
-            continue;
-        }
-        qsizetype start = 0;
-        while (start < op.text.size()) {
-            const qsizetype end = op.text.indexOf(u'\n', start);
-            if (end < 0 || length + (end - start) + 1 < size) {
-                // The rest of the run, or a line that leaves the piece short.
-                const qsizetype stop = end < 0 ? op.text.size() : end + 1;
-                piece.insert(op.text.mid(start, stop - start), op.attributes);
-                length += stop - start;
-                start = stop;
-                continue;
+    const QList<MailDeltaOp>& ops = m_document.ops();
+    while (m_op < ops.size()) {
+        const MailDeltaOp& op = ops[m_op];
+        if (!op.isInsert() || op.isEmbed()) {
+            if (op.isInsert()) {
+                piece.push(op);
+                ++length;
             }
-            piece.insert(op.text.mid(start, end + 1 - start), op.attributes);
-            pieces.append(piece);
-            piece = MailDelta();
-            length = 0;
-            start = end + 1;
+            ++m_op;
+            continue;
         }
+        const qsizetype end = op.text.indexOf(u'\n', m_offset);
+        // The rest of the run, or one line of it: the piece ends after a
+        // line end that reaches the size.
+        const bool full = end >= 0 && length + (end + 1 - m_offset) >= size;
+        const qsizetype stop = end < 0 ? op.text.size() : end + 1;
+        piece.insert(op.text.mid(m_offset, stop - m_offset), op.attributes);
+        length += stop - m_offset;
+        if (stop >= op.text.size()) {
+            ++m_op;
+            m_offset = 0;
+        } else {
+            m_offset = stop;
+        }
+        if (full)
+            break;
     }
-    if (!piece.ops().isEmpty() || pieces.isEmpty())
-        pieces.append(piece);
-    return pieces;
+    return piece;
 }
 
 MailDelta mailReadTextDocument(const QTextDocument& document, qsizetype from, qsizetype to)

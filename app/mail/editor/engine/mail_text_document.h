@@ -76,10 +76,24 @@ MailDelta mailLoadTextDocument(QTextDocument& document, const MailDelta& body, c
 // a missing final line end added). Loading a body in pieces this way gives
 // the document that loading it whole gives.
 MailDelta mailAppendToTextDocument(QTextDocument& document, const MailDelta& lines, const MailTextStyle& style);
-// A document cut into pieces of whole lines, in order: each piece ends at
-// the first line end at or after `size` characters (a longer line stays
-// whole); the last piece holds the rest.
-QList<MailDelta> mailLinePieces(const MailDelta& document, qsizetype size);
+// Reads a document in pieces of whole lines, in order, copying only what
+// each piece holds.
+class MailLineReader {
+public:
+    MailLineReader() = default;
+    explicit MailLineReader(MailDelta document);
+
+    bool atEnd() const { return m_op >= m_document.ops().size(); }
+    // The next lines, up to the first line end at or after `size`
+    // characters (a longer line whole); at the end, what is left.
+    MailDelta next(qsizetype size);
+
+private:
+    MailDelta m_document;
+    qsizetype m_op = 0;
+    // Where the next piece starts in the text of operation m_op.
+    qsizetype m_offset = 0;
+};
 // The characters [from, to) as delta operations (to −1: the end).
 MailDelta mailReadTextDocument(const QTextDocument& document, qsizetype from = 0, qsizetype to = -1);
 // Applies a change in one edit block. A change that does not fit the

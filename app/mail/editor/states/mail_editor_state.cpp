@@ -20,6 +20,7 @@
 #include <QScopedValueRollback>
 
 #include <algorithm>
+#include <limits>
 
 namespace mervanta {
 
@@ -213,8 +214,6 @@ void MailEditorState::loadWhenLaidOut(const QVariant& body)
 {
     // Laying a body of this many characters out twice costs about a frame.
     constexpr qsizetype longBody = 20000;
-    // Pieces are taken whole, as many a frame as fit its share of time.
-    constexpr qsizetype pieceSize = 1000;
     QObject::disconnect(m_pendingLoad);
     const MailDelta delta = mail_editor_state_detail::bodyOf(body);
     auto* item = m_textDocument ? qobject_cast<QQuickItem*>(m_textDocument->parent()) : nullptr;
@@ -224,7 +223,7 @@ void MailEditorState::loadWhenLaidOut(const QVariant& body)
         return;
     }
     const bool wasLoading = loading();
-    m_pieces = mailLinePieces(delta, pieceSize);
+    m_pieces = MailLineReader(delta);
     m_firstPiece = true;
     // The first frame shows a few screens' worth.
     m_piecesPerFrame = 6000;
@@ -244,19 +243,12 @@ void MailEditorState::loadPieces(bool all)
 {
     // A frame's share of time: the rest of the frame draws what came.
     constexpr qint64 frameShareNs = 8'000'000;
-    if (m_pieces.isEmpty())
+    if (!loading())
         return;
-    // The pieces of this frame go in as one edit: the text item and the
-    // painters in front of it follow each edit over the whole document.
-    MailDelta batch;
-    qsizetype characters = 0;
-    while (!m_pieces.isEmpty()
-           && (all || characters == 0 || characters + m_pieces.constFirst().length() <= m_piecesPerFrame)) {
-        const MailDelta piece = m_pieces.takeFirst();
-        characters += piece.length();
-        for (const MailDeltaOp& op : piece.ops())
-            batch.push(op);
-    }
+    // This frame's lines go in as one edit: the text item and the painters
+    // in front of it follow each edit over the whole document.
+    const MailDelta batch = m_pieces.next(all ? std::numeric_limits<qsizetype>::max() : m_piecesPerFrame);
+    const qsizetype characters = batch.length();
     QElapsedTimer spent;
     spent.start();
     const bool first = m_firstPiece;
@@ -270,7 +262,7 @@ void MailEditorState::loadPieces(bool all)
     const qint64 elapsed = std::max<qint64>(1, spent.nsecsElapsed());
     if (!all)
         m_piecesPerFrame = std::clamp<qsizetype>(qsizetype(double(characters) * frameShareNs / elapsed), 1000, 1000000);
-    if (m_pieces.isEmpty())
+    if (!loading())
         QObject::disconnect(m_pendingLoad);
     if (first) {
         m_history.clear();
@@ -279,7 +271,7 @@ void MailEditorState::loadPieces(bool all)
     emit bodyChanged();
     if (first)
         caretToStart();
-    if (m_pieces.isEmpty())
+    if (!loading())
         emit loadingChanged();
 }
 
@@ -287,7 +279,7 @@ void MailEditorState::load(const MailDelta& body)
 {
     QObject::disconnect(m_pendingLoad);
     const bool wasLoading = loading();
-    m_pieces.clear();
+    m_pieces = MailLineReader();
     m_sync.load(body);
     if (wasLoading)
         emit loadingChanged();

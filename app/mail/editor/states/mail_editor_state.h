@@ -11,6 +11,7 @@
 #include "app/mail/editor/engine/mail_edit_history.h"
 #include "app/mail/editor/engine/mail_embed_objects.h"
 #include "app/mail/editor/engine/mail_inline_images.h"
+#include "app/mail/editor/engine/mail_text_document.h"
 #include "app/mail/editor/engine/mail_text_document_sync.h"
 
 #include <QColor>
@@ -96,7 +97,7 @@ public:
     // without converting it).
     Q_INVOKABLE void loadWhenLaidOut(const QVariant& body);
     // Whether the rest of a body loading in pieces is still to come.
-    bool loading() const { return !m_pieces.isEmpty(); }
+    bool loading() const { return !m_pieces.atEnd(); }
     // A change made elsewhere: applied without being reported, the
     // selection moved through it.
     Q_INVOKABLE void applyRemote(const QJsonArray& change);
@@ -212,9 +213,9 @@ private:
     int m_selectionEnd = 0;
     QMetaObject::Connection m_pendingLoad;
     // What is still to come of a body loading in pieces.
-    QList<MailDelta> m_pieces;
+    MailLineReader m_pieces;
     bool m_firstPiece = false;
-    // Characters of pieces the coming frame takes.
+    // The characters the coming frame takes.
     qsizetype m_piecesPerFrame = 0;
 };
 
