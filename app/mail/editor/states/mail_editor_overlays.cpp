@@ -1,5 +1,6 @@
 #include "app/mail/editor/states/mail_editor_overlays.h"
 
+#include "app/mail/editor/engine/mail_text_document.h"
 #include "app/mail/editor/engine/mail_text_overlays.h"
 #include "app/mail/editor/states/mail_editor_state.h"
 #include "app/mail/engine/mail_formatting_marks.h"
@@ -9,6 +10,7 @@
 #include <QPainter>
 #include <QQuickTextDocument>
 #include <QSGNode>
+#include <QTextBlock>
 #include <QTextDocument>
 
 #include <QHash>
@@ -66,12 +68,32 @@ void MailEditorOverlay::follow()
         m_editor && m_editor->textDocument() ? m_editor->textDocument()->textDocument() : nullptr;
     if (m_followed == document)
         return;
-    if (m_followed)
+    if (m_followed) {
         disconnect(m_followed->documentLayout(), nullptr, this, nullptr);
+        disconnect(m_followed, nullptr, this, nullptr);
+    }
     m_followed = document;
-    if (m_followed)
+    m_mayMark = true;
+    if (m_followed) {
         connect(m_followed->documentLayout(), &QAbstractTextDocumentLayout::update, this, [this] { update(); });
+        connect(m_followed, &QTextDocument::contentsChange, this, &MailEditorOverlay::contentsChanged);
+    }
     update();
+}
+
+void MailEditorOverlay::contentsChanged(int position, int, int added)
+{
+    if (m_mayMark || !m_followed)
+        return;
+    // A line that lost its mark leaves the flag set: the next paint looks
+    // at the whole document once.
+    for (QTextBlock block = m_followed->findBlock(position); block.isValid() && block.position() <= position + added;
+         block = block.next()) {
+        if (marksLine(block)) {
+            m_mayMark = true;
+            return;
+        }
+    }
 }
 
 MailMarksOverlay::MailMarksOverlay(QQuickItem* parent)
@@ -131,7 +153,17 @@ MailQuoteBarsOverlay::MailQuoteBarsOverlay(QQuickItem* parent)
 bool MailQuoteBarsOverlay::drawsSomething() const
 {
     QTextDocument* text = document();
-    return text && m_barWidth > 0 && !mailQuoteBarRects(*text, m_barWidth, m_rightToLeft).isEmpty();
+    if (!text || m_barWidth <= 0 || !mayMark())
+        return false;
+    if (!mailQuoteBarRects(*text, m_barWidth, m_rightToLeft).isEmpty())
+        return true;
+    foundNoMarks();
+    return false;
+}
+
+bool MailQuoteBarsOverlay::marksLine(const QTextBlock& block) const
+{
+    return mailIsQuotedLine(mailLineAttributes(block));
 }
 
 void MailQuoteBarsOverlay::paint(QPainter* painter)
@@ -152,7 +184,17 @@ MailListMarkersOverlay::MailListMarkersOverlay(QQuickItem* parent)
 bool MailListMarkersOverlay::drawsSomething() const
 {
     QTextDocument* text = document();
-    return text && editor() && !mailListMarkers(*text, editor()->format()).isEmpty();
+    if (!text || !editor() || !mayMark())
+        return false;
+    if (!mailListMarkers(*text, editor()->format()).isEmpty())
+        return true;
+    foundNoMarks();
+    return false;
+}
+
+bool MailListMarkersOverlay::marksLine(const QTextBlock& block) const
+{
+    return mailLineAttributes(block).contains(QLatin1String("list"));
 }
 
 void MailListMarkersOverlay::paint(QPainter* painter)

@@ -12,6 +12,7 @@
 #include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
+class QTextBlock;
 class QTextDocument;
 
 namespace mervanta {
@@ -42,14 +43,23 @@ protected:
     // the overlay has no node, so no pixmap as large as the whole text is
     // made (a long mail without quotes or lists costs nothing here).
     virtual bool drawsSomething() const { return true; }
+    // Whether a line carries what this overlay draws. An overlay that found
+    // no such line in the whole document looks again only at the lines
+    // that change (a long body loading in pieces is not scanned whole each
+    // frame); overlays that draw on any line keep the default.
+    virtual bool marksLine(const QTextBlock&) const { return true; }
+    bool mayMark() const { return m_mayMark; }
+    void foundNoMarks() const { m_mayMark = false; }
     QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;
 
 private:
     void follow();
+    void contentsChanged(int position, int removed, int added);
 
     QPointer<MailEditorState> m_editor;
     QPointer<QTextDocument> m_followed;
     QPointF m_origin;
+    mutable bool m_mayMark = true;
 };
 
 // "·" for each space and "¶" for each line end, in the secondary colour, at
@@ -90,6 +100,7 @@ public:
 
 protected:
     bool drawsSomething() const override;
+    bool marksLine(const QTextBlock& block) const override;
 
 signals:
     void styleChanged();
@@ -113,6 +124,7 @@ public:
 
 protected:
     bool drawsSomething() const override;
+    bool marksLine(const QTextBlock& block) const override;
 };
 
 } // namespace mervanta

@@ -385,6 +385,40 @@ Item {
             }, 5000, "the plain marker is red, the quoted one blue")
         }
 
+        // Painters that found no quoted or list line draw once a line
+        // becomes one: its quote bar (green here) at the edge and its
+        // marker (the secondary colour, blue) in the room before the text.
+        function test_marksAddedLater() {
+            const view = createTemporaryObject(bodyComponent, root, {
+                body: [{ insert: "plain line\nsecond line\n" }],
+                format: { font: "Roboto", pixels: 24, bullet: "disc", numbering: "number-dot" }
+            })
+            verify(view)
+            const state = view.editorState
+            state.textColor = "#ff0000"
+            state.secondaryColor = "#0000ff"
+            const bars = findChild(view, "mailQuoteBars")
+            bars.colour = "#00ff00"
+            const count = (fromX, toX, test) => {
+                const image = grabImage(view)
+                let found = 0
+                for (let x = fromX; x < toX; ++x) {
+                    for (let y = 0; y < 30; ++y) {
+                        if (test(image.pixel(x, y)))
+                            ++found
+                    }
+                }
+                return found
+            }
+            const green = (p) => p.g > 0.6 && p.r < 0.3 && p.b < 0.3
+            const blue = (p) => p.b > 0.5 && p.r < 0.3 && p.g < 0.3
+            waitForRendering(view)
+            compare(count(0, 8, green), 0)
+            state.applyRemote([{ retain: 10 }, { retain: 1, attributes: { list: "bullet", "mail-quote": true } }])
+            tryVerify(() => count(0, 8, green) > 10, 5000, "the quote bar is drawn")
+            tryVerify(() => count(26, 70, blue) > 3, 5000, "the marker is drawn")
+        }
+
         function test_toolbarOrder() {
             const holder = createTemporaryObject(editorComponent, root)
             const names = []
