@@ -227,6 +227,10 @@ void MailEditorState::loadWhenLaidOut(const QVariant& body)
     m_firstPiece = true;
     // The first frame shows a few screens' worth.
     m_piecesPerFrame = 6000;
+    // Each frame's edit costs a pass over the whole document (the text
+    // item's line count and font caches, the painters): a very long body
+    // comes in at most about 200 frames, each then a little over its share.
+    m_leastPerFrame = std::min<qsizetype>(32000, delta.length() / 200);
     if (!wasLoading)
         emit loadingChanged();
     // Emitted after the frame's polish has sized every item, before its
@@ -261,7 +265,8 @@ void MailEditorState::loadPieces(bool all)
     // share (the cost of a character grows a little with the document).
     const qint64 elapsed = std::max<qint64>(1, spent.nsecsElapsed());
     if (!all)
-        m_piecesPerFrame = std::clamp<qsizetype>(qsizetype(double(characters) * frameShareNs / elapsed), 1000, 1000000);
+        m_piecesPerFrame = std::clamp<qsizetype>(qsizetype(double(characters) * frameShareNs / elapsed),
+                                                 std::max<qsizetype>(1000, m_leastPerFrame), 1000000);
     if (!loading())
         QObject::disconnect(m_pendingLoad);
     if (first) {

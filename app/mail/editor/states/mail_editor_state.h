@@ -217,6 +217,7 @@ private:
     bool m_firstPiece = false;
     // The characters the coming frame takes.
     qsizetype m_piecesPerFrame = 0;
+    qsizetype m_leastPerFrame = 0;
 };
 
 } // namespace mervanta
