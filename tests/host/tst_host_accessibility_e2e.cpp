@@ -860,6 +860,25 @@ private slots:
         QCOMPARE(focusAfter(QStringLiteral("Tab")), QStringLiteral("ADD CONTACT"));
     }
 
+    // On from the Add Contact page with a name typed and the focus on ADD
+    // CONTACT: Enter adds the contact, whose profile replaces the page, and
+    // the program goes on.
+    void addContactByKeyboard()
+    {
+        QVERIFY(reader({QStringLiteral("focused")}).join().contains("ADD CONTACT"));
+        QVERIFY(m_window.key(QStringLiteral("Return")));
+        QVERIFY2(!app().waitForEvent(QStringLiteral("contact_added|add_contact|{\"alias\":\"e2e_cara\"}")).isEmpty(),
+                 app().output().constData());
+        const std::optional<QList<Node>> nodes = treeShowing(QStringLiteral("page tab"), QStringLiteral("Contact Profile"));
+        QVERIFY2(nodes, "no profile after adding the contact");
+        QCOMPARE(app().process().state(), QProcess::Running);
+        checkTree(QStringLiteral("added contact's profile"), *nodes);
+        QVERIFY(std::any_of(nodes->begin(), nodes->end(), [](const Node& node) {
+            return node.is("showing") && (node.text.contains(QLatin1String("e2e_cara")) ||
+                                          node.name.contains(QLatin1String("e2e_cara")));
+        }));
+    }
+
     // The name of the control the focus moved to after `key`.
     QString focusAfter(const QString& key)
     {

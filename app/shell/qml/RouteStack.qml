@@ -63,6 +63,7 @@ StackView {
             if (pages.indexOf(page) >= 0)
                 continue
             itemsByPage.delete(page)
+            ItemTeardown.hideAll(item)
             item.destroy()
             navigator.release(page)
         }
