@@ -19,6 +19,16 @@ Rectangle {
     Accessible.role: Accessible.Button
     Accessible.name: label.text
     Accessible.onPressAction: badge.tapped()
+    // Tab reaches it; Enter and Space open what a click opens.
+    activeFocusOnTab: true
+    Keys.onReturnPressed: badge.tapped()
+    Keys.onEnterPressed: badge.tapped()
+    Keys.onSpacePressed: badge.tapped()
+
+    FocusRing {
+        cornerRadius: badge.radius
+        shown: badge.activeFocus
+    }
 
     Row {
         id: badgeRow

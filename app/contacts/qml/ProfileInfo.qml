@@ -73,8 +73,10 @@ Column {
                         enabled: !header.headerState.editing
                         onTapped: header.headerState.copyAliasFromField()
                     }
+                    FocusRing { shown: nameField.activeFocus }
                 }
                 ToolButton {
+                    id: profileCancelEditButton
                     objectName: "profileCancelEdit"
                     visible: header.headerState.editing
                     Accessible.name: Tr.cancel
@@ -82,8 +84,10 @@ Column {
                     ToolTip.visible: hovered
                     contentItem: HeaderIcon { name: "close" }
                     onClicked: { header.headerState.cancelEdit(); nameField.focus = false }
+                    FocusRing { cornerRadius: height / 2; shown: profileCancelEditButton.visualFocus }
                 }
                 ToolButton {
+                    id: profileSaveEditButton
                     objectName: "profileSaveEdit"
                     visible: header.headerState.editing
                     Accessible.name: Tr.confirm
@@ -91,8 +95,10 @@ Column {
                     ToolTip.visible: hovered
                     contentItem: HeaderIcon { name: "check" }
                     onClicked: header.headerState.saveEdit()
+                    FocusRing { cornerRadius: height / 2; shown: profileSaveEditButton.visualFocus }
                 }
                 ToolButton {
+                    id: profileEditButton
                     objectName: "profileEdit"
                     visible: !header.headerState.editing && header.headerState.canEdit
                     Accessible.name: Tr.edit
@@ -100,8 +106,10 @@ Column {
                     ToolTip.visible: hovered
                     contentItem: HeaderIcon { name: "edit" }
                     onClicked: { header.headerState.startEdit(); nameField.forceActiveFocus() }
+                    FocusRing { cornerRadius: height / 2; shown: profileEditButton.visualFocus }
                 }
                 ToolButton {
+                    id: profileCopyButton
                     objectName: "profileCopy"
                     visible: !header.headerState.editing
                     Accessible.name: Tr.copy
@@ -109,6 +117,7 @@ Column {
                     ToolTip.visible: hovered
                     contentItem: HeaderIcon { name: "copy" }
                     onClicked: header.headerState.copyAliasFromIcon()
+                    FocusRing { cornerRadius: height / 2; shown: profileCopyButton.visualFocus }
                 }
             }
 
@@ -146,6 +155,8 @@ Column {
             ProfileHeaderAction {
                 objectName: "profileFavorite"
                 label: Tr.favorite
+                toggles: true
+                on: header.headerState.favorite
                 contactsIcon: header.headerState.favorite ? "star" : "star_outline"
                 onTriggered: header.headerState.toggleFavorite()
             }

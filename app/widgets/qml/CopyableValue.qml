@@ -45,7 +45,16 @@ Item {
         Accessible.name: Tr.copy
         Accessible.description: copyable.value
         Accessible.onPressAction: copyable.copied()
+        // Tab reaches it; Enter and Space copy.
+        activeFocusOnTab: true
+        Keys.onReturnPressed: copyable.copied()
+        Keys.onEnterPressed: copyable.copied()
+        Keys.onSpacePressed: copyable.copied()
 
+        FocusRing {
+            cornerRadius: 2
+            shown: copyIcon.activeFocus
+        }
         TapHandler {
             onTapped: copyable.copied()
         }

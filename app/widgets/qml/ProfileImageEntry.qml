@@ -55,14 +55,11 @@ Item {
     Keys.onUpPressed: entry.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
     Keys.onDownPressed: entry.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
 
-    Rectangle {
+    FocusRing {
         objectName: "entryFocusRing"
-        anchors.fill: parent
-        visible: entry.activeFocus
-        radius: 8
-        color: "transparent"
-        border.width: 2
-        border.color: Theme.primary
+        gap: -2
+        cornerRadius: 8
+        shown: entry.activeFocus
     }
 
     RowLayout {

@@ -212,13 +212,10 @@ Item {
                         Keys.onEnterPressed: EngineContext.router.push(bar.profileLocation())
                         Keys.onSpacePressed: EngineContext.router.push(bar.profileLocation())
 
-                        Rectangle {
-                            anchors.fill: parent
-                            visible: titleArea.activeFocus
-                            radius: 8
-                            color: "transparent"
-                            border.width: 2
-                            border.color: Theme.primary
+                        FocusRing {
+                            gap: -2
+                            cornerRadius: 8
+                            shown: titleArea.activeFocus
                         }
                     }
                 }
@@ -248,6 +245,11 @@ Item {
                             }
                         }
                         HoverHandler { cursorShape: Qt.PointingHandCursor }
+                        FocusRing {
+                            gap: -4
+                            cornerRadius: 8
+                            shown: actionButton.visualFocus
+                        }
                     }
                 }
 
@@ -276,14 +278,10 @@ Item {
                         size: 24
                         color: Theme.primary
                     }
-                    Rectangle {
-                        anchors.fill: parent
-                        anchors.margins: 4
-                        visible: overflowButton.activeFocus
-                        radius: 8
-                        color: "transparent"
-                        border.width: 2
-                        border.color: Theme.primary
+                    FocusRing {
+                        gap: -4
+                        cornerRadius: 8
+                        shown: overflowButton.activeFocus
                     }
                     TapHandler {
                         onTapped: overflowMenu.open()
@@ -357,9 +355,15 @@ Item {
                             color: Theme.primary
                         }
                     }
+                    FocusRing {
+                        gap: -4
+                        cornerRadius: 8
+                        shown: infoButton.visualFocus
+                    }
                 }
 
                 AbstractButton {
+                    id: callButton
                     objectName: "topBarCall"
                     visible: bar.contact !== null
                     Accessible.name: Tr.call
@@ -375,6 +379,11 @@ Item {
                             size: 24
                             color: Theme.primary
                         }
+                    }
+                    FocusRing {
+                        gap: -4
+                        cornerRadius: 8
+                        shown: callButton.visualFocus
                     }
                 }
 

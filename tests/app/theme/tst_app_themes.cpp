@@ -8,6 +8,8 @@
 #include <QQmlEngine>
 #include <QtTest>
 
+#include <cmath>
+
 using namespace mervanta;
 
 class TestAppThemes : public QObject {
@@ -113,6 +115,49 @@ private slots:
         QCOMPARE(light.highlight.alpha(), 0);
         QVERIFY(qFuzzyCompare(light.textStyles.getStyle(QStringLiteral("h5Regular"))->pixelSize, 19.2));
         QVERIFY(qFuzzyCompare(dark.textStyles.getStyle(QStringLiteral("h5Regular"))->pixelSize, 19.2));
+    }
+
+    // The focus ring (two pixels of the theme's on-surface colour laid over
+    // whatever is behind the control) stands out from every background a
+    // control sits on by at least 3:1, the least contrast a sign of the
+    // focus needs, in the light theme and in the dark.
+    void focusRingContrast_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("background");
+        for (const bool dark : {false, true}) {
+            for (const char* background : {"pageBackground", "surface", "background", "appBarBackground", "surfaceDim"})
+                QTest::addRow("%s %s", dark ? "dark" : "light", background) << dark << QString::fromLatin1(background);
+        }
+    }
+    void focusRingContrast()
+    {
+        QFETCH(bool, dark);
+        QFETCH(QString, background);
+        const AppTheme theme = dark ? AppThemes::darkTheme(1.0) : AppThemes::lightTheme(1.0);
+        const QHash<QString, QColor> backgrounds{{"pageBackground", theme.pageBackground},
+                                                 {"surface", theme.surface},
+                                                 {"background", theme.background},
+                                                 {"appBarBackground", theme.appBarBackground},
+                                                 {"surfaceDim", theme.surfaceDim}};
+        const QColor behind = backgrounds.value(background);
+        QCOMPARE(behind.alpha(), 255);
+        // The ring's colour as the screen shows it: blended over what is behind.
+        const QColor ring = theme.onSurface;
+        const double alpha = ring.alphaF();
+        const QColor shown = QColor::fromRgbF(float(ring.redF() * alpha + behind.redF() * (1 - alpha)),
+                                              float(ring.greenF() * alpha + behind.greenF() * (1 - alpha)),
+                                              float(ring.blueF() * alpha + behind.blueF() * (1 - alpha)));
+        // Relative luminance and contrast ratio as the web's accessibility
+        // guidelines define them.
+        const auto luminance = [](const QColor& colour) {
+            const auto channel = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+            return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+        };
+        const double a = luminance(shown);
+        const double b = luminance(behind);
+        const double ratio = (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+        QVERIFY2(ratio >= 3.0, qPrintable(QStringLiteral("%1:1").arg(ratio, 0, 'f', 2)));
     }
 
     void sharedColoursMatchInBothThemes()

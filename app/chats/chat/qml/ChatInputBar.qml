@@ -155,6 +155,7 @@ Item {
                     Layout.leftMargin: 4
                     spacing: 8
                     RoundButton {
+                        id: sideEmojiButton
                         objectName: "sideEmojiButton"
                         visible: input.expanded
                         implicitWidth: 40; implicitHeight: 40
@@ -162,6 +163,7 @@ Item {
                         icon.width: 20; icon.height: 20
                         Accessible.name: Tr.mailInsertEmoji
                         onClicked: input.toggleEmojiPanel()
+                        FocusRing { cornerRadius: 20; gap: -2; shown: sideEmojiButton.visualFocus }
                     }
                     RoundButton {
                         objectName: "attachButton"
@@ -243,12 +245,14 @@ Item {
                         spacing: 0
 
                         ToolButton {
+                            id: emojiButton
                             objectName: "emojiButton"
                             visible: !input.expanded
                             icon.source: input.emojiPanelOpen ? "qrc:/widgets/icons/keyboard.svg" : "qrc:/chats/icons/mood.svg"
                             icon.width: 20; icon.height: 20
                             Accessible.name: Tr.mailInsertEmoji
                             onClicked: input.toggleEmojiPanel()
+                            FocusRing { cornerRadius: 8; gap: -4; shown: emojiButton.visualFocus }
                         }
                         Item { visible: input.expanded; implicitWidth: 12 }
                         ScrollView {
@@ -315,6 +319,7 @@ Item {
                 }
 
                 RoundButton {
+                    id: sendButton
                     objectName: "sendButton"
                     visible: input.showSendButton
                     Layout.alignment: Qt.AlignBottom
@@ -328,6 +333,7 @@ Item {
                     background: Rectangle { radius: 20; color: Theme.primary }
                     Accessible.name: Tr.send
                     onClicked: input.sendMessage()
+                    FocusRing { cornerRadius: 20; shown: sendButton.visualFocus }
                 }
                 RecordButton {
                     visible: !input.showSendButton

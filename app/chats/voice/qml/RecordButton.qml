@@ -32,6 +32,7 @@ Item {
         anchors.centerIn: parent
         spacing: 8
         RoundButton {
+            id: cancelButton
             objectName: "recordCancelButton"
             visible: control.showCancel
             implicitWidth: 32; implicitHeight: 32
@@ -45,8 +46,10 @@ Item {
                 control.isRecording = false
                 control.recorder.request(VoiceNoteRecorder.Cancelled)
             }
+            FocusRing { cornerRadius: 16; shown: cancelButton.visualFocus }
         }
         RoundButton {
+            id: recordButton
             objectName: "recordButton"
             implicitWidth: control.showCancel ? 32 : 40
             implicitHeight: implicitWidth
@@ -60,6 +63,7 @@ Item {
                 control.isRecording = control.showCancel
                 control.recorder.request(control.showCancel ? VoiceNoteRecorder.Recording : VoiceNoteRecorder.Still)
             }
+            FocusRing { cornerRadius: recordButton.width / 2; shown: recordButton.visualFocus }
         }
     }
     HoverHandler { cursorShape: Qt.PointingHandCursor }
