@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QGuiApplication>
 #include <QQuickItem>
+#include <QQuickWindow>
 
 #include <algorithm>
 
@@ -10,8 +11,11 @@
 #include <QtGui/qpa/qplatformaccessibility.h>
 #include <QtGui/qpa/qplatformintegration.h>
 #include <QtQuick/private/qaccessiblequickitem_p.h>
+#include <QtQuick/private/qquickaccessibleattached_p.h>
 #include <QtQuick/private/qquickitem_p.h>
 #include <QtQuick/private/qquicktextinput_p.h>
+#include <QtQuickTemplates2/private/qquickoverlay_p_p.h>
+#include <QtQuickTemplates2/private/qquickpopup_p.h>
 
 namespace mervanta {
 
@@ -34,8 +38,33 @@ QString maskedText(const QQuickTextInput& input, qsizetype length)
     return QString(length, input.passwordCharacter().front());
 }
 
+// Whether a modal popup (a dialog, a sheet) shows in `item`'s window and
+// `item` is not part of one: the page behind a modal popup is not there for
+// the user, who cannot reach it until the popup closes.
+bool behindModalPopup(const QQuickItem* item)
+{
+    const QQuickWindow* window = item->window();
+    // The window's overlay, where its popups show, if it has one (asking
+    // QQuickOverlay::overlay() would make one).
+    auto* overlay = window ? qobject_cast<QQuickOverlay*>(window->property("_q_QQuickOverlay").value<QObject*>())
+                           : nullptr;
+    if (!overlay)
+        return false;
+    bool modalShown = false;
+    for (QQuickPopup* popup : std::as_const(QQuickOverlayPrivate::get(overlay)->allPopups)) {
+        if (!popup->isVisible())
+            continue;
+        const QQuickItem* popupItem = popup->popupItem();
+        if (popupItem == item || popupItem->isAncestorOf(item))
+            return false;
+        modalShown = modalShown || popup->isModal();
+    }
+    return modalShown;
+}
+
 // Qt Quick's interface of an item, with a hidden field's text masked, a
-// password field named and a disabled item's state told.
+// password field named, a disabled item's state told and the page behind a
+// modal popup hidden.
 class MaskingQuickItemAccessible final : public QAccessibleQuickItem {
 public:
     using QAccessibleQuickItem::QAccessibleQuickItem;
@@ -45,6 +74,11 @@ public:
         QAccessible::State state = QAccessibleQuickItem::state();
         if (item() && !item()->isEnabled())
             state.disabled = true;
+        if (item() && behindModalPopup(item())) {
+            state.invisible = true;
+            state.offscreen = true;
+            state.focusable = false;
+        }
         return state;
     }
 
@@ -58,9 +92,23 @@ public:
             names.prepend(QAccessibleActionInterface::pressAction());
         return names;
     }
+    // A reader's press on a button clicks it, as the pointer does: Qt 6.4
+    // offers the press on its buttons and does nothing with it. A button
+    // whose view handles the press itself (Accessible.onPressAction) is left
+    // to that handler; a checkable one is toggled first, as a click does.
     void doAction(const QString& actionName) override
     {
-        if (actionName == QAccessibleActionInterface::pressAction() && isButtonRow() && item()->isEnabled()) {
+        if (actionName == QAccessibleActionInterface::pressAction() && item() &&
+            item()->inherits("QQuickAbstractButton")) {
+            QQuickAccessibleAttached* attached = QQuickAccessibleAttached::attachedProperties(item());
+            if (attached && attached->doAction(actionName))
+                return;
+            if (!item()->isEnabled())
+                return;
+            if (item()->property("checkable").toBool()) {
+                QMetaObject::invokeMethod(item(), "toggle");
+                QMetaObject::invokeMethod(item(), "toggled");
+            }
             QMetaObject::invokeMethod(item(), "clicked");
             return;
         }

@@ -567,9 +567,9 @@ private slots:
         QVERIFY(nodes);
         checkTree(QStringLiteral("terms"), *nodes);
 
-        // Accept, Create Account, past the Google and e-mail choices to
-        // Register Anonymously, a user name.
-        for (const char* key : {"space", "Tab", "space"})
+        // Accept, past the link to the terms to Create Account, past the
+        // Google and e-mail choices to Register Anonymously, a user name.
+        for (const char* key : {"space", "Tab", "Tab", "space"})
             QVERIFY(window.key(key));
         QVERIFY(!m_newUser->waitForEvent(QStringLiteral("screen_push|/sign-up-choice|")).isEmpty());
         nodes = treeShowing(QStringLiteral("push button"), QStringLiteral("Register with E-mail"));
@@ -627,6 +627,57 @@ private slots:
             }
         }
         QCOMPARE(masked, 2);
+    }
+
+    // The way in by a screen reader's actions alone: Toggle on the terms
+    // box accepts them; Press on CREATE ACCOUNT, on Back and on Register
+    // Anonymously goes where a click goes; the links are stops of Tab.
+    void onboardingByReader()
+    {
+        m_newUser = std::make_unique<HostProcess>(root.profile("reader"), root.service(), m_env);
+        m_newUser->start();
+        const auto done = qScopeGuard([&] {
+            m_newUser.reset();
+            m_window.tool({"windowfocus", "--sync", m_window.id});
+        });
+        QVERIFY2(!m_newUser->waitForEvent(QStringLiteral("screen_push|/licensing|")).isEmpty(),
+                 m_newUser->output().constData());
+        std::optional<QList<Node>> nodes = treeShowing(QStringLiteral("check box"), QString());
+        QVERIFY(nodes);
+        const std::optional<Node> terms = showing(*nodes, QStringLiteral("link"), QStringLiteral("License Agreement"));
+        QVERIFY2(terms && terms->is("focusable"), "the link to the terms is no stop of Tab");
+        const auto box = std::find_if(nodes->begin(), nodes->end(), [](const Node& node) {
+            return node.is("showing") && node.role == QLatin1String("check box");
+        });
+        QVERIFY(press(QStringLiteral("check box"), box->name));
+        QVERIFY2(treeShowing(QStringLiteral("push button"), QStringLiteral("CREATE ACCOUNT")) &&
+                     eventually(
+                         [&] {
+                             const QList<Node> now = tree();
+                             const std::optional<Node> create =
+                                 showing(now, QStringLiteral("push button"), QStringLiteral("CREATE ACCOUNT"));
+                             return create && create->is("enabled");
+                         },
+                         scaledWait(10000)),
+                 "Toggle on the box did not accept the terms");
+        QVERIFY(press(QStringLiteral("push button"), QStringLiteral("CREATE ACCOUNT")));
+        QVERIFY2(!m_newUser->waitForEvent(QStringLiteral("screen_push|/sign-up-choice|")).isEmpty(),
+                 "Press on CREATE ACCOUNT");
+        QVERIFY(treeShowing(QStringLiteral("push button"), QStringLiteral("Register Anonymously")));
+        QVERIFY(press(QStringLiteral("push button"), QStringLiteral("Back")));
+        QVERIFY2(!m_newUser->waitForEvent(QStringLiteral("screen_pop|/licensing|")).isEmpty(), "Press on Back");
+        QVERIFY(treeShowing(QStringLiteral("push button"), QStringLiteral("CREATE ACCOUNT")));
+        QVERIFY(press(QStringLiteral("push button"), QStringLiteral("CREATE ACCOUNT")));
+        QVERIFY(treeShowing(QStringLiteral("push button"), QStringLiteral("Register Anonymously")));
+        QVERIFY(press(QStringLiteral("push button"), QStringLiteral("Register Anonymously")));
+        QVERIFY2(!m_newUser->waitForEvent(QStringLiteral("screen_push|/sign-up-anon-username|")).isEmpty(),
+                 "Press on Register Anonymously");
+        nodes = treeShowing(QStringLiteral("link"), QStringLiteral("Received an invite code?"));
+        QVERIFY(nodes);
+        for (const QString& link : {QStringLiteral("Use Private Server"), QStringLiteral("Received an invite code?")}) {
+            const std::optional<Node> node = showing(*nodes, QStringLiteral("link"), link);
+            QVERIFY2(node && node->is("focusable"), qPrintable(link));
+        }
     }
 
     void cleanupTestCase()

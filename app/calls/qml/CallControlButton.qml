@@ -13,6 +13,9 @@ Item {
     required property string label
     property bool active: false
     property bool grouped: false
+    // Whether the control turns something on and off (the microphone's
+    // mute, the camera's), which `active` then tells.
+    property bool toggles: false
     readonly property appTheme scheme: AppThemes.darkTheme
     readonly property color tint: active ? scheme.primary : scheme.onSurface
 
@@ -22,6 +25,8 @@ Item {
     implicitHeight: grouped ? 52 : 70
     Accessible.role: Accessible.Button
     Accessible.name: label
+    Accessible.checkable: control.toggles
+    Accessible.checked: control.toggles && control.active
     Accessible.onPressAction: control.clicked()
     // Tab reaches it; Enter and Space press it.
     activeFocusOnTab: true

@@ -574,6 +574,7 @@ Item {
                             width: parent.width / 3
                             icon: page.video ? (call.videoMuted ? "video_call_inactive" : "video_call") : "dialpad"
                             label: (page.video ? Tr.camera : Tr.keypad).toUpperCase()
+                            toggles: page.video
                             active: page.video && call.videoMuted
                             onClicked: if (page.video) call.toggleVideo()
                         }
@@ -582,6 +583,7 @@ Item {
                             width: parent.width / 3
                             icon: call.micMuted ? "mute_on" : "mute_off"
                             label: Tr.mute.toUpperCase()
+                            toggles: true
                             active: call.micMuted
                             onClicked: call.toggleMute()
                         }
@@ -612,6 +614,7 @@ Item {
                                 height: 60
                                 icon: call.micMuted ? "mute_on" : "mute_off"
                                 label: Tr.mute.toUpperCase()
+                                toggles: true
                                 active: call.micMuted
                                 onClicked: call.toggleMute()
                             }

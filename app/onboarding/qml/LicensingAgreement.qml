@@ -10,6 +10,8 @@ OnboardingPage {
     id: page
 
     required property RoutePage route
+    // The link to the terms, a stop of Tab between the box and the buttons.
+    property Item termsLink: null
     showLogo: false
 
     // Keyboard users start at the box.
@@ -60,11 +62,18 @@ OnboardingPage {
                 objectName: "acceptTerms"
                 anchors.verticalCenter: parent.verticalCenter
                 checked: terms.accepted
-                KeyNavigation.tab: createButton
+                KeyNavigation.tab: page.termsLink
                 // The sentence beside the box is its caption.
                 Accessible.name: Tr.acceptLicenseAgreement_start + " " + Tr.licenseAgreement + " "
                                  + Tr.acceptLicenseAgreement_end
-                onToggled: terms.accepted = checked
+                // However the box is ticked (a click, Space, a reader's
+                // toggle, which changes the box without a toggled signal),
+                // the terms follow it, and the box goes on showing them.
+                onCheckedChanged: {
+                    if (checked !== terms.accepted)
+                        terms.accepted = checked
+                    checked = Qt.binding(() => terms.accepted)
+                }
             }
             Repeater {
                 model: [
@@ -87,13 +96,23 @@ OnboardingPage {
                     Accessible.ignored: true
 
                     MouseArea {
+                        id: linkArea
+                        readonly property bool isLink: parent.modelData.key === "link"
                         anchors.fill: parent
                         cursorShape: Qt.PointingHandCursor
                         Accessible.role: Accessible.Link
                         Accessible.name: parent.text
-                        Accessible.ignored: parent.modelData.key !== "link"
+                        Accessible.ignored: !linkArea.isLink
                         Accessible.onPressAction: terms.openTerms()
-                        onClicked: parent.modelData.key === "link" ? terms.openTerms() : terms.toggle()
+                        onClicked: linkArea.isLink ? terms.openTerms() : terms.toggle()
+                        // The link is a stop of Tab; Enter and Space follow it.
+                        activeFocusOnTab: linkArea.isLink
+                        KeyNavigation.tab: linkArea.isLink ? createButton : null
+                        Keys.onReturnPressed: if (linkArea.isLink) terms.openTerms()
+                        Keys.onEnterPressed: if (linkArea.isLink) terms.openTerms()
+                        Keys.onSpacePressed: if (linkArea.isLink) terms.openTerms()
+                        Component.onCompleted: if (linkArea.isLink) page.termsLink = linkArea
+                        FocusRing { overDark: true; cornerRadius: 2; shown: linkArea.activeFocus }
                     }
                 }
             }

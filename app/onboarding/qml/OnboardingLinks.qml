@@ -22,12 +22,19 @@ Row {
         color: "white"
         Accessible.ignored: true
         MouseArea {
+            id: serverArea
             anchors.fill: parent
             cursorShape: Qt.PointingHandCursor
             Accessible.role: Accessible.Link
             Accessible.name: parent.text
             Accessible.onPressAction: links.privateServerToggled()
             onClicked: links.privateServerToggled()
+            // Tab reaches it; Enter and Space follow it.
+            activeFocusOnTab: true
+            Keys.onReturnPressed: links.privateServerToggled()
+            Keys.onEnterPressed: links.privateServerToggled()
+            Keys.onSpacePressed: links.privateServerToggled()
+            FocusRing { overDark: true; cornerRadius: 2; shown: serverArea.activeFocus }
         }
     }
     Label {
@@ -38,12 +45,19 @@ Row {
         color: "white"
         Accessible.ignored: true
         MouseArea {
+            id: inviteArea
             anchors.fill: parent
             cursorShape: Qt.PointingHandCursor
             Accessible.role: Accessible.Link
             Accessible.name: parent.text
             Accessible.onPressAction: links.inviteCodeToggled()
             onClicked: links.inviteCodeToggled()
+            // Tab reaches it; Enter and Space follow it.
+            activeFocusOnTab: true
+            Keys.onReturnPressed: links.inviteCodeToggled()
+            Keys.onEnterPressed: links.inviteCodeToggled()
+            Keys.onSpacePressed: links.inviteCodeToggled()
+            FocusRing { overDark: true; cornerRadius: 2; shown: inviteArea.activeFocus }
         }
     }
 }

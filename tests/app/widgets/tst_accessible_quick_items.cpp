@@ -302,6 +302,85 @@ Column {
         QVERIFY(!plain->actionInterface() ||
                 !plain->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
     }
+
+    // A reader's press clicks a button once, as the pointer does, whatever
+    // its content, toggling a checkable one first; a button whose view
+    // handles the press itself gets that handler alone; a disabled one
+    // does nothing.
+    void readersPressClicksButtons_data()
+    {
+        QTest::addColumn<QByteArray>("button");
+        QTest::addColumn<int>("clicks");
+        QTest::addColumn<bool>("checked");
+        QTest::newRow("plain") << QByteArray("Button { text: \"Send\" }") << 1 << false;
+        QTest::newRow("own content") << QByteArray("Button { text: \"Send\"; contentItem: Label { text: \"SEND\" } }")
+                                     << 1 << false;
+        QTest::newRow("checkable") << QByteArray("Button { text: \"Favorite\"; checkable: true }") << 1 << true;
+        QTest::newRow("own press handler")
+            << QByteArray("Button { text: \"Back\"; Accessible.onPressAction: root.clicks += 10 }") << 10 << false;
+        QTest::newRow("disabled") << QByteArray("Button { text: \"Send\"; enabled: false }") << 0 << false;
+    }
+    void readersPressClicksButtons()
+    {
+        QFETCH(QByteArray, button);
+        QFETCH(int, clicks);
+        QFETCH(bool, checked);
+        button.insert(button.indexOf('{') + 1, " objectName: \"button\"; Accessible.name: text; onClicked: root.clicks += 1; ");
+        QQuickItem* root = show("Item {\n    id: root\n    property int clicks: 0\n    " + button + "\n}\n");
+        QVERIFY(root);
+        QAccessibleInterface* node = accessible(root, "button");
+        QVERIFY(node && node->actionInterface());
+        node->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(root->property("clicks").toInt(), clicks);
+        auto* control = root->findChild<QQuickItem*>(QStringLiteral("button"));
+        QCOMPARE(control->property("checked").toBool(), checked);
+    }
+
+    // While a modal popup shows, the page behind it is hidden from a reader
+    // (it cannot be reached until the popup closes); the popup's own
+    // controls show. A popup that is not modal hides nothing.
+    void pageBehindAModalPopupIsHidden_data()
+    {
+        QTest::addColumn<bool>("modal");
+        QTest::newRow("modal") << true;
+        QTest::newRow("modeless") << false;
+    }
+    void pageBehindAModalPopupIsHidden()
+    {
+        QFETCH(bool, modal);
+        QQuickItem* root = show(R"(
+Item {
+    anchors.fill: parent
+    property alias popupModal: popup.modal
+    property Item insideItem: inside
+    Button { objectName: "behind"; text: "Behind"; Accessible.name: text }
+    Popup {
+        id: popup
+        objectName: "popup"
+        width: 200; height: 100
+        Button { id: inside; text: "Inside"; Accessible.name: text }
+    }
+}
+)");
+        QVERIFY(root);
+        root->setProperty("popupModal", modal);
+        const auto hidden = [&](const char* name) {
+            QAccessibleInterface* node = qstrcmp(name, "inside") == 0
+                ? QAccessible::queryAccessibleInterface(root->property("insideItem").value<QQuickItem*>())
+                : accessible(root, name);
+            return !node || node->state().invisible;
+        };
+        QVERIFY(!hidden("behind"));
+        QObject* popup = root->findChild<QObject*>(QStringLiteral("popup"));
+        QVERIFY(popup);
+        QMetaObject::invokeMethod(popup, "open");
+        QTRY_VERIFY(popup->property("opened").toBool());
+        QCOMPARE(hidden("behind"), modal);
+        QVERIFY(!hidden("inside"));
+        QMetaObject::invokeMethod(popup, "close");
+        QTRY_VERIFY(!popup->property("visible").toBool());
+        QVERIFY(!hidden("behind"));
+    }
 };
 
 MERVANTA_TEST_MAIN(TestAccessibleQuickItems)

@@ -57,7 +57,9 @@ Item {
     // Kinds: 0 not loaded, 1 text, 2 deleted, 3 key notice, 4 attachment,
     // 5 contact card, 6 group event, 7 call record.
     readonly property bool isKey: kind === 3
-    readonly property string standIn: kind === 4 ? Tr.attachment
+    // What the attachment's bubble tells of it (kind and file name).
+    property string attachmentSpoken: ""
+    readonly property string standIn: kind === 4 ? (attachmentSpoken !== "" ? attachmentSpoken : Tr.attachment)
                                     : kind === 5 ? Tr.contact
                                     : kind === 7 ? Tr.callLC : ""
 
@@ -263,6 +265,7 @@ Item {
                         Repeater {
                             model: row.kind === 4 ? 1 : 0
                             AttachmentBubble {
+                                id: attachmentBubble
                                 anchors.right: parent && row.outgoing ? parent.right : undefined
                                 anchors.left: parent && !row.outgoing ? parent.left : undefined
                                 attachmentId: row.attachmentId
@@ -273,6 +276,11 @@ Item {
                                 outgoing: row.outgoing
                                 maxWidth: row.maxBubbleWidth
                                 selectionMode: row.chat !== null && row.chat.selection.active
+                                Binding {
+                                    target: row
+                                    property: "attachmentSpoken"
+                                    value: attachmentBubble.spoken
+                                }
                             }
                         }
                         Item { width: 1; height: 4 }

@@ -41,6 +41,10 @@ Item {
 
     Accessible.role: Accessible.Button
     Accessible.name: item.filled ? item.row.title : ""
+    // The last message and its time, as the row shows them under and beside
+    // the title.
+    Accessible.description: item.preview !== "" && item.time !== "" ? item.preview + ", " + item.time
+                                                                    : item.preview + item.time
     Accessible.ignored: !item.filled
     Accessible.onPressAction: item.dashboardState.tap(item.sourceRow)
     // A control of the keyboard's too: Tab reaches each row, Enter and Space

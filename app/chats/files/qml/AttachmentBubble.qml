@@ -32,6 +32,10 @@ Item {
 
     objectName: "attachmentBubble"
     readonly property bool audio: state.audio
+    // The message as a reader tells it: its kind and its file's name.
+    readonly property string spoken: (state.audio ? Tr.audio : state.video ? Tr.video
+                                      : state.picture ? Tr.photo : Tr.file)
+                                     + (state.name !== "" ? ", " + state.name : "")
 
     implicitWidth: audio ? audioLoader.implicitWidth
                  : state.picture || state.placeholder ? state.bubbleWidth

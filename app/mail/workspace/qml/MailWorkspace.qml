@@ -192,13 +192,25 @@ Item {
     }
 
     component FoldersButton: MailWorkspaceButton {
+        id: foldersButton
         objectName: "foldersButton"
         iconName: "menu"
         iconColor: !ws.narrow && ws.foldersVisible ? Theme.primary : Theme.onSurface
         tip: ws.narrow ? Tr.mailFolders : (ws.foldersVisible ? Tr.mailHideFolders : Tr.mailShowFolders)
-        checkable: false
-        checked: !ws.narrow && ws.foldersVisible
-        onClicked: workspace.foldersPressed()
+        // In the wide layout it shows and hides the folder pane: a button
+        // that is on while the pane shows. However it is toggled (the
+        // pointer, the keyboard, a reader's action) it asks the workspace,
+        // and goes on showing whether the pane shows.
+        readonly property bool paneShown: !ws.narrow && ws.foldersVisible
+        checkable: !ws.narrow
+        checked: foldersButton.paneShown
+        onClicked: if (ws.narrow) workspace.foldersPressed()
+        onCheckedChanged: {
+            if (!foldersButton.checkable || foldersButton.checked === foldersButton.paneShown)
+                return
+            foldersButton.checked = Qt.binding(() => foldersButton.paneShown)
+            workspace.foldersPressed()
+        }
     }
 
     component MoreButton: MailWorkspaceButton {

@@ -175,7 +175,9 @@ Item {
             const dialog = findChild(page, "passwordResetDialog")
             dialog.open()
             tryCompare(dialog, "opened", true)
-            verifyNamed(page, "password reset", before + 4)
+            // A modal dialog: the page behind it is hidden from a reader
+            // while it shows, its own email field and two buttons are not.
+            verifyNamed(page, "password reset", 3)
             dialog.close()
             tryCompare(dialog, "visible", false)
         }
@@ -270,7 +272,9 @@ Item {
                 tryCompare(sheet, "opened", true)
                 // The sheet is as tall as its two rows, not an empty strip.
                 verify(sheet.height >= 2 * 40, "the add sheet is " + sheet.height + " pixels high")
-                verifyNamed(shell, data.tag + " add sheet", data.minimum + 2)
+                // Its two rows; the page behind the modal sheet is hidden
+                // from a reader while it shows.
+                verifyNamed(shell, data.tag + " add sheet", 2)
                 sheet.close()
                 tryCompare(sheet, "visible", false)
             }
@@ -315,7 +319,9 @@ Item {
                 verify(dialog !== null, name)
                 dialog.open()
                 tryCompare(dialog, "opened", true)
-                verifyNamed(page, data.tag + ", " + name, data.minimum + 2)
+                // The dialog's own controls (its choices, its buttons); the
+                // page behind the modal dialog is hidden from a reader.
+                verifyNamed(page, data.tag + ", " + name, 2)
                 dialog.close()
                 tryCompare(dialog, "visible", false)
             }
@@ -332,8 +338,9 @@ Item {
             tryCompare(findChild(bar, "topBarMenu"), "visible", false)
             bar.toggleInfo()
             tryCompare(bar.infoPanel, "opened", true)
-            // Three values to copy, share and view profile.
-            verifyNamed(bar, "information panel", 11)
+            // Three values to copy, share and view profile; the bar behind
+            // the modal panel is hidden from a reader while it shows.
+            verifyNamed(bar, "information panel", 5)
             bar.infoPanel.close()
             tryCompare(bar.infoPanel, "visible", false)
         }
