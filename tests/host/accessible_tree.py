@@ -28,6 +28,12 @@ D-Bus session, with the program's process id:
                                         picture to <folder>/0.png before the
                                         first press and to <folder>/<n>.png
                                         after the n-th
+    accessible_tree.py <pid> round <count> <key>...
+    accessible_tree.py <pid> roundshots <window> <folder> <count> <key>...
+                                        as keys and shots, but stop once the
+                                        focus is back on the first node it
+                                        moved to (a round of the Tab key),
+                                        after at most `count` presses
     accessible_tree.py <pid> type <text>
                                         types the text (xdotool) into the
                                         control in focus and prints each text
@@ -201,11 +207,12 @@ def path_of(node):
     return path
 
 
-def pressed(pid, app, count, keys, shots=None):
+def pressed(pid, app, count, keys, shots=None, round_only=False):
     """Presses the keys in turn, `count` times over, and prints after each
     press the node the program moved the focus to, as it tells the bus;
     when it tells nothing within a while (the focus stayed), the focused
-    node as found in the tree."""
+    node as found in the tree. With `round_only`, stops once the focus is
+    back on the first node it moved to."""
     moves = []
 
     def moved(event):
@@ -229,6 +236,11 @@ def pressed(pid, app, count, keys, shots=None):
         if entry is None:
             entry = focused(app)
         print(json.dumps(entry, ensure_ascii=False), flush=True)
+        path = entry["path"] if entry else None
+        if "first" not in state:
+            state["first"] = path
+        elif round_only and path is not None and path == state["first"]:
+            presses.clear()
 
     def grab():
         # The window's picture after this many presses, when asked for.
@@ -319,6 +331,12 @@ def main():
         return
     if command == "shots":
         pressed(pid, app, int(sys.argv[5]), sys.argv[6:], (sys.argv[3], sys.argv[4]))
+        return
+    if command == "round":
+        pressed(pid, app, int(sys.argv[3]), sys.argv[4:], round_only=True)
+        return
+    if command == "roundshots":
+        pressed(pid, app, int(sys.argv[5]), sys.argv[6:], (sys.argv[3], sys.argv[4]), round_only=True)
         return
     if command == "type":
         typed(pid, sys.argv[3])

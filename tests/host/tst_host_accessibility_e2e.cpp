@@ -327,14 +327,16 @@ class TestHostAccessibilityE2e : public QObject {
                 places.insert(stop.path, stop.extents);
         }
         QVERIFY2(!stops.isEmpty(), qPrintable(screen));
-        // A round, and as many presses again: a round that closes late is
+        // Presses until the focus is back where the round started, at most
+        // a round and as many presses again: a round that closes late is
         // seen, as is focus stuck in a corner.
         QList<Node> visited;
         const QString shots = root.profile("shots");
         QDir(shots).removeRecursively();
         QDir().mkpath(shots);
-        const QStringList command = walk.focusShows ? QStringList{QStringLiteral("shots"), shownWindow().id, shots}
-                                                    : QStringList{QStringLiteral("keys")};
+        const QStringList command = walk.focusShows
+                                        ? QStringList{QStringLiteral("roundshots"), shownWindow().id, shots}
+                                        : QStringList{QStringLiteral("round")};
         for (const QByteArray& line : reader(command + QStringList{QString::number(stops.size() * 2 + 2), key}, 240000)) {
             if (const std::optional<Node> node = nodeOf(line))
                 visited << *node;
