@@ -21,8 +21,11 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
+#include <latch>
 #include <mutex>
+#include <thread>
 
 using namespace localcore;
 
@@ -506,6 +509,77 @@ private slots:
                 QVERIFY2(held.items[i]->answer == shownBytes[i], step.name);
             QVERIFY2(step.shows(itemIn(held, asked), itemIn(held, answer)), step.name);
         }
+    }
+
+    // Windows and lists taken on several threads at once while the items
+    // change share one encoding store: each one decodes whole, and once the
+    // threads are done a window shows, byte for byte, what one made with no
+    // encoding alive shows.
+    void sharedEncodingsTakenOnSeveralThreads()
+    {
+        ConversationStore& ann = *ConversationStore::of(m_ann);
+        ConversationStore& ben = *ConversationStore::of(m_ben);
+        const Uuid toBen = m_ben->account(), toAnn = m_ann->account();
+        std::vector<Uuid> sent;
+        std::optional<ConversationItemData> previous;
+        for (int i = 0; i < 8; ++i) {
+            sent.push_back(ann.send(toBen, ItemPayload::text("item " + std::to_string(i)), previous));
+            previous = itemWithId(ann, toBen, sent.back());
+        }
+        QVERIFY(settle({&ann, &ben}, [&] { return itemWithId(ben, toAnn, sent.back()).has_value(); }));
+
+        constexpr int kReaders = 4;
+        std::latch started(kReaders);
+        std::atomic<bool> changed{false};
+        std::atomic<int> broken{0};
+        // Each reader's last window stays alive after it ends.
+        std::vector<ConversationStore::Window> kept(kReaders);
+        std::vector<std::thread> readers;
+        for (int r = 0; r < kReaders; ++r) {
+            readers.emplace_back([&, r] {
+                started.arrive_and_wait();
+                // At least one round after the last change.
+                for (bool last = false; !last;) {
+                    last = changed.load();
+                    try {
+                        ConversationStore::Window& window = kept[static_cast<size_t>(r)];
+                        window = ann.window(toBen, std::nullopt, 1000);
+                        for (const ConversationStore::SharedItem& encoded : window.items)
+                            decoded(encoded);
+                        for (const ConversationStore::ListRow& row : ann.listRows()) {
+                            ByteReader entry(row.entryBytes());
+                            entry.readUuid();
+                            ConversationItemData::readItem(entry);
+                        }
+                    } catch (const std::exception&) {
+                        ++broken;
+                    }
+                }
+            });
+        }
+        for (int i = 0; i < 8; ++i) {
+            ann.editText(toBen, sent[static_cast<size_t>(i)], "edited " + std::to_string(i));
+            ann.react(toBen, sent[static_cast<size_t>(7 - i)], std::string("👍"));
+        }
+        ann.removeForEveryone(toBen, sent[3]);
+        changed = true;
+        for (std::thread& reader : readers)
+            reader.join();
+        QCOMPARE(broken.load(), 0);
+
+        // Taken from the encodings the readers' windows hold.
+        std::vector<std::vector<uint8_t>> shown;
+        for (const ConversationStore::SharedItem& encoded : ann.window(toBen, std::nullopt, 1000).items)
+            shown.push_back(encoded->answer);
+        kept.clear();
+        // Nothing holds an encoding now: every item is read and encoded again.
+        const ConversationStore::Window fresh = ann.window(toBen, std::nullopt, 1000);
+        QCOMPARE(fresh.items.size(), shown.size());
+        for (size_t i = 0; i < shown.size(); ++i)
+            QVERIFY(fresh.items[i]->answer == shown[i]);
+        const ConversationItemData last = itemWithId(ann, toBen, sent.back()).value();
+        QCOMPARE(last.payload, ItemPayload::text("edited 7"));
+        QCOMPARE(last.reactions.size(), size_t(1));
     }
 
     void groupItemsComeOnlyFromMembers()
