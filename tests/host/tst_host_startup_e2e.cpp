@@ -234,7 +234,7 @@ private slots:
             app.start();
             QVERIFY2(!app.waitForEvent(QStringLiteral("screen_push|/licensing|")).isEmpty(), app.output().constData());
             // Tick the box, then "Create Account".
-            QVERIFY2(keysThenEvent(app, {"space", "Tab", "space"},
+            QVERIFY2(keysThenEvent(app, {"space", "Tab", "Tab", "space"},
                                    QStringLiteral("create_account_from_license_tapped|licensing_agreement|"), true),
                      app.output().constData());
             QVERIFY(!app.waitForEvent(QStringLiteral("screen_push|/sign-up-choice|")).isEmpty());
@@ -279,7 +279,7 @@ private slots:
         HostProcess app(profile(QStringLiteral("mail-signup")), service(), env);
         app.start();
         QVERIFY2(!app.waitForEvent(QStringLiteral("screen_push|/licensing|")).isEmpty(), app.output().constData());
-        QVERIFY2(keysThenEvent(app, {"space", "Tab", "space"}, QStringLiteral("screen_push|/sign-up-choice|"), true),
+        QVERIFY2(keysThenEvent(app, {"space", "Tab", "Tab", "space"}, QStringLiteral("screen_push|/sign-up-choice|"), true),
                  app.output().constData());
         QVERIFY2(keysThenEvent(app, {"Tab", "space"}, QStringLiteral("screen_push|/sign-up-name|")),
                  app.output().constData());
