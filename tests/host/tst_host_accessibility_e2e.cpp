@@ -1038,7 +1038,7 @@ private slots:
         QVERIFY(nodes);
         for (const QString& row : {QStringLiteral("Call Timeout"), QStringLiteral("SRTP Port Range")})
             QVERIFY2(showing(*nodes, QStringLiteral("push button"), row), qPrintable(row));
-        walkRound(QStringLiteral("advanced settings"), QStringLiteral("Tab"), *nodes, {.focusShows = true});
+        walkRound(QStringLiteral("advanced settings"), QStringLiteral("Tab"), *nodes, {.paneEdge = std::nullopt, .focusShows = true});
     }
 
     // Report a problem: Tab leaves the description for the first way to
