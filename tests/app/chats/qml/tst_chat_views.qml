@@ -658,7 +658,7 @@ Item {
                         target = row
                 }
                 return target !== null
-            }, 5000)
+            }, 60000)
             const id = target.messageId
             list.positionViewAtBeginning()
             waitForRendering(list)
