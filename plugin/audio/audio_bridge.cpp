@@ -10,9 +10,6 @@ namespace messaging {
 
 namespace audio_bridge_detail {
 
-constexpr std::chrono::milliseconds failure_step{10};
-constexpr int failure_steps = 20;
-
 // The stream object handed to the core library: the table, then the handle.
 struct StreamBlock : MessagingAudio_Stream {
     AudioRouter* router = nullptr;
@@ -112,8 +109,9 @@ void StreamFailureLog::recovered()
     m_unsaid = 0;
 }
 
-AudioStreamState::AudioStreamState(MessagingAudio_Sink* sink, StreamDirection direction, bool follows_route)
-    : m_sink(sink), m_direction(direction), m_follows_route(follows_route)
+AudioStreamState::AudioStreamState(MessagingAudio_Sink* sink, StreamDirection direction, bool follows_route,
+                                   std::chrono::milliseconds failure_wait)
+    : m_sink(sink), m_direction(direction), m_follows_route(follows_route), m_failure_wait(failure_wait)
 {
 }
 
@@ -143,9 +141,7 @@ void AudioStreamState::reopening()
 
 void AudioStreamState::wait_after_failure()
 {
-    // One sleep that ends early stands for the steps: it ends on the same
-    // conditions, only sooner.
-    m_wake.sleep(failure_step * failure_steps, [this] { return !m_running.load() || m_changed.load(); });
+    m_wake.sleep(m_failure_wait, [this] { return !m_running.load() || m_changed.load(); });
 }
 
 bool AudioStreamState::streaming() const
@@ -181,8 +177,9 @@ void AudioStreamState::fill(int16_t* samples, uint32_t frames)
         m_sink->table->process(m_sink, stream_sample_rate, samples, frames);
 }
 
-AudioBridge::AudioBridge(AudioRouter& router, std::shared_ptr<AudioStreamBackend> backend)
-    : m_router(router), m_backend(std::move(backend))
+AudioBridge::AudioBridge(AudioRouter& router, std::shared_ptr<AudioStreamBackend> backend,
+                         std::chrono::milliseconds failure_wait)
+    : m_router(router), m_backend(std::move(backend)), m_failure_wait(failure_wait)
 {
     static const MessagingAudio_BridgeTable table = {&AudioBridge::open_capture, &AudioBridge::open_render};
     m_block.object.table = &table;
@@ -205,7 +202,8 @@ MessagingAudio_Stream* AudioBridge::open(StreamDirection direction, uint32_t mod
     auto* block = new (std::nothrow) StreamBlock;
     auto* start = new (std::nothrow) ThreadStart;
     try {
-        state = std::make_shared<AudioStreamState>(sink, direction, mode == MESSAGING_AUDIO_MODE_COMMUNICATIONS);
+        state = std::make_shared<AudioStreamState>(sink, direction, mode == MESSAGING_AUDIO_MODE_COMMUNICATIONS,
+                                                   m_failure_wait);
     } catch (...) {
         // No state took the sink over: let it go here.
         if (sink != nullptr && sink->table != nullptr && sink->table->release != nullptr)

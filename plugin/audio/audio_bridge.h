@@ -53,7 +53,8 @@ private:
 // it as a listener while a communications stream is open.
 class AudioStreamState final : public RouteListener, public StreamPort {
 public:
-    AudioStreamState(MessagingAudio_Sink* sink, StreamDirection direction, bool follows_route);
+    AudioStreamState(MessagingAudio_Sink* sink, StreamDirection direction, bool follows_route,
+                     std::chrono::milliseconds failure_wait);
     // Releases the sink.
     ~AudioStreamState() override;
     AudioStreamState(const AudioStreamState&) = delete;
@@ -67,8 +68,8 @@ public:
     void stop();
     // Clears the changed flag; at every (re)open.
     void reopening();
-    // The wait after a failure: up to 200 ms in 10 ms steps, ending early
-    // when the stream closes or the route changes.
+    // The wait after a failure (the bridge's, 200 ms unless it was made with
+    // another), ending early when the stream closes or the route changes.
     void wait_after_failure();
     // When the current run's endpoint started, if it did.
     std::optional<StreamFailureLog::Clock::time_point> started_at() const { return m_started_at; }
@@ -83,6 +84,7 @@ private:
     MessagingAudio_Sink* const m_sink;
     const StreamDirection m_direction;
     const bool m_follows_route;
+    const std::chrono::milliseconds m_failure_wait;
     std::atomic<bool> m_running{true};
     std::atomic<bool> m_changed{false};
     StreamWake m_wake;
@@ -95,7 +97,12 @@ private:
 // endpoint through `backend`.
 class AudioBridge {
 public:
-    AudioBridge(AudioRouter& router, std::shared_ptr<AudioStreamBackend> backend);
+    static constexpr std::chrono::milliseconds default_failure_wait{200};
+
+    // `failure_wait`: how long a stream waits after its endpoint failed
+    // before it opens the endpoint again.
+    AudioBridge(AudioRouter& router, std::shared_ptr<AudioStreamBackend> backend,
+                std::chrono::milliseconds failure_wait = default_failure_wait);
     AudioBridge(const AudioBridge&) = delete;
     AudioBridge& operator=(const AudioBridge&) = delete;
 
@@ -117,6 +124,7 @@ private:
 
     AudioRouter& m_router;
     const std::shared_ptr<AudioStreamBackend> m_backend;
+    const std::chrono::milliseconds m_failure_wait;
     Block m_block;
 };
 

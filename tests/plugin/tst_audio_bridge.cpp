@@ -2,7 +2,7 @@
 // packets, the packets that never reach the sink, the render stream's first
 // buffer of silence; opening that returns before the endpoint does, a failing
 // endpoint that logs and retries within 200 ms (and says so less often when it
-// keeps failing), close during the wait, close of null and from inside the
+// keeps failing), close that ends the wait after a failure, close of null and from inside the
 // sink; communications streams that reopen on every route change while plain
 // streams never do.
 
@@ -114,7 +114,12 @@ struct BridgeBench {
     std::shared_ptr<FakeAudioEndpoints::Control> endpoints = std::make_shared<FakeAudioEndpoints::Control>();
     std::shared_ptr<FakeAudioStream::Control> streams = std::make_shared<FakeAudioStream::Control>();
     AudioRouter router{std::make_unique<FakeAudioEndpoints>(endpoints)};
-    AudioBridge bridge{router, std::make_shared<FakeAudioStream>(streams)};
+    AudioBridge bridge;
+
+    explicit BridgeBench(std::chrono::milliseconds failureWait = AudioBridge::default_failure_wait)
+        : bridge(router, std::make_shared<FakeAudioStream>(streams), failureWait)
+    {
+    }
 
     MessagingAudio_Stream* openCapture(uint32_t mode, BridgeSink& sink)
     {
@@ -250,7 +255,7 @@ private slots:
     }
 
     // A failing endpoint: the system's line and the stream's line, a new
-    // attempt within 200 ms, and close during the wait returns at once.
+    // attempt within 200 ms; close of null does nothing.
     void failingEndpointLogsAndRetries()
     {
         BridgeBench bench;
@@ -270,19 +275,40 @@ private slots:
         QCOMPARE(log[1], std::string("0 Fake audio stream error: GetDevice"));
         QCOMPARE(log[2], log[0]);
         QCOMPARE(log[3], log[1]);
-
-        // Now inside a wait: close ends it at once.
-        const size_t before = bench.streams->run_count();
-        QTRY_VERIFY_WITH_TIMEOUT(bench.streams->run_count() > before, 5000);
-        QTest::qWait(50);
-        const auto start = std::chrono::steady_clock::now();
         BridgeBench::close(stream);
-        const auto took = std::chrono::steady_clock::now() - start;
-        QVERIFY2(took < 20ms, std::to_string(took / 1us).c_str());
         QCOMPARE(sink.releases.load(), 1);
         // Close of nothing does nothing.
         bench.bridge.close(nullptr);
         QCOMPARE(sink.releases.load(), 1);
+    }
+
+    // Close during the wait after a failure ends the wait: with a wait of an
+    // hour, close returns (on a thread of its own, so that a close that
+    // waited would fail here instead of holding the test) and the endpoint
+    // was never opened again.
+    void closeEndsTheWaitAfterAFailure()
+    {
+        BridgeBench bench(std::chrono::hours(1));
+        bench.streams->fail_operation = "GetDevice";
+        BridgeSink sink;
+        MessagingAudio_Stream* stream = bench.openRender(1, sink);
+        QVERIFY(stream != nullptr);
+        // Both lines are logged right before the wait begins.
+        QTRY_VERIFY_WITH_TIMEOUT(bridgeLogNow().size() >= 2, 5000);
+        std::atomic<bool> closed{false};
+        std::thread closer([&] {
+            BridgeBench::close(stream);
+            closed.store(true);
+        });
+        if (!QTest::qWaitFor([&] { return closed.load(); }, 60000)) {
+            // The closing thread still uses this frame: end here.
+            closer.detach();
+            qFatal("close waited out the wait after a failure");
+        }
+        closer.join();
+        QCOMPARE(bench.streams->run_count(), size_t(1));
+        QCOMPARE(sink.releases.load(), 1);
+        QCOMPARE(bridgeLogNow().size(), size_t(2));
     }
 
     // An endpoint that keeps failing: the first failures in full, then one
