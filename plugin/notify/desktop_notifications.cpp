@@ -125,14 +125,24 @@ bool DesktopNotifications::show(const QString& title, const QString& body, const
     QDBusMessage notify = serverCall(QStringLiteral("Notify"));
     notify << m_appName << uint(replaces) << QString() << title << bodyFor(body, m_bodyMarkup.load())
            << QStringList{defaultAction, actionLabel} << QVariantMap() << int(-1);
-    // The answer is taken on this object's thread; the watcher is made here
-    // and handed over to it.
-    auto* call = new QDBusPendingCallWatcher(m_bus.asyncCall(notify, replyTimeoutMs));
-    if (call->thread() != thread())
-        call->moveToThread(thread());
+    // The call leaves from this thread; its answer is taken on this object's
+    // thread, by a watcher made there as this object's child, so that it
+    // goes when answered or with this object, whichever comes first.
+    const QDBusPendingCall pending = m_bus.asyncCall(notify, replyTimeoutMs);
+    if (QThread::currentThread() == thread())
+        watchNotify(sequence, pending);
+    else
+        QMetaObject::invokeMethod(
+            this, [this, sequence, pending] { watchNotify(sequence, pending); }, Qt::QueuedConnection);
+    return true;
+}
+
+void DesktopNotifications::watchNotify(uint64_t sequence, const QDBusPendingCall& pending)
+{
+    // A call answered already emits finished once the event loop runs.
+    auto* call = new QDBusPendingCallWatcher(pending, this);
     connect(call, &QDBusPendingCallWatcher::finished, this,
             [this, sequence](QDBusPendingCallWatcher* answered) { notifyAnswered(sequence, answered); });
-    return true;
 }
 
 void DesktopNotifications::notifyAnswered(uint64_t sequence, QDBusPendingCallWatcher* call)

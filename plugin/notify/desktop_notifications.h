@@ -10,6 +10,7 @@
 #include <functional>
 #include <mutex>
 
+class QDBusPendingCall;
 class QDBusPendingCallWatcher;
 
 namespace messaging {
@@ -62,6 +63,7 @@ private slots:
 
 private:
     void askCapabilities();
+    void watchNotify(uint64_t sequence, const QDBusPendingCall& pending);
     void notifyAnswered(uint64_t sequence, QDBusPendingCallWatcher* call);
     void close(uint32_t id);
 

@@ -3,7 +3,8 @@
 // shown before, one "default" action, CloseNotification for a removed
 // balloon, the server's action as the balloon's click, balloons from a core
 // thread, no balloon without a server, bodies escaped where the server
-// renders markup, and a slow server that holds up nobody.
+// renders markup, a slow server that holds up nobody, and pending answers
+// that belong to the notifier.
 
 #include "app/core/channel_messenger.h"
 #include "app/core/method_channel.h"
@@ -16,6 +17,8 @@
 #include "tests/support/private_session_bus.h"
 #include "tests/support/test_registry.h"
 
+#include <QDBusPendingCallWatcher>
+#include <QPointer>
 #include <QTest>
 
 #include <thread>
@@ -223,6 +226,42 @@ private slots:
         QVERIFY(spinUntil([&] { return server.notifyCalls() == 1 && server.openNotifications().empty(); }));
         QCOMPARE(server.closeCalls().size(), std::size_t(1));
         QCOMPARE(rig.port->current(), 0u);
+    }
+
+    // A balloon's pending answer belongs to the notifier, on the notifier's
+    // thread, whichever thread showed the balloon: it goes once answered,
+    // and with the notifier when that goes first.
+    void pendingAnswersBelongToTheNotifier()
+    {
+        FakeNotificationServer server(m_bus->address(), QStringLiteral("server-pending"));
+        QVERIFY(server.registered());
+        auto rig = std::make_unique<Rig>(*m_bus, QStringLiteral("client-pending"));
+        messaging::DesktopNotifications* port = rig->port;
+        const auto pending = [port] { return port->findChildren<QDBusPendingCallWatcher*>(); };
+        server.holdNotify(true);
+        QVERIFY(port->show(QStringLiteral("Ann"), QStringLiteral("here"), QStringLiteral("Open")));
+        bool shown = false;
+        std::thread core(
+            [&] { shown = port->show(QStringLiteral("Ben"), QStringLiteral("there"), QStringLiteral("Open")); });
+        core.join();
+        QVERIFY(shown);
+        QVERIFY(spinUntil([&] { return pending().size() == 2; }));
+        for (const QDBusPendingCallWatcher* call : pending())
+            QCOMPARE(call->thread(), port->thread());
+
+        server.holdNotify(false);
+        QVERIFY(spinUntil([&] { return server.notifyCalls() == 2 && pending().isEmpty(); }));
+        QVERIFY(port->current() != 0);
+
+        // Gone before the server answers: its watchers go with it.
+        server.holdNotify(true);
+        QVERIFY(port->show(QStringLiteral("Cid"), QStringLiteral("late"), QStringLiteral("Open")));
+        QVERIFY(spinUntil([&] { return pending().size() == 1; }));
+        QPointer<QDBusPendingCallWatcher> call = pending().first();
+        rig.reset();
+        QVERIFY(call.isNull());
+        server.holdNotify(false);
+        QVERIFY(spinUntil([&] { return server.notifyCalls() == 3; }));
     }
 };
 
