@@ -188,6 +188,13 @@ function(mervanta_view_test_runner)
   set_target_properties(tst_views PROPERTIES AUTOMOC ON UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
   add_dependencies(tst_views messaging)
   mervanta_warnings(tst_views)
+  # Sanitized: no leak check while the shared libraries load (what the
+  # system's libraries make for themselves then is theirs).
+  if(CMAKE_BUILD_TYPE STREQUAL "Sanitize")
+    set(after_load ${support}/leak_check_after_load.cpp)
+    target_sources(tst_views PRIVATE ${after_load})
+    set_source_files_properties(${after_load} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON)
+  endif()
 endfunction()
 
 # The test programs' own code is compiled without optimisation (-O0) in the

@@ -9,6 +9,11 @@
 //                         handler
 //   planted_leaks pulse   a PulseAudio main loop, context and connection
 //                         attempt that are never freed
+//   planted_leaks start   a block leaked from main, and, with
+//                         PLANTED_LEAK_AT_START set, one leaked by this
+//                         program's own static initialiser: the check is
+//                         off only while the shared libraries load
+//                         (tests/support/leak_check_after_load.cpp)
 
 #include <QGuiApplication>
 #include <QImage>
@@ -23,6 +28,7 @@
 #include <pulse/proplist.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -97,6 +103,20 @@ int runView(int argc, char* argv[], const QByteArray& qml, bool press)
     return 0;
 }
 
+__attribute__((noinline)) void plantedLeakAfterStart()
+{
+    leakBlock();
+}
+
+__attribute__((noinline)) int plantedLeakInStaticInitialiser()
+{
+    if (std::getenv("PLANTED_LEAK_AT_START") != nullptr)
+        leakBlock();
+    return 1;
+}
+
+const int leakedAtStart = plantedLeakInStaticInitialiser();
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -121,7 +141,11 @@ int main(int argc, char* argv[])
         plantedLeakInPulseClient();
         return 0;
     }
-    std::fprintf(stderr, "usage: %s image|touch|pulse\n", argv[0]);
+    if (mode == "start") {
+        plantedLeakAfterStart();
+        return leakedAtStart - 1;
+    }
+    std::fprintf(stderr, "usage: %s image|touch|pulse|start\n", argv[0]);
     return 2;
 }
 
