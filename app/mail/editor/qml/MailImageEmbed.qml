@@ -19,8 +19,12 @@ Item {
     // An embed listed before the text field holds the whole document (an
     // editor made on a body that has embeds) has no place yet.
     readonly property bool placed: position + 1 <= textEdit.length
-    readonly property rect start: placed ? textEdit.positionToRectangle(position) : Qt.rect(0, 0, 0, 0)
-    readonly property rect end: placed ? textEdit.positionToRectangle(position + 1) : Qt.rect(0, 0, 0, 0)
+    // What the text's layout depends on: the rectangles are read again
+    // whenever it changes (a position's rectangle changes with the layout,
+    // which lays out an inserted picture after the embeds were listed).
+    readonly property var layout: [textEdit.width, textEdit.contentWidth, textEdit.contentHeight]
+    readonly property rect start: layout && placed ? textEdit.positionToRectangle(position) : Qt.rect(0, 0, 0, 0)
+    readonly property rect end: layout && placed ? textEdit.positionToRectangle(position + 1) : Qt.rect(0, 0, 0, 0)
     readonly property bool rightToLeft: embed.LayoutMirroring.enabled
     property real previewWidth: -1
     property real startWidth: 0

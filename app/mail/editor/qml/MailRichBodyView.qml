@@ -81,8 +81,13 @@ Item {
             // The embed's row: {source, position, ...} (a QVariantMap).
             required property var modelData
             readonly property bool shown: modelData.source !== "" && modelData.position + 1 <= edit.length
-            readonly property rect start: shown ? edit.positionToRectangle(modelData.position) : Qt.rect(0, 0, 0, 0)
-            readonly property rect end: shown ? edit.positionToRectangle(modelData.position + 1) : Qt.rect(0, 0, 0, 0)
+            // Read again whenever the text's layout changes (a narrower
+            // pane wraps the text anew).
+            readonly property var layout: [edit.width, edit.contentWidth, edit.contentHeight]
+            readonly property rect start: layout && shown ? edit.positionToRectangle(modelData.position)
+                                                          : Qt.rect(0, 0, 0, 0)
+            readonly property rect end: layout && shown ? edit.positionToRectangle(modelData.position + 1)
+                                                        : Qt.rect(0, 0, 0, 0)
 
             objectName: "mailInlineImage"
             visible: shown

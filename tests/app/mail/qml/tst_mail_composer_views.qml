@@ -555,6 +555,50 @@ Item {
             compare(composer.height, composer.topHalf.height + composer.bottomHalf.height)
         }
 
+        // An inserted picture's controls lie over the picture as it is
+        // drawn: after text on its line or wrapped below it, and again
+        // after the composer is narrowed and the text wraps anew.
+        function test_imageControlsOverThePicture_data() {
+            return [{ tag: "wide picture, wraps below the text", width: 900, w: 1920, h: 1080 },
+                    { tag: "wide picture in a narrow composer", width: 500, w: 1920, h: 1080 },
+                    { tag: "tall picture, on the text's line", width: 900, w: 800, h: 2000 }]
+        }
+        function test_imageControlsOverThePicture(data) {
+            const composer = open({ to: ["bob@x.org"], text: "Hi there" })
+            composer.width = data.width
+            tryVerify(() => composer.editorView.textEdit.activeFocus)
+            composer.editorView.textEdit.cursorPosition = 8
+            composer.composerState.insertImageFiles([mailHost.pictureFile(data.w, data.h)])
+            tryVerify(() => composer.composerState.editor.embeds.length === 1, 10000)
+            const scroll = findChild(composer, "mailEditorScroll")
+            // The picture's colour (a JPEG's, near enough).
+            const picture = (pixel) => Math.abs(pixel.r * 255 - 40) < 30 && Math.abs(pixel.g * 255 - 120) < 30
+                                       && Math.abs(pixel.b * 255 - 200) < 30
+            const check = (when) => {
+                const embed = findChild(composer, "mailImageEmbed")
+                const remove = findChild(embed, "removeImageButton")
+                verify(embed.width > 100 && embed.height > 100, when + ": embed " + embed.width + "×" + embed.height)
+                // Scrolled so that the picture's top shows.
+                scroll.contentY = Math.max(0, Math.min(embed.mapToItem(scroll.contentItem, 0, 0).y - 20,
+                                                       scroll.contentHeight - scroll.height))
+                waitForRendering(composer)
+                const image = grabImage(root)
+                const at = embed.mapToItem(root, 0, 0)
+                for (const [x, y] of [[4, 4], [embed.width - 4, 4], [4, Math.min(embed.height, 60)]])
+                    verify(picture(image.pixel(at.x + x, at.y + y)), when + ": no picture at " + x + ", " + y
+                                                                     + " of the embed")
+                const button = remove.mapToItem(embed, remove.width / 2, remove.height / 2)
+                verify(button.x > 0 && button.x < embed.width && button.y > 0 && button.y < embed.height,
+                       when + ": remove button at " + button + " of " + embed.width + "×" + embed.height)
+                verify(picture(image.pixel(at.x + button.x - remove.width, at.y + button.y)),
+                       when + ": no picture beside the remove button")
+            }
+            check("inserted")
+            composer.width = data.width - 150
+            tryVerify(() => findChild(composer, "mailEditorText").width === data.width - 150)
+            check("narrowed")
+        }
+
         // A wheel turn over a toolbar that fits goes on to what surrounds
         // it; over one that does not fit, it moves the buttons sideways.
         function test_toolbarWheel() {

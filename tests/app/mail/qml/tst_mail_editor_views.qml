@@ -178,6 +178,31 @@ Item {
             compare(dragged.count, 1)
         }
 
+        // The area a click opens a picture by lies over the picture as it
+        // is drawn, also after a narrower view wraps it below the text.
+        function test_inlineImageAreaFollowsTheLayout() {
+            const view = createTemporaryObject(bodyComponent, root,
+                                               { body: [{ insert: "Look " },
+                                                        { insert: { image: mailHost.pictureSource(400, 100) } },
+                                                        { insert: "\n" }],
+                                                 format: { font: "Roboto", pixels: 16, bullet: "disc",
+                                                           numbering: "number-dot" } })
+            verify(view)
+            const red = (pixel) => pixel.r > 0.7 && pixel.g < 0.2 && pixel.b < 0.2
+            const check = (when) => {
+                const area = findChild(view, "mailInlineImage")
+                tryVerify(() => area.width > 100 && area.height > 30, 5000, when + ": " + area.width + "×" + area.height)
+                waitForRendering(view)
+                const image = grabImage(view)
+                for (const [x, y] of [[3, 3], [area.width - 3, 3], [3, area.height / 2], [area.width - 3, area.height / 2]])
+                    verify(red(image.pixel(area.x + x, area.y + y)), when + ": no picture at " + x + ", " + y
+                                                                    + " of the area at " + area.x + ", " + area.y)
+            }
+            check("beside the text")
+            view.width = 300
+            check("wrapped below it")
+        }
+
         // A hostile body shows its bold run, its markers and its picture,
         // blocks the remote picture without connecting, and its javascript:
         // link opens nothing.

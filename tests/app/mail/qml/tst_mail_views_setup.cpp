@@ -27,6 +27,7 @@
 #include <QQuickItem>
 #include <QQuickItem>
 #include <QTcpServer>
+#include <QTemporaryDir>
 
 using namespace mervanta;
 
@@ -193,6 +194,17 @@ public:
         buffer.open(QIODevice::WriteOnly);
         QImageWriter(&buffer, "png").write(image);
         return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(bytes.toBase64());
+    }
+
+    // A picture file of that size (a photograph's kind: JPEG) in a folder
+    // of the test's, as a file dialog would give it.
+    Q_INVOKABLE QUrl pictureFile(int width, int height)
+    {
+        QImage image(width, height, QImage::Format_RGB32);
+        image.fill(qRgb(40, 120, 200));
+        const QString path = m_files.filePath(QStringLiteral("picture_%1x%2.jpg").arg(width).arg(height));
+        QImageWriter(path, "jpeg").write(image);
+        return QUrl::fromLocalFile(path);
     }
 
     // A local port that counts the connections made to it.
@@ -520,6 +532,7 @@ private:
     QStringList m_opened;
     QTcpServer m_server;
     int m_connections = 0;
+    QTemporaryDir m_files;
 };
 
 // Each engine gets the views' context and root view state from the shared
