@@ -207,15 +207,34 @@ Item {
     FileDialog {
         id: attachPicker
 
+        objectName: "mailAttachPicker"
         fileMode: FileDialog.OpenFiles
         onAccepted: compose.attachFiles(attachPicker.selectedFiles)
     }
     FileDialog {
         id: imagePicker
 
+        objectName: "mailImagePicker"
         fileMode: FileDialog.OpenFile
         nameFilters: ["Images (*.png *.jpg *.jpeg *.gif *.webp *.bmp)"]
         onAccepted: compose.insertImageFiles(imagePicker.selectedFiles)
+    }
+    // The file dialogs are no modal popups of their own: while one is shown
+    // the window behind it is dimmed as behind every other dialog, by an
+    // empty modeless popup stacked under the dialog.
+    Popup {
+        objectName: "mailPickerDim"
+        visible: attachPicker.visible || imagePicker.visible
+        z: -1
+        width: 0
+        height: 0
+        padding: 0
+        modal: false
+        dim: true
+        focus: false
+        closePolicy: Popup.NoAutoClose
+        background: null
+        Overlay.modeless: Rectangle { color: Qt.rgba(0, 0, 0, 96 / 255) }
     }
 
     // The title row and the header.
