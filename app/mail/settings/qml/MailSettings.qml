@@ -74,6 +74,12 @@ AdaptiveScaffold {
         onChosen: (value) => mailSettings.chooseNumberingStyle(value)
     }
 
+    // A row that takes the keyboard's focus comes into sight.
+    MailFocusInSight {
+        flickable: pageScroll
+        content: rows
+    }
+
     Flickable {
         id: pageScroll
 

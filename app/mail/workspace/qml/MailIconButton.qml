@@ -3,7 +3,8 @@ import QtQuick.Controls
 import Mervanta
 
 // An icon button of the mail panes: a glyph or one of the shared line
-// icons, its tooltip (after 600 ms) as its accessible name.
+// icons, its tooltip (after 600 ms) as its accessible name, ringed while it
+// has the keyboard's focus.
 ToolButton {
     id: button
 
@@ -23,6 +24,11 @@ ToolButton {
     Accessible.name: button.tip
     Accessible.role: Accessible.Button
 
+    FocusRing {
+        gap: -1
+        cornerRadius: button.width / 2
+        shown: button.visualFocus
+    }
     WidgetIcon {
         anchors.centerIn: parent
         visible: button.iconName !== ""

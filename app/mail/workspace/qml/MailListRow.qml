@@ -14,7 +14,11 @@ import Mervanta.Mail
 // while the row stays in place faded and a small card follows the pointer.
 // The mails of a thread unfold below it as it is expanded and fold away as
 // it is collapsed: their height grows from nothing over 200 ms and shrinks
-// back the same way.
+// back the same way. The list is one stop of the keyboard's: its current
+// row has the focus (ringed), the arrow keys move it, Enter and Space do what
+// a tap does and the menu key opens the row's menu; a screen reader presses
+// the row as it would tap it. Of the row's own buttons only the current
+// row's are stops of Tab.
 MailRow {
     id: row
 
@@ -62,8 +66,24 @@ MailRow {
     Accessible.role: Accessible.ListItem
     Accessible.name: row.draft ? row.subject : row.names + ", " + row.subject
     Accessible.selected: row.selected
+    Accessible.onPressAction: row.tap()
 
-    onTapped: row.listState.tap(row.index)
+    // The list's current row holds the list's focus.
+    readonly property bool current: row.ListView.isCurrentItem
+    focus: row.current
+
+    function tap() {
+        if (row.ListView.view)
+            row.ListView.view.currentIndex = row.index
+        row.listState.tap(row.index)
+    }
+
+    Keys.onReturnPressed: row.tap()
+    Keys.onEnterPressed: row.tap()
+    Keys.onSpacePressed: row.tap()
+    Keys.onMenuPressed: row.menuRequested(row.centre())
+
+    onTapped: row.tap()
     onAlternate: row.listState.press(row.index)
     onMenuRequested: (position) => {
         if (!row.listState.press(row.index))
@@ -113,6 +133,7 @@ MailRow {
                 objectName: "mailExpandButton"
                 anchors.centerIn: parent
                 visible: row.slot === 2
+                focusPolicy: row.current ? Qt.TabFocus : Qt.NoFocus
                 glyph: "\u25be"
                 rotation: row.expanded ? 180 : 0
                 tip: row.expanded ? Tr.collapse : Tr.expand
@@ -146,6 +167,7 @@ MailRow {
                 visible: row.selecting
                 anchors.centerIn: parent
                 checked: row.selected
+                focusPolicy: row.current ? Qt.TabFocus : Qt.NoFocus
                 Accessible.name: row.draft ? row.subject : row.names
                 onClicked: row.listState.toggleSelected(row.rowKey)
             }
@@ -230,10 +252,18 @@ MailRow {
         MailIconButton {
             objectName: "mailDraftDelete"
             visible: row.draft
+            focusPolicy: row.current ? Qt.TabFocus : Qt.NoFocus
             iconName: "delete"
             tip: Tr.delete_
             onClicked: row.listState.deleteRequested(row.rowKey)
         }
+    }
+
+    FocusRing {
+        anchors.topMargin: -2
+        anchors.bottomMargin: -6
+        gap: -2
+        shown: row.activeFocus
     }
 
     // The card that follows the pointer while the row is dragged.

@@ -309,6 +309,9 @@ Rectangle {
                 objectName: "mailListView"
                 anchors.fill: parent
                 clip: true
+                // One stop of Tab; the arrow keys move through the rows.
+                activeFocusOnTab: list.count > 0
+                keyNavigationEnabled: true
                 model: pane.listState.model
                 boundsBehavior: Flickable.StopAtBounds
                 reuseItems: true

@@ -219,9 +219,16 @@ ColumnLayout {
             }
         }
         Button {
+            id: exportAll
+
             objectName: "mailExportAll"
             flat: true
             text: Tr.mailExportAllAttachments
+
+            FocusRing {
+                parent: exportAll.background
+                shown: exportAll.visualFocus
+            }
             onClicked: {
                 const all = []
                 for (const row of view.mail.attachments)

@@ -93,6 +93,13 @@ Rectangle {
         later(pane.consumeScrollTarget)
     }
 
+    // A control of the scrolling column that takes the keyboard's focus
+    // comes into sight.
+    MailFocusInSight {
+        flickable: mailList
+        content: mailColumn
+    }
+
     Timer {
         id: revealTimer
 
@@ -157,10 +164,17 @@ Rectangle {
             Layout.fillWidth: true
             spacing: 12
             Button {
+                id: secureConversation
+
                 objectName: "mailSecureConversation"
                 flat: true
                 text: "\ud83d\udd12 " + Tr.mailSecureConversation
                 onClicked: pane.conversationDetails()
+
+                FocusRing {
+                    parent: secureConversation.background
+                    shown: secureConversation.visualFocus
+                }
             }
             Label {
                 objectName: "mailReaderCount"
@@ -258,11 +272,19 @@ Rectangle {
                             // An older mail's one-line tile; a tap unfolds
                             // or folds it.
                             ItemDelegate {
+                                id: tile
+
                                 objectName: "mailCollapsedTile"
                                 visible: !box.newest
                                 Layout.fillWidth: true
+                                focusPolicy: Qt.TabFocus
                                 Accessible.name: box.modelData.senderLabel
                                 onClicked: pane.readerState.toggleExpanded(box.modelData.id)
+
+                                FocusRing {
+                                    gap: -2
+                                    shown: tile.visualFocus
+                                }
                                 contentItem: RowLayout {
                                     spacing: 10
                                     MailAvatar {
@@ -292,8 +314,10 @@ Rectangle {
                                             color: Theme.onSurfaceVariant
                                         }
                                     }
+                                    // The tile itself is the keyboard's stop.
                                     MailIconButton {
                                         objectName: "mailExpandMail"
+                                        focusPolicy: Qt.NoFocus
                                         glyph: "\u25be"
                                         rotation: box.unfold * 180
                                         tip: box.full ? Tr.collapse : Tr.expand

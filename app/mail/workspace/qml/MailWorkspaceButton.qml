@@ -6,7 +6,8 @@ import Mervanta
 import Mervanta.Mail
 
 // An icon button of the workspace's frame (toolbar, top bar, folder pane):
-// one of the workspace's 20 px icons, its tooltip as its accessible name.
+// one of the workspace's 20 px icons, its tooltip as its accessible name,
+// ringed while it has the keyboard's focus.
 ToolButton {
     id: button
 
@@ -23,6 +24,12 @@ ToolButton {
     ToolTip.delay: 500
     Accessible.name: tip
     Accessible.role: Accessible.Button
+
+    FocusRing {
+        gap: -1
+        cornerRadius: button.width / 2
+        shown: button.visualFocus
+    }
 
     contentItem: Item {
         MailIcon {

@@ -52,6 +52,47 @@ Item {
             verify(!shield.visible)
         }
 
+        // By keyboard alone: Tab goes round the window's composer (Send,
+        // the toolbar, the editor among its stops) and comes back to where
+        // it started; while locked it reaches only the locked page's button.
+        function test_tabGoesRoundTheWindow() {
+            const view = openApp("")
+            const page = findChild(view, "mailComposeWindowPage")
+            waitForRendering(view)
+            const inside = (item, owner) => {
+                for (let at = item; at !== null; at = at.parent) {
+                    if (at === owner)
+                        return true
+                }
+                return false
+            }
+            keyClick(Qt.Key_Tab)
+            const start = root.Window.activeFocusItem
+            verify(start && inside(start, page), "Tab reached " + start)
+            const names = []
+            let round = 0
+            for (; round < 60; ++round) {
+                keyClick(Qt.Key_Tab)
+                const item = root.Window.activeFocusItem
+                verify(inside(item, page), "Tab left the page for " + item)
+                if (item === start)
+                    break
+                names.push(item.objectName)
+            }
+            verify(round < 60, "Tab never came back to " + start.objectName)
+            for (const name of ["mailSendButton", "mailAttachButton", "boldButton", "mailEditorText",
+                                "mailSubjectField", "mailCloseButton"])
+                verify(names.indexOf(name) >= 0 || start.objectName === name, name + " not reached: " + names)
+
+            mailHost.tellWindow(view.app, "locked", true)
+            keyClick(Qt.Key_Tab)
+            const locked = findChild(view, "mailComposeLocked")
+            verify(inside(root.Window.activeFocusItem, locked), "focus on " + root.Window.activeFocusItem)
+            keyClick(Qt.Key_Tab)
+            verify(inside(root.Window.activeFocusItem, locked), "focus on " + root.Window.activeFocusItem)
+            mailHost.tellWindow(view.app, "locked", false)
+        }
+
         // The window's Send is in the theme's accent, as in the main window.
         function test_sendInTheThemesAccent() {
             const view = openApp("")

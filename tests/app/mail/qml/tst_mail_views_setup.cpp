@@ -20,6 +20,7 @@
 #include "tests/support/fake_mail_access.h"
 #include "tests/support/view_test_setup.h"
 
+#include <QAccessible>
 #include <QBuffer>
 #include <QJsonDocument>
 #include <QImageWriter>
@@ -341,6 +342,16 @@ public:
         return {{QStringLiteral("controls"), found.controls},
                 {QStringLiteral("unnamed"), found.unnamed},
                 {QStringLiteral("bareTapAreas"), found.bareTapAreas}};
+    }
+    // A screen reader's Press on `item`; false when it offers none.
+    Q_INVOKABLE bool pressAccessibly(QQuickItem* item) const
+    {
+        QAccessibleInterface* node = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
+        QAccessibleActionInterface* actions = node ? node->actionInterface() : nullptr;
+        if (!actions || !actions->actionNames().contains(QAccessibleActionInterface::pressAction()))
+            return false;
+        actions->doAction(QAccessibleActionInterface::pressAction());
+        return true;
     }
     // What the composer did to `link`: {sends, discards, closes, removed,
     // resyncs, showCc, body (JSON text), topic, to, cc}.

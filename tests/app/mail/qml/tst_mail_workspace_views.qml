@@ -190,6 +190,81 @@ Item {
             tryVerify(() => findChild(pane.reader, "mailComposer") === null)
         }
 
+        // The item with the keyboard's focus.
+        function focused() {
+            return root.Window.activeFocusItem
+        }
+        function ringShown(item) {
+            const ring = findChild(item, "focusRing")
+            return ring !== null && ring.visible
+        }
+        // Tab until `test` holds for the focused item, at most `most` times.
+        function tabUntil(test, most) {
+            for (let i = 0; i < most; ++i) {
+                keyClick(Qt.Key_Tab)
+                if (focused() && test(focused()))
+                    return focused()
+            }
+            return null
+        }
+
+        // By keyboard alone: Tab reaches the list as one stop, on its
+        // current row (ringed); the arrows move the row, Enter opens its
+        // conversation; Tab goes on through the reading pane's actions,
+        // each ringed, and Space on Reply starts the reply. A screen reader's Press opens a row as a tap does.
+        function test_listAndReaderByKeyboard() {
+            const pane = openPane()
+            const view = findChild(pane.list, "mailListView")
+            waitForRendering(pane)
+            const first = tabUntil((item) => item.rowKey !== undefined, 15)
+            verify(first !== null, "Tab never reached a row")
+            compare(first, view.itemAtIndex(0))
+            verify(ringShown(first))
+            keyClick(Qt.Key_Down)
+            compare(view.currentIndex, 1)
+            compare(focused(), view.itemAtIndex(1))
+            verify(ringShown(view.itemAtIndex(1)))
+            verify(!ringShown(first))
+            keyClick(Qt.Key_Up)
+            compare(focused(), first)
+            keyClick(Qt.Key_Down)
+            keyClick(Qt.Key_Return)
+            compare(pane.listState.openKey, view.itemAtIndex(1).rowKey)
+            tryCompare(pane.readerState, "found", true)
+            tryVerify(() => pane.readerState.mails.length > 0 && pane.readerState.mails[0].state === "ready")
+            waitForRendering(pane.reader)
+
+            // Tab reaches each action shown, ringed.
+            const actions = findChild(pane.reader, "mailActions")
+            const shown = []
+            for (let i = 0; i < actions.children.length; ++i) {
+                if (actions.children[i].visible)
+                    shown.push(actions.children[i].objectName)
+            }
+            verify(shown.indexOf("mailReply") >= 0)
+            const secure = tabUntil((item) => item.objectName === "mailSecureConversation", 5)
+            verify(secure !== null, "Tab never reached the secure conversation line")
+            const reached = []
+            for (let i = 0; i < shown.length; ++i) {
+                keyClick(Qt.Key_Tab)
+                reached.push(focused().objectName)
+                verify(ringShown(focused()), focused().objectName + " shows no focus")
+            }
+            compare(reached.slice().sort(), shown.slice().sort())
+            for (let i = 0; i < shown.length && focused().objectName !== "mailReply"; ++i)
+                keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+            compare(focused().objectName, "mailReply")
+            keyClick(Qt.Key_Space)
+            tryVerify(() => pane.readerState.inlineSession !== null)
+            mailHost.closeComposeSessions()
+            tryVerify(() => findChild(pane.reader, "mailComposer") === null)
+
+            // A screen reader's Press on the other row opens it.
+            const other = view.itemAtIndex(0)
+            verify(mailHost.pressAccessibly(other))
+            compare(pane.listState.openKey, other.rowKey)
+        }
+
         // Expanding a thread unfolds its mails below it over 200 ms and
         // collapsing folds them away the same way; the expander's tooltip
         // says which it does.
