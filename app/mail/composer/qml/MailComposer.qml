@@ -340,7 +340,7 @@ Item {
                 id: pickTo
 
                 objectName: "mailPickTo"
-                KeyNavigation.tab: compose.ccShown ? ccField.input : compose.bccShown ? bccField.input : subjectField
+                KeyNavigation.tab: compose.ccShown ? ccField.firstStop : compose.bccShown ? bccField.firstStop : subjectField
                 KeyNavigation.backtab: revealBcc
                 iconName: "person_add"
                 tip: Tr.mailAddRecipientsTo(Tr.mailTo)

@@ -8,7 +8,9 @@ import Mervanta.Mail
 // coloured by whether the directory knows it, a delete button, a tap that
 // edits it and a drag that carries it to another field. While dragged the
 // chip stays in place at 40 % opacity and a copy follows the pointer,
-// held where it was grabbed.
+// held where it was grabbed. The delete button is a stop of Tab (ringed
+// while it has the keyboard's focus); deleted by the keyboard, the chip
+// hands the focus back to its field.
 Item {
     id: chip
 
@@ -25,6 +27,13 @@ Item {
     property bool dragging: false
     // Where the pointer grabbed the chip.
     property point grab: Qt.point(0, 0)
+    readonly property Item removeButton: body.removeButton
+    // Where Shift+Tab goes from the delete button; null: the focus chain's
+    // previous control.
+    property Item previousTab: null
+
+    // The delete button had the focus as the chip went.
+    signal focusHandedBack()
 
     objectName: "mailRecipientChip"
     implicitWidth: Math.min(chip.maxWidth, body.implicitWidth)
@@ -39,7 +48,11 @@ Item {
         required property string text
         required property color foreground
         required property bool known
+        // The delete button takes the keyboard's focus.
+        property bool focusable: false
+        property Item previousTab: null
         readonly property real removeWidth: remove.width
+        readonly property Item removeButton: remove
 
         signal removeClicked()
 
@@ -72,7 +85,8 @@ Item {
             implicitWidth: 28
             implicitHeight: 28
             padding: 4
-            focusPolicy: Qt.NoFocus
+            focusPolicy: face.focusable ? Qt.TabFocus : Qt.NoFocus
+            KeyNavigation.backtab: face.previousTab
             icon.source: "qrc:/widgets/icons/close.svg"
             icon.color: face.foreground
             icon.width: 16
@@ -82,6 +96,12 @@ Item {
             ToolTip.delay: 500
             Accessible.name: Tr.mailRemoveRecipient
             onClicked: face.removeClicked()
+
+            FocusRing {
+                gap: -1
+                cornerRadius: remove.width / 2
+                shown: remove.visualFocus
+            }
         }
     }
 
@@ -91,7 +111,13 @@ Item {
         text: chip.label
         foreground: chip.foreground
         known: chip.known
-        onRemoveClicked: chip.fieldState.removeAt(chip.index)
+        focusable: true
+        previousTab: chip.previousTab
+        onRemoveClicked: {
+            if (body.removeButton.activeFocus)
+                chip.focusHandedBack()
+            chip.fieldState.removeAt(chip.index)
+        }
     }
 
     MouseArea {

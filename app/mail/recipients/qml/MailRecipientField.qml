@@ -28,6 +28,11 @@ FocusScope {
     readonly property MailRecipientFlow flow: chipFlow
     readonly property MailRecipientFieldState fieldState: recipients
     readonly property TextField input: entry
+    // The field's first stop of Tab: its first chip's delete button, or
+    // the input when it has no chip.
+    readonly property Item firstStop: chipRepeater.count > 0 && field.firstRemove !== null ? field.firstRemove : entry
+    // The first chip's delete button, which that chip sets.
+    property Item firstRemove: null
     readonly property MailRecipientRow row: field.parent as MailRecipientRow
     readonly property bool suggesting: recipients.suggestions.length > 0 && entry.activeFocus
     // The suggestion the keyboard highlights.
@@ -97,12 +102,26 @@ FocusScope {
         rightToLeft: field.LayoutMirroring.enabled
 
         Repeater {
+            id: chipRepeater
+
             model: recipients.chips
             MailRecipientChip {
+                id: chip
+
                 required property string modelData
                 fieldState: recipients
                 address: modelData
                 maxWidth: Math.min(field.width, 340)
+                // Shift+Tab from the first chip goes where it goes from
+                // the input of a field without chips.
+                previousTab: index === 0 ? field.previousTab : null
+                onFocusHandedBack: entry.forceActiveFocus(Qt.TabFocusReason)
+                Binding {
+                    target: field
+                    property: "firstRemove"
+                    value: chip.removeButton
+                    when: chip.index === 0
+                }
             }
         }
 
@@ -122,7 +141,7 @@ FocusScope {
             EnterKey.type: Qt.EnterKeyDone
             Accessible.name: field.label
             KeyNavigation.tab: field.nextTab
-            KeyNavigation.backtab: field.previousTab
+            KeyNavigation.backtab: chipRepeater.count > 0 ? null : field.previousTab
 
             onTextEdited: {
                 recipients.type(entry.text)

@@ -381,7 +381,8 @@ Item {
                 const item = root.Window.activeFocusItem
                 return item.objectName !== "" ? item.objectName : item.Accessible.name
             }
-            const expected = ["mailDiscardButton", "mailCloseButton", "mailRecipientInput", "mailRevealCc",
+            const expected = ["mailDiscardButton", "mailCloseButton", "mailRecipientRemove", "mailRecipientInput",
+                              "mailRevealCc",
                               "mailRevealBcc", "mailPickTo", "mailSubjectField", "mailSendButton",
                               "mailAttachButton", "mailInsertImageButton", "emojiButton", "marksButton",
                               "fontButton", "sizeButton", "boldButton", "italicButton", "underlineButton",
@@ -407,6 +408,47 @@ Item {
                 backward.push(name())
             }
             compare(backward, expected.slice(0, -1).reverse().concat(["mailEditorText"]))
+        }
+
+        // A chip's delete button is a stop of Tab between the controls
+        // before its field and the field's input, ringed while focused;
+        // Space deletes the chip and leaves the focus in the input. Into and
+        // out of the Cc row the keys go through its chips too.
+        function test_chipsDeletedByKeyboard() {
+            const composer = open({ to: ["bob@x.org", "carol@x.org"], cc: ["dan@x.org"], showCc: true, text: "Hi" })
+            tryVerify(() => composer.editorView.textEdit.activeFocus)
+            const focused = () => root.Window.activeFocusItem
+            const close = findChild(composer, "mailCloseButton")
+            close.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Tab)
+            const bobRemove = focused()
+            compare(bobRemove.objectName, "mailRecipientRemove")
+            compare(bobRemove.parent.parent.address, "bob@x.org")
+            const ring = findChild(bobRemove, "focusRing")
+            verify(ring && ring.visible)
+            keyClick(Qt.Key_Tab)
+            compare(focused().objectName, "mailRecipientRemove")
+            verify(focused() !== bobRemove)
+            keyClick(Qt.Key_Space)
+            tryVerify(() => record(composer).to.length === 1)
+            compare(record(composer).to[0], "bob@x.org")
+            compare(focused(), composer.toField.input)
+            // The chips were made anew with the list.
+            keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+            compare(focused().objectName, "mailRecipientRemove")
+            compare(focused().parent.parent.address, "bob@x.org")
+            keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+            compare(focused(), close)
+
+            // Cc: "Add to TO" goes on to the Cc chip, and back.
+            const pickTo = findChild(composer, "mailPickTo")
+            pickTo.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Tab)
+            compare(focused().objectName, "mailRecipientRemove")
+            verify(composer.ccField.fieldState.chips.indexOf("dan@x.org") >= 0)
+            compare(focused(), composer.ccField.firstStop)
+            keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+            compare(focused(), pickTo)
         }
 
         // Typing in the subject reaches the link; the error line shows the
