@@ -83,10 +83,21 @@ Item {
         width: 24
         height: 24
         padding: 4
-        text: "\u2715"
-        font.pixelSize: 12
-        palette.button: Qt.rgba(0, 0, 0, 150 / 255)
-        palette.buttonText: "white"
+        topInset: 0
+        bottomInset: 0
+        leftInset: 0
+        rightInset: 0
+        display: AbstractButton.IconOnly
+        icon.source: "qrc:/widgets/icons/close.svg"
+        icon.width: 16
+        icon.height: 16
+        icon.color: "white"
+        // Black at 150/255 over any picture (the style's own fill is a
+        // light grey that ignores the palette).
+        background: Rectangle {
+            radius: remove.width / 2
+            color: Qt.rgba(0, 0, 0, 150 / 255)
+        }
         ToolTip.visible: remove.hovered
         ToolTip.text: Tr.mailRemoveImage
         Accessible.name: Tr.mailRemoveImage

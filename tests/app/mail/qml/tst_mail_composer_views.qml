@@ -656,6 +656,10 @@ Item {
                        when + ": remove button at " + button + " of " + embed.width + "×" + embed.height)
                 verify(picture(image.pixel(at.x + button.x - remove.width, at.y + button.y)),
                        when + ": no picture beside the remove button")
+                // The button is black at 150/255 over the picture, not the
+                // style's light grey.
+                const face = image.pixel(at.x + button.x - remove.width / 2 + 3, at.y + button.y)
+                verify(face.r < 0.15 && face.g < 0.3 && face.b < 0.45, when + ": remove button drawn " + face)
             }
             check("inserted")
             composer.width = data.width - 150
