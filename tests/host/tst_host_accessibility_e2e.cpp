@@ -1301,6 +1301,45 @@ private slots:
                  "the mail was not sent");
     }
 
+    // Reading mail by keyboard, on from the mail just sent: the Sent folder
+    // by the reader's press, Tab to the message list (one stop, on its
+    // row, which shows its focus), Enter opens the conversation, Tab goes
+    // on to Reply (showing its focus) and Enter on Reply starts the reply.
+    void mailReading()
+    {
+        QVERIFY(press(QStringLiteral("list item"), QStringLiteral("Sent")));
+        std::optional<QList<Node>> nodes = treeShowing(QStringLiteral("label"), QStringLiteral("Sent"));
+        QVERIFY2(nodes, "the reader's press on Sent did not show it");
+        const auto sentRow = std::find_if(nodes->begin(), nodes->end(), [](const Node& node) {
+            return node.is("showing") && node.role == QLatin1String("list item") &&
+                   node.name.contains(QLatin1String("Keys only"));
+        });
+        QVERIFY2(sentRow != nodes->end(), "no row of the sent mail");
+        const QString rowName = sentRow->name;
+        // The stop before the list, then one Tab onto the row, pictured.
+        QVERIFY2(pressUntil(QStringLiteral("Tab"), rowName, 40), "Tab never reached the sent mail's row");
+        QVERIFY(!focusAfter(QStringLiteral("shift+Tab")).isEmpty());
+        const QList<Node> toRow = pressed(QStringLiteral("Tab"), 1, true);
+        QVERIFY(!toRow.isEmpty() && toRow.first().name == rowName);
+        checkFocusShows(toRow, 1, *nodes, root.profile("shots"));
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(m_window.key(QStringLiteral("Return")));
+        nodes = treeShowing(QStringLiteral("push button"), QStringLiteral("Reply"));
+        QVERIFY2(nodes, "Enter on the row opened no conversation");
+        QVERIFY2(pressUntil(QStringLiteral("Tab"), QStringLiteral("Reply"), 10), "Tab never reached Reply");
+        QVERIFY(!focusAfter(QStringLiteral("shift+Tab")).isEmpty());
+        const QList<Node> toReply = pressed(QStringLiteral("Tab"), 1, true);
+        QVERIFY(!toReply.isEmpty() && toReply.first().name == QLatin1String("Reply"));
+        checkFocusShows(toReply, 1, *nodes, root.profile("shots"));
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(m_window.key(QStringLiteral("Return")));
+        QVERIFY2(treeShowing(QStringLiteral("text"), QStringLiteral("Write your message...")),
+                 "Enter on Reply started no reply");
+        m_reached << QStringLiteral("mail reading: the list's row and Reply by Tab, each showing its focus");
+    }
+
     // The calendar, in the same window: the mini-month's days are stops of
     // Tab that show their focus, and each plus is named with the day and
     // hour it adds an event at.
