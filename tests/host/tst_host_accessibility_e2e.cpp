@@ -484,6 +484,19 @@ class TestHostAccessibilityE2e : public QObject {
         return found;
     }
 
+private:
+    // Starts a second program on a new profile `name`, as a new user meets
+    // it; the guard ends it and gives the display's focus back to Ann's.
+    [[nodiscard]] auto startNewUser(const char* name)
+    {
+        m_newUser = std::make_unique<HostProcess>(root.profile(name), root.service(), m_env);
+        m_newUser->start();
+        return qScopeGuard([this] {
+            m_newUser.reset();
+            m_window.tool({"windowfocus", "--sync", m_window.id});
+        });
+    }
+
 private slots:
     void initTestCase()
     {
@@ -546,12 +559,7 @@ private slots:
     // whose eye buttons are named for what they do.
     void termsAndSignUp()
     {
-        m_newUser = std::make_unique<HostProcess>(root.profile("new"), root.service(), m_env);
-        m_newUser->start();
-        const auto done = qScopeGuard([&] {
-            m_newUser.reset();
-            m_window.tool({"windowfocus", "--sync", m_window.id});
-        });
+        const auto done = startNewUser("new");
         QVERIFY2(!m_newUser->waitForEvent(QStringLiteral("screen_push|/licensing|")).isEmpty(),
                  m_newUser->output().constData());
         // Its window, beside Ann's on the display.
@@ -636,12 +644,7 @@ private slots:
     // Anonymously goes where a click goes; the links are stops of Tab.
     void onboardingByReader()
     {
-        m_newUser = std::make_unique<HostProcess>(root.profile("reader"), root.service(), m_env);
-        m_newUser->start();
-        const auto done = qScopeGuard([&] {
-            m_newUser.reset();
-            m_window.tool({"windowfocus", "--sync", m_window.id});
-        });
+        const auto done = startNewUser("reader");
         QVERIFY2(!m_newUser->waitForEvent(QStringLiteral("screen_push|/licensing|")).isEmpty(),
                  m_newUser->output().constData());
         std::optional<QList<Node>> nodes = treeShowing(QStringLiteral("check box"), QString());
