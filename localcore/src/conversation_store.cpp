@@ -35,7 +35,6 @@ CREATE TABLE IF NOT EXISTS conversation_items(
     edited INTEGER NOT NULL DEFAULT 0,
     forwarded INTEGER NOT NULL DEFAULT 0,
     timestamp INTEGER NOT NULL,
-    payload BLOB NOT NULL,
     kind INTEGER NOT NULL,
     missed INTEGER NOT NULL DEFAULT 0,
     read INTEGER NOT NULL,
@@ -51,6 +50,14 @@ END;
 CREATE TRIGGER IF NOT EXISTS conversation_items_uncounted AFTER DELETE ON conversation_items BEGIN
     UPDATE conversations SET item_count = item_count - 1 WHERE uid = OLD.conversation;
 END;
+-- An item's payload (sealed) in a row of its own: changing an item's state
+-- (read, delivered) rewrites the small item row, never a payload of any size.
+CREATE TABLE IF NOT EXISTS conversation_payloads(
+    seq INTEGER PRIMARY KEY,
+    payload BLOB NOT NULL);
+CREATE TRIGGER IF NOT EXISTS conversation_items_payload_dropped AFTER DELETE ON conversation_items BEGIN
+    DELETE FROM conversation_payloads WHERE seq = OLD.seq;
+END;
 CREATE TABLE IF NOT EXISTS conversation_reactions(
     item TEXT NOT NULL,
     user TEXT NOT NULL,
@@ -62,12 +69,13 @@ CREATE TABLE IF NOT EXISTS conversation_outbox(
     PRIMARY KEY(item, recipient));
 )";
 
-constexpr const char* kItemColumns = "seq, conversation, id, sender, direction, status, edited, forwarded, timestamp, "
-                                     "payload, read, reply_id, reply";
+constexpr const char* kItemColumns =
+    "seq, conversation, id, sender, direction, status, edited, forwarded, timestamp, "
+    "(SELECT payload FROM conversation_payloads p WHERE p.seq = conversation_items.seq), read, reply_id, reply";
 
 // The columns a RowHead holds, in its order.
 constexpr const char* kHeadColumns =
-    "seq, conversation, id, sender, direction, status, edited, forwarded, timestamp, read, reply_id";
+    "seq, conversation, id, sender, direction, status, edited, forwarded, timestamp, read, reply_id, kind";
 
 // Reply chains are rebuilt from this profile's own items down to this depth;
 // deeper targets keep the bytes they arrived with.
@@ -172,6 +180,27 @@ void bindOptional(SqliteStatement& statement, int index, const std::optional<Uui
         statement.bindNull(index);
 }
 
+// Earlier builds kept each payload in its item's row.
+bool itemsHoldPayloads(SqliteDatabase& db)
+{
+    SqliteStatement select =
+        db.prepare("SELECT 1 FROM pragma_table_info('conversation_items') WHERE name = 'payload'");
+    return select.step();
+}
+
+// Puts an item's sealed payload in place of the one it had: the bytes are
+// written in pieces into a blob of their size, so no copy of a whole record
+// is made on the way.
+void storePayload(SqliteDatabase& db, int64_t seq, std::span<const uint8_t> sealedPayload)
+{
+    db.prepare("INSERT INTO conversation_payloads(seq, payload) VALUES (?1, zeroblob(?2))"
+               " ON CONFLICT(seq) DO UPDATE SET payload = excluded.payload")
+        .bind(1, seq)
+        .bind(2, static_cast<int64_t>(sealedPayload.size()))
+        .run();
+    db.writeBlob("conversation_payloads", "payload", seq, sealedPayload);
+}
+
 } // namespace
 
 struct ConversationStore::StoredRow {
@@ -228,6 +257,7 @@ ConversationStore::RowHead ConversationStore::RowHead::fromRow(const SqliteState
     head.timestamp = s.integer(8);
     head.read = s.integer(9) != 0;
     head.replyId = optionalUuid(s.optionalText(10));
+    head.kind = s.integer(11);
     return head;
 }
 
@@ -279,7 +309,21 @@ ConversationStore::ConversationStore(std::shared_ptr<Session> session)
     : m_session(std::move(session)), m_queue(DeliveryQueue::of(m_session->service()))
 {
     std::lock_guard lock(m_session->mutex());
-    m_session->db().exec(kConversationSchema);
+    SqliteDatabase& db = m_session->db();
+    db.exec(kConversationSchema);
+    // Payloads an earlier build kept in the item rows move to rows of their
+    // own, once (asked again inside the transaction: another process may
+    // have moved them meanwhile).
+    if (itemsHoldPayloads(db)) {
+        db.transaction([&] {
+            if (!itemsHoldPayloads(db))
+                return;
+            db.exec("INSERT OR REPLACE INTO conversation_payloads(seq, payload)"
+                    " SELECT seq, payload FROM conversation_items");
+            db.exec("ALTER TABLE conversation_items DROP COLUMN payload");
+        });
+        db.checkpoint();
+    }
 }
 
 DeliveryQueue& ConversationStore::queue()
@@ -408,16 +452,13 @@ ConversationStore::SharedItem ConversationStore::encodedItem(const RowHead& head
         std::vector<uint8_t> sealedPayload;
         {
             std::lock_guard lock(m_session->mutex());
-            SqliteStatement select = m_session->db().prepare(
-                earlier ? "SELECT NULL, reply FROM conversation_items WHERE seq = ?1"
-                        : "SELECT payload, reply FROM conversation_items WHERE seq = ?1");
+            SqliteStatement select = m_session->db().prepare("SELECT reply FROM conversation_items WHERE seq = ?1");
             select.bind(1, head.seq);
-            if (select.step()) {
-                if (!earlier)
-                    sealedPayload = select.blob(0);
-                if (!answered && !select.isNull(1))
-                    sealedReply = select.blob(1);
-            }
+            if (select.step() && !answered && !select.isNull(0))
+                sealedReply = select.blob(0);
+            if (!earlier)
+                sealedPayload = m_session->db().readBlob("conversation_payloads", "payload", head.seq).value_or(
+                    std::vector<uint8_t>());
         }
         if (!earlier) {
             try {
@@ -667,20 +708,25 @@ Uuid ConversationStore::insert(const Uuid& conversation, const StoredRow& row, c
             .run();
         SqliteStatement statement = db.prepare(
             "INSERT OR IGNORE INTO conversation_items(conversation, id, sender, direction, status, edited, forwarded,"
-            " timestamp, payload, kind, missed, read, reply_id, reply)"
-            " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)");
+            " timestamp, kind, missed, read, reply_id, reply)"
+            " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13) RETURNING seq");
         statement.bind(1, conversation.toString()).bind(2, item.id.toString());
         bindOptional(statement, 3, item.sender);
         statement.bind(4, int64_t(item.direction)).bind(5, int64_t(item.status));
         statement.bind(6, int64_t(item.edited)).bind(7, int64_t(item.forwarded)).bind(8, item.timestamp);
-        statement.bind(9, std::span<const uint8_t>(sealed(item.payload.bytes()))).bind(10, int64_t(item.payload.tag()));
-        statement.bind(11, int64_t(item.payload.isMissedCall())).bind(12, int64_t(item.read));
-        bindOptional(statement, 13, row.replyId);
+        statement.bind(9, int64_t(item.payload.tag()));
+        statement.bind(10, int64_t(item.payload.isMissedCall())).bind(11, int64_t(item.read));
+        bindOptional(statement, 12, row.replyId);
         if (item.replyTo.empty())
-            statement.bindNull(14);
+            statement.bindNull(13);
         else
-            statement.bind(14, std::span<const uint8_t>(sealed(item.replyTo)));
-        statement.run();
+            statement.bind(13, std::span<const uint8_t>(sealed(item.replyTo)));
+        // No row: an item with this id is there already and stays as it is.
+        if (statement.step()) {
+            const int64_t seq = statement.integer(0);
+            statement.run();
+            storePayload(db, seq, sealed(item.payload.bytes()));
+        }
         for (const Uuid& recipient : recipients) {
             db.prepare("INSERT OR IGNORE INTO conversation_outbox(item, recipient) VALUES (?1, ?2)")
                 .bind(1, item.id.toString())
@@ -715,13 +761,15 @@ bool ConversationStore::updatePayload(const Uuid& itemId, const ItemPayload& pay
         return false;
     {
         std::lock_guard dbLock(m_session->mutex());
-        m_session->db()
-            .prepare("UPDATE conversation_items SET payload = ?1, kind = ?2, missed = ?3 WHERE id = ?4")
-            .bind(1, std::span<const uint8_t>(sealed(payload.bytes())))
-            .bind(2, int64_t(payload.tag()))
-            .bind(3, int64_t(payload.isMissedCall()))
-            .bind(4, itemId.toString())
-            .run();
+        SqliteDatabase& db = m_session->db();
+        db.transaction([&] {
+            db.prepare("UPDATE conversation_items SET kind = ?1, missed = ?2 WHERE id = ?3")
+                .bind(1, int64_t(payload.tag()))
+                .bind(2, int64_t(payload.isMissedCall()))
+                .bind(3, itemId.toString())
+                .run();
+            storePayload(db, row->seq, sealed(payload.bytes()));
+        });
     }
     forgetEncodings(itemId);
     publish(row->conversation);
@@ -858,12 +906,17 @@ void ConversationStore::fill(const Uuid& conversation, int64_t count)
             const int64_t start = nowMicros();
             for (int64_t i = 0; i < count; ++i) {
                 const ItemPayload payload = ItemPayload::text("message " + std::to_string(i + 1));
-                db.prepare("INSERT INTO conversation_items(conversation, id, sender, direction, status, timestamp,"
-                           " payload, kind, read) VALUES (?1, ?2, ?1, 0, 2, ?3, ?4, 1, 1)")
-                    .bind(1, conversation.toString())
-                    .bind(2, Uuid::random().toString())
-                    .bind(3, start + i)
-                    .bind(4, std::span<const uint8_t>(sealed(payload.bytes())))
+                SqliteStatement insert = db.cached(
+                    "INSERT INTO conversation_items(conversation, id, sender, direction, status, timestamp,"
+                    " kind, read) VALUES (?1, ?2, ?1, 0, 2, ?3, 1, 1) RETURNING seq");
+                insert.bind(1, conversation.toString()).bind(2, Uuid::random().toString()).bind(3, start + i);
+                if (!insert.step())
+                    throw CallError::coreError("an item was not added");
+                const int64_t seq = insert.integer(0);
+                insert.run();
+                db.cached("INSERT INTO conversation_payloads(seq, payload) VALUES (?1, ?2)")
+                    .bind(1, seq)
+                    .bind(2, std::span<const uint8_t>(sealed(payload.bytes())))
                     .run();
             }
         });
@@ -885,11 +938,11 @@ void ConversationStore::editText(const Uuid& conversation, const Uuid& itemId, c
     const ItemPayload payload = ItemPayload::text(text);
     {
         std::lock_guard dbLock(m_session->mutex());
-        m_session->db()
-            .prepare("UPDATE conversation_items SET payload = ?1, edited = 1 WHERE id = ?2")
-            .bind(1, std::span<const uint8_t>(sealed(payload.bytes())))
-            .bind(2, itemId.toString())
-            .run();
+        SqliteDatabase& db = m_session->db();
+        db.transaction([&] {
+            db.prepare("UPDATE conversation_items SET edited = 1 WHERE id = ?1").bind(1, itemId.toString()).run();
+            storePayload(db, row.seq, sealed(payload.bytes()));
+        });
     }
     forgetEncodings(itemId);
     publish(conversation);
@@ -902,8 +955,11 @@ void ConversationStore::editText(const Uuid& conversation, const Uuid& itemId, c
 void ConversationStore::react(const Uuid& conversation, const Uuid& itemId, const std::optional<std::string>& reaction)
 {
     std::lock_guard lock(m_mutex);
-    const StoredRow row = requireItem(conversation, itemId);
-    if (row.item.payload.tag() == ItemPayload::Deleted)
+    // Its columns only: the payload is not read.
+    const std::optional<RowHead> row = headOf(itemId);
+    if (!row || row->conversation != conversation)
+        throw CallError::coreError("the conversation has no item with this id");
+    if (row->kind == ItemPayload::Deleted)
         throw CallError::coreError("a deleted item takes no reactions");
     {
         std::lock_guard dbLock(m_session->mutex());
@@ -956,10 +1012,8 @@ void ConversationStore::removeForEveryone(const Uuid& conversation, const Uuid& 
         std::lock_guard dbLock(m_session->mutex());
         SqliteDatabase& db = m_session->db();
         db.transaction([&] {
-            db.prepare("UPDATE conversation_items SET payload = ?1, kind = 0, missed = 0 WHERE id = ?2")
-                .bind(1, std::span<const uint8_t>(sealed(deleted.bytes())))
-                .bind(2, itemId.toString())
-                .run();
+            db.prepare("UPDATE conversation_items SET kind = 0, missed = 0 WHERE id = ?1").bind(1, itemId.toString()).run();
+            storePayload(db, row.seq, sealed(deleted.bytes()));
             db.prepare("DELETE FROM conversation_reactions WHERE item = ?1").bind(1, itemId.toString()).run();
         });
     }
@@ -1180,11 +1234,11 @@ bool ConversationStore::apply(const DeliveryQueue::Delivery& delivery, std::vect
             std::lock_guard dbLock(m_session->mutex());
             SqliteDatabase& db = m_session->db();
             db.transaction([&] {
-                db.prepare(removal ? "UPDATE conversation_items SET payload = ?1, kind = 0 WHERE id = ?2"
-                                   : "UPDATE conversation_items SET payload = ?1, edited = 1 WHERE id = ?2")
-                    .bind(1, std::span<const uint8_t>(sealed(payload.bytes())))
-                    .bind(2, delivery.item.toString())
+                db.prepare(removal ? "UPDATE conversation_items SET kind = 0 WHERE id = ?1"
+                                   : "UPDATE conversation_items SET edited = 1 WHERE id = ?1")
+                    .bind(1, delivery.item.toString())
                     .run();
+                storePayload(db, row->seq, sealed(payload.bytes()));
                 if (removal)
                     db.prepare("DELETE FROM conversation_reactions WHERE item = ?1")
                         .bind(1, delivery.item.toString())
@@ -1196,9 +1250,8 @@ bool ConversationStore::apply(const DeliveryQueue::Delivery& delivery, std::vect
         return true;
     }
     case DeliveryQueue::Reaction: {
-        const std::optional<StoredRow> row = rowOf(delivery.item);
-        if (!row || !isParticipant(delivery.sender, row->conversation) ||
-            row->item.payload.tag() == ItemPayload::Deleted)
+        const std::optional<RowHead> row = headOf(delivery.item);
+        if (!row || !isParticipant(delivery.sender, row->conversation) || row->kind == ItemPayload::Deleted)
             return false;
         const std::optional<std::string> reaction = body.readOptionalText();
         {
@@ -1216,8 +1269,8 @@ bool ConversationStore::apply(const DeliveryQueue::Delivery& delivery, std::vect
         return true;
     }
     case DeliveryQueue::Receipt: {
-        const std::optional<StoredRow> row = rowOf(delivery.item);
-        if (!row || row->item.direction != ConversationItemData::Outgoing ||
+        const std::optional<RowHead> row = headOf(delivery.item);
+        if (!row || row->direction != ConversationItemData::Outgoing ||
             !isParticipant(delivery.sender, row->conversation))
             return false;
         {

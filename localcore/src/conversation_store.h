@@ -197,6 +197,7 @@ private:
         int64_t timestamp = 0;
         bool read = false;
         std::optional<Uuid> replyId;
+        int64_t kind = 0; // the payload's tag
         // Reads the columns kHeadColumns names.
         static RowHead fromRow(const SqliteStatement& s);
         friend bool operator==(const RowHead&, const RowHead&) = default;

@@ -2,6 +2,7 @@
 
 #include "sqlite_error.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -106,6 +107,65 @@ bool SqliteDatabase::isIntact()
         return check.step() && check.text(0) == "ok";
     } catch (const SqliteError&) {
         return false;
+    }
+}
+
+int64_t SqliteDatabase::pagesFetched()
+{
+    int64_t total = 0;
+    for (const int counter : {SQLITE_DBSTATUS_CACHE_HIT, SQLITE_DBSTATUS_CACHE_MISS}) {
+        int current = 0;
+        int highest = 0;
+        sqlite3_db_status(m_handle, counter, &current, &highest, 0);
+        total += current;
+    }
+    return total;
+}
+
+namespace {
+
+// Blobs move in pieces of this size.
+constexpr size_t kBlobPiece = 1 << 20;
+
+struct OpenBlob {
+    sqlite3_blob* handle = nullptr;
+    ~OpenBlob() { sqlite3_blob_close(handle); }
+};
+
+} // namespace
+
+std::optional<std::vector<uint8_t>> SqliteDatabase::readBlob(const char* table, const char* column, int64_t rowid)
+{
+    OpenBlob blob;
+    const int opened = sqlite3_blob_open(m_handle, "main", table, column, rowid, 0, &blob.handle);
+    if (opened == SQLITE_ERROR && sqlite3_extended_errcode(m_handle) == SQLITE_ERROR &&
+        std::string_view(sqlite3_errmsg(m_handle)).starts_with("no such rowid"))
+        return std::nullopt;
+    if (opened != SQLITE_OK)
+        throw SqliteError(opened, sqlite3_errmsg(m_handle));
+    std::vector<uint8_t> bytes(static_cast<size_t>(sqlite3_blob_bytes(blob.handle)));
+    for (size_t at = 0; at < bytes.size(); at += kBlobPiece) {
+        const int piece = static_cast<int>(std::min(kBlobPiece, bytes.size() - at));
+        if (const int read = sqlite3_blob_read(blob.handle, bytes.data() + at, piece, static_cast<int>(at));
+            read != SQLITE_OK)
+            throw SqliteError(read, sqlite3_errmsg(m_handle));
+    }
+    return bytes;
+}
+
+void SqliteDatabase::writeBlob(const char* table, const char* column, int64_t rowid, std::span<const uint8_t> bytes)
+{
+    OpenBlob blob;
+    if (const int opened = sqlite3_blob_open(m_handle, "main", table, column, rowid, 1, &blob.handle);
+        opened != SQLITE_OK)
+        throw SqliteError(opened, sqlite3_errmsg(m_handle));
+    if (static_cast<size_t>(sqlite3_blob_bytes(blob.handle)) != bytes.size())
+        throw SqliteError(SQLITE_MISUSE, "the blob is not as long as the bytes written over it");
+    for (size_t at = 0; at < bytes.size(); at += kBlobPiece) {
+        const int piece = static_cast<int>(std::min(kBlobPiece, bytes.size() - at));
+        if (const int written = sqlite3_blob_write(blob.handle, bytes.data() + at, piece, static_cast<int>(at));
+            written != SQLITE_OK)
+            throw SqliteError(written, sqlite3_errmsg(m_handle));
     }
 }
 

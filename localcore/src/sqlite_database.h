@@ -5,7 +5,10 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string_view>
+#include <vector>
 
 struct sqlite3;
 
@@ -48,6 +51,18 @@ public:
     bool isIntact();
     // Changes whenever another connection (of any process) commits to the file.
     int64_t dataVersion();
+    // Pages this connection has taken from its cache or the file since it
+    // opened: what a statement had to look at.
+    int64_t pagesFetched();
+
+    // One blob cell read or written in pieces (incremental blob I/O): the
+    // bytes go between the file and the caller's buffer without a whole
+    // record being built in memory. Table and column are this core's own
+    // names, never outside input. readBlob gives nothing when no row has
+    // the rowid; writeBlob writes over a blob of exactly the bytes' size
+    // (made with zeroblob()). Both throw SqliteError.
+    std::optional<std::vector<uint8_t>> readBlob(const char* table, const char* column, int64_t rowid);
+    void writeBlob(const char* table, const char* column, int64_t rowid, std::span<const uint8_t> bytes);
 
 private:
     explicit SqliteDatabase(sqlite3* handle) : m_handle(handle) {}

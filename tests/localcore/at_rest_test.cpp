@@ -307,6 +307,12 @@ private slots:
                     update.run();
                 }
             };
+            // Payloads lay in the item rows.
+            db->exec("ALTER TABLE conversation_items ADD COLUMN payload BLOB");
+            db->exec("UPDATE conversation_items SET payload ="
+                     " (SELECT payload FROM conversation_payloads p WHERE p.seq = conversation_items.seq)");
+            db->exec("DROP TRIGGER conversation_items_payload_dropped");
+            db->exec("DROP TABLE conversation_payloads");
             unseal("conversation_items", "payload");
             unseal("conversation_reactions", "reaction");
             unseal("calendar_entries", "title");

@@ -822,6 +822,54 @@ private slots:
         RegisteredNotificationProvider::install(nullptr);
     }
 
+    // Marking an item read, a reaction and a receipt change the item's small
+    // row: not one page of a long payload (a text of 4 MiB, as a core that
+    // did not bound texts stored it) is read or written for them.
+    void stateChangesLeaveALongPayloadAlone()
+    {
+        ConversationStore& ann = *ConversationStore::of(m_ann);
+        const Uuid toCleo = m_cleo->account(), toAnn = m_ann->account();
+        const std::string longText(4 << 20, 'x');
+        const Uuid received = ann.append(toCleo, {.payload = ItemPayload::text(longText), .sender = toCleo});
+        const Uuid sent = ann.append(toCleo, {.payload = ItemPayload::text(longText),
+                                              .direction = ConversationItemData::Outgoing,
+                                              .status = ConversationItemData::Sent});
+        const auto fromCleo = [&](DeliveryQueue::Kind kind, const Uuid& item, const std::optional<std::string>& text) {
+            ByteWriter body;
+            if (kind == DeliveryQueue::Reaction)
+                body.writeOptionalText(text);
+            post(*m_cleo, toAnn, kind, item, body.bytes());
+            ann.receive();
+        };
+        struct Step {
+            const char* name;
+            std::function<void()> change;
+            std::function<bool()> shows;
+        };
+        const std::vector<Step> steps = {
+            {"read", [&] { ann.setLastReadForward(toCleo, received); },
+             [&] { return itemWithId(ann, toCleo, received)->read; }},
+            {"reacted to", [&] { ann.react(toCleo, received, std::string("👍")); },
+             [&] { return itemWithId(ann, toCleo, received)->reactions.size() == 1; }},
+            {"a peer's reaction", [&] { fromCleo(DeliveryQueue::Reaction, received, "🎉"); },
+             [&] { return itemWithId(ann, toCleo, received)->reactions.size() == 2; }},
+            {"delivered", [&] { fromCleo(DeliveryQueue::Receipt, sent, std::nullopt); },
+             [&] { return itemWithId(ann, toCleo, sent)->status == ConversationItemData::Delivered; }},
+        };
+        // The payload's pages; the item rows, indexes and the other stores'
+        // rounds take a few.
+        const int64_t payloadPages = int64_t(longText.size()) / 4096;
+        for (const Step& step : steps) {
+            const int64_t before = m_ann->db().pagesFetched();
+            step.change();
+            const int64_t fetched = m_ann->db().pagesFetched() - before;
+            QVERIFY2(fetched < payloadPages / 8, (std::string(step.name) + ": " + std::to_string(fetched) + " pages").c_str());
+            QVERIFY2(step.shows(), step.name);
+        }
+        QCOMPARE(itemWithId(ann, toCleo, received)->payload.textContents(), std::optional(longText));
+        ann.clear(toCleo);
+    }
+
     void aSessionEndedAtTheServiceSendsNothing()
     {
         // Eve signs in on another profile: this profile's session is no longer
