@@ -162,7 +162,7 @@ std::optional<JsonValue> ConversationControl::handle(ServiceHub& hub, const std:
         throw std::invalid_argument("the profile has no open session");
     const std::shared_ptr<ConversationStore> store = ConversationStore::of(session);
     store->requireConversation(conversation);
-    const Uuid id = store->append(conversation, item);
+    const Uuid id = store->append(conversation, std::move(item));
 
     JsonValue answer = JsonValue::object();
     answer.set("ok", true);

@@ -737,18 +737,24 @@ Uuid ConversationStore::insert(const Uuid& conversation, const StoredRow& row, c
     return item.id;
 }
 
-Uuid ConversationStore::append(const Uuid& conversation, const NewItem& item)
+Uuid ConversationStore::append(const Uuid& conversation, NewItem item)
 {
     std::lock_guard lock(m_mutex);
-    StoredRow row;
-    row.item.id = item.id.value_or(Uuid::random());
-    row.item.sender = item.sender;
-    row.item.direction = item.direction;
-    row.item.status = item.status;
-    row.item.timestamp = item.timestamp.value_or(nowMicros());
-    row.item.payload = item.payload;
-    row.item.read = item.read.value_or(item.direction == ConversationItemData::Outgoing);
-    const Uuid id = insert(conversation, row, {});
+    Uuid id;
+    {
+        StoredRow row;
+        row.item.id = item.id.value_or(Uuid::random());
+        row.item.sender = item.sender;
+        row.item.direction = item.direction;
+        row.item.status = item.status;
+        row.item.timestamp = item.timestamp.value_or(nowMicros());
+        // Taken, not copied: a payload may be long.
+        row.item.payload = std::move(item.payload);
+        row.item.read = item.read.value_or(item.direction == ConversationItemData::Outgoing);
+        id = insert(conversation, row, {});
+    }
+    // The plain payload is gone before the item is read back for whoever
+    // follows the conversation.
     publish(conversation);
     return id;
 }

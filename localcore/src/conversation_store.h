@@ -76,7 +76,7 @@ public:
     // Appends an item to this profile's conversation with `conversation` (a
     // contact's or a group's uid; a hidden conversation shows again) and
     // publishes the change. Nothing is delivered. Returns the item's id.
-    Uuid append(const Uuid& conversation, const NewItem& item);
+    Uuid append(const Uuid& conversation, NewItem item);
     // Replaces an item's payload (a call record that ended); false when this
     // profile has no item with that id.
     bool updatePayload(const Uuid& itemId, const ItemPayload& payload);
