@@ -8,7 +8,9 @@
 //    next rendered frame (p50 and the slowest); then the finished search:
 //    from the last keystroke until every contact has been read for matching
 //    and the next frame shows the result, with the rows shown then and how
-//    many row streams are open.
+//    many row streams are open. Twice, each in a fresh process: typed at
+//    once after the first frame, and typed once the open tab has settled
+//    (nothing left to read), with the time it took to settle.
 // The search runs in a child process that is stopped after a time limit, so
 // a list that builds its hidden rows cannot hang the benchmark; it then
 // reports "not measured" and the benchmark exits with 1.
@@ -150,8 +152,9 @@ int measureOpenings(Fixture& f, int contacts, int openings)
     return 0;
 }
 
-// Types the search into an open tab, one keystroke a frame.
-int measureSearch(Fixture& f, int contacts)
+// Types the search into an open tab, one keystroke a frame; when `settled`,
+// only once the tab has nothing left to read.
+int measureSearch(Fixture& f, int contacts, bool settled)
 {
     QQuickWindow window;
     window.resize(400, 800);
@@ -163,6 +166,16 @@ int measureSearch(Fixture& f, int contacts)
     QQuickItem* list = dashboard->findChild<QQuickItem*>(QStringLiteral("contactList"));
     auto* state = dashboard->property("dashboardState").value<QObject*>();
     auto* model = dashboard->property("shownList").value<ContactListModel*>();
+    if (settled) {
+        QElapsedTimer settling;
+        settling.start();
+        const double cpuAtOpen = processCpuMs();
+        while (model && model->reading() && settling.elapsed() < 60000)
+            renderFrame(window);
+        std::printf("the open tab settled %.1f ms after its first frame (CPU %.1f ms): %d contacts read\n",
+                    double(settling.nsecsElapsed()) / 1e6, processCpuMs() - cpuAtOpen,
+                    model ? model->readsStarted() : 0);
+    }
     std::vector<double> keystrokes;
     QElapsedTimer sinceLastKeystroke;
     double cpuAtLastKeystroke = 0;
@@ -193,10 +206,10 @@ int measureSearch(Fixture& f, int contacts)
         delete dashboard;
         return 1;
     }
-    std::printf("search keystroke to next frame: p50 %.2f ms, slowest %.2f ms; search finished %.1f ms after the "
-                "last keystroke (CPU %.1f ms, load %.1f): %d contacts match, %d rows shown, %d row delegates, %d row "
-                "streams open\n",
-                percentile(keystrokes, 0.5), *std::max_element(keystrokes.begin(), keystrokes.end()), finished,
+    std::printf("search %s: keystroke to next frame: p50 %.2f ms, slowest %.2f ms; search finished %.1f ms after "
+                "the last keystroke (CPU %.1f ms, load %.1f): %d contacts match, %d rows shown, %d row delegates, %d "
+                "row streams open\n",
+                settled ? "typed once the tab settled" : "typed at once", percentile(keystrokes, 0.5), *std::max_element(keystrokes.begin(), keystrokes.end()), finished,
                 finishedCpu, load[0], model->shownRows()->count(), rowsOf(list).shown, rowsOf(list).delegates,
                 ContactRowState::openRowStreams());
     delete dashboard;
@@ -205,11 +218,11 @@ int measureSearch(Fixture& f, int contacts)
 
 // Runs the search case in a child process, stopped after `limitS` seconds;
 // whether it measured.
-bool runSearchChild(const QString& program, int limitS)
+bool runSearchChild(const QString& program, const QString& mode, int limitS)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(program, {QStringLiteral("--search")});
+    child.start(program, {mode});
     QElapsedTimer timer;
     timer.start();
     QByteArray output;
@@ -240,19 +253,25 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     prepareViews();
     const int contacts = envInt("CONTACT_BENCH_CONTACTS", 10000);
-    const bool searchChild = app.arguments().contains(QStringLiteral("--search"));
+    const QString searchAtOnce = QStringLiteral("--search");
+    const QString searchSettled = QStringLiteral("--search-settled");
+    const bool settled = app.arguments().contains(searchSettled);
+    const bool searchChild = settled || app.arguments().contains(searchAtOnce);
     int result = 0;
     {
         Fixture f;
         if (!f.setUp(contacts))
             return 1;
-        result = searchChild ? measureSearch(f, contacts)
+        result = searchChild ? measureSearch(f, contacts, settled)
                              : measureOpenings(f, contacts, envInt("CONTACT_BENCH_OPENINGS", 10));
         f.dashboard.reset();
         f.engine.reset();
     }
     // A run that measured nothing fails, and with it the smoke test.
-    if (!searchChild && result == 0 && !runSearchChild(app.applicationFilePath(), envInt("CONTACT_BENCH_SEARCH_LIMIT_S", 60)))
-        result = 1;
+    const int limitS = envInt("CONTACT_BENCH_SEARCH_LIMIT_S", 60);
+    for (const QString& mode : {searchAtOnce, searchSettled}) {
+        if (!searchChild && result == 0 && !runSearchChild(app.applicationFilePath(), mode, limitS))
+            result = 1;
+    }
     return result;
 }
