@@ -72,8 +72,10 @@ void ContactListModel::setSnapshot(std::shared_ptr<ContactRowSource> snapshot)
     m_snapshot = std::move(snapshot);
     const int64_t length = m_snapshot ? m_snapshot->length() : 0;
     m_count = int(std::clamp<int64_t>(length, 0, std::numeric_limits<int>::max()));
+    m_nextRead = 0;
     endResetModel();
     emit snapshotChanged();
+    scheduleReads();
 }
 
 void ContactListModel::setSearchText(const QString& text)
@@ -81,9 +83,6 @@ void ContactListModel::setSearchText(const QString& text)
     if (text == m_search)
         return;
     m_search = text;
-    // Without a search nothing needs reading; what was read stays.
-    if (m_search.isEmpty())
-        stopReads();
     if (m_count > 0)
         emit dataChanged(index(0), index(m_count - 1), {ShownRole});
     emit searchTextChanged();
@@ -104,42 +103,31 @@ bool ContactListModel::isShown(int index) const
     if (m_search.isEmpty())
         return true;
     const auto found = m_read.constFind(index);
-    if (found == m_read.constEnd()) {
-        queueRead(index);
-        return false;
-    }
-    return contactMatchesSearch(*found, m_search);
+    return found != m_read.constEnd() && contactMatchesSearch(*found, m_search);
 }
 
-void ContactListModel::queueRead(int index) const
+void ContactListModel::scheduleReads()
 {
-    if (m_queued.contains(index) || m_reading.count(index))
+    if (m_readsScheduled || m_nextRead >= m_count)
         return;
-    m_queued.insert(index);
-    m_readQueue.append(index);
-    if (!m_readsScheduled) {
-        // Started from the event loop: the view may be reading this model now.
-        m_readsScheduled = true;
-        QMetaObject::invokeMethod(const_cast<ContactListModel*>(this), &ContactListModel::startReads,
-                                  Qt::QueuedConnection);
-    }
+    // Started from the event loop, after the view has built its first rows
+    // (their own streams go to the core first).
+    m_readsScheduled = true;
+    QMetaObject::invokeMethod(this, &ContactListModel::startReads, Qt::QueuedConnection);
 }
 
 void ContactListModel::startReads()
 {
     m_readsScheduled = false;
-    if (m_search.isEmpty() || !m_snapshot)
+    if (!m_snapshot)
         return;
     QPointer<ContactListModel> self(this);
     const std::shared_ptr<ContactRowSource> snapshot = m_snapshot;
-    while (int(m_reading.size()) < concurrentReads && !m_readQueue.isEmpty()) {
-        const int index = m_readQueue.takeFirst();
-        m_queued.remove(index);
-        if (m_read.contains(index))
-            continue;
+    while (int(m_reading.size()) < concurrentReads && m_nextRead < m_count) {
+        const int index = m_nextRead++;
         ++m_readsStarted;
         // A row that cannot be read never answers and stays hidden while
-        // searching; its reading goes with the snapshot or the search.
+        // searching; its reading goes with the snapshot.
         m_reading.emplace(index, snapshot->watch(index, [self, snapshot, index](ContactSummary contact) {
             if (self && self->m_snapshot == snapshot)
                 self->takeContact(index, std::move(contact));
@@ -168,6 +156,9 @@ void ContactListModel::flushReads()
     m_flushScheduled = false;
     m_answered.clear();
     QList<int> changed = std::exchange(m_readChanged, {});
+    // Without a search every row is shown, whatever was read.
+    if (m_search.isEmpty())
+        changed.clear();
     std::sort(changed.begin(), changed.end());
     // One change per run of neighbouring rows.
     for (qsizetype i = 0; i < changed.size();) {
@@ -183,8 +174,7 @@ void ContactListModel::flushReads()
 
 void ContactListModel::stopReads()
 {
-    m_readQueue.clear();
-    m_queued.clear();
+    m_nextRead = m_count;
     m_reading.clear();
     m_answered.clear();
     m_readChanged.clear();

@@ -8,11 +8,13 @@
 // A row whose contact does not match the search text is not `shown`; the
 // view lays out `shownRows`, which holds only the shown rows, so a search
 // over a long list builds no more delegates than the screen holds.
-// Matching needs every row's contact, so a search reads the contacts the
-// snapshot has not had read yet, once each (a stream opened, its first
-// contact kept, the stream let go), a few at a time in row order; a row is
-// hidden while searching until its contact is known. What was read is kept
-// for the snapshot's life and handed to rows built later.
+// Matching needs every row's contact, so each snapshot's contacts are read
+// once in the background as soon as it arrives (a stream opened, its first
+// contact kept, the stream let go), a few at a time in row order; a search
+// typed once they are read is a filter in memory. A row is hidden while
+// searching until its contact is known. What was read is kept for the
+// snapshot's life and handed to rows built later; a new snapshot (the core
+// sends one at every change of the list) is read again.
 
 #include "app/contacts/models/contact_row_source.h"
 #include "app/widgets/shown_rows_model.h"
@@ -20,7 +22,6 @@
 #include <QAbstractListModel>
 #include <QHash>
 #include <QList>
-#include <QSet>
 #include <QtQml/qqmlregistration.h>
 
 #include <map>
@@ -49,7 +50,7 @@ public:
         ShownRole,
     };
 
-    // How many contacts a search reads at once.
+    // How many contacts are read at once.
     static constexpr int concurrentReads = 64;
 
     explicit ContactListModel(QObject* parent = nullptr);
@@ -75,12 +76,12 @@ public:
     // The contact a search read at a row of this snapshot, if any.
     std::optional<ContactSummary> readContact(int index) const;
     bool isShown(int index) const;
-    // Contacts read for the search so far on this snapshot, and reads running.
+    // Contacts read so far on this snapshot, and reads running.
     int readsStarted() const { return m_readsStarted; }
     int readsRunning() const { return int(m_reading.size()); }
     // Some row waits to be read, is being read, or its answer is not taken
     // yet.
-    bool reading() const { return !m_readQueue.isEmpty() || !m_reading.empty() || m_readsScheduled || m_flushScheduled; }
+    bool reading() const { return m_nextRead < m_count || !m_reading.empty() || m_readsScheduled || m_flushScheduled; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -91,7 +92,7 @@ signals:
     void searchTextChanged();
 
 private:
-    void queueRead(int index) const;
+    void scheduleReads();
     void startReads();
     void takeContact(int index, ContactSummary contact);
     void flushReads();
@@ -103,15 +104,14 @@ private:
     StreamSubscription m_stream;
     ShownRowsModel* m_shownRows = nullptr;
 
-    // The search's readings of this snapshot: the contacts read by row, the
-    // rows waiting in order, the readings running and those answered.
+    // The readings of this snapshot: the contacts read by row, the next row
+    // to read, the readings running and those answered.
     QHash<int, ContactSummary> m_read;
-    mutable QList<int> m_readQueue;
-    mutable QSet<int> m_queued;
+    int m_nextRead = 0;
     std::map<int, StreamSubscription> m_reading;
     std::vector<StreamSubscription> m_answered;
     QList<int> m_readChanged;
-    mutable bool m_readsScheduled = false;
+    bool m_readsScheduled = false;
     bool m_flushScheduled = false;
     int m_readsStarted = 0;
 };

@@ -151,8 +151,9 @@ private slots:
         QCOMPARE(rows[2]->subtitle(), QString("annabel"));
     }
 
-    // Only built rows read their contact, each with one stream, closed when
-    // the row goes or re-opened for a new snapshot.
+    // Only built rows keep a stream open, one each, closed when the row goes
+    // or re-opened for a new snapshot (the list's own reading of every
+    // contact lets each stream go once it answered).
     void onlyBuiltRowsOpenStreams()
     {
         QList<ContactSummary> many;
@@ -181,7 +182,8 @@ private slots:
             QVERIFY(!b.loaded());
         }
         QCOMPARE(ContactRowState::openRowStreams(), before);
-        QCOMPARE(source->watched, 3);
+        QTRY_VERIFY(!model.reading());
+        QCOMPARE(model.readsRunning(), 0);
     }
 
     void pickerTicksTheCallersList()

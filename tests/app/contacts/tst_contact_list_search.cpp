@@ -1,7 +1,9 @@
 // The contact list's search over long lists: each row's contact is read
-// once per snapshot while searching, a few at a time; the view's model holds
-// only the matching rows; and in a window a search over 10,000 contacts
-// builds about a screenful of rows, not the hidden ones.
+// once per snapshot, a few at a time, as soon as the snapshot arrives, so a
+// later search filters in memory; a changed list is read again and searched
+// as it now is; the view's model holds only the matching rows; and in a
+// window a search over 10,000 contacts builds about a screenful of rows,
+// not the hidden ones.
 
 #include "app/contacts/models/contact_list_model.h"
 #include "app/contacts/states/contact_dashboard_state.h"
@@ -116,6 +118,89 @@ private slots:
         row.setIndex(1234);
         QVERIFY(row.loaded());
         QCOMPARE(row.rowHeight(), -1);
+    }
+
+    // A snapshot is read whole before any search; a search typed then
+    // shows its result without asking for anything.
+    void theListIsReadBeforeASearch()
+    {
+        auto source = std::make_shared<FakeContactRows>(people(10000));
+        ContactListModel model;
+        model.setSnapshot(source);
+        int most = 0;
+        QVERIFY(QTest::qWaitFor([&] {
+            most = std::max(most, model.readsRunning());
+            return !model.reading();
+        }, test::scaledTimeout(20000)));
+        QVERIFY(most <= ContactListModel::concurrentReads);
+        QCOMPARE(source->watched, 10000);
+        QCOMPARE(model.readsRunning(), 0);
+        QCOMPARE(model.shownRows()->count(), 10000);
+
+        model.setSearchText("PERSON 12");
+        QVERIFY(!model.reading());
+        QCOMPARE(model.shownRows()->count(), 111);
+        model.setSearchText("Person 1234");
+        QCOMPARE(model.shownRows()->count(), 1);
+        QCOMPARE(source->watched, 10000);
+    }
+
+    // The core sends a new snapshot at every change of the list: the search
+    // shows the list as it is now, whether the change came while the old
+    // one was still being read or after.
+    void aChangedListIsSearchedAsItIsNow_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("whileReading");
+        QTest::addColumn<QStringList>("shown");
+        const QStringList renamedIn{"u5", "u250", "u299"};
+        for (const bool whileReading : {false, true}) {
+            const char* when = whileReading ? "while reading" : "after reading";
+            QTest::newRow(qPrintable(QString("renamed to match, %1").arg(when)))
+                << "rename u250 Hannah" << whileReading << renamedIn;
+            QTest::newRow(qPrintable(QString("renamed away, %1").arg(when)))
+                << "rename u5 Bob" << whileReading << QStringList{"u299"};
+            QTest::newRow(qPrintable(QString("nickname set, %1").arg(when)))
+                << "nickname u7 Annie" << whileReading << QStringList{"u5", "u7", "u299"};
+            QTest::newRow(qPrintable(QString("added first, %1").arg(when)))
+                << "add Joanna" << whileReading << QStringList{"new", "u5", "u299"};
+            QTest::newRow(qPrintable(QString("removed, %1").arg(when)))
+                << "remove u5" << whileReading << QStringList{"u299"};
+        }
+    }
+    void aChangedListIsSearchedAsItIsNow()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, whileReading);
+        QFETCH(QStringList, shown);
+        QList<ContactSummary> rows = people(300);
+        rows[5].display = "Annabel";
+        rows[299].aliases = QStringList{"dianne@example.org"};
+        ContactListModel model;
+        model.setSnapshot(std::make_shared<FakeContactRows>(rows));
+        model.setSearchText("ann");
+        if (whileReading)
+            QVERIFY(QTest::qWaitFor([&] { return model.readsStarted() > 0; }, test::scaledTimeout(5000)));
+        else
+            QVERIFY(readsDone(model));
+        QVERIFY(model.reading() == whileReading);
+
+        const QStringList words = change.split(' ');
+        const auto at = [&](const QString& uid) {
+            return std::find_if(rows.begin(), rows.end(), [&](const ContactSummary& c) { return c.uid == uid; });
+        };
+        if (words[0] == "rename")
+            at(words[1])->display = words[2];
+        else if (words[0] == "nickname")
+            at(words[1])->nickname = words[2];
+        else if (words[0] == "add")
+            rows.prepend(person("new", words[1]));
+        else if (words[0] == "remove")
+            rows.erase(at(words[1]));
+        model.setSnapshot(std::make_shared<FakeContactRows>(rows));
+        QVERIFY(readsDone(model));
+        QCOMPARE(shownUids(model, rows), shown);
+        QCOMPARE(model.readsStarted(), int(rows.size()));
     }
 
     void aSearchInTheWindowBuildsAScreenfulOfRows()
