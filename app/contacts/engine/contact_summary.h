@@ -34,4 +34,21 @@ struct ContactSummary {
 // trimmed: a trailing blank must match a blank.
 bool contactMatchesSearch(const ContactSummary& contact, const QString& search);
 
+// A contact's searched fields lower-cased once, for matching one contact
+// against many search texts by the rule above.
+class ContactSearchKey {
+public:
+    ContactSearchKey() = default;
+    explicit ContactSearchKey(const ContactSummary& contact);
+
+    // A search text as `matches` takes it.
+    static QString ofSearch(const QString& search) { return search.toLower(); }
+    bool matches(const QString& searchKey) const;
+
+private:
+    QString m_display;
+    std::optional<QString> m_nickname;
+    QStringList m_aliases;
+};
+
 } // namespace mervanta

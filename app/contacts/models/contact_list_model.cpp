@@ -72,9 +72,19 @@ void ContactListModel::setSnapshot(std::shared_ptr<ContactRowSource> snapshot)
     m_snapshot = std::move(snapshot);
     const int64_t length = m_snapshot ? m_snapshot->length() : 0;
     m_count = int(std::clamp<int64_t>(length, 0, std::numeric_limits<int>::max()));
+    m_readAll = false;
     m_nextRead = 0;
     endResetModel();
     emit snapshotChanged();
+    if (!m_search.isEmpty())
+        rowRead();
+}
+
+void ContactListModel::rowRead()
+{
+    if (m_readAll)
+        return;
+    m_readAll = true;
     scheduleReads();
 }
 
@@ -83,6 +93,9 @@ void ContactListModel::setSearchText(const QString& text)
     if (text == m_search)
         return;
     m_search = text;
+    m_searchKey = ContactSearchKey::ofSearch(text);
+    if (!m_search.isEmpty())
+        rowRead();
     if (m_count > 0)
         emit dataChanged(index(0), index(m_count - 1), {ShownRole});
     emit searchTextChanged();
@@ -93,7 +106,7 @@ std::optional<ContactSummary> ContactListModel::readContact(int index) const
     const auto found = m_read.constFind(index);
     if (found == m_read.constEnd())
         return std::nullopt;
-    return *found;
+    return found->contact;
 }
 
 bool ContactListModel::isShown(int index) const
@@ -103,15 +116,14 @@ bool ContactListModel::isShown(int index) const
     if (m_search.isEmpty())
         return true;
     const auto found = m_read.constFind(index);
-    return found != m_read.constEnd() && contactMatchesSearch(*found, m_search);
+    return found != m_read.constEnd() && found->key.matches(m_searchKey);
 }
 
 void ContactListModel::scheduleReads()
 {
-    if (m_readsScheduled || m_nextRead >= m_count)
+    if (m_readsScheduled || !m_readAll || m_nextRead >= m_count)
         return;
-    // Started from the event loop, after the view has built its first rows
-    // (their own streams go to the core first).
+    // Started from the event loop: the view may be reading this model now.
     m_readsScheduled = true;
     QMetaObject::invokeMethod(this, &ContactListModel::startReads, Qt::QueuedConnection);
 }
@@ -119,7 +131,7 @@ void ContactListModel::scheduleReads()
 void ContactListModel::startReads()
 {
     m_readsScheduled = false;
-    if (!m_snapshot)
+    if (!m_snapshot || !m_readAll)
         return;
     QPointer<ContactListModel> self(this);
     const std::shared_ptr<ContactRowSource> snapshot = m_snapshot;
@@ -143,7 +155,8 @@ void ContactListModel::takeContact(int index, ContactSummary contact)
     // Let go of the stream once this answer has returned.
     m_answered.push_back(std::move(reading->second));
     m_reading.erase(reading);
-    m_read.insert(index, std::move(contact));
+    ContactSearchKey key(contact);
+    m_read.insert(index, Read{std::move(contact), std::move(key)});
     m_readChanged.append(index);
     if (!m_flushScheduled) {
         m_flushScheduled = true;

@@ -9,8 +9,9 @@
 // view lays out `shownRows`, which holds only the shown rows, so a search
 // over a long list builds no more delegates than the screen holds.
 // Matching needs every row's contact, so each snapshot's contacts are read
-// once in the background as soon as it arrives (a stream opened, its first
-// contact kept, the stream let go), a few at a time in row order; a search
+// once in the background (a stream opened, its first contact kept, the
+// stream let go), a few at a time in row order, from when a built row has
+// its contact (the first rows go first) or a search is typed; a search
 // typed once they are read is a filter in memory. A row is hidden while
 // searching until its contact is known. What was read is kept for the
 // snapshot's life and handed to rows built later; a new snapshot (the core
@@ -79,9 +80,14 @@ public:
     // Contacts read so far on this snapshot, and reads running.
     int readsStarted() const { return m_readsStarted; }
     int readsRunning() const { return int(m_reading.size()); }
-    // Some row waits to be read, is being read, or its answer is not taken
-    // yet.
-    bool reading() const { return m_nextRead < m_count || !m_reading.empty() || m_readsScheduled || m_flushScheduled; }
+    // A built row has its contact: the rest of the snapshot is read now.
+    void rowRead();
+    // The snapshot's reading has begun and some row waits to be read, is
+    // being read, or its answer is not taken yet.
+    bool reading() const
+    {
+        return (m_readAll && m_nextRead < m_count) || !m_reading.empty() || m_readsScheduled || m_flushScheduled;
+    }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -104,9 +110,16 @@ private:
     StreamSubscription m_stream;
     ShownRowsModel* m_shownRows = nullptr;
 
-    // The readings of this snapshot: the contacts read by row, the next row
-    // to read, the readings running and those answered.
-    QHash<int, ContactSummary> m_read;
+    // The readings of this snapshot: the contacts read by row with their
+    // search keys, whether reading has begun, the next row to read, the
+    // readings running and those answered.
+    struct Read {
+        ContactSummary contact;
+        ContactSearchKey key;
+    };
+    QHash<int, Read> m_read;
+    QString m_searchKey;
+    bool m_readAll = false;
     int m_nextRead = 0;
     std::map<int, StreamSubscription> m_reading;
     std::vector<StreamSubscription> m_answered;

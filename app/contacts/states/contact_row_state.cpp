@@ -85,6 +85,8 @@ void ContactRowState::subscribe()
             if (!guard)
                 return;
             guard->m_contact = std::move(contact);
+            if (guard->m_list)
+                guard->m_list->rowRead();
             emit guard->contactChanged();
             emit guard->shapeChanged();
         });

@@ -120,20 +120,29 @@ private slots:
         QCOMPARE(row.rowHeight(), -1);
     }
 
-    // A snapshot is read whole before any search; a search typed then
-    // shows its result without asking for anything.
+    // A snapshot is read whole once a built row has its contact, before any
+    // search; a search typed then shows its result without asking for
+    // anything. A list no row was built for reads nothing.
     void theListIsReadBeforeASearch()
     {
         auto source = std::make_shared<FakeContactRows>(people(10000));
         ContactListModel model;
         model.setSnapshot(source);
+        QCoreApplication::processEvents();
+        QVERIFY(!model.reading());
+        QCOMPARE(source->watched, 0);
+
+        ContactRowState row;
+        row.setList(&model);
+        row.setIndex(0);
+        QTRY_VERIFY(row.loaded());
         int most = 0;
         QVERIFY(QTest::qWaitFor([&] {
             most = std::max(most, model.readsRunning());
             return !model.reading();
         }, test::scaledTimeout(20000)));
         QVERIFY(most <= ContactListModel::concurrentReads);
-        QCOMPARE(source->watched, 10000);
+        QCOMPARE(source->watched, 10000 + 1); // and the row's own stream
         QCOMPARE(model.readsRunning(), 0);
         QCOMPARE(model.shownRows()->count(), 10000);
 
@@ -142,7 +151,7 @@ private slots:
         QCOMPARE(model.shownRows()->count(), 111);
         model.setSearchText("Person 1234");
         QCOMPARE(model.shownRows()->count(), 1);
-        QCOMPARE(source->watched, 10000);
+        QCOMPARE(source->watched, 10000 + 1);
     }
 
     // The core sends a new snapshot at every change of the list: the search
