@@ -53,13 +53,17 @@ void ConversationFunctions::get(Call& call)
     const int64_t index = call.args().readI64();
     const ConversationStore::Window& window = conversation->window;
     const int64_t offset = index - window.first;
-    const bool loaded = index >= 0 && offset >= 0 && offset < static_cast<int64_t>(window.items.size());
-    if (!loaded) {
+    const int64_t older = static_cast<int64_t>(window.older.size());
+    const bool loaded = index >= 0 && offset >= 0 && offset < older + static_cast<int64_t>(window.items.size());
+    ConversationStore::SharedItem item;
+    if (loaded)
+        item = offset < older ? conversation->olderItem(static_cast<size_t>(offset))
+                              : window.items[static_cast<size_t>(offset - older)];
+    if (!item) {
         call.result().writeOptionPresent(false);
         return;
     }
     // The snapshot's bytes are the answer as they stand: no copy of the item.
-    const ConversationStore::SharedItem& item = window.items[static_cast<size_t>(offset)];
     call.answerWith(std::shared_ptr<const std::vector<uint8_t>>(item, &item->answer));
 }
 

@@ -600,22 +600,52 @@ ConversationStore::Window ConversationStore::window(const Uuid& conversation, st
         SqliteStatement length = m_session->db().prepare("SELECT item_count FROM conversations WHERE uid = ?1");
         length.bind(1, conversation.toString());
         result.length = length.step() ? length.integer(0) : 0;
+        std::optional<int64_t> encodedFrom = fromSeq;
+        if (fromSeq) {
+            // Every loaded item's sequence number; the newest `count` of them
+            // are read whole below.
+            SqliteStatement seqs = m_session->db().prepare(
+                "SELECT seq FROM conversation_items WHERE conversation = ?1 AND seq >= ?2 ORDER BY seq");
+            seqs.bind(1, conversation.toString()).bind(2, *fromSeq);
+            while (seqs.step())
+                result.older.push_back(seqs.integer(0));
+            const size_t encoded = std::min(result.older.size(), static_cast<size_t>(std::max<int64_t>(count, 1)));
+            if (!result.older.empty()) {
+                result.firstSeq = result.older.front();
+                encodedFrom = result.older[result.older.size() - encoded];
+            }
+            result.older.resize(result.older.size() - encoded);
+        }
         SqliteStatement select = m_session->db().prepare(
             std::string("SELECT ") + kHeadColumns + " FROM conversation_items WHERE conversation = ?1" +
-            (fromSeq ? " AND seq >= ?2 ORDER BY seq" : " ORDER BY seq DESC LIMIT ?2"));
-        select.bind(1, conversation.toString()).bind(2, fromSeq ? *fromSeq : std::max<int64_t>(count, 0));
+            (encodedFrom ? " AND seq >= ?2 ORDER BY seq" : " ORDER BY seq DESC LIMIT ?2"));
+        select.bind(1, conversation.toString()).bind(2, encodedFrom ? *encodedFrom : std::max<int64_t>(count, 0));
         while (select.step())
             rows.push_back(RowHead::fromRow(select));
     }
     if (!fromSeq)
         std::reverse(rows.begin(), rows.end());
-    result.first = result.length - static_cast<int64_t>(rows.size());
-    if (!rows.empty())
+    result.first = result.length - static_cast<int64_t>(result.older.size() + rows.size());
+    if (!result.firstSeq && !rows.empty())
         result.firstSeq = rows.front().seq;
     result.items.reserve(rows.size());
     for (const RowHead& row : rows)
         result.items.push_back(encodedItem(row, 0));
     return result;
+}
+
+ConversationStore::SharedItem ConversationStore::encodedAt(int64_t seq)
+{
+    std::optional<RowHead> head;
+    {
+        std::lock_guard lock(m_session->mutex());
+        SqliteStatement select =
+            m_session->db().prepare(std::string("SELECT ") + kHeadColumns + " FROM conversation_items WHERE seq = ?1");
+        select.bind(1, seq);
+        if (select.step())
+            head = RowHead::fromRow(select);
+    }
+    return head ? encodedItem(*head, 0) : nullptr;
 }
 
 std::optional<int64_t> ConversationStore::olderStart(const Uuid& conversation, std::optional<int64_t> fromSeq,

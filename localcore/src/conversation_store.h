@@ -140,15 +140,25 @@ public:
 
     struct Window {
         int64_t length = 0;
-        // Position of the first loaded item; items[i] is at first + i.
+        // Position of the first loaded item. The loaded items are `older`
+        // (sequence numbers only, encoded when asked: encodedAt) followed by
+        // `items` (encoded): older[i] is at first + i, items[i] at
+        // first + older.size() + i.
         int64_t first = 0;
+        std::vector<int64_t> older;
         std::vector<SharedItem> items;
         // Sequence number of the first loaded item.
         std::optional<int64_t> firstSeq;
     };
     // The conversation's length and its newest items back to (and with) the
     // item of sequence number `fromSeq`, or the newest `count` when absent.
+    // Only the newest `count` are encoded; the older ones of a window from
+    // `fromSeq` are left to encodedAt, so a long loaded window holds no
+    // more encodings than a short one.
     Window window(const Uuid& conversation, std::optional<int64_t> fromSeq, int64_t count);
+    // The item of sequence number `seq` encoded as it is now (shared with
+    // every window that holds it); null when it is gone.
+    SharedItem encodedAt(int64_t seq);
     // The sequence number of the item `count` places older than the item of
     // `fromSeq` (or than the newest when absent): the new start of a window
     // that loads `count` more.

@@ -6,6 +6,7 @@
 #include "localcore/src/call_error.h"
 #include "localcore/src/contact_book.h"
 #include "localcore/src/conversation_store.h"
+#include "localcore/src/conversation_snapshot.h"
 #include "localcore/src/delivery_queue.h"
 #include "localcore/src/local_profile.h"
 #include "localcore/src/mail_balloons.h"
@@ -509,6 +510,49 @@ private slots:
                 QVERIFY2(held.items[i]->answer == shownBytes[i], step.name);
             QVERIFY2(step.shows(itemIn(held, asked), itemIn(held, answer)), step.name);
         }
+    }
+
+    // A window loaded back to an older item encodes only its newest items;
+    // each older one, asked, is the item as a window encoding all would
+    // give it, or as it is now once it changed or went. A snapshot keeps a
+    // bounded number of the older items it was asked for.
+    void longWindowsEncodeOlderItemsWhenAsked()
+    {
+        const std::shared_ptr<ConversationStore> store = ConversationStore::of(m_ann);
+        ConversationStore& ann = *store;
+        const Uuid toBen = m_ben->account();
+        ann.fill(toBen, 400);
+        const ConversationStore::Window whole = ann.window(toBen, std::nullopt, 1000000);
+        QVERIFY(whole.older.empty());
+        const ConversationStore::Window loaded = ann.window(toBen, whole.firstSeq, 50);
+        QCOMPARE(loaded.length, whole.length);
+        QCOMPARE(loaded.first, whole.first);
+        QCOMPARE(loaded.firstSeq, whole.firstSeq);
+        QCOMPARE(loaded.items.size(), size_t(50));
+        QCOMPARE(loaded.older.size() + loaded.items.size(), whole.items.size());
+        QVERIFY(loaded.older.size() > ConversationSnapshot::kOlderKept);
+
+        ConversationSnapshot snapshot{store, toBen, std::make_shared<ConversationView>(), loaded};
+        for (size_t i = 0; i < whole.items.size(); ++i) {
+            const ConversationStore::SharedItem item =
+                i < loaded.older.size() ? snapshot.olderItem(i) : loaded.items[i - loaded.older.size()];
+            QVERIFY2(item == whole.items[i], qPrintable(QString::number(i)));
+        }
+        QCOMPARE(snapshot.older->bySeq.size(), ConversationSnapshot::kOlderKept);
+        QCOMPARE(snapshot.older->order.size(), ConversationSnapshot::kOlderKept);
+        // The first ones asked were let go; asked again they are the same.
+        QVERIFY(snapshot.olderItem(0) == whole.items[0]);
+
+        // Three of the filled items, all among the older ones.
+        const size_t at = whole.items.size() - 400;
+        const Uuid reacted = decoded(whole.items[at]).id;
+        const Uuid removed = decoded(whole.items[at + 1]).id;
+        ann.react(toBen, reacted, std::string("👍"));
+        ann.removeHere(toBen, removed);
+        ConversationSnapshot later{store, toBen, std::make_shared<ConversationView>(), loaded};
+        QCOMPARE(decoded(later.olderItem(at)).reactions.size(), size_t(1));
+        QVERIFY(!later.olderItem(at + 1));
+        QCOMPARE(decoded(later.olderItem(at + 2)).id, decoded(whole.items[at + 2]).id);
     }
 
     // Windows and lists taken on several threads at once while the items
