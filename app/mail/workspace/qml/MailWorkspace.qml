@@ -15,18 +15,20 @@ Item {
 
     property real windowWidth: width
     readonly property alias workspaceState: ws
-    readonly property alias drawer: drawer
-    readonly property alias folderNameDialog: folderNameDialog
     readonly property alias noticeLine: noticeLine
-    readonly property alias moreMenu: moreMenu
-    readonly property alias folderMenu: folderMenu
-    readonly property alias moveMenu: moveMenu
-    readonly property alias rowMenu: rowMenu
-    readonly property alias emptyTrashDialog: emptyTrashDialog
-    readonly property alias removeFolderDialog: removeDialog
-    readonly property alias conversationDetails: detailsDialog
-    readonly property alias contactCard: cardDialog
-    readonly property alias callPicker: pickerDialog
+    // The drawer, the menus and the dialogs once made (null before).
+    readonly property Drawer drawer: lazyDrawer.made as Drawer
+    readonly property MailFolderNameDialog folderNameDialog: lazyFolderNameDialog.made as MailFolderNameDialog
+    readonly property PaneMenu moreMenu: lazyMoreMenu.made as PaneMenu
+    readonly property PaneMenu folderMenu: lazyFolderMenu.made as PaneMenu
+    readonly property PaneMenu moveMenu: lazyMoveMenu.made as PaneMenu
+    readonly property PaneMenu rowMenu: lazyRowMenu.made as PaneMenu
+    readonly property ConfirmationDialog emptyTrashDialog: lazyEmptyTrashDialog.made as ConfirmationDialog
+    readonly property ConfirmationDialog removeFolderDialog: lazyRemoveDialog.made as ConfirmationDialog
+    readonly property MailConversationDetailsDialog conversationDetails:
+        lazyDetailsDialog.made as MailConversationDetailsDialog
+    readonly property MailContactCardDialog contactCard: lazyCardDialog.made as MailContactCardDialog
+    readonly property MailCallPickerDialog callPicker: lazyPickerDialog.made as MailCallPickerDialog
     readonly property color borderColor: PaneStyle.border(AppThemes.current)
     readonly property color secondaryColor: PaneStyle.secondaryText(AppThemes.current)
     readonly property real folderFactor: ws.foldersInline ? 1 : 0
@@ -34,26 +36,40 @@ Item {
 
     // The back button: true when the workspace used it.
     function handleBack() {
-        return ws.back(drawer.opened) !== MailWorkspaceState.NotHandled
+        return ws.back(workspace.drawer !== null && workspace.drawer.opened) !== MailWorkspaceState.NotHandled
     }
     function foldersPressed() {
         if (ws.narrow)
-            drawer.open()
+            lazyDrawer.get().open()
         else
             ws.toggleFolders()
     }
+    function closeDrawer() {
+        if (workspace.drawer !== null)
+            workspace.drawer.close()
+    }
+    // Makes at once what is otherwise made when first wanted (for a caller
+    // that sets those up before they open).
+    function makeAll() {
+        for (const lazy of [lazyDrawer, lazyMoreMenu, lazyFolderMenu, lazyMoveMenu, lazyRowMenu,
+                            lazyFolderNameDialog, lazyEmptyTrashDialog, lazyRemoveDialog, lazyDetailsDialog,
+                            lazyCardDialog, lazyPickerDialog])
+            lazy.get()
+    }
     function newFolder() {
-        drawer.close()
-        folderNameDialog.renaming = ""
-        folderNameDialog.openFor(ws.takenFolderNames(""), "")
+        workspace.closeDrawer()
+        const dialog = lazyFolderNameDialog.get()
+        dialog.renaming = ""
+        dialog.openFor(ws.takenFolderNames(""), "")
     }
     // The move menu for these row keys, with its top-left corner at a point
     // of the window.
     function openMoveMenu(keys, globalPoint) {
-        moveMenu.keys = keys
-        moveMenu.entries = ws.moveMenu()
+        const menu = lazyMoveMenu.get()
+        menu.keys = keys
+        menu.entries = ws.moveMenu()
         const at = workspace.mapFromGlobal(globalPoint.x, globalPoint.y)
-        moveMenu.popup(workspace, at.x, at.y)
+        menu.popup(workspace, at.x, at.y)
     }
     // The move menu below a control.
     function openMoveMenuBelow(keys, control) {
@@ -90,11 +106,12 @@ Item {
         const entries = ws.rowMenu(key)
         if (entries.length === 0)
             return
-        rowMenu.key = key
-        rowMenu.entries = entries
-        rowMenu.at = globalPoint
+        const menu = lazyRowMenu.get()
+        menu.key = key
+        menu.entries = entries
+        menu.at = globalPoint
         const at = workspace.mapFromGlobal(globalPoint.x, globalPoint.y)
-        rowMenu.popup(workspace, at.x, at.y)
+        menu.popup(workspace, at.x, at.y)
     }
     // The conversation details' avatars: the registered contact of an
     // address (with its shield), null for the user and an unknown one.
@@ -132,8 +149,8 @@ Item {
         theme: AppThemes.current
         active: workspace.visible
         listState: messageListState
-        onCloseDrawer: drawer.close()
-        onEmptyTrashAsked: (count) => emptyTrashDialog.askFor(count)
+        onCloseDrawer: workspace.closeDrawer()
+        onEmptyTrashAsked: (count) => lazyEmptyTrashDialog.get().askFor(count)
     }
 
     // The list and the reader follow the workspace's folder and open
@@ -160,7 +177,7 @@ Item {
         active: workspace.visible && !ws.paneSession && (!ws.singlePane || ws.readerShown)
         onShowReplyRequested: (key) => ws.showReply(key)
         onNotice: (text) => ws.showNotice(text)
-        onCallPickerRequested: (mailId) => pickerDialog.showFor(openReader, mailId)
+        onCallPickerRequested: (mailId) => lazyPickerDialog.get().showFor(openReader, mailId)
     }
     Connections {
         target: ws
@@ -187,6 +204,7 @@ Item {
     Connections {
         target: workspace.Window.window
         function onFrameSwapped() {
+            workspace.framed = true
             ws.firstFrameShown()
         }
     }
@@ -219,8 +237,9 @@ Item {
         iconName: "more_vert"
         tip: Tr.mailMoreActions
         onClicked: {
-            moreMenu.button = more
-            moreMenu.popup(more, 0, more.height)
+            const menu = lazyMoreMenu.get()
+            menu.button = more
+            menu.popup(more, 0, more.height)
         }
     }
 
@@ -301,8 +320,8 @@ Item {
         onScrollTargetConsumed: messageListState.scrollTarget = ""
         onBack: ws.readerShown = false
         onMarkUnread: ws.setReadKeys([openReader.rowKey], false)
-        onConversationDetails: detailsDialog.showFor(openReader.participants())
-        onContactCard: (address) => cardDialog.showAddress(address)
+        onConversationDetails: lazyDetailsDialog.get().showFor(openReader.participants())
+        onContactCard: (address) => lazyCardDialog.get().showAddress(address)
         onCallRequested: (mailId) => openReader.call(mailId)
         onChatRequested: (address) => openReader.openChat(address)
     }
@@ -516,8 +535,8 @@ Item {
                                     compact: ws.folderCompact
                                     labels: ws.folderLabels
                                     onNewFolder: workspace.newFolder()
-                                    onFolderMenu: (name, anchor, x, y) => folderMenu.openFor(name, anchor, x, y)
-                                    onFavorite: (favorites, row) => cardDialog.showFavorite(favorites, row)
+                                    onFolderMenu: (name, anchor, x, y) => lazyFolderMenu.get().openFor(name, anchor, x, y)
+                                    onFavorite: (favorites, row) => lazyCardDialog.get().showFavorite(favorites, row)
                                 }
                             }
                             PaneDivider {
@@ -609,167 +628,100 @@ Item {
         }
     }
 
-    Drawer {
-        id: drawer
-        objectName: "folderDrawer"
-        width: 300
-        height: workspace.height
-        interactive: !ws.foldersInline
-        MailFolderPane {
-            anchors.fill: parent
-            workspaceState: ws
-            inDrawer: true
-            onNewMail: {
-                drawer.close()
-                ws.compose()
-            }
-            onNewFolder: workspace.newFolder()
-            onFolderMenu: (name, anchor, x, y) => folderMenu.openFor(name, anchor, x, y)
-            // The drawer gives way to the card (and to where it leads).
-            onFavorite: (favorites, row) => {
-                drawer.close()
-                cardDialog.showFavorite(favorites, row)
-            }
+    // The drawer, the menus and the dialogs are each made the first time
+    // they are wanted (most visits open none of them), then kept while the
+    // workspace lives.
+    component Lazy: QtObject {
+        id: lazy
+        default property Component make
+        property QtObject made: null
+        // The object, made now if it was not yet.
+        function get() {
+            if (lazy.made === null)
+                lazy.made = lazy.make.createObject(workspace)
+            return lazy.made
         }
     }
 
-    PaneMenu {
-        id: moreMenu
-        objectName: "moreMenu"
-        // The more button that opened the menu.
-        property Item button: null
-        Repeater {
-            model: ws.moreMenu
-            delegate: PaneMenuItem {
-                id: entry
-                // One entry: {value, label, enabled, divider}.
-                required property var modelData
-                objectName: entry.modelData.divider ? "moreMenuDivider" : "moreMenu_" + entry.modelData.value
-                height: entry.modelData.divider ? 9 : 48
-                enabled: !entry.modelData.divider && entry.modelData.enabled
-                text: entry.modelData.divider ? "" : entry.modelData.label
-                onTriggered: {
-                    // Selecting acts on the list's items as it shows them.
-                    if (entry.modelData.value === "select")
-                        messageListState.selectAll()
-                    else if (entry.modelData.value === "clear")
-                        messageListState.clearSelection()
-                    else if (entry.modelData.value === "move")
-                        workspace.openMoveMenuBelow(ws.targetKeys(), moreMenu.button)
-                    else if (["reply", "reply-all", "forward"].includes(entry.modelData.value))
-                        openReader.composeRow(ws.targetKeys()[0], entry.modelData.value)
-                    else
-                        ws.menuChosen(entry.modelData.value)
+    // While the folders are not inline the drawer also opens with a swipe
+    // from the window's edge: from the first frame on (when the layout is
+    // known) it is made as soon as they are not.
+    property bool framed: false
+    readonly property bool drawerSwipes: workspace.framed && !ws.foldersInline
+    onDrawerSwipesChanged: if (workspace.drawerSwipes) lazyDrawer.get()
+
+    Lazy {
+        id: lazyDrawer
+        Drawer {
+            id: drawer
+            objectName: "folderDrawer"
+            width: 300
+            height: workspace.height
+            interactive: !ws.foldersInline
+            MailFolderPane {
+                anchors.fill: parent
+                workspaceState: ws
+                inDrawer: true
+                onNewMail: {
+                    drawer.close()
+                    ws.compose()
                 }
-                contentItem: Item {
-                    implicitWidth: 180
-                    Rectangle {
-                        visible: entry.modelData.divider
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: parent.width
-                        height: 1
-                        color: workspace.borderColor
-                    }
-                    Text {
-                        visible: !entry.modelData.divider
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: entry.text
-                        textFormat: Text.PlainText
-                        color: entry.enabled ? Theme.onSurface : workspace.secondaryColor
-                        font.pixelSize: 14
-                    }
+                onNewFolder: workspace.newFolder()
+                onFolderMenu: (name, anchor, x, y) => lazyFolderMenu.get().openFor(name, anchor, x, y)
+                // The drawer gives way to the card (and to where it leads).
+                onFavorite: (favorites, row) => {
+                    drawer.close()
+                    lazyCardDialog.get().showFavorite(favorites, row)
                 }
             }
         }
     }
 
-    PaneMenu {
-        id: folderMenu
-        objectName: "folderMenu"
-        property string folderName: ""
-        function openFor(name, anchor, x, y) {
-            folderMenu.folderName = name
-            folderMenu.popup(anchor, x, y)
-        }
-        PaneMenuItem {
-            objectName: "renameFolderItem"
-            height: 48
-            text: Tr.mailRenameFolder
-            icon.source: Assets.tinted("qrc:/mail/workspace/icons/rename.svg", Theme.onSurface)
-            onTriggered: {
-                drawer.close()
-                folderNameDialog.renaming = folderMenu.folderName
-                folderNameDialog.openFor(ws.takenFolderNames(folderMenu.folderName), folderMenu.folderName)
-            }
-        }
-        PaneMenuItem {
-            objectName: "removeFolderItem"
-            height: 48
-            text: Tr.mailRemoveFolder
-            icon.source: Assets.tinted("qrc:/mail/workspace/icons/folder_delete.svg", Theme.onSurface)
-            onTriggered: {
-                drawer.close()
-                removeDialog.askFor(folderMenu.folderName)
-            }
-        }
-    }
-
-    // The move menu: the folders the rows may go to, then "New folder".
-    PaneMenu {
-        id: moveMenu
-        objectName: "moveMenu"
-        // The row keys to move.
-        property list<string> keys: []
-        // The menu's entries (QVariantMap rows from the workspace).
-        property var entries: []
-        Repeater {
-            model: moveMenu.entries
-            delegate: PaneMenuItem {
-                id: target
-                // One entry: {value, label, icon, divider}.
-                required property var modelData
-                objectName: target.modelData.divider ? "moveMenuDivider" : "moveMenu_" + target.modelData.value
-                height: target.modelData.divider ? 9 : 48
-                enabled: !target.modelData.divider
-                text: target.modelData.divider ? "" : target.modelData.label
-                onTriggered: {
-                    if (target.modelData.value === "new-folder") {
-                        folderNameDialog.renaming = ""
-                        folderNameDialog.moving = moveMenu.keys
-                        folderNameDialog.openFor(ws.takenFolderNames(""), "")
-                    } else {
-                        ws.moveKeys(moveMenu.keys, target.modelData.value)
+    Lazy {
+        id: lazyMoreMenu
+        PaneMenu {
+            id: moreMenu
+            objectName: "moreMenu"
+            // The more button that opened the menu.
+            property Item button: null
+            Repeater {
+                model: ws.moreMenu
+                delegate: PaneMenuItem {
+                    id: entry
+                    // One entry: {value, label, enabled, divider}.
+                    required property var modelData
+                    objectName: entry.modelData.divider ? "moreMenuDivider" : "moreMenu_" + entry.modelData.value
+                    height: entry.modelData.divider ? 9 : 48
+                    enabled: !entry.modelData.divider && entry.modelData.enabled
+                    text: entry.modelData.divider ? "" : entry.modelData.label
+                    onTriggered: {
+                        // Selecting acts on the list's items as it shows them.
+                        if (entry.modelData.value === "select")
+                            messageListState.selectAll()
+                        else if (entry.modelData.value === "clear")
+                            messageListState.clearSelection()
+                        else if (entry.modelData.value === "move")
+                            workspace.openMoveMenuBelow(ws.targetKeys(), moreMenu.button)
+                        else if (["reply", "reply-all", "forward"].includes(entry.modelData.value))
+                            openReader.composeRow(ws.targetKeys()[0], entry.modelData.value)
+                        else
+                            ws.menuChosen(entry.modelData.value)
                     }
-                }
-                contentItem: Item {
-                    implicitWidth: 200
-                    Rectangle {
-                        visible: target.modelData.divider
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: parent.width
-                        height: 1
-                        color: workspace.borderColor
-                    }
-                    Row {
-                        visible: !target.modelData.divider
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: parent.width
-                        spacing: 12
-                        readonly property color tint: target.modelData.value === "new-folder" ? Theme.primary
-                                                                                             : Theme.onSurface
-                        MailIcon {
+                    contentItem: Item {
+                        implicitWidth: 180
+                        Rectangle {
+                            visible: entry.modelData.divider
                             anchors.verticalCenter: parent.verticalCenter
-                            name: target.modelData.divider ? "folder" : target.modelData.icon
-                            color: parent.tint
+                            width: parent.width
+                            height: 1
+                            color: workspace.borderColor
                         }
                         Text {
+                            visible: !entry.modelData.divider
                             anchors.verticalCenter: parent.verticalCenter
-                            width: parent.width - 36
-                            text: target.text
+                            text: entry.text
                             textFormat: Text.PlainText
-                            elide: Text.ElideRight
-                            maximumLineCount: 1
-                            color: parent.tint
+                            color: entry.enabled ? Theme.onSurface : workspace.secondaryColor
                             font.pixelSize: 14
                         }
                     }
@@ -778,113 +730,237 @@ Item {
         }
     }
 
-    // A conversation row's menu.
-    PaneMenu {
-        id: rowMenu
-        objectName: "rowMenu"
-        property string key: ""
-        // The menu's entries (QVariantMap rows from the workspace).
-        property var entries: []
-        // Where the menu was asked for, in the window.
-        property point at
-        Repeater {
-            model: rowMenu.entries
-            delegate: PaneMenuItem {
-                id: rowEntry
-                // One entry: {value, label, divider}.
-                required property var modelData
-                objectName: rowEntry.modelData.divider ? "rowMenuDivider" : "rowMenu_" + rowEntry.modelData.value
-                height: rowEntry.modelData.divider ? 9 : 48
-                enabled: !rowEntry.modelData.divider
-                text: rowEntry.modelData.divider ? "" : rowEntry.modelData.label
-                onTriggered: workspace.rowChosen(rowMenu.key, rowEntry.modelData.value, rowMenu.at)
-                contentItem: Item {
-                    implicitWidth: 180
-                    Rectangle {
-                        visible: rowEntry.modelData.divider
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: parent.width
-                        height: 1
-                        color: workspace.borderColor
+    Lazy {
+        id: lazyFolderMenu
+        PaneMenu {
+            id: folderMenu
+            objectName: "folderMenu"
+            property string folderName: ""
+            function openFor(name, anchor, x, y) {
+                folderMenu.folderName = name
+                folderMenu.popup(anchor, x, y)
+            }
+            PaneMenuItem {
+                objectName: "renameFolderItem"
+                height: 48
+                text: Tr.mailRenameFolder
+                icon.source: Assets.tinted("qrc:/mail/workspace/icons/rename.svg", Theme.onSurface)
+                onTriggered: {
+                    workspace.closeDrawer()
+                    const dialog = lazyFolderNameDialog.get()
+                    dialog.renaming = folderMenu.folderName
+                    dialog.openFor(ws.takenFolderNames(folderMenu.folderName), folderMenu.folderName)
+                }
+            }
+            PaneMenuItem {
+                objectName: "removeFolderItem"
+                height: 48
+                text: Tr.mailRemoveFolder
+                icon.source: Assets.tinted("qrc:/mail/workspace/icons/folder_delete.svg", Theme.onSurface)
+                onTriggered: {
+                    workspace.closeDrawer()
+                    lazyRemoveDialog.get().askFor(folderMenu.folderName)
+                }
+            }
+        }
+    }
+
+    // The move menu: the folders the rows may go to, then "New folder".
+    Lazy {
+        id: lazyMoveMenu
+        PaneMenu {
+            id: moveMenu
+            objectName: "moveMenu"
+            // The row keys to move.
+            property list<string> keys: []
+            // The menu's entries (QVariantMap rows from the workspace).
+            property var entries: []
+            Repeater {
+                model: moveMenu.entries
+                delegate: PaneMenuItem {
+                    id: target
+                    // One entry: {value, label, icon, divider}.
+                    required property var modelData
+                    objectName: target.modelData.divider ? "moveMenuDivider" : "moveMenu_" + target.modelData.value
+                    height: target.modelData.divider ? 9 : 48
+                    enabled: !target.modelData.divider
+                    text: target.modelData.divider ? "" : target.modelData.label
+                    onTriggered: {
+                        if (target.modelData.value === "new-folder") {
+                            const dialog = lazyFolderNameDialog.get()
+                            dialog.renaming = ""
+                            dialog.moving = moveMenu.keys
+                            dialog.openFor(ws.takenFolderNames(""), "")
+                        } else {
+                            ws.moveKeys(moveMenu.keys, target.modelData.value)
+                        }
                     }
-                    Text {
-                        visible: !rowEntry.modelData.divider
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: rowEntry.text
-                        textFormat: Text.PlainText
-                        color: Theme.onSurface
-                        font.pixelSize: 14
+                    contentItem: Item {
+                        implicitWidth: 200
+                        Rectangle {
+                            visible: target.modelData.divider
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: parent.width
+                            height: 1
+                            color: workspace.borderColor
+                        }
+                        Row {
+                            visible: !target.modelData.divider
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: parent.width
+                            spacing: 12
+                            readonly property color tint: target.modelData.value === "new-folder" ? Theme.primary
+                                                                                                 : Theme.onSurface
+                            MailIcon {
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: target.modelData.divider ? "folder" : target.modelData.icon
+                                color: parent.tint
+                            }
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: parent.width - 36
+                                text: target.text
+                                textFormat: Text.PlainText
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                                color: parent.tint
+                                font.pixelSize: 14
+                            }
+                        }
                     }
                 }
             }
         }
     }
 
-    MailFolderNameDialog {
-        id: folderNameDialog
-        // The folder being renamed; empty while creating one.
-        property string renaming: ""
-        // Rows to move into the new folder (from the move menu).
-        property list<string> moving: []
-        onNamed: (name) => {
-            if (folderNameDialog.renaming !== "")
-                ws.renameFolderNamed(folderNameDialog.renaming, name)
-            else if (folderNameDialog.moving.length > 0)
-                ws.moveToNewFolder(folderNameDialog.moving, name)
-            else
-                ws.createAndOpenFolder(name)
-            folderNameDialog.moving = []
+    // A conversation row's menu.
+    Lazy {
+        id: lazyRowMenu
+        PaneMenu {
+            id: rowMenu
+            objectName: "rowMenu"
+            property string key: ""
+            // The menu's entries (QVariantMap rows from the workspace).
+            property var entries: []
+            // Where the menu was asked for, in the window.
+            property point at
+            Repeater {
+                model: rowMenu.entries
+                delegate: PaneMenuItem {
+                    id: rowEntry
+                    // One entry: {value, label, divider}.
+                    required property var modelData
+                    objectName: rowEntry.modelData.divider ? "rowMenuDivider" : "rowMenu_" + rowEntry.modelData.value
+                    height: rowEntry.modelData.divider ? 9 : 48
+                    enabled: !rowEntry.modelData.divider
+                    text: rowEntry.modelData.divider ? "" : rowEntry.modelData.label
+                    onTriggered: workspace.rowChosen(rowMenu.key, rowEntry.modelData.value, rowMenu.at)
+                    contentItem: Item {
+                        implicitWidth: 180
+                        Rectangle {
+                            visible: rowEntry.modelData.divider
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: parent.width
+                            height: 1
+                            color: workspace.borderColor
+                        }
+                        Text {
+                            visible: !rowEntry.modelData.divider
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: rowEntry.text
+                            textFormat: Text.PlainText
+                            color: Theme.onSurface
+                            font.pixelSize: 14
+                        }
+                    }
+                }
+            }
         }
     }
 
-    ConfirmationDialog {
-        id: emptyTrashDialog
-        objectName: "emptyTrashDialog"
-        function askFor(count) {
-            emptyTrashDialog.message = Tr.mailDeletePermanentlyDescription(count)
-            emptyTrashDialog.ask().then(result => {
-                if (result === true)
-                    ws.confirmEmptyTrash()
-            })
+    Lazy {
+        id: lazyFolderNameDialog
+        MailFolderNameDialog {
+            id: folderNameDialog
+            // The folder being renamed; empty while creating one.
+            property string renaming: ""
+            // Rows to move into the new folder (from the move menu).
+            property list<string> moving: []
+            onNamed: (name) => {
+                if (folderNameDialog.renaming !== "")
+                    ws.renameFolderNamed(folderNameDialog.renaming, name)
+                else if (folderNameDialog.moving.length > 0)
+                    ws.moveToNewFolder(folderNameDialog.moving, name)
+                else
+                    ws.createAndOpenFolder(name)
+                folderNameDialog.moving = []
+            }
         }
-        title: Tr.mailDeletePermanentlyTitle
-        cancelLabel: Tr.cancel
-        confirmLabel: Tr.mailEmptyTrash
-        confirmColor: Theme.error
     }
 
-    ConfirmationDialog {
-        id: removeDialog
-        objectName: "removeFolderDialog"
-        property string folderName: ""
-        function askFor(name) {
-            removeDialog.folderName = name
-            removeDialog.ask().then(result => {
-                if (result === true)
-                    ws.removeFolderNamed(name)
-            })
+    Lazy {
+        id: lazyEmptyTrashDialog
+        ConfirmationDialog {
+            id: emptyTrashDialog
+            objectName: "emptyTrashDialog"
+            function askFor(count) {
+                emptyTrashDialog.message = Tr.mailDeletePermanentlyDescription(count)
+                emptyTrashDialog.ask().then(result => {
+                    if (result === true)
+                        ws.confirmEmptyTrash()
+                })
+            }
+            title: Tr.mailDeletePermanentlyTitle
+            cancelLabel: Tr.cancel
+            confirmLabel: Tr.mailEmptyTrash
+            confirmColor: Theme.error
         }
-        title: Tr.mailRemoveFolderTitle(removeDialog.folderName)
-        message: Tr.mailRemoveFolderDescription
-        cancelLabel: Tr.cancel
-        confirmLabel: Tr.mailRemoveFolder
-        confirmColor: Theme.error
     }
 
-    MailConversationDetailsDialog {
-        id: detailsDialog
-        ownAddress: ws.ownAddress
-        contactFor: workspace.participantContactOf
+    Lazy {
+        id: lazyRemoveDialog
+        ConfirmationDialog {
+            id: removeDialog
+            objectName: "removeFolderDialog"
+            property string folderName: ""
+            function askFor(name) {
+                removeDialog.folderName = name
+                removeDialog.ask().then(result => {
+                    if (result === true)
+                        ws.removeFolderNamed(name)
+                })
+            }
+            title: Tr.mailRemoveFolderTitle(removeDialog.folderName)
+            message: Tr.mailRemoveFolderDescription
+            cancelLabel: Tr.cancel
+            confirmLabel: Tr.mailRemoveFolder
+            confirmColor: Theme.error
+        }
     }
 
-    MailContactCardDialog {
-        id: cardDialog
-        ownAddress: ws.ownAddress
-        onComposeRequested: (address) => ws.composeTo(address)
+    Lazy {
+        id: lazyDetailsDialog
+        MailConversationDetailsDialog {
+            id: detailsDialog
+            ownAddress: ws.ownAddress
+            contactFor: workspace.participantContactOf
+        }
     }
 
-    MailCallPickerDialog {
-        id: pickerDialog
+    Lazy {
+        id: lazyCardDialog
+        MailContactCardDialog {
+            id: cardDialog
+            ownAddress: ws.ownAddress
+            onComposeRequested: (address) => ws.composeTo(address)
+        }
+    }
+
+    Lazy {
+        id: lazyPickerDialog
+        MailCallPickerDialog {
+            id: pickerDialog
+        }
     }
 
     MailNoticeLine {

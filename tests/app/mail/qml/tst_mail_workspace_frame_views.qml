@@ -103,12 +103,46 @@ Item {
             verify(findChild(again, "folderRow_Inbox"))
         }
 
+        // The drawer, the menus and the dialogs are made when first wanted,
+        // not with the workspace. The drawer is made as soon as the folders
+        // are not inline, as a swipe from the window's edge opens it then.
+        function test_madeWhenWanted() {
+            const page = openPage()
+            const workspace = workspaceOf(page, 1000, 1000)
+            const ws = workspace.workspaceState
+            const names = ["drawer", "moreMenu", "folderMenu", "moveMenu", "rowMenu", "folderNameDialog",
+                           "emptyTrashDialog", "removeFolderDialog", "conversationDetails", "contactCard",
+                           "callPicker"]
+            for (const name of names)
+                compare(workspace[name], null, name)
+            workspace.newFolder()
+            verify(workspace.folderNameDialog !== null)
+            tryVerify(() => workspace.folderNameDialog.opened)
+            workspace.folderNameDialog.close()
+            tryVerify(() => !workspace.folderNameDialog.visible)
+            compare(workspace.drawer, null)
+            compare(workspace.moreMenu, null)
+
+            ws.toggleFolders()
+            verify(workspace.drawer !== null)
+            verify(!workspace.drawer.visible)
+            mousePress(root, 1, 300)
+            for (let x = 20; x <= 320; x += 20)
+                mouseMove(root, x, 300, -1, Qt.LeftButton)
+            mouseRelease(root, 320, 300)
+            tryVerify(() => workspace.drawer.opened)
+            verify(EngineContext.router.maybePop())
+            tryVerify(() => !workspace.drawer.visible)
+            ws.toggleFolders()
+        }
+
         // The workspace's menus wear the panes' menu theme.
         function test_menusThemed() {
             const page = openPage()
             const workspace = workspaceOf(page, 1000, 1000)
             const theme = PaneStyle.menuTheme(AppThemes.current)
             mouseClick(findChild(findChild(workspace, "mailToolbar"), "moreButton"))
+            workspace.makeAll()
             tryCompare(workspace.moreMenu, "opened", true)
             for (const menu of [workspace.moreMenu, workspace.folderMenu, workspace.moveMenu, workspace.rowMenu]) {
                 compare(menu.background.objectName, "paneMenuBackground")
@@ -328,8 +362,8 @@ Item {
             const page = openPage()
             const workspace = workspaceOf(page, 1000, 1000)
             const ws = workspace.workspaceState
-            const dialog = workspace.emptyTrashDialog
             ws.emptyTrashAsked(3)
+            const dialog = workspace.emptyTrashDialog
             tryVerify(() => dialog.opened)
             compare(dialog.title, "Delete permanently?")
             compare(dialog.message, "Permanently delete 3 conversations from this device? This cannot be undone.")
@@ -350,6 +384,7 @@ Item {
         function test_removeFolderDialog() {
             const page = openPage()
             const workspace = workspaceOf(page, 1000, 1000)
+            workspace.makeAll()
             const dialog = workspace.removeFolderDialog
             dialog.askFor("Work")
             tryVerify(() => dialog.opened)
@@ -369,6 +404,7 @@ Item {
             const list = findChild(workspace, "listSlot")
             const reader = findChild(workspace, "readerState")
             mailHost.useSampleMail(list.listState, reader, mailHost.listen())
+            workspace.makeAll()
             mailHost.useSampleDirectory(workspace.contactCard.cardState)
             for (const state of [reader, workspace.contactCard.cardState, workspace.callPicker.pickerState])
                 mailHost.recordLeaving(state)
@@ -486,6 +522,8 @@ Item {
         function test_favoriteCard() {
             const page = openPage()
             const workspace = workspaceOf(page, 1000, 1000)
+            // (The test's favourites reach only the panes already made.)
+            workspace.makeAll()
             mailHost.offerFavorites(["Fern"])
             const pane = findChild(workspace, "inlineFolderPane")
             tryVerify(() => findChild(pane, "favoriteTile") !== null)
