@@ -186,8 +186,9 @@ private slots:
         QVERIFY(MailWorkspaceState::paneSession());
     }
 
-    // The spare compose window is made after the first frame that shows
-    // the folder's list, not while the list still loads, and goes with the
+    // The spare compose window is made after a frame drawn once the
+    // folder's list has loaded (the first frame that finds it loaded may
+    // precede its rows), not while the list still loads, and goes with the
     // last workspace.
     void theSpareWaitsForTheList()
     {
@@ -203,18 +204,21 @@ private slots:
             (void)m_store->list(kInbox);
             settle();
             QVERIFY(list.loading());
-            state->firstFrameShown();
+            QVERIFY(state->firstFrameShown());
             settle();
             QCOMPARE(windows.created.size(), 0);
             m_core->mailLists.last().second->addItem({mailTo(1, kInbox, true)});
             settle();
             QVERIFY(!list.loading());
-            state->firstFrameShown();
+            QVERIFY(state->firstFrameShown());
+            settle();
+            QCOMPARE(windows.created.size(), 0);
+            QVERIFY(!state->firstFrameShown());
             settle();
             QCOMPARE(windows.created.size(), 1);
             QVERIFY(windows.created.first().hidden);
             // Later frames make no other.
-            state->firstFrameShown();
+            QVERIFY(!state->firstFrameShown());
             settle();
             QCOMPARE(windows.created.size(), 1);
             state.reset();

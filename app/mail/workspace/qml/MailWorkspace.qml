@@ -205,7 +205,8 @@ Item {
         target: workspace.Window.window
         function onFrameSwapped() {
             workspace.framed = true
-            ws.firstFrameShown()
+            if (ws.firstFrameShown())
+                workspace.Window.window.update()
         }
     }
 

@@ -16,6 +16,8 @@
 #include "app_localizations.h"
 
 #include <QCoreApplication>
+#include <QQmlEngine>
+#include <QQmlIncubationController>
 #include <QTimer>
 
 #include <cmath>
@@ -180,18 +182,31 @@ void MailWorkspaceState::onSent(MailComposeSession* session)
     rebuild();
 }
 
-void MailWorkspaceState::firstFrameShown()
+bool MailWorkspaceState::firstFrameShown()
 {
     if (m_firstFrame)
-        return;
+        return false;
     // The spare compose window (an engine with a hidden composer, built on
-    // this thread) waits for the first frame that shows the folder's list
-    // rather than the workspace's very first: the user waits for the rows,
-    // not for the spare.
-    if (m_list && m_list->loading())
-        return;
+    // this thread) waits for a frame drawn after the folder's list has
+    // loaded and the views being made between frames (the list's rows
+    // among them) are made, rather than the workspace's very first: the
+    // user waits for the rows, not for the spare. The first frame that
+    // finds all that done may have been drawn before (the list can arrive
+    // between a frame and the report that it was shown), so the spare
+    // waits for the one after it.
+    const QQmlEngine* engine = qmlEngine(this);
+    const QQmlIncubationController* making = engine ? engine->incubationController() : nullptr;
+    if ((m_list && m_list->loading()) || (making && making->incubatingObjectCount() > 0)) {
+        m_listLoadedAtFrame = false;
+        return true;
+    }
+    if (!m_listLoadedAtFrame) {
+        m_listLoadedAtFrame = true;
+        return true;
+    }
     m_firstFrame = true;
     MailComposeSession::prewarm();
+    return false;
 }
 
 std::shared_ptr<const AppLocalizations> MailWorkspaceState::catalogue() const

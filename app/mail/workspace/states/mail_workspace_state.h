@@ -189,8 +189,10 @@ public:
     // The localized label of a folder.
     QString label(const EmailFolder& folder) const;
 
-    // After the workspace's first frame: keep a spare pop-out window ready.
-    Q_INVOKABLE void firstFrameShown();
+    // After each of the workspace's frames: once the folder's list has
+    // been drawn, keep a spare pop-out window ready. True while it still
+    // waits for a frame (the view then asks for one).
+    Q_INVOKABLE bool firstFrameShown();
     // The folders button: in the narrow layout the view opens the drawer.
     Q_INVOKABLE void toggleFolders();
     // The back button; `drawerOpen` tells whether the folder drawer shows.
@@ -348,6 +350,7 @@ private:
     bool m_readerShown = false;
     QSet<QString> m_selection;
     bool m_firstFrame = false;
+    bool m_listLoadedAtFrame = false;
     bool m_active = true;
     MailOpenThreadReport m_report;
     QList<QMetaObject::Connection> m_listeners;
