@@ -6,8 +6,14 @@
 // in the process, offscreen with the software renderer) on that profile and,
 // once the conversations are shown and settled:
 //  - goes to "/mail" as a link of the program does and renders until the
-//    message list has drawn rows: the wall time, the process's CPU time
-//    (every thread) and the time to the first frame with the workspace;
+//    message list has drawn rows: the wall time and the process's CPU time
+//    (every thread) to the frame that showed them (taken as that frame has
+//    been rendered, so work done after it, such as the spare compose
+//    window, is not counted), the time to the first frame with the
+//    workspace, and
+//    the time until the frame loop got control back after the rows' frame
+//    (the queued work that ran before it: the window answers no input
+//    meanwhile);
 //  - goes back to "/conversations", renders frames (the event loop's
 //    deferred deletes run after each, as the program's loop runs them) and
 //    reads the resident memory (all of it, and the anonymous part) against
@@ -196,23 +202,32 @@ ApplicationWindow {
         QElapsedTimer timer;
         timer.start();
         double workspaceShown = -1;
-        context.router()->go(QStringLiteral("/mail"));
-        renderUntil(*window, [&] {
+        double wall = -1;
+        double used = -1;
+        // Taken as each frame has been rendered (the software render loop
+        // renders on this thread), before the handlers of its swap run:
+        // the items were drawn in that frame.
+        const QMetaObject::Connection swaps = QObject::connect(window, &QQuickWindow::afterRendering, window, [&] {
             if (workspaceShown < 0 && visibleItem(*window, QStringLiteral("mailWorkspace")))
                 workspaceShown = double(timer.nsecsElapsed()) / 1e6;
-            return rowsDrawn();
-        }, 120000);
-        const double wall = double(timer.nsecsElapsed()) / 1e6;
-        const double used = cpuMs() - cpu;
-        if (!rowsDrawn()) {
+            if (wall < 0 && rowsDrawn()) {
+                wall = double(timer.nsecsElapsed()) / 1e6;
+                used = cpuMs() - cpu;
+            }
+        }, Qt::DirectConnection);
+        context.router()->go(QStringLiteral("/mail"));
+        renderUntil(*window, [&] { return wall >= 0; }, 120000);
+        QObject::disconnect(swaps);
+        const double answering = double(timer.nsecsElapsed()) / 1e6;
+        if (wall < 0) {
             std::fprintf(stderr, "the %s visit showed no rows\n", which);
             code = 1;
             break;
         }
         const Memory shown = memoryNow();
         std::printf("%s visit, Mail chosen to rows drawn: %.1f ms wall, %.1f ms CPU (workspace's first frame after "
-                    "%.1f ms); resident +%.1f MiB\n",
-                    which, wall, used, workspaceShown, shown.resident - before.resident);
+                    "%.1f ms; the frame loop back after %.1f ms); resident +%.1f MiB\n",
+                    which, wall, used, workspaceShown, answering, shown.resident - before.resident);
 
         context.router()->go(QStringLiteral("/conversations"));
         for (int i = 0; i < frames; ++i)
