@@ -266,6 +266,39 @@ private slots:
         QCOMPARE(cache.size(), MailDecodedImages::capacity);
     }
 
+    // The Base64 of a data URI decodes as Qt's strict decoder reads it:
+    // the same bytes for every length with and without its padding, and
+    // nothing for what that decoder refuses (stray or misplaced "=",
+    // characters outside the alphabet, line breaks, non-Latin letters).
+    void base64AsQtReadsIt_data()
+    {
+        QTest::addColumn<QString>("text");
+        QByteArray data;
+        for (int length = 0; length <= 13; ++length) {
+            const QString padded = QString::fromLatin1(data.toBase64());
+            QTest::addRow("%d bytes", length) << padded;
+            QTest::addRow("%d bytes, no padding", length)
+                << QString::fromLatin1(data.toBase64(QByteArray::OmitTrailingEquals));
+            data.append(char(0x9d * (length + 1) + 0x3b));
+        }
+        QTest::newRow("every digit")
+            << QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/");
+        const QStringList odd{"QQ=", "QQ=A", "Q===", "====", "=", "QUJD=QUJD", "QUJ=QUJD", "QU JD", "QUJD\nQUJD",
+                              "QUJD@", "QUJ-", "QUJ_", "\u00e9AAA", "AA\u0100A", "Q", "QUJD====", "QUJDQ=="};
+        for (int i = 0; i < odd.size(); ++i)
+            QTest::addRow("odd %d", i) << odd.at(i);
+    }
+    void base64AsQtReadsIt()
+    {
+        QFETCH(QString, text);
+        const auto expected = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        MailDecodedImages cache;
+        const std::optional<QByteArray> bytes = cache.decoded(QStringLiteral("data:image/png;base64,") + text);
+        QCOMPARE(bytes.has_value(), bool(expected));
+        if (bytes)
+            QCOMPARE(*bytes, expected.decoded);
+    }
+
     // What an image embed shows: a picture, or "unavailable" for a source
     // over the inline image limit (never decoded), bytes that are no
     // picture and malformed Base64; a source found unavailable is not
