@@ -129,16 +129,18 @@ MailRow {
             Layout.preferredWidth: 28
             Layout.preferredHeight: 28
             visible: row.slot > 0
-            MailIconButton {
-                objectName: "mailExpandButton"
-                anchors.centerIn: parent
-                visible: row.slot === 2
-                focusPolicy: row.current ? Qt.TabFocus : Qt.NoFocus
-                glyph: "\u25be"
-                rotation: row.expanded ? 180 : 0
-                tip: row.expanded ? Tr.collapse : Tr.expand
-                onClicked: row.listState.toggleExpanded(row.rowKey)
-                Behavior on rotation { NumberAnimation { duration: 200 } }
+            Repeater {
+                model: row.slot === 2 ? 1 : 0
+                MailIconButton {
+                    objectName: "mailExpandButton"
+                    anchors.centerIn: parent
+                    focusPolicy: row.current ? Qt.TabFocus : Qt.NoFocus
+                    glyph: "\u25be"
+                    rotation: row.expanded ? 180 : 0
+                    tip: row.expanded ? Tr.collapse : Tr.expand
+                    onClicked: row.listState.toggleExpanded(row.rowKey)
+                    Behavior on rotation { NumberAnimation { duration: 200 } }
+                }
             }
         }
 
@@ -155,21 +157,25 @@ MailRow {
                 ownAddress: row.ownAddress
                 contactFor: row.contactFor
             }
-            Label {
-                visible: !row.selecting && row.draft
-                anchors.centerIn: parent
-                text: "\u270e"
-                font.pixelSize: 22
-                color: Theme.onSurfaceVariant
+            Repeater {
+                model: !row.selecting && row.draft ? 1 : 0
+                Label {
+                    anchors.centerIn: parent
+                    text: "\u270e"
+                    font.pixelSize: 22
+                    color: Theme.onSurfaceVariant
+                }
             }
-            CheckBox {
-                objectName: "mailRowCheck"
-                visible: row.selecting
-                anchors.centerIn: parent
-                checked: row.selected
-                focusPolicy: row.current ? Qt.TabFocus : Qt.NoFocus
-                Accessible.name: row.draft ? row.subject : row.names
-                onClicked: row.listState.toggleSelected(row.rowKey)
+            Repeater {
+                model: row.selecting ? 1 : 0
+                CheckBox {
+                    objectName: "mailRowCheck"
+                    anchors.centerIn: parent
+                    checked: row.selected
+                    focusPolicy: row.current ? Qt.TabFocus : Qt.NoFocus
+                    Accessible.name: row.draft ? row.subject : row.names
+                    onClicked: row.listState.toggleSelected(row.rowKey)
+                }
             }
         }
 
@@ -249,13 +255,15 @@ MailRow {
         }
 
         // A draft's delete button.
-        MailIconButton {
-            objectName: "mailDraftDelete"
-            visible: row.draft
-            focusPolicy: row.current ? Qt.TabFocus : Qt.NoFocus
-            iconName: "delete"
-            tip: Tr.delete_
-            onClicked: row.listState.deleteRequested(row.rowKey)
+        Repeater {
+            model: row.draft ? 1 : 0
+            MailIconButton {
+                objectName: "mailDraftDelete"
+                focusPolicy: row.current ? Qt.TabFocus : Qt.NoFocus
+                iconName: "delete"
+                tip: Tr.delete_
+                onClicked: row.listState.deleteRequested(row.rowKey)
+            }
         }
     }
 
@@ -272,7 +280,7 @@ MailRow {
 
         objectName: "mailDragCard"
         visible: dragHandler.active
-        width: Math.min(280, cardText.implicitWidth + 44)
+        width: Math.min(280, (cardText.count > 0 ? cardText.itemAt(0).implicitWidth : 0) + 44)
         height: 36
         radius: 8
         color: Theme.surface
@@ -283,24 +291,31 @@ MailRow {
         Drag.hotSpot.x: 12
         Drag.hotSpot.y: 18
 
-        Label {
-            anchors.left: parent.left
-            anchors.leftMargin: 10
-            anchors.verticalCenter: parent.verticalCenter
-            text: "\u2709"
-            color: Theme.onSurfaceVariant
+        // The card's texts are made only while a drag shows them.
+        Repeater {
+            model: card.visible ? 1 : 0
+            Label {
+                anchors.left: parent.left
+                anchors.leftMargin: 10
+                anchors.verticalCenter: parent.verticalCenter
+                text: "\u2709"
+                color: Theme.onSurfaceVariant
+            }
         }
-        Label {
+        Repeater {
             id: cardText
 
-            anchors.left: parent.left
-            anchors.leftMargin: 32
-            anchors.right: parent.right
-            anchors.rightMargin: 10
-            anchors.verticalCenter: parent.verticalCenter
-            text: row.dragKeys.length > 0 ? row.listState.dragText(row.dragKeys) : ""
-            elide: Text.ElideRight
-            color: Theme.onSurface
+            model: card.visible ? 1 : 0
+            Label {
+                anchors.left: parent.left
+                anchors.leftMargin: 32
+                anchors.right: parent.right
+                anchors.rightMargin: 10
+                anchors.verticalCenter: parent.verticalCenter
+                text: row.dragKeys.length > 0 ? row.listState.dragText(row.dragKeys) : ""
+                elide: Text.ElideRight
+                color: Theme.onSurface
+            }
         }
     }
 
