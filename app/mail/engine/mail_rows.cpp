@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <vector>
 
 namespace mervanta {
 
@@ -212,9 +213,12 @@ QList<MailConversation> mailList(const QList<MailConversation>& rows, const Mail
     const QString query = filter.query.trimmed().toLower();
     const std::optional<QDateTime> since
         = filter.range ? std::optional(MailDateRangeExtension::since(*filter.range, context.now)) : std::nullopt;
-    QList<MailConversation> kept;
-    kept.reserve(rows.size());
-    for (const MailConversation& row : rows) {
+    // The rows kept, by their places in `rows`: rows are copied once, into
+    // the answer, and not at all when every row is kept in its order.
+    std::vector<qsizetype> kept;
+    kept.reserve(size_t(rows.size()));
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const MailConversation& row = rows[i];
         if (context.hidden && context.hidden(row))
             continue;
         if (filter.attachmentsOnly && !(context.hasAttachments && context.hasAttachments(row)))
@@ -223,24 +227,33 @@ QList<MailConversation> mailList(const QList<MailConversation>& rows, const Mail
             continue;
         if (!query.isEmpty() && !searchText(row, context).contains(query))
             continue;
-        kept.append(row);
+        kept.push_back(i);
     }
+    const auto copyKept = [&rows](const std::vector<qsizetype>& places) {
+        if (qsizetype(places.size()) == rows.size()
+            && std::is_sorted(places.begin(), places.end()))
+            return rows;
+        QList<MailConversation> copied;
+        copied.reserve(qsizetype(places.size()));
+        for (const qsizetype place : places)
+            copied.append(rows[place]);
+        return copied;
+    };
     if (!filter.sorted)
-        return kept;
+        return copyKept(kept);
     // Each row's key figures once, not at every comparison.
     struct Keyed {
-        MailConversation row;
+        qsizetype place = 0;
         QString text;
         int flag = 0;
         // The newest message's date, compared as a number.
         qint64 date = 0;
     };
-    QList<Keyed> keyed;
+    std::vector<Keyed> keyed;
     keyed.reserve(kept.size());
-    for (MailConversation& source : kept) {
-        const qint64 date = source.latest().date.toMSecsSinceEpoch();
-        Keyed item{std::move(source), {}, 0, date};
-        const MailConversation& row = item.row;
+    for (const qsizetype place : kept) {
+        const MailConversation& row = rows[place];
+        Keyed item{place, {}, 0, row.latest().date.toMSecsSinceEpoch()};
         switch (context.sort) {
         case MailSort::from: item.text = context.directory->personFor(row.latest().from).name.toLower(); break;
         case MailSort::subject: item.text = row.subject.toLower(); break;
@@ -249,11 +262,11 @@ QList<MailConversation> mailList(const QList<MailConversation>& rows, const Mail
             break;
         case MailSort::date: break;
         }
-        keyed.append(std::move(item));
+        keyed.push_back(std::move(item));
     }
     const bool ascending = context.ascending;
     const MailSort sort = context.sort;
-    std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+    const auto before = [&](const Keyed& a, const Keyed& b) {
         int primary = 0;
         switch (sort) {
         case MailSort::date: primary = a.date < b.date ? -1 : (a.date == b.date ? 0 : 1); break;
@@ -265,13 +278,17 @@ QList<MailConversation> mailList(const QList<MailConversation>& rows, const Mail
             return ascending ? primary < 0 : primary > 0;
         if (a.date != b.date)
             return a.date > b.date;
-        return compareText(a.row.keyText(), b.row.keyText()) < 0;
-    });
-    QList<MailConversation> sorted;
-    sorted.reserve(keyed.size());
-    for (Keyed& item : keyed)
-        sorted.append(std::move(item.row));
-    return sorted;
+        return compareText(rows[a.place].keyText(), rows[b.place].keyText()) < 0;
+    };
+    // The core lists a folder newest first: a list already in order stays
+    // as it is (a stable sort would not move it).
+    if (!std::is_sorted(keyed.begin(), keyed.end(), before))
+        std::stable_sort(keyed.begin(), keyed.end(), before);
+    std::vector<qsizetype> order;
+    order.reserve(keyed.size());
+    for (const Keyed& item : keyed)
+        order.push_back(item.place);
+    return copyKept(order);
 }
 
 std::optional<MailConversation> mailFindRow(const QList<MailConversation>& rows, const QString& key,

@@ -518,6 +518,9 @@ QCoro::Task<void> MailStore::resolve(QList<Uid> participants, int generation)
 
 bool MailStore::isHidden(const MailConversation& row) const
 {
+    // Most lists hide nothing: the row's key text is not made for them.
+    if (m_hiddenForDelete.isEmpty() && m_moving.isEmpty() && m_gone.isEmpty())
+        return false;
     const MailRowKey key = keyOf(row);
     return m_hiddenForDelete.contains(key) || m_moving.contains(key) || m_gone.contains(key);
 }
