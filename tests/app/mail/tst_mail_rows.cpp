@@ -214,10 +214,18 @@ private slots:
         const Email c = mail(4, 4, 3, 10, "c");
         const QList<MailConversation> rows = mailSingleRows(inbox, {a, b, b2, c}, d.directory);
         MailListContext context{&d.directory, MailSort(sort), ascending, QDateTime::currentDateTime(), {}, {}, {}};
-        QStringList got;
-        for (const MailConversation& row : mailList(rows, {}, context))
-            got.append(row.anchor == b2.id ? QStringLiteral("b2") : row.subject);
-        QCOMPARE(got, order);
+        const auto names = [&](const QList<MailConversation>& listed) {
+            QStringList got;
+            for (const MailConversation& row : listed)
+                got.append(row.anchor == b2.id ? QStringLiteral("b2") : row.subject);
+            return got;
+        };
+        const QList<MailConversation> listed = mailList(rows, {}, context);
+        QCOMPARE(names(listed), order);
+        // A list already in order, or in the reverse order, comes out the same.
+        QCOMPARE(names(mailList(listed, {}, context)), order);
+        QList<MailConversation> reversed(listed.crbegin(), listed.crend());
+        QCOMPARE(names(mailList(reversed, {}, context)), order);
     }
 
     void filtersAndSearch()
