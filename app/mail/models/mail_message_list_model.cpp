@@ -44,6 +44,7 @@ void MailMessageListModel::setRows(QList<MailConversation> rows, bool drafts)
         beginResetModel();
         m_rows.clear();
         m_entries.clear();
+        m_rowsOfMailKnown = false;
         endResetModel();
     }
     m_drafts = drafts;
@@ -76,28 +77,42 @@ void MailMessageListModel::refreshMails(const QSet<QUuid>& ids)
 {
     if (ids.isEmpty())
         return;
-    const auto shows = [&](const Entry& entry) {
-        const MailConversation& row = m_rows[entry.conversation];
-        if (entry.message >= 0)
-            return ids.contains(row.messages[entry.message].id);
-        return std::any_of(row.messages.cbegin(), row.messages.cend(),
-                           [&](const MailMessage& message) { return ids.contains(message.id); });
-    };
-    // One notice per run of neighbouring rows.
-    int first = -1;
-    for (int i = 0; i <= int(m_entries.size()); ++i) {
-        const bool hit = i < int(m_entries.size()) && shows(m_entries[size_t(i)]);
-        if (hit && first < 0)
-            first = i;
-        if (!hit && first >= 0) {
-            emit dataChanged(index(first), index(i - 1));
-            first = -1;
+    if (!m_rowsOfMailKnown) {
+        m_rowsOfMail.clear();
+        m_rowsOfMail.reserve(qsizetype(m_entries.size()));
+        for (int i = 0; i < int(m_entries.size()); ++i) {
+            const Entry& entry = m_entries[size_t(i)];
+            const MailConversation& row = m_rows[entry.conversation];
+            if (entry.message >= 0) {
+                m_rowsOfMail.insert(row.messages[entry.message].id, i);
+                continue;
+            }
+            for (const MailMessage& message : row.messages)
+                m_rowsOfMail.insert(message.id, i);
         }
+        m_rowsOfMailKnown = true;
+    }
+    std::vector<int> hits;
+    for (const QUuid& id : ids) {
+        for (auto it = m_rowsOfMail.constFind(id); it != m_rowsOfMail.cend() && it.key() == id; ++it)
+            hits.push_back(it.value());
+    }
+    std::sort(hits.begin(), hits.end());
+    hits.erase(std::unique(hits.begin(), hits.end()), hits.end());
+    // One notice per run of neighbouring rows.
+    for (size_t start = 0; start < hits.size();) {
+        size_t end = start;
+        while (end + 1 < hits.size() && hits[end + 1] == hits[end] + 1)
+            ++end;
+        emit dataChanged(index(hits[start]), index(hits[end]));
+        start = end + 1;
     }
 }
 
 void MailMessageListModel::apply(QList<MailConversation> rows, std::vector<Entry> entries)
 {
+    m_rowsOfMailKnown = false;
+    m_rowsOfMail.clear();
     const size_t oldSize = m_entries.size();
     const size_t newSize = entries.size();
     size_t head = 0;

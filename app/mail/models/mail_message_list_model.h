@@ -13,6 +13,7 @@
 #include "app/mail/models/mail_list_rows.h"
 
 #include <QAbstractListModel>
+#include <QMultiHash>
 #include <QSet>
 #include <QtQml/qqmlregistration.h>
 
@@ -131,6 +132,10 @@ private:
     Source m_source;
     QList<MailConversation> m_rows;
     std::vector<Entry> m_entries;
+    // The rows that show each mail, made at the first refresh after the
+    // rows changed: a refresh then costs the mails read, not the list.
+    QMultiHash<QUuid, int> m_rowsOfMail;
+    bool m_rowsOfMailKnown = false;
     bool m_drafts = false;
     Marks m_marks;
 };

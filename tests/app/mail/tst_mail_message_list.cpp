@@ -275,6 +275,45 @@ private slots:
         QCOMPARE(highlighted(), QList<int>{});
     }
 
+    // A mail whose content was read refreshes the rows that show it: its
+    // conversation's row and, while expanded, its own row, one notice per
+    // run of neighbouring rows; after the rows change, the rows now there.
+    void readMailsRefreshTheirRows()
+    {
+        auto model = makeModel();
+        const QString me = QStringLiteral("me@x.org");
+        const QString bob = QStringLiteral("bob@x.org");
+        MailConversation single = conversationOf(2, {message(21, bob, {me})});
+        single.anchor = mailId(21);
+        const MailConversation thread = conversationOf(1, {message(11, bob, {me}), message(12, me, {bob})});
+        const MailConversation other = conversationOf(3, {message(31, bob, {me})});
+        model->setRows({thread, single, other}, false);
+        QSignalSpy changed(model.get(), &QAbstractItemModel::dataChanged);
+        const auto refreshed = [&](const QSet<QUuid>& ids) {
+            changed.clear();
+            model->refreshMails(ids);
+            QList<std::pair<int, int>> spans;
+            for (const QList<QVariant>& notice : changed)
+                spans.append({notice[0].value<QModelIndex>().row(), notice[1].value<QModelIndex>().row()});
+            return spans;
+        };
+        using Spans = QList<std::pair<int, int>>;
+        QCOMPARE(refreshed({mailId(12)}), (Spans{{0, 0}}));
+        QCOMPARE(refreshed({mailId(99)}), Spans{});
+
+        MailMessageListModel::Marks marks;
+        marks.expanded = {thread.keyText()};
+        model->setMarks(marks);
+        QCOMPARE(rowIds(*model), (QStringList{"01", "01/12", "01/11", "21", "03"}));
+        QCOMPARE(refreshed({mailId(12), mailId(31)}), (Spans{{0, 1}, {4, 4}}));
+        QCOMPARE(refreshed({mailId(11)}), (Spans{{0, 0}, {2, 2}}));
+
+        model->setRows({other, thread, single}, false);
+        QCOMPARE(rowIds(*model), (QStringList{"03", "01", "01/12", "01/11", "21"}));
+        QCOMPARE(refreshed({mailId(31), mailId(21)}), (Spans{{0, 0}, {4, 4}}));
+        QCOMPARE(refreshed({mailId(11), mailId(12)}), (Spans{{1, 3}}));
+    }
+
     // A new list is applied as the rows that changed: a mail arriving at
     // the top is one inserted row, not a reset; previews are read only for
     // rows that are asked for.
