@@ -47,6 +47,9 @@
 #include <QTemporaryDir>
 
 #include <fcntl.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -76,6 +79,17 @@ double residentBytes()
         return 0;
     const QList<QByteArray> fields = statm.readAll().split(' ');
     return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+// The bytes the heap hands out now (in use, not what it keeps free).
+double heapInUseBytes()
+{
+#if defined(__GLIBC__)
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks) + double(info.hblkhd);
+#else
+    return 0;
+#endif
 }
 
 // The peak resident memory since the last resetPeak(), in bytes.
@@ -415,6 +429,7 @@ int measure(const QString& root, bool grouped, bool bodies, int mails, int bodyK
         return 1;
     renderFrame(workspace.window);
     const double before = residentBytes();
+    const double heapBefore = heapInUseBytes();
     QElapsedTimer timer;
     timer.start();
     const QString largeKey = workspace.listState->model()->keyAt(0);
@@ -439,10 +454,20 @@ int measure(const QString& root, bool grouped, bool bodies, int mails, int bodyK
         std::fprintf(stderr, "the %d KB mail's body did not load whole\n", bodyKb);
         return 1;
     }
+    // What of the growth the heap hands out, and what stays once the heap
+    // has given its free memory back (the rest: memory outside the heap,
+    // such as the script engine's and the glyph caches).
+    const double heapGrowth = heapInUseBytes() - heapBefore;
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+    const double trimmedGrowth = residentBytes() - before;
     std::printf("%d KB HTML mail, click to body drawn: %.1f ms (%.1f ms per MB), CPU %.1f ms; whole after %.1f ms, "
-                "CPU %.1f ms, longest frame gap meanwhile %.1f ms; memory growth %.1f MB (%.1f x the body)\n",
+                "CPU %.1f ms, longest frame gap meanwhile %.1f ms; memory growth %.1f MB (%.1f x the body), heap in "
+                "use %.1f MB, after giving free heap back %.1f MB (%.1f x)\n",
                 bodyKb, bodyTime, bodyTime * 1024.0 / bodyKb, bodyCpu, wholeTime, wholeCpu, restGap,
-                growth / 1048576.0, growth / (bodyKb * 1024.0));
+                growth / 1048576.0, growth / (bodyKb * 1024.0), heapGrowth / 1048576.0, trimmedGrowth / 1048576.0,
+                trimmedGrowth / (bodyKb * 1024.0));
 
     // The hostile mails: each opened, frames drawn all along.
     const QString hostileId = MailMessageListState::folderIdOf(EmailFolder{EmailFolder::Other{kHostileFolder}});
