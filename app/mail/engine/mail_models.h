@@ -8,6 +8,7 @@
 #include "api/mail/email_folder.h"
 #include "api/mail/email_folder_tag.h"
 #include "api/mail/email_sent_status.h"
+#include "app/mail/engine/mail_delta.h"
 #include "app/mail/engine/mail_format.h"
 
 #include <QDateTime>
@@ -135,7 +136,9 @@ struct MailComposeEdit {
 };
 
 struct MailContent {
-    QJsonArray body;
+    // The body as read: a delta document whose texts every holder (the
+    // cache, the reading pane, the body view's document) shares.
+    MailDelta body;
     MailFormat format;
     QList<MailAttachment> attachments;
 };

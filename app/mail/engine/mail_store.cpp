@@ -611,10 +611,14 @@ QCoro::Task<MailContent> MailStore::read(QUuid id)
         throw MailSendException(MailSendError::failed);
     // A received body is outside input of any size: it is decoded and read
     // in a worker thread, so the window keeps drawing meanwhile.
-    QFuture<MailDocument> converting
-        = QtConcurrent::run([bytes = *bytes] { return mailHtmlDocument(EmailFileCalls::bodyText(bytes)); });
-    const MailDocument document = co_await converting;
-    co_return MailContent{document.operations, document.format, attachmentsOf(id, parts)};
+    // It is kept as a delta document, made there too.
+    QFuture<MailContent> converting = QtConcurrent::run([bytes = *bytes] {
+        const MailDocument document = mailHtmlDocument(EmailFileCalls::bodyText(bytes));
+        return MailContent{MailDelta::fromJson(document.operations).value_or(MailDelta()), document.format, {}};
+    });
+    MailContent content = co_await converting;
+    content.attachments = attachmentsOf(id, parts);
+    co_return content;
 }
 
 std::optional<MailContent> MailStore::content(const QUuid& id)
@@ -986,7 +990,7 @@ QCoro::Task<std::optional<MailDraft>> MailStore::loadDraft(QUuid id)
     const MailContent contents = co_await read(id);
 
     MailDraft draft;
-    draft.body = contents.body;
+    draft.body = contents.body.toJson();
     draft.format = contents.format;
     draft.email = id;
     draft.thread = mail->threadId;

@@ -86,6 +86,16 @@ QString mailBodyText(const QJsonArray& body)
     return text.trimmed();
 }
 
+QString mailBodyText(const MailDelta& body)
+{
+    QString text;
+    for (const MailDeltaOp& op : body.ops()) {
+        if (op.isInsert() && !op.isEmbed())
+            text += op.text;
+    }
+    return text.trimmed();
+}
+
 bool mailBodyEmpty(const QJsonArray& body)
 {
     for (const QJsonValue& op : body) {

@@ -4,6 +4,8 @@
 // editor's font and size menus: the user picks points, the document and the
 // stored HTML carry pixels (96 pixels and 72 points to the inch).
 
+#include "app/mail/engine/mail_delta.h"
+
 #include <QJsonArray>
 #include <QList>
 #include <QString>
@@ -39,6 +41,7 @@ int mailPixelsToPoints(double pixels);
 QJsonArray mailPlainBody(const QString& text);
 // The text inserts joined (embeds add nothing), trimmed.
 QString mailBodyText(const QJsonArray& body);
+QString mailBodyText(const MailDelta& body);
 // Every insert is a text that is blank; an embed makes a body not empty.
 bool mailBodyEmpty(const QJsonArray& body);
 // The signature preference as operations: a JSON array as it is, any other

@@ -54,12 +54,10 @@ QString mailPreviewText(const std::optional<MailContent>& content)
     // neither joined whole nor searched for white space past the preview.
     QString text;
     bool space = false;
-    for (const QJsonValue& op : content->body) {
-        const QJsonValue insert = op.toObject().value(QLatin1String("insert"));
-        if (!insert.isString())
+    for (const MailDeltaOp& op : content->body.ops()) {
+        if (!op.isInsert() || op.isEmbed())
             continue;
-        const QString part = insert.toString();
-        for (const QChar c : part) {
+        for (const QChar c : op.text) {
             if (c.isSpace()) {
                 space = !text.isEmpty();
                 continue;

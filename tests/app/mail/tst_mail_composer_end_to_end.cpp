@@ -108,7 +108,7 @@ private slots:
         }, 30000));
         QCOMPARE(rows.first().subject, QStringLiteral("Weekend"));
         const MailContent content = test::awaitTask(benStore->readContent(rows.first().latest().id), 30000);
-        const QString body = QString::fromUtf8(QJsonDocument(content.body).toJson(QJsonDocument::Compact));
+        const QString body = QString::fromUtf8(QJsonDocument(content.body.toJson()).toJson(QJsonDocument::Compact));
         QVERIFY2(body.contains(QStringLiteral("{\"attributes\":{\"bold\":true},\"insert\":\"Ben\"}")), qPrintable(body));
         QVERIFY2(body.contains(QStringLiteral("\"list\":\"ordered\"")), qPrintable(body));
         QVERIFY2(body.contains(QStringLiteral("bread")), qPrintable(body));

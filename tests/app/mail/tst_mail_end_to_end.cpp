@@ -115,7 +115,7 @@ private slots:
         QCOMPARE(received.messages.size(), 1);
         QVERIFY(received.latest().bcc.isEmpty());
         const MailContent content = test::awaitTask(m_benStore->readContent(received.latest().id), 30000);
-        QCOMPARE(content.body, body);
+        QCOMPARE(content.body.toJson(), body);
 
         // Cleo's copy arrives; it names her alone as blind copy.
         const std::optional<QList<MailConversation>> cleoInbox =

@@ -152,25 +152,25 @@ private slots:
     void previews()
     {
         MailContent content;
-        content.body = QJsonArray{QJsonObject{{"insert", "Hello\n\n  there\tfriend\n"}}};
+        content.body = MailDelta().insert(QStringLiteral("Hello\n\n  there\tfriend\n"));
         QCOMPARE(mailPreviewText(content), QStringLiteral("Hello there friend"));
         QCOMPARE(mailPreviewText(std::nullopt), QString());
         // A large body: its first characters only, white space made single
         // spaces across the operations, images left out; a character of two
         // code units at the cut is left out whole.
-        QJsonArray large{QJsonObject{{"insert", "  \n"}}};
+        MailDelta large = MailDelta().insert(QStringLiteral("  \n"));
         QString expected;
         for (int i = 0; i < 20000; ++i) {
-            large.append(QJsonObject{{"insert", QStringLiteral("word%1\n\n ").arg(i)}});
-            large.append(QJsonObject{{"insert", QJsonObject{{"image", "data:image/png;base64,AA"}}}});
+            large.insert(QStringLiteral("word%1\n\n ").arg(i));
+            large.insertEmbed(QJsonObject{{"image", "data:image/png;base64,AA"}});
             expected += QStringLiteral("word%1 ").arg(i);
         }
         content.body = large;
         QCOMPARE(mailPreviewText(content), expected.left(mailPreviewLength));
         const QString face = QStringLiteral("\U0001F600");
-        content.body = QJsonArray{QJsonObject{{"insert", QString(mailPreviewLength - 1, QLatin1Char('a')) + face}}};
+        content.body = MailDelta().insert(QString(mailPreviewLength - 1, QLatin1Char('a')) + face);
         QCOMPARE(mailPreviewText(content), QString(mailPreviewLength - 1, QLatin1Char('a')));
-        content.body = QJsonArray{QJsonObject{{"insert", QString(mailPreviewLength - 2, QLatin1Char('a')) + face + face}}};
+        content.body = MailDelta().insert(QString(mailPreviewLength - 2, QLatin1Char('a')) + face + face);
         QCOMPARE(mailPreviewText(content), QString(mailPreviewLength - 2, QLatin1Char('a')) + face);
         const MailConversation sent = conversationOf(1, {message(1, QStringLiteral("me@x.org"), {QStringLiteral("bob@x.org")})});
         const MailConversation received = conversationOf(2, {message(2, QStringLiteral("bob@x.org"), {QStringLiteral("me@x.org")})});

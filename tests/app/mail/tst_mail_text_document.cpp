@@ -199,6 +199,11 @@ private slots:
         const MailDelta loaded = mailLoadTextDocument(textDocument, body, MailTextStyle{});
         QCOMPARE(text(loaded), QByteArray(R"([{"insert":"a \nb c\n"}])"));
         QCOMPARE(text(mailReadTextDocument(textDocument)), text(loaded));
+        // Text without separators is held as it came, not copied: a long
+        // mail's body is not held twice.
+        const MailDelta plain = document("[{\"insert\":\"a\\nb c\\n\"}]");
+        const MailDelta held = mailLoadTextDocument(textDocument, plain, MailTextStyle{});
+        QVERIFY(held.ops().constFirst().text.isSharedWith(plain.ops().constFirst().text));
     }
 
     void lineLooks()

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace mervanta {
 
@@ -28,9 +29,18 @@ QJsonObject attributesOf(const QTextFormat& format, int property)
 // Characters QTextCursor::insertText would turn into block separators.
 QString loadable(QString text)
 {
-    for (QChar& c : text) {
-        if (c == u'\r' || c == QChar::ParagraphSeparator || c == QChar(0xFDD0) || c == QChar(0xFDD1))
-            c = u' ';
+    const auto separator = [](QChar c) {
+        return c == u'\r' || c == QChar::ParagraphSeparator || c == QChar(0xFDD0) || c == QChar(0xFDD1);
+    };
+    // Read without writing first: a text without separators stays shared
+    // with the body it came from (a long mail's text is not copied again).
+    const QChar* begin = std::as_const(text).constData();
+    const QChar* first = std::find_if(begin, begin + text.size(), separator);
+    if (first == begin + text.size())
+        return text;
+    for (QChar* c = text.data() + (first - begin); c != text.data() + text.size(); ++c) {
+        if (separator(*c))
+            *c = u' ';
     }
     return text;
 }

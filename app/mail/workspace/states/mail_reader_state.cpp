@@ -329,7 +329,7 @@ QVariantMap MailReaderState::mailMap(const MailMessage& mail, int index) const
         {QStringLiteral("state"), state},
         // The body as a delta document that QML passes to the body view
         // as it is: a list of maps would be copied into script objects.
-        {QStringLiteral("body"), content ? QVariant::fromValue(MailDelta::fromJson(content->body).value_or(MailDelta()))
+        {QStringLiteral("body"), content ? QVariant::fromValue(content->body)
                                          : QVariant(QVariantList())},
         {QStringLiteral("format"), content ? mailFormatJson(content->format).toVariantMap() : QVariantMap()},
         {QStringLiteral("attachments"), attachments},
@@ -454,7 +454,7 @@ QCoro::Task<void> MailReaderState::compose(MailComposeRequest request)
         bool failed = false;
         try {
             const MailContent content = co_await store().readContent(source->id);
-            sourceBody = content.body;
+            sourceBody = content.body.toJson();
         } catch (...) {
             failed = true;
         }

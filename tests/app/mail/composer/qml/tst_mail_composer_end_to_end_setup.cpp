@@ -128,7 +128,7 @@ private:
         }
         if (!self)
             co_return;
-        m_bodies.insert(subject, QString::fromUtf8(QJsonDocument(content.body).toJson(QJsonDocument::Compact)));
+        m_bodies.insert(subject, QString::fromUtf8(QJsonDocument(content.body.toJson()).toJson(QJsonDocument::Compact)));
         m_reading = false;
     }
     void read(const QString& subject, const QUuid& id) { DetachedTask::start(readBody(subject, id)); }

@@ -117,7 +117,7 @@ protected:
         }, 30000);
         if (!rows.isEmpty()) {
             const MailContent content = test::awaitTask(store.readContent(rows.first().latest().id), 30000);
-            m_body = content.body;
+            m_body = content.body.toJson();
             m_format = mailFormatJson(content.format);
         }
     }
