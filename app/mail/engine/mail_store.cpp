@@ -10,6 +10,7 @@
 #include "app/mail/engine/mail_first_within.h"
 #include "app/mail/engine/mail_html_reader.h"
 #include "app/mail/engine/mail_typography.h"
+#include "app/platform/free_memory.h"
 #include "app/services/attachment_staging.h"
 
 #include <QPointer>
@@ -23,6 +24,10 @@
 namespace mervanta {
 
 namespace mail_store_detail {
+
+// A body of this much HTML or more gives the heap's free memory back once
+// it is read.
+constexpr qsizetype longBodyBytes = 256 * 1024;
 
 const QList<EmailFolder>& systemFolders()
 {
@@ -613,8 +618,17 @@ QCoro::Task<MailContent> MailStore::read(QUuid id)
     // in a worker thread, so the window keeps drawing meanwhile.
     // It is kept as a delta document, made there too.
     QFuture<MailContent> converting = QtConcurrent::run([bytes = *bytes] {
-        const MailDocument document = mailHtmlDocument(EmailFileCalls::bodyText(bytes));
-        return MailContent{MailDelta::fromJson(document.operations).value_or(MailDelta()), document.format, {}};
+        MailContent content;
+        {
+            const MailDocument document = mailHtmlDocument(EmailFileCalls::bodyText(bytes));
+            content = MailContent{MailDelta::fromJson(document.operations).value_or(MailDelta()), document.format, {}};
+        }
+        // Reading a long body freed many times its size (its element
+        // tree, the JSON form): the heap gives that back rather than
+        // keeping it for as long as the program runs.
+        if (bytes.size() >= mail_store_detail::longBodyBytes)
+            giveBackFreeMemory();
+        return content;
     });
     MailContent content = co_await converting;
     content.attachments = attachmentsOf(id, parts);
