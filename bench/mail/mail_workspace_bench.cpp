@@ -433,11 +433,13 @@ int measure(const QString& root, bool grouped, bool bodies, int mails, int bodyK
     QElapsedTimer timer;
     timer.start();
     const QString largeKey = workspace.listState->model()->keyAt(0);
+    mark("large mail clicked");
     workspace.listState->tap(0);
     const double clickCpu = cpuMs();
     renderUntil(workspace.window, [&] { return workspace.bodyShown(largeKey); }, 120000);
     const double bodyTime = double(timer.nsecsElapsed()) / 1e6;
     const double bodyCpu = cpuMs() - clickCpu;
+    mark("large mail's body drawn");
     if (!workspace.bodyShown(largeKey)) {
         std::fprintf(stderr, "the %d KB mail's body did not show\n", bodyKb);
         return 1;
