@@ -42,6 +42,14 @@ struct MailDeltaOp {
     friend bool operator==(const MailDeltaOp&, const MailDeltaOp&) = default;
 };
 
+} // namespace mervanta
+
+// Its members are handles to shared data: a list of operations grows by
+// moving its memory, not by copying and destroying every operation.
+Q_DECLARE_TYPEINFO(mervanta::MailDeltaOp, Q_RELOCATABLE_TYPE);
+
+namespace mervanta {
+
 class MailDelta {
 public:
     MailDelta() = default;
