@@ -516,8 +516,12 @@ int measure(const QString& root, bool grouped, bool bodies, int mails, int bodyK
         }
         const double shownAfter = double(whole.nsecsElapsed()) / 1e6;
         // Then until the body is whole.
-        while (shown && workspace.bodyLoading() && whole.elapsed() < 180000)
-            longest = std::max(longest, renderFrame(workspace.window));
+        while (shown && workspace.bodyLoading() && whole.elapsed() < 180000) {
+            const double frame = renderFrame(workspace.window);
+            if (frame > 50)
+                mark("a frame over 50 ms ended");
+            longest = std::max(longest, frame);
+        }
         std::printf("hostile mail, %s: %s after %.1f ms, whole after %.1f ms (CPU %.1f ms); longest frame gap %.1f "
                     "ms; peak memory %.1f MB\n",
                     name, shown ? "shown" : "NOT SHOWN", shownAfter, double(whole.nsecsElapsed()) / 1e6,
