@@ -445,6 +445,8 @@ public:
     Converter(const MailHtmlTree& tree, int wrapper) : m_tree(tree), m_wrapper(wrapper) {}
 
     QJsonArray convert(int root);
+    // The same operations as a delta document.
+    MailDelta convertToDelta(int root);
 
 private:
     struct Block {
@@ -468,6 +470,9 @@ private:
         bool structuralParent;
     };
 
+    // Reads the tree below `root` into m_ops.
+    void walk(int root);
+    QJsonArray json() const;
     void appendEmbed(const QJsonObject& embed, const Attributes& attributes);
     // Appends a text run; runs become JSON only at the end.
     void appendInsert(const QString& text, const Attributes& attributes);
@@ -776,6 +781,39 @@ void Converter::readImage(int node, const Attributes& inlineAttributes)
 
 QJsonArray Converter::convert(int root)
 {
+    walk(root);
+    return json();
+}
+
+MailDelta Converter::convertToDelta(int root)
+{
+    walk(root);
+    MailDelta delta;
+    // Few distinct attribute sets: each becomes JSON once, shared by its
+    // operations.
+    std::vector<std::pair<Attributes, QJsonObject>> made;
+    for (const Op& op : m_ops) {
+        MailDeltaOp next;
+        next.text = op.text;
+        next.embed = op.embed;
+        if (!op.attributes.isEmpty()) {
+            auto known = std::find_if(made.begin(), made.end(),
+                                      [&op](const auto& entry) { return entry.first == op.attributes; });
+            if (known == made.end()) {
+                if (made.size() == 16)
+                    made.erase(made.begin());
+                made.emplace_back(op.attributes, op.attributes.toJson());
+                known = made.end() - 1;
+            }
+            next.attributes = known->second;
+        }
+        delta.push(next);
+    }
+    return delta;
+}
+
+void Converter::walk(int root)
+{
     m_inline.assign(1, Attributes());
     m_ops.reserve(std::min(size_t(m_tree.size()) / 2, size_t(1) << 16));
     const bool structuralRoot = tagClassOf(m_tree.node(root).tag).structural;
@@ -841,6 +879,10 @@ QJsonArray Converter::convert(int root)
             stack.push_back({child, false, inlineAttributes, tagClass.structural});
     }
     endLineIfContent();
+}
+
+QJsonArray Converter::json() const
+{
     QJsonArray ops;
     // A body uses few distinct attribute sets: each becomes JSON once, and
     // the operations share it; a line end (a lone "\n") is made once for
@@ -1132,6 +1174,29 @@ MailDocument mailHtmlDocument(const QString& html)
     document.format = scan.format;
     Converter converter(tree, scan.wrapper);
     document.operations = finished(converter.convert(tree.body()));
+    return document;
+}
+
+MailDeltaDocument mailHtmlDeltaDocument(const QString& html)
+{
+    using namespace mail_html_reader_detail;
+    MailDeltaDocument document;
+    const auto finishedDelta = [](MailDelta operations) {
+        // A document ends with a line end.
+        if (operations.ops().isEmpty() || operations.ops().constLast().isEmbed()
+            || !operations.ops().constLast().text.endsWith(QLatin1Char('\n')))
+            operations.insert(QStringLiteral("\n"));
+        return operations;
+    };
+    if (std::all_of(html.cbegin(), html.cend(), [](QChar c) { return c.isSpace(); })) {
+        document.operations = finishedDelta({});
+        return document;
+    }
+    const MailHtmlTree tree = MailHtmlTree::parse(withoutOversizedImages(html));
+    const FormatScan scan = scanFormat(tree);
+    document.format = scan.format;
+    Converter converter(tree, scan.wrapper);
+    document.operations = finishedDelta(converter.convertToDelta(tree.body()));
     return document;
 }
 

@@ -6,6 +6,7 @@
 // no colours, flattened into paragraphs). Hostile input is bounded: the
 // parse and every walk are iterative, and nothing is ever fetched.
 
+#include "app/mail/engine/mail_delta.h"
 #include "app/mail/engine/mail_format.h"
 
 #include <QJsonArray>
@@ -29,6 +30,13 @@ struct MailDocument {
 // their text with one mark where the cut begins; inline images over
 // mailInlineImageLimit are cut (above).
 MailDocument mailHtmlDocument(const QString& html);
+// The same read as a delta document (equal to the JSON form's), made
+// without the JSON form: how a received mail's body is kept.
+struct MailDeltaDocument {
+    MailDelta operations;
+    MailFormat format;
+};
+MailDeltaDocument mailHtmlDeltaDocument(const QString& html);
 // Every line marked quoted: "blockquote" on plain lines, "mail-quote" on
 // lines that carry a header, list or code block.
 QJsonArray mailQuotedBody(const QJsonArray& operations);

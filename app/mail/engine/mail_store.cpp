@@ -616,16 +616,15 @@ QCoro::Task<MailContent> MailStore::read(QUuid id)
         throw MailSendException(MailSendError::failed);
     // A received body is outside input of any size: it is decoded and read
     // in a worker thread, so the window keeps drawing meanwhile.
-    // It is kept as a delta document, made there too.
     QFuture<MailContent> converting = QtConcurrent::run([bytes = *bytes] {
         MailContent content;
         {
-            const MailDocument document = mailHtmlDocument(EmailFileCalls::bodyText(bytes));
-            content = MailContent{MailDelta::fromJson(document.operations).value_or(MailDelta()), document.format, {}};
+            MailDeltaDocument document = mailHtmlDeltaDocument(EmailFileCalls::bodyText(bytes));
+            content = MailContent{std::move(document.operations), document.format, {}};
         }
-        // Reading a long body freed many times its size (its element
-        // tree, the JSON form): the heap gives that back rather than
-        // keeping it for as long as the program runs.
+        // Reading a long body freed many times its size (its text, its
+        // element tree): the heap gives that back rather than keeping it
+        // for as long as the program runs.
         if (bytes.size() >= mail_store_detail::longBodyBytes)
             giveBackFreeMemory();
         return content;

@@ -32,6 +32,14 @@ QByteArray normal(const QJsonArray& operations)
 
 const QString wrapperStart = QStringLiteral("<div data-mail-format style=\"font-family:Roboto;font-size:16px\">");
 
+// The delta document read from the same HTML equals the JSON form's.
+bool sameAsDelta(const QString& html, const MailDocument& document)
+{
+    const MailDeltaDocument delta = mailHtmlDeltaDocument(html);
+    const std::optional<MailDelta> fromJson = MailDelta::fromJson(document.operations);
+    return fromJson && delta.operations == *fromJson && delta.format == document.format;
+}
+
 } // namespace mail_body_html_test
 
 class MailBodyHtmlTest : public QObject {
@@ -225,6 +233,7 @@ void MailBodyHtmlTest::reader()
     QCOMPARE(mail_body_html_test::normal(document.operations),
              mail_body_html_test::normal(mail_body_html_test::ops(operations)));
     QCOMPARE(int(document.format.numbering), numbering);
+    QVERIFY(mail_body_html_test::sameAsDelta(html, document));
 }
 
 void MailBodyHtmlTest::readerFormat()
@@ -402,6 +411,7 @@ void MailBodyHtmlTest::hostileHtml()
     timer.start();
     const MailDocument document = mailHtmlDocument(html);
     QVERIFY(!document.operations.isEmpty());
+    QVERIFY(mail_body_html_test::sameAsDelta(html, document));
     const QJsonArray pasted = mailPastedBody(html);
     // The written body of what was read reads again.
     QVERIFY(!mailHtmlDocument(mailBodyHtml(document.operations, document.format)).operations.isEmpty());
@@ -445,6 +455,7 @@ void MailBodyHtmlTest::boundedMail()
     QFETCH(bool, nestingMark);
     QFETCH(qsizetype, imageSource);
     const MailDocument document = mailHtmlDocument(html);
+    QVERIFY(mail_body_html_test::sameAsDelta(html, document));
     const QString text = mailBodyText(document.operations);
     const QString mark = QString::fromUtf8(mailNestingCutMark.data(), qsizetype(mailNestingCutMark.size()));
     QCOMPARE(text.contains(mark), nestingMark);
