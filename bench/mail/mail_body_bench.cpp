@@ -63,6 +63,26 @@ void readBody(benchmark::State& state)
 }
 BENCHMARK(readBody)->Unit(benchmark::kMillisecond);
 
+// A received body as the store keeps it, a delta document: made through
+// the JSON form, and straight from the converter's operations.
+void readBodyAsDeltaThroughJson(benchmark::State& state)
+{
+    const QString& html = largeHtml();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MailDelta::fromJson(mailHtmlDocument(html).operations));
+    state.counters["bytes"] = double(html.toUtf8().size());
+}
+BENCHMARK(readBodyAsDeltaThroughJson)->Unit(benchmark::kMillisecond);
+
+void readBodyAsDelta(benchmark::State& state)
+{
+    const QString& html = largeHtml();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(mailHtmlDeltaDocument(html));
+    state.counters["bytes"] = double(html.toUtf8().size());
+}
+BENCHMARK(readBodyAsDelta)->Unit(benchmark::kMillisecond);
+
 // The share of readBody that parsing and copying the tree takes: what is
 // left of readBody is the conversion into editor operations.
 void parseBody(benchmark::State& state)
