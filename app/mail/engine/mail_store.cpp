@@ -10,7 +10,6 @@
 #include "app/mail/engine/mail_first_within.h"
 #include "app/mail/engine/mail_html_reader.h"
 #include "app/mail/engine/mail_typography.h"
-#include "app/platform/free_memory.h"
 #include "app/services/attachment_staging.h"
 
 #include <QPointer>
@@ -24,10 +23,6 @@
 namespace mervanta {
 
 namespace mail_store_detail {
-
-// A body of this much HTML or more gives the heap's free memory back once
-// it is read.
-constexpr qsizetype longBodyBytes = 256 * 1024;
 
 const QList<EmailFolder>& systemFolders()
 {
@@ -617,17 +612,8 @@ QCoro::Task<MailContent> MailStore::read(QUuid id)
     // A received body is outside input of any size: it is decoded and read
     // in a worker thread, so the window keeps drawing meanwhile.
     QFuture<MailContent> converting = QtConcurrent::run([bytes = *bytes] {
-        MailContent content;
-        {
-            MailDeltaDocument document = mailHtmlDeltaDocument(EmailFileCalls::bodyText(bytes));
-            content = MailContent{std::move(document.operations), document.format, {}};
-        }
-        // Reading a long body freed many times its size (its text, its
-        // element tree): the heap gives that back rather than keeping it
-        // for as long as the program runs.
-        if (bytes.size() >= mail_store_detail::longBodyBytes)
-            giveBackFreeMemory();
-        return content;
+        MailDeltaDocument document = mailHtmlDeltaDocument(EmailFileCalls::bodyText(bytes));
+        return MailContent{std::move(document.operations), document.format, {}};
     });
     MailContent content = co_await converting;
     content.attachments = attachmentsOf(id, parts);
