@@ -2,10 +2,11 @@
 // notification provider's entry 5 called on a thread of its own, through
 // the tray notifier, to the desktop's notifications on a session bus (a
 // private dbus-daemon with a notification server of the benchmark's own on
-// another thread). Each call returns once the server has taken the Notify
-// call and answered; the time of a call is what the core thread waits.
-// Prints p50, p95 and the largest of BALLOON_BENCH_CALLS calls (default
-// 500).
+// another thread). Each call returns once its Notify call has left for the
+// bus (the server's answer is taken later on the notifier's thread); the
+// time of a call is what the core thread waits. Prints p50, p95 and the
+// largest of BALLOON_BENCH_CALLS calls (default 500), and fails unless the
+// server took every call.
 
 #include "plugin/notify/desktop_notifications.h"
 #include "plugin/notify/notification_provider.h"
@@ -14,6 +15,7 @@
 #include "tests/support/private_session_bus.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -73,6 +75,12 @@ int main(int argc, char** argv)
         }
     });
     core.join();
+    // The server takes the calls on its own thread, later on a loaded
+    // machine; the answers come to this thread's event loop.
+    QElapsedTimer waited;
+    waited.start();
+    while (server.notifyCalls() < calls && waited.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
     notifier.shutDown();
 
     std::printf("balloon to Notify on the bus, %d calls from a core thread: p50 %.3f ms, p95 %.3f ms, max %.3f ms"
