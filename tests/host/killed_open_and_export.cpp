@@ -35,6 +35,14 @@
 
 using namespace mervanta;
 
+namespace {
+
+// Sealing and writing 64 MiB takes long on a loaded machine; each step
+// waits for its end far beyond that.
+constexpr int kStepLimitMs = 120000;
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
@@ -46,7 +54,8 @@ int main(int argc, char* argv[])
     const QString exportFolder = QFile::decodeName(argv[2]);
     try {
         test::awaitTask(messagingAppInit([]() -> QCoro::Task<AppConfiguration> { co_return test::testConfiguration(); },
-                                         [](ProvidersRegistry) -> QCoro::Task<void> { co_return; }));
+                                         [](ProvidersRegistry) -> QCoro::Task<void> { co_return; }),
+                             kStepLimitMs);
         // A user of its own for each run: the service outlives the runs.
         App::open(test::LocalAccounts::signUp(QStringLiteral("leftovers_%1").arg(::getpid()),
                                               QStringLiteral("Leftovers-Pass-1")));
@@ -55,7 +64,8 @@ int main(int argc, char* argv[])
         // The attachment, stored (sealed) by the core library.
         std::optional<Attachment::Stored> stored;
         for (const Attachment& state :
-             test::LocalAccounts::itemsOf(AttachmentListCalls::save(list, source, EncryptionVersion::scoreV3File))) {
+             test::LocalAccounts::itemsOf(AttachmentListCalls::save(list, source, EncryptionVersion::scoreV3File),
+                                          kStepLimitMs)) {
             if (const Attachment::Stored* ready = state.stored())
                 stored = *ready;
         }
@@ -67,7 +77,8 @@ int main(int argc, char* argv[])
 
         // "Open attachment": the decrypted copy for the default program.
         test::FakeDesktopFiles desktop;
-        test::awaitTask(openAttachmentExternally(stored->metadata.name, QByteArray("%PDF-1.4 opened copy")));
+        test::awaitTask(openAttachmentExternally(stored->metadata.name, QByteArray("%PDF-1.4 opened copy")),
+                        kStepLimitMs);
         std::printf("staged %s\n", qPrintable(desktop.openedFiles.value(0)));
         std::fflush(stdout);
 
@@ -94,7 +105,7 @@ int main(int argc, char* argv[])
         static const AppLocalizationsEn english;
         AttachmentExporter exporter({preferences, prompts, exportSource, sheets,
                                      []() -> const AppLocalizations& { return english; }, &journal});
-        test::awaitTask(exporter.exportAttachment(*stored, false, true));
+        test::awaitTask(exporter.exportAttachment(*stored, false, true), kStepLimitMs);
         QTimer::singleShot(20000, &app, [&app] { app.exit(3); });
         const int code = app.exec();
         watching = false;

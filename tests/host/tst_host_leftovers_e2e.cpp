@@ -88,7 +88,7 @@ private slots:
         QProcess killed;
         killed.setProcessEnvironment(helperEnv);
         killed.start(QStringLiteral(MERVANTA_KILLED_OPEN_AND_EXPORT), {source, exports});
-        QVERIFY(killed.waitForFinished(scaledWait(120000)));
+        QVERIFY(killed.waitForFinished(scaledWait(240000)));
         const QByteArray output = killed.readAllStandardOutput() + killed.readAllStandardError();
         QVERIFY2(killed.exitStatus() == QProcess::CrashExit, output.constData());
 
@@ -113,7 +113,7 @@ private slots:
         // The program starts on that profile.
         HostProcess app(profile, root.service(), env);
         app.start();
-        QVERIFY2(!app.waitForEvent(QStringLiteral("screen_push|/splash|")).isEmpty(), app.output().constData());
+        QVERIFY2(!app.waitForEvent(QStringLiteral("screen_push|/splash|"), 120000).isEmpty(), app.output().constData());
 
         // No copy or temporary file is left, and no file of the profile, the
         // temporary folder or the export folder names the file or holds its

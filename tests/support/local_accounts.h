@@ -68,12 +68,13 @@ public:
         return *made;
     }
 
-    // Every item of a stream that ends; its error is rethrown.
+    // Every item of a stream that ends (within timeoutMs, scaled as
+    // spinUntil's); its error is rethrown.
     template <typename T>
-    static QList<T> itemsOf(Stream<T> stream)
+    static QList<T> itemsOf(Stream<T> stream, int timeoutMs = 10000)
     {
         StreamProbe<T> probe(std::move(stream));
-        if (!probe.waitDone()) {
+        if (!probe.waitDone(timeoutMs)) {
             throw std::runtime_error("the stream did not end");
         }
         if (probe.error()) {
