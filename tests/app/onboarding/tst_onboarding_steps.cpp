@@ -23,6 +23,9 @@ namespace {
 
 const QString kNoService = QStringLiteral("https://no-service.invalid");
 const QString kUnknownState = QStringLiteral("An unknown error occurred. Please try again.");
+// What a step may take (a sign-in opens and may rebuild the database) on a
+// loaded machine, far beyond it.
+const int kWaitMs = scaledTimeout(60000);
 
 struct Sheet {
     bool success = false;
@@ -196,7 +199,7 @@ private slots:
         signIn->signIn(QStringLiteral(" back_to_default "), QStringLiteral(" Secret-1 "), kNoService);
         QVERIFY(signIn->busy());
         signIn->signIn(QStringLiteral("back_to_default"), QStringLiteral("Secret-1"), kNoService);
-        QTRY_COMPARE(router->location(), QStringLiteral("/conversations"));
+        QTRY_COMPARE_WITH_TIMEOUT(router->location(), QStringLiteral("/conversations"), kWaitMs);
         QCOMPARE(events(QStringLiteral("sign_in_attempted|sign_in|")).size(), 1);
         QCOMPARE(App::state(), AppState::open);
         QVERIFY(CoreService::instance().servicesReady());
@@ -210,7 +213,7 @@ private slots:
         control({{"cmd", "corrupt_next_open"}});
         auto signIn = open<SignInState>(QStringLiteral("/sign-in"));
         signIn->signIn(QStringLiteral("corrupted_once"), QStringLiteral("Secret-1"), QString());
-        QTRY_COMPARE(router->location(), QStringLiteral("/conversations"));
+        QTRY_COMPARE_WITH_TIMEOUT(router->location(), QStringLiteral("/conversations"), kWaitMs);
         QCOMPARE(events(QStringLiteral("corrupted_database_recovered|sign_in|")).size(), 1);
         QCOMPARE(App::state(), AppState::open);
     }
@@ -236,7 +239,7 @@ private slots:
             control({{"cmd", "service_outcome"}, {"operation", "signin"}, {"outcome", outcome}});
         auto signIn = open<SignInState>(QStringLiteral("/sign-in"));
         signIn->signIn(user, password, QString());
-        QTRY_VERIFY(!signIn->busy());
+        QTRY_VERIFY_WITH_TIMEOUT(!signIn->busy(), kWaitMs);
         QCOMPARE(sheets.size(), 1);
         QVERIFY(!sheets.first().success);
         QCOMPARE(sheets.first().text, sheet);
@@ -276,7 +279,7 @@ private slots:
         bool wasBusy = false;
         connect(signIn.get(), &OnboardingPageState::busyChanged, this, [&] { wasBusy = wasBusy || signIn->busy(); });
         signIn->sendPasswordReset(QStringLiteral(" %1 ").arg(alias), privateServer, kNoService);
-        QTRY_COMPARE(sheets.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(sheets.size(), 1, kWaitMs);
         QCOMPARE(sheets.first().success, success);
         QCOMPARE(sheets.first().text, sheet);
         QVERIFY(!signIn->busy());
@@ -301,7 +304,7 @@ private slots:
         username->setInviteCodeShown(false);
         username->continueStep(QStringLiteral("anon_user1"), QStringLiteral("AB"), kNoService);
         QVERIFY(username->loading());
-        QTRY_COMPARE(router->location(), QStringLiteral("/sign-up-password"));
+        QTRY_COMPARE_WITH_TIMEOUT(router->location(), QStringLiteral("/sign-up-password"), kWaitMs);
         QVERIFY(!username->loading());
         const QVariantMap extras = extrasOfTop(*router);
         QCOMPARE(extras.value("api").toString(), QString());
@@ -334,7 +337,7 @@ private slots:
         password->createAccount(QStringLiteral(" Secret-2 "), QStringLiteral(" Secret-2 "));
         QVERIFY(password->busy());
         password->createAccount(QStringLiteral(" Secret-2 "), QStringLiteral(" Secret-2 "));
-        QTRY_COMPARE(router->location(), QStringLiteral("/conversations"));
+        QTRY_COMPARE_WITH_TIMEOUT(router->location(), QStringLiteral("/conversations"), kWaitMs);
         QCOMPARE(events(QStringLiteral("sign_up_attempted|sign_up_password|")).size(), 1);
         QCOMPARE(App::state(), AppState::open);
         QVERIFY(events(QStringLiteral("corrupted_database_recovered")).isEmpty());
@@ -359,7 +362,7 @@ private slots:
                                  {"inviteCode", ""}, {"email", ""}, {"username", "outcome_user"}};
         auto password = open<SignUpPasswordState>(QStringLiteral("/sign-up-password"), extras);
         password->createAccount(QStringLiteral("Secret-1"), QStringLiteral("Secret-1"));
-        QTRY_VERIFY(!password->busy());
+        QTRY_VERIFY_WITH_TIMEOUT(!password->busy(), kWaitMs);
         QCOMPARE(lastSheet(), sheet);
         QCOMPARE(router->location(), QStringLiteral("/sign-up-password"));
     }
@@ -387,12 +390,12 @@ private slots:
         email->continueToUsername(QStringLiteral("not-an-address"));
         QCOMPARE(email->fieldErrors().value("email").toString(), QStringLiteral("Enter a valid email address"));
         email->continueToUsername(QStringLiteral(" Taken@example.com "));
-        QTRY_VERIFY(!email->busy());
+        QTRY_VERIFY_WITH_TIMEOUT(!email->busy(), kWaitMs);
         QCOMPARE(lastSheet(), QStringLiteral("Email address is already in use"));
         QCOMPARE(router->location(), QStringLiteral("/sign-up-email"));
 
         email->continueToUsername(QStringLiteral(" new@example.com "));
-        QTRY_COMPARE(router->location(), QStringLiteral("/sign-up-email-username"));
+        QTRY_COMPARE_WITH_TIMEOUT(router->location(), QStringLiteral("/sign-up-email-username"), kWaitMs);
         QCOMPARE(extrasOfTop(*router).value("email").toString(), QStringLiteral(" new@example.com "));
         QCOMPARE(extrasOfTop(*router).value("inviteCode").toString(), QStringLiteral("AB"));
 
@@ -403,10 +406,10 @@ private slots:
                 [this](bool success, const QString& text) { sheets.append({success, text}); });
         QCOMPARE(username->mode(), SignUpUsernameState::Mode::email);
         username->continueStep(QStringLiteral("taken_name"), QString(), QString());
-        QTRY_VERIFY(!username->loading());
+        QTRY_VERIFY_WITH_TIMEOUT(!username->loading(), kWaitMs);
         QCOMPARE(lastSheet(), QStringLiteral("Username is already in use"));
         username->continueStep(QStringLiteral("mail_user"), QString(), QString());
-        QTRY_COMPARE(router->location(), QStringLiteral("/sign-up-password"));
+        QTRY_COMPARE_WITH_TIMEOUT(router->location(), QStringLiteral("/sign-up-password"), kWaitMs);
         QCOMPARE(extrasOfTop(*router), (QVariantMap{{"firstName", " Jo "}, {"lastName", "Doe"}, {"api", ""},
                                                      {"inviteCode", "AB"}, {"email", " new@example.com "},
                                                      {"username", "mail_user"}}));
@@ -425,7 +428,7 @@ private slots:
             const qsizetype before = depth();
             const int logged = continues();
             press();
-            QTRY_COMPARE(router->location(), next);
+            QTRY_COMPARE_WITH_TIMEOUT(router->location(), next, kWaitMs);
             QCOMPARE(depth(), before + 1);
             QCOMPARE(continues(), logged + 1);
             press();
@@ -463,7 +466,7 @@ private slots:
         QVERIFY(!username->formShown());
         QSignalSpy formShown(username.get(), &SignUpUsernameState::formShownChanged);
         username->start();
-        QTRY_COMPARE(router->location(), QStringLiteral("/conversations"));
+        QTRY_COMPARE_WITH_TIMEOUT(router->location(), QStringLiteral("/conversations"), kWaitMs);
         QCOMPARE(formShown.count(), 0);
     }
 
@@ -474,7 +477,7 @@ private slots:
         bool focused = false;
         connect(username.get(), &SignUpUsernameState::focusUsername, this, [&focused] { focused = true; });
         username->start();
-        QTRY_VERIFY(username->formShown());
+        QTRY_VERIFY_WITH_TIMEOUT(username->formShown(), kWaitMs);
         QVERIFY(focused);
         QCOMPARE(router->location(), QStringLiteral("/sign-up-choose-username"));
 
@@ -485,7 +488,7 @@ private slots:
         QCOMPARE(set.last(), SetAliasResult::success);
         username->continueStep(QStringLiteral("another_name"), QString(), QString());
         QVERIFY(username->loading());
-        QTRY_COMPARE(router->location(), QStringLiteral("/conversations"));
+        QTRY_COMPARE_WITH_TIMEOUT(router->location(), QStringLiteral("/conversations"), kWaitMs);
         QCOMPARE(events(QStringLiteral("continue|sign_up_choose_username|")).size(), 1);
     }
 
@@ -495,9 +498,9 @@ private slots:
         LocalAccounts::signUp(QStringLiteral("someone_else"), QStringLiteral("Secret-1"));
         auto username = open<SignUpUsernameState>(QStringLiteral("/sign-up-choose-username"));
         username->start();
-        QTRY_VERIFY(username->formShown());
+        QTRY_VERIFY_WITH_TIMEOUT(username->formShown(), kWaitMs);
         username->continueStep(QStringLiteral("someone_else"), QString(), QString());
-        QTRY_VERIFY(!username->loading());
+        QTRY_VERIFY_WITH_TIMEOUT(!username->loading(), kWaitMs);
         QCOMPARE(lastSheet(), QStringLiteral("Username is already in use"));
         QCOMPARE(router->location(), QStringLiteral("/sign-up-choose-username"));
     }
@@ -521,7 +524,7 @@ private slots:
 
         // Cancelled: idle again, nothing said.
         choice->registerWithGoogle();
-        QTRY_VERIFY(!choice->busy());
+        QTRY_VERIFY_WITH_TIMEOUT(!choice->busy(), kWaitMs);
         QVERIFY(sheets.isEmpty());
 
         google.account = GoogleSignIn::Account{QStringLiteral("g@example.com"), QStringLiteral("token-1")};
@@ -531,11 +534,11 @@ private slots:
         QVERIFY(choice->busy());
         choice->registerAnonymously();
         QCOMPARE(router->location(), QStringLiteral("/sign-up-choice"));
-        QTRY_VERIFY(!choice->busy());
+        QTRY_VERIFY_WITH_TIMEOUT(!choice->busy(), kWaitMs);
         QCOMPARE(lastSheet(), QStringLiteral("User not active yet"));
 
         choice->registerWithGoogle();
-        QTRY_COMPARE(router->location(), QStringLiteral("/sign-up-choose-username"));
+        QTRY_COMPARE_WITH_TIMEOUT(router->location(), QStringLiteral("/sign-up-choose-username"), kWaitMs);
         QCOMPARE(App::state(), AppState::open);
         GoogleSignIn::install(nullptr);
         GoogleSignIn::setClientId({});
