@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <utility>
 
 using namespace wide_layout;
 using mervanta::test::FakeNotificationServer;
@@ -447,16 +448,30 @@ private slots:
         QVERIFY(ann.click(QPoint(640, 300)));
         // (The block slides in: it is pressed once two grabs place it alike.)
         std::optional<QPoint> hangUp;
-        QVERIFY(eventually(
-            [&] {
-                const std::optional<QPoint> before = hangUp;
-                hangUp = hangUpIn(ann.grab(shot("nick-ann-back")));
-                return hangUp.has_value() && before == hangUp;
-            },
-            scaledWait(10000)));
+        const auto placeHangUp = [&] {
+            hangUp.reset();
+            return eventually(
+                [&] {
+                    const std::optional<QPoint> before = hangUp;
+                    hangUp = hangUpIn(ann.grab(shot("nick-ann-back")));
+                    return hangUp.has_value() && before == hangUp;
+                },
+                scaledWait(10000));
+        };
+        QVERIFY(placeHangUp());
+        // The controls hide again on the timer: where the grabs outlast it on
+        // a loaded machine, the press on the disc only brings them back, and
+        // they are brought back and placed again.
         const EventMark ending(annApp);
-        QVERIFY(ann.click(*hangUp));
-        QVERIFY2(!ending.waitFor({"call_ended|"}).isEmpty(), qPrintable(ending.since()));
+        bool again = false;
+        QVERIFY2(ending.repeatUntil(
+                     [&] {
+                         if (std::exchange(again, true) && !(ann.click(QPoint(640, 300)) && placeHangUp()))
+                             return false;
+                         return ann.click(*hangUp);
+                     },
+                     {"call_ended|"}, 3, 20000),
+                 qPrintable(ending.since()));
 
         QVERIFY2(!annApp.output().contains("QML"), annApp.output().constData());
         QVERIFY2(!benApp.output().contains("QML"), benApp.output().constData());
