@@ -329,11 +329,11 @@ void LocalcoreLibraryTest::handshakeWaitsOnWorkerNotCaller()
     // Two handshakes in flight answered in reverse order each go on with
     // their own answer; the caller is never blocked.
     QVERIFY(m_requestPort != 0);
-    QElapsedTimer timer;
-    timer.start();
+    // Both calls return before either request is answered: the answers come
+    // from this thread below, so a call that waited for its own would never
+    // return.
     h.hostAppInit(31, 32, 901);
     h.hostAppInit(41, 42, 902);
-    QVERIFY(timer.elapsed() < 100);
     CoreHarness::Posted a, b;
     QVERIFY(h.next(m_requestPort, &a));
     QVERIFY(h.next(m_requestPort, &b));

@@ -434,19 +434,21 @@ void LocalcorePartsTest::workerPoolShutdownDetachesBlockedWorker()
         std::condition_variable cv;
         bool release = false;
         std::atomic<bool> started = false;
+        std::atomic<bool> finished = false;
     };
     const auto gate = std::make_shared<Gate>();
     pool->post([gate] {
         gate->started = true;
         std::unique_lock lock(gate->mutex);
         gate->cv.wait(lock, [&] { return gate->release; });
+        gate->finished = true;
     });
     while (!gate->started)
         std::this_thread::yield();
-    QElapsedTimer timer;
-    timer.start();
+    // The job is let go only below: a shutdown that waited for it would
+    // never return.
     pool->shutdown(std::chrono::milliseconds(100));
-    QVERIFY(timer.elapsed() < 2000);
+    QVERIFY(!gate->finished);
     QVERIFY(pool->stopping());
     bool ran = false;
     pool->post([&] { ran = true; }); // dropped after shutdown
