@@ -813,6 +813,9 @@ private slots:
         QVERIFY(m_window.key(QStringLiteral("Return")));
         QVERIFY2(!app().waitForEvent(QStringLiteral("call_initiated|")).isEmpty(),
                  qPrintable(app().events().mid(std::max<qsizetype>(0, app().events().size() - 15)).join(QLatin1Char('\n'))));
+        std::optional<Node> focused;
+        QVERIFY2(controlHasFocus(focused), qPrintable(QStringLiteral("no control of the call screen has the focus: ") +
+                                                      (focused ? focused->toString() : QStringLiteral("none"))));
         QVERIFY2(!m_ben->waitForEvent(QStringLiteral("call_ringing|")).isEmpty(),
                  qPrintable(app().events().filter(QStringLiteral("call")).join(QLatin1Char('\n'))));
         m_lookAtBen = true;
@@ -935,6 +938,19 @@ private slots:
         }));
     }
 
+    // Whether a control that shows has the keyboard focus (what has it, in
+    // `focused`), waiting a while for it.
+    bool controlHasFocus(std::optional<Node>& focused)
+    {
+        return eventually(
+            [&] {
+                const QList<QByteArray> lines = reader({QStringLiteral("focused")});
+                focused = lines.isEmpty() ? std::nullopt : nodeOf(lines.first());
+                return focused && focused->is("showing") && isControl(*focused);
+            },
+            scaledWait(10000));
+    }
+
     // The name of the control the focus moved to after `key`.
     QString focusAfter(const QString& key)
     {
@@ -984,6 +1000,61 @@ private slots:
         checkTree(QStringLiteral("contact profile"), *nodes);
         for (const Node& node : *nodes)
             QVERIFY2(!(node.is("showing") && node.name == QLatin1String("Type a message...")), qPrintable(node.toString()));
+    }
+
+    // Ben's profile by the keyboard: Tab goes through its controls, each
+    // showing its focus; Favorite tells whether it is on. Chat opens his
+    // chat with the message field in focus, and a Tab round there stops
+    // only on controls inside the window.
+    void contactProfileByKeyboard()
+    {
+        const std::optional<QList<Node>> nodes = treeShowing(QStringLiteral("page tab"), QStringLiteral("Contact Profile"));
+        QVERIFY(nodes);
+        const auto favorite = std::find_if(nodes->begin(), nodes->end(), [](const Node& node) {
+            return node.is("showing") && node.name == QLatin1String("Favorite");
+        });
+        QVERIFY(favorite != nodes->end());
+        // An on/off control: a reader tells whether it is on.
+        QVERIFY2(favorite->role == QLatin1String("check box") || favorite->role == QLatin1String("toggle button"),
+                 qPrintable(favorite->toString()));
+        QList<Node> profileStops;
+        for (const Node& stop : tabStops(*nodes)) {
+            if (stop.extents.left() >= m_paneEdge)
+                profileStops << stop;
+        }
+        QVERIFY(profileStops.size() > 5);
+        QVERIFY(!reader({QStringLiteral("focus"), profileStops.first().role, profileStops.first().name}).join().isEmpty());
+        const QList<Node> visited = pressed(QStringLiteral("Tab"), int(profileStops.size()) - 1, true);
+        QSet<QString> reached{profileStops.first().path};
+        for (const Node& node : visited)
+            reached.insert(node.path);
+        QStringList missed;
+        for (const Node& stop : profileStops) {
+            if (!reached.contains(stop.path))
+                missed << stop.toString();
+        }
+        QVERIFY2(missed.isEmpty(), qPrintable(QStringLiteral("never reached:\n") + missed.join(QLatin1Char('\n'))));
+        checkFocusShows(visited, visited.size(), *nodes, root.profile("shots"));
+        if (QTest::currentTestFailed())
+            return;
+        m_reached << QStringLiteral("contact profile (Tab): %1 of %1").arg(profileStops.size());
+
+        QVERIFY(!reader({QStringLiteral("focus"), QStringLiteral("push button"), QStringLiteral("Chat")}).join().isEmpty());
+        QVERIFY(m_window.key(QStringLiteral("Return")));
+        const std::optional<QList<Node>> chat = treeShowing(QStringLiteral("text"), QStringLiteral("Type a message..."));
+        QVERIFY2(chat, "Chat opened no chat");
+        QVERIFY2(eventually([&] { return reader({QStringLiteral("focused")}).join().contains("Type a message..."); },
+                            scaledWait(10000)),
+                 "the message field has no focus");
+        QRect frame;
+        for (const Node& node : *chat) {
+            if (node.role == QLatin1String("frame") && node.is("showing"))
+                frame = node.extents;
+        }
+        const QList<Node> round = pressed(QStringLiteral("Tab"), int(tabStops(*chat).size()) + 2);
+        for (const Node& node : round)
+            QVERIFY2(node.is("showing") && frame.intersects(node.extents),
+                     qPrintable(QStringLiteral("Tab stopped outside the window: ") + node.toString()));
     }
 
     void settings()
@@ -1357,6 +1428,10 @@ private slots:
         const std::optional<QList<Node>> nodes = treeShowing(QStringLiteral("push button"), QStringLiteral("15"));
         QVERIFY(nodes);
         checkTree(QStringLiteral("calendar"), *nodes);
+        // The mail page's composer, hidden now, keeps no focus (what is
+        // typed would go there): a control of the calendar has it.
+        std::optional<Node> focused;
+        QVERIFY2(controlHasFocus(focused), qPrintable(focused ? focused->toString() : QStringLiteral("no focus")));
         QSet<QString> pluses;
         int plusCount = 0;
         for (const Node& node : *nodes) {
@@ -1429,6 +1504,13 @@ private slots:
         QVERIFY(m_window.type(QStringLiteral("1357")));
         QVERIFY(m_window.key(QStringLiteral("Return")));
         QVERIFY2(treeShowing(QStringLiteral("page tab"), QStringLiteral("PIN Lock Settings")), "the PIN did not unlock");
+    }
+
+    // Unlocked, a control of the page in front has the focus.
+    void focusAfterUnlocking()
+    {
+        std::optional<Node> focused;
+        QVERIFY2(controlHasFocus(focused), qPrintable(focused ? focused->toString() : QStringLiteral("no focus")));
     }
 };
 

@@ -20,6 +20,8 @@ Item {
     readonly property real controlsShift: video && !call.controlsVisible ? 1 : 0
 
     objectName: "callScreen"
+    // Opened (or back in front), its first control takes the keyboard focus.
+    StackView.onActivated: backControl.forceActiveFocus()
 
     function text(key) {
         return key !== "" && Tr[key] !== undefined ? Tr[key] : ""
@@ -686,6 +688,7 @@ Item {
 
         // The back control: the call goes on.
         Column {
+            id: backControl
             objectName: "callBackButton"
             x: 8
             y: 12

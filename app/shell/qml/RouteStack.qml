@@ -69,7 +69,58 @@ StackView {
         }
     }
 
-    onBusyChanged: release()
+    // The keyboard focus left on something that no longer shows (a page
+    // popped, covered or in a branch hidden, the lock page gone), or on the
+    // page in front itself rather than a control of it (a page just pushed),
+    // moves to that page's control that had it last, else its first control.
+    function settleFocus() {
+        const page = stack.currentItem
+        const window = stack.Window.window
+        if (!page || !window || !stack.visible || stack.busy)
+            return
+        const focused = window.activeFocusItem
+        if (focused && focused !== window.contentItem && focused !== stack && focused !== page && focused.visible)
+            return
+        page.forceActiveFocus()
+        const now = window.activeFocusItem
+        if (now && now !== page && now.visible)
+            return
+        const first = stack.firstControl(page)
+        if (first)
+            first.forceActiveFocus()
+    }
+
+    // The first control in `item` that Tab stops at, in the items' order.
+    function firstControl(item: Item): Item {
+        const children = item ? item.children : []
+        for (let i = 0; i < children.length; ++i) {
+            const child = children[i]
+            if (!child || !child.visible || !child.enabled)
+                continue
+            if (child.activeFocusOnTab)
+                return child
+            const inner = stack.firstControl(child)
+            if (inner)
+                return inner
+        }
+        return null
+    }
+
+    // After the frame's changes. Qt.callLater is called through a name:
+    // the linter of Qt 6.4 takes it for a property.
+    function settleFocusLater() {
+        const later = Qt.callLater
+        later(stack.settleFocus)
+    }
+
+    onBusyChanged: {
+        release()
+        if (!busy)
+            stack.settleFocusLater()
+    }
+    onCurrentItemChanged: stack.settleFocusLater()
+    // Shown again (its branch in front again).
+    onVisibleChanged: if (visible) stack.settleFocusLater()
 
     Connections {
         target: stack.navigator

@@ -67,32 +67,43 @@ std::optional<QPoint> centreOf(const QImage& image, const QRect& area, const Mat
     return found.centre;
 }
 
-// The centre of the rows of `area` that hold more than `minimum` matching
-// pixels each: a control filled with the colour, without the thin lines or
-// letters of that colour around it.
+// The centre of the tallest band of consecutive rows of `area` that hold
+// more than `minimum` matching pixels each, when it is at least six rows
+// high: a control filled with the colour, not the thin lines of that colour
+// around it (a focused field's frame, the drop hint's border) nor letters.
 template <typename Matches>
 std::optional<QPoint> filledRowsCentre(const QImage& image, const QRect& area, const Matches& matches, int minimum)
 {
+    struct Band {
+        int rows = 0;
+        qint64 sumX = 0;
+        qint64 sumY = 0;
+        qint64 count = 0;
+    };
     const QRect inside = area.intersected(image.rect());
-    qint64 sumX = 0;
-    qint64 sumY = 0;
-    qint64 count = 0;
-    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+    Band best;
+    Band band;
+    for (int y = inside.top(); y <= inside.bottom() + 1; ++y) {
         int inRow = 0;
         qint64 rowX = 0;
-        for (int x = inside.left(); x <= inside.right(); ++x) {
+        for (int x = inside.left(); y <= inside.bottom() && x <= inside.right(); ++x) {
             if (matches(image.pixelColor(x, y))) {
                 ++inRow;
                 rowX += x;
             }
         }
         if (inRow > minimum) {
-            sumX += rowX;
-            sumY += qint64(y) * inRow;
-            count += inRow;
+            ++band.rows;
+            band.sumX += rowX;
+            band.sumY += qint64(y) * inRow;
+            band.count += inRow;
+            continue;
         }
+        if (band.rows > best.rows)
+            best = band;
+        band = Band();
     }
-    if (count == 0)
+    if (best.rows < 6)
         return std::nullopt;
-    return QPoint(int(sumX / count), int(sumY / count));
+    return QPoint(int(best.sumX / best.count), int(best.sumY / best.count));
 }

@@ -33,6 +33,9 @@ AdaptiveScaffold {
             chat.leave()
     }
     onCallRequested: chat.call()
+    // In front (opened, or back from a page over it): the message field
+    // takes the keyboard focus, so that what is typed goes into it.
+    StackView.onActivated: inputBar.focusField()
     // Escape and the platform's back keys: an edit or a reply ends first.
     Component.onCompleted: page.route.setBackHandler(() => chat.keepOnBack())
     Component.onDestruction: if (page.route) page.route.setBackHandler(undefined)

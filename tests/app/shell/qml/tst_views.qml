@@ -127,6 +127,37 @@ Item {
             tryVerify(() => topItem(app) && topItem(app).route.name === "/licensing")
         }
 
+        // Whether a control of `page` that shows has the keyboard focus.
+        function focusIn(page) {
+            const focused = root.Window.activeFocusItem
+            if (!focused || !focused.visible || focused === page)
+                return false
+            for (let item = focused; item; item = item.parent) {
+                if (item === page)
+                    return true
+            }
+            return false
+        }
+
+        // The page in front has the keyboard focus on a control that shows:
+        // a page opened, the lock page over it, and the page below again once
+        // unlocked; the covered page keeps none.
+        function test_focusFollowsThePageInFront() {
+            const app = createApp()
+            router.go("/licensing")
+            tryVerify(() => topItem(app) && topItem(app).route && topItem(app).route.location === "/licensing")
+            const page = topItem(app)
+            tryVerify(() => focusIn(page), 5000, "no control of the opened page has the focus")
+            router.push("/pin-lock")
+            tryVerify(() => topItem(app) && topItem(app).route.isLockPage)
+            const lock = topItem(app)
+            tryVerify(() => focusIn(lock), 5000, "no control of the lock page has the focus")
+            verify(!focusIn(page))
+            lock.route.unlock()
+            tryVerify(() => topItem(app) === page)
+            tryVerify(() => focusIn(page), 5000, "no control of the page has the focus after unlocking")
+        }
+
         function test_blurWhileAwayWithPin() {
             const app = createApp()
             router.go("/licensing")
