@@ -95,32 +95,18 @@ ColumnLayout {
             }
         }
 
+        // Laid out from the left in the order Tab takes them, the whole row
+        // at the right edge.
         Flow {
             objectName: "mailActions"
             Layout.alignment: Qt.AlignRight | Qt.AlignTop
-            Layout.fillWidth: !view.sideBySide
-            layoutDirection: Qt.RightToLeft
             spacing: 0
 
             MailIconButton {
-                objectName: "mailChatWithSender"
-                visible: view.mail.chat
-                iconName: "chat_bubble"
-                tip: Tr.mailChatWithSender
-                onClicked: view.chatRequested(view.mail.senderAddress)
-            }
-            MailIconButton {
-                objectName: "mailCall"
-                visible: view.mail.call
-                iconName: "phone"
-                tip: Tr.call
-                onClicked: view.callRequested(view.mail.id)
-            }
-            MailIconButton {
-                objectName: "mailForward"
-                iconName: "arrow_forward"
-                tip: Tr.forward
-                onClicked: view.readerState.forward(view.mail.id)
+                objectName: "mailReply"
+                glyph: "\u21b6"
+                tip: Tr.reply
+                onClicked: view.readerState.reply(view.mail.id)
             }
             MailIconButton {
                 objectName: "mailReplyAll"
@@ -130,10 +116,24 @@ ColumnLayout {
                 onClicked: view.readerState.replyAll(view.mail.id)
             }
             MailIconButton {
-                objectName: "mailReply"
-                glyph: "\u21b6"
-                tip: Tr.reply
-                onClicked: view.readerState.reply(view.mail.id)
+                objectName: "mailForward"
+                iconName: "arrow_forward"
+                tip: Tr.forward
+                onClicked: view.readerState.forward(view.mail.id)
+            }
+            MailIconButton {
+                objectName: "mailCall"
+                visible: view.mail.call
+                iconName: "phone"
+                tip: Tr.call
+                onClicked: view.callRequested(view.mail.id)
+            }
+            MailIconButton {
+                objectName: "mailChatWithSender"
+                visible: view.mail.chat
+                iconName: "chat_bubble"
+                tip: Tr.mailChatWithSender
+                onClicked: view.chatRequested(view.mail.senderAddress)
             }
         }
     }
@@ -205,9 +205,16 @@ ColumnLayout {
 
                 objectName: "mailAttachmentTile"
                 width: Math.min(360, view.width)
+                // A stop of Tab; a tap leaves the focus where it was.
+                focusPolicy: Qt.TabFocus
                 text: (modelData.image ? "\ud83d\uddbc " : "\ud83d\udcc4 ") + modelData.name + "  " + modelData.size
                 Accessible.name: modelData.name
                 onClicked: attachmentFiles.open(tile.modelData.attachment)
+
+                FocusRing {
+                    gap: -2
+                    shown: tile.visualFocus
+                }
 
                 // Dragged out of the window as a file.
                 DragHandler {

@@ -50,6 +50,26 @@ Item {
         }
     }
 
+    // One mail with every action and two attachments, as the reader state
+    // gives it, its body not to be had.
+    Component {
+        id: messageComponent
+        MailMessageView {
+            width: 700
+            readerState: MailReaderState {}
+            mail: ({
+                id: "m1", own: false, senderAddress: "ann@x.org", senderLabel: "Ann",
+                person: { address: "ann@x.org", displayName: "Ann", pictureSource: "" },
+                time: "9:00", preview: "", fields: [], replyAll: true, chat: true, call: true,
+                state: "failed", body: [], format: {},
+                attachments: [
+                    { name: "plan.pdf", size: "1 KB", image: false, attachment: {} },
+                    { name: "photo.png", size: "2 KB", image: true, attachment: {} }
+                ]
+            })
+        }
+    }
+
     Component {
         id: rowComponent
         MailRow {
@@ -263,6 +283,34 @@ Item {
             const other = view.itemAtIndex(0)
             verify(mailHost.pressAccessibly(other))
             compare(pane.listState.openKey, other.rowKey)
+        }
+
+        // A mail's controls take Tab from the left: the actions as they
+        // stand in their row, then each attachment and Export all, each
+        // showing its focus.
+        function test_mailControlsInTabOrder() {
+            const view = createTemporaryObject(messageComponent, root)
+            waitForRendering(view)
+            const first = tabUntil((item) => item.objectName === "mailReply", 10)
+            verify(first !== null, "Tab never reached Reply")
+            verify(ringShown(first), "Reply shows no focus")
+            const reached = [first]
+            for (let i = 0; i < 7; ++i) {
+                keyClick(Qt.Key_Tab)
+                reached.push(focused())
+                verify(ringShown(focused()), focused().objectName + " shows no focus")
+            }
+            compare(reached.map((item) => item.objectName === "mailAttachmentTile" ? item.Accessible.name
+                                                                                     : item.objectName),
+                    ["mailReply", "mailReplyAll", "mailForward", "mailCall", "mailChatWithSender",
+                     "plan.pdf", "photo.png", "mailExportAll"])
+            for (let i = 1; i < 5; ++i) {
+                verify(reached[i].mapToItem(view, 0, 0).x > reached[i - 1].mapToItem(view, 0, 0).x,
+                       reached[i].objectName + " stands left of the action before it")
+            }
+            // The actions keep to the right edge.
+            const chat = reached[4]
+            verify(chat.mapToItem(view, chat.width, 0).x > view.width - 2)
         }
 
         // Expanding a thread unfolds its mails below it over 200 ms and
