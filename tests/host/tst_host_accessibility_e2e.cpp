@@ -1136,6 +1136,23 @@ private slots:
         QCOMPARE(field->text, QStringLiteral("It froze"));
     }
 
+    // The theme dialog, opened by Enter on its row, puts the focus on a
+    // choice; Escape closes it and the row has the focus again.
+    void themeDialog()
+    {
+        QVERIFY(!reader({QStringLiteral("focus"), QStringLiteral("push button"), QStringLiteral("Theme")})
+                     .join()
+                     .isEmpty());
+        QVERIFY(m_window.key(QStringLiteral("Return")));
+        QVERIFY2(eventually([&] { return reader({QStringLiteral("focused")}).join().contains("radio button"); },
+                            scaledWait(10000)),
+                 "Enter on Theme opened no dialog with a choice in focus");
+        QVERIFY(m_window.key(QStringLiteral("Escape")));
+        QVERIFY2(eventually([&] { return reader({QStringLiteral("focused")}).join().contains("\"Theme\""); },
+                            scaledWait(10000)),
+                 "the Theme row did not have the focus back");
+    }
+
     // The language dialog, opened by Enter on its row: Tab goes down the
     // languages, each scrolled into view as it comes; Escape closes it and
     // the row has the focus again.

@@ -38,6 +38,20 @@ Dialog {
     // that opens it) has it back when the dialog closes.
     property Item opener: null
     onAboutToShow: dialog.opener = dialog.parent ? dialog.parent.Window.activeFocusItem : null
+    // Opened, the chosen entry (else the first) has the keyboard; its ring
+    // shows when the dialog was opened from the keyboard: from a control
+    // showing its focus, or from an item that only Tab gives the focus to.
+    onOpened: {
+        const chosen = dialog.choices.findIndex((choice) => choice.value === dialog.selectedValue)
+        const index = Math.max(0, chosen)
+        choiceList.positionViewAtIndex(index, ListView.Contain)
+        const item = choiceList.itemAtIndex(index)
+        const opener = dialog.opener
+        const byKeyboard = opener !== null && (opener.visualFocus === true
+                                               || (opener.visualFocus === undefined && opener.activeFocusOnTab))
+        if (item)
+            item.forceActiveFocus(byKeyboard ? Qt.TabFocusReason : Qt.OtherFocusReason)
+    }
     onClosed: {
         if (dialog.opener && dialog.opener.visible)
             dialog.opener.forceActiveFocus(Qt.TabFocusReason)
@@ -56,6 +70,8 @@ Dialog {
     }
 
     ListView {
+        id: choiceList
+
         objectName: "choiceList"
         anchors.fill: parent
         clip: true

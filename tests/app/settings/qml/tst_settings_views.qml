@@ -131,6 +131,26 @@ Item {
             tryCompare(EngineContext.appState, "dark", false)
         }
 
+        // By keyboard: Enter on the theme row opens the dialog with the focus,
+        // shown, on the chosen theme; Escape closes it and the row has the
+        // focus back.
+        function test_themeDialogByKeyboard() {
+            testHost.loadAccountPreferences()
+            const page = createTemporaryObject(settingsComponent, root, { width: 800, height: 900 })
+            const row = text(page, "themeRow")
+            const dialog = page.themeDialog
+            row.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Return)
+            tryCompare(dialog, "opened", true)
+            const chosen = dialog.choices.findIndex((choice) => choice.value === dialog.selectedValue)
+            const choice = choiceItem(dialog, Math.max(0, chosen))
+            tryCompare(choice, "activeFocus", true)
+            verify(findChild(choice, "focusRing").visible)
+            keyClick(Qt.Key_Escape)
+            tryCompare(dialog, "visible", false)
+            tryCompare(row, "activeFocus", true)
+        }
+
         // The theme, language, text size and download dialogs: the whole
         // window (the content beside the popups' overlay) blurred with
         // sigma 3 under the black barrier; a tap on it closes the dialog

@@ -307,6 +307,8 @@ Item {
                 dialog.open()
                 tryVerify(() => dialog.opened)
                 const list = findChild(dialog.contentItem, "choiceList")
+                // Opened at the chosen language: back to the top.
+                list.positionViewAtIndex(1, ListView.Contain)
                 tryVerify(() => list.itemAtIndex(1) !== null)
                 const choice = list.itemAtIndex(1)
                 const radio = choice.indicator.mapToItem(list, 0, 0).x
