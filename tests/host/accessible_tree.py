@@ -34,6 +34,9 @@ D-Bus session, with the program's process id:
                                         focus is back on the first node it
                                         moved to (a round of the Tab key),
                                         after at most `count` presses
+    accessible_tree.py <pid> until <name> <count> <key>...
+                                        as keys, but stop once the focus is
+                                        on a node named <name>
     accessible_tree.py <pid> type <text>
                                         types the text (xdotool) into the
                                         control in focus and prints each text
@@ -207,12 +210,13 @@ def path_of(node):
     return path
 
 
-def pressed(pid, app, count, keys, shots=None, round_only=False):
+def pressed(pid, app, count, keys, shots=None, round_only=False, stop_at=None):
     """Presses the keys in turn, `count` times over, and prints after each
     press the node the program moved the focus to, as it tells the bus;
     when it tells nothing within a while (the focus stayed), the focused
     node as found in the tree. With `round_only`, stops once the focus is
-    back on the first node it moved to."""
+    back on the first node it moved to; with `stop_at`, once it is on a
+    node of that name."""
     moves = []
 
     def moved(event):
@@ -240,6 +244,8 @@ def pressed(pid, app, count, keys, shots=None, round_only=False):
         if "first" not in state:
             state["first"] = path
         elif round_only and path is not None and path == state["first"]:
+            presses.clear()
+        if stop_at is not None and entry and entry["name"] == stop_at:
             presses.clear()
 
     def grab():
@@ -338,8 +344,15 @@ def main():
     if command == "roundshots":
         pressed(pid, app, int(sys.argv[5]), sys.argv[6:], (sys.argv[3], sys.argv[4]), round_only=True)
         return
+    if command == "until":
+        pressed(pid, app, int(sys.argv[4]), sys.argv[5:], stop_at=sys.argv[3])
+        return
     if command == "type":
         typed(pid, sys.argv[3])
+        return
+    if command == "focused":
+        # Looked for on its own way down: no reading of the tree first.
+        print(json.dumps(focused(app), ensure_ascii=False))
         return
     nodes = []
     walk(app, [], nodes, whole=sys.argv[3:] == ["whole"])

@@ -978,12 +978,14 @@ private slots:
     }
 
     // Presses `key` until the focus is on a control named `name`, at most
-    // `most` times.
+    // `most` times (one reader for all the presses).
     bool pressUntil(const QString& key, const QString& name, int most)
     {
-        for (int i = 0; i < most; ++i) {
-            if (focusAfter(key) == name)
-                return true;
+        const QList<QByteArray> lines =
+            reader({QStringLiteral("until"), name, QString::number(most), key}, 240000);
+        for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+            if (const std::optional<Node> node = nodeOf(*line))
+                return node->name == name;
         }
         return false;
     }
