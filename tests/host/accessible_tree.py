@@ -35,8 +35,9 @@ D-Bus session, with the program's process id:
                                         moved to (a round of the Tab key),
                                         after at most `count` presses
     accessible_tree.py <pid> until <name> <count> <key>...
-                                        as keys, but stop once the focus is
-                                        on a node named <name>
+    accessible_tree.py <pid> shotsuntil <window> <folder> <name> <count> <key>...
+                                        as keys and shots, but stop once the
+                                        focus is on a node named <name>
     accessible_tree.py <pid> type <text>
                                         types the text (xdotool) into the
                                         control in focus and prints each text
@@ -343,6 +344,9 @@ def main():
         return
     if command == "roundshots":
         pressed(pid, app, int(sys.argv[5]), sys.argv[6:], (sys.argv[3], sys.argv[4]), round_only=True)
+        return
+    if command == "shotsuntil":
+        pressed(pid, app, int(sys.argv[6]), sys.argv[7:], (sys.argv[3], sys.argv[4]), stop_at=sys.argv[5])
         return
     if command == "until":
         pressed(pid, app, int(sys.argv[4]), sys.argv[5:], stop_at=sys.argv[3])

@@ -962,13 +962,17 @@ private slots:
     // Presses `key` `count` times; the controls the focus moved to. With
     // `shots`, the window's pictures around the presses are kept in the
     // profile folder "shots" for checkFocusShows().
-    QList<Node> pressed(const QString& key, int count, bool shots = false)
+    // With `stopAt`, the presses end once the focus is on a control of
+    // that name.
+    QList<Node> pressed(const QString& key, int count, bool shots = false, const QString& stopAt = {})
     {
         const QString folder = root.profile("shots");
         QDir(folder).removeRecursively();
         QDir().mkpath(folder);
-        const QStringList command = shots ? QStringList{QStringLiteral("shots"), shownWindow().id, folder}
-                                          : QStringList{QStringLiteral("keys")};
+        QStringList command = shots ? QStringList{QStringLiteral("shots"), shownWindow().id, folder}
+                                    : QStringList{QStringLiteral("keys")};
+        if (shots && !stopAt.isEmpty())
+            command = QStringList{QStringLiteral("shotsuntil"), shownWindow().id, folder, stopAt};
         QList<Node> visited;
         for (const QByteArray& line : reader(command + QStringList{QString::number(count), key}, 240000)) {
             if (const std::optional<Node> node = nodeOf(line))
@@ -1318,7 +1322,7 @@ private slots:
         QVERIFY(!reader({QStringLiteral("focus"), QStringLiteral("push button"), QStringLiteral("Discard draft")})
                      .join()
                      .isEmpty());
-        const QList<Node> forward = pressed(QStringLiteral("Tab"), 40, true);
+        const QList<Node> forward = pressed(QStringLiteral("Tab"), 40, true, editor->name);
         const auto toEditor = std::find_if(forward.begin(), forward.end(), [&](const Node& node) { return node.path == editor->path; });
         QVERIFY2(toEditor != forward.end(), "Tab never reached the editor");
         const QList<Node> round = QList<Node>{composerStops.first()} + QList<Node>(forward.begin(), toEditor + 1);
