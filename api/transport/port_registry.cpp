@@ -1,6 +1,7 @@
 #include "api/transport/port_registry.h"
 
-#include <QMetaObject>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QObject>
 
 #include <atomic>
@@ -8,6 +9,17 @@
 #include <mutex>
 #include <unordered_map>
 #include <vector>
+
+#if defined(__SANITIZE_THREAD__)
+#define MERVANTA_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define MERVANTA_THREAD_SANITIZER 1
+#endif
+#endif
+#ifdef MERVANTA_THREAD_SANITIZER
+#include <sanitizer/tsan_interface.h>
+#endif
 
 namespace mervanta {
 
@@ -34,6 +46,63 @@ Registry& registry()
     static Registry* instance = new Registry; // outlives every core library thread
     return *instance;
 }
+
+// A message on its way from the posting thread to the thread that opened its
+// port. The event queue orders the handler after the post with a lock inside
+// Qt, which ThreadSanitizer does not see (Qt is not built with it); in such a
+// build the post and the delivery tell it of that order themselves, for this
+// event only, so that everything else stays checked.
+class PortDelivery final : public QEvent {
+public:
+    PortDelivery(std::shared_ptr<PortEntry> entry, NativeValue value)
+        : QEvent(type()), entry(std::move(entry)), value(std::move(value))
+    {
+    }
+
+    static QEvent::Type type()
+    {
+        static const auto registered = QEvent::Type(QEvent::registerEventType());
+        return registered;
+    }
+
+    // Called by the poster once the event is complete, just before posting.
+    void handOver()
+    {
+#ifdef MERVANTA_THREAD_SANITIZER
+        __tsan_release(this);
+#endif
+    }
+
+    // Called on the receiving thread with any event it gets, before
+    // anything of it is read (its type included): for an event that was not
+    // handed over this way it does nothing.
+    static void takeOver([[maybe_unused]] QEvent* event)
+    {
+#ifdef MERVANTA_THREAD_SANITIZER
+        __tsan_acquire(event);
+#endif
+    }
+
+    std::shared_ptr<PortEntry> entry;
+    NativeValue value;
+};
+
+// The object whose thread serves the ports opened there.
+class PortContext final : public QObject {
+protected:
+    bool event(QEvent* event) override
+    {
+        PortDelivery::takeOver(event);
+        if (event->type() != PortDelivery::type()) {
+            return QObject::event(event);
+        }
+        auto* delivery = static_cast<PortDelivery*>(event);
+        if (delivery->entry->open.load(std::memory_order_acquire)) {
+            delivery->entry->handler(std::move(delivery->value));
+        }
+        return true;
+    }
+};
 } // namespace
 
 QObject* PortRegistry::threadContext()
@@ -41,7 +110,7 @@ QObject* PortRegistry::threadContext()
     // One plain object per thread that owns ports; it lives as long as the
     // process, since the core library may post until the very end.
     thread_local QObject* context = [] {
-        auto* made = new QObject;
+        auto* made = new PortContext;
         Registry& r = registry();
         std::lock_guard lock(r.mutex);
         r.contexts.push_back(made);
@@ -110,15 +179,11 @@ bool PortRegistry::postMessage(int64_t port, MessagingNativeObject* message)
         return false;
     }
     std::shared_ptr<PortEntry> entry = it->second;
+    QObject* context = entry->context;
+    auto* delivery = new PortDelivery(std::move(entry), std::move(value));
+    delivery->handOver();
     // Queued under the lock, so concurrent posters keep their order.
-    QMetaObject::invokeMethod(
-        entry->context,
-        [entry, value = std::move(value)]() mutable {
-            if (entry->open.load(std::memory_order_acquire)) {
-                entry->handler(std::move(value));
-            }
-        },
-        Qt::QueuedConnection);
+    QCoreApplication::postEvent(context, delivery);
     return true;
 }
 
