@@ -16,12 +16,13 @@
 #include "tests/support/local_core.h"
 #include "tests/support/stream_probe.h"
 #include "tests/support/local_accounts.h"
+#include "tests/support/spawned_process.h"
 #include "tests/support/test_configuration.h"
 #include "tests/support/test_registry.h"
 
 #include <QDirIterator>
 #include <QJsonDocument>
-#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -94,6 +95,13 @@ QByteArray fileBytes(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Runs xz with these arguments and returns its exit code.
+int xz(const QStringList& arguments)
+{
+    return test::runProgram(QStringLiteral("xz"), arguments, QProcessEnvironment::systemEnvironment(),
+                            test::scaledTimeout(10000));
 }
 
 } // namespace
@@ -518,11 +526,12 @@ private slots:
             QCOMPARE(item.finished, false);
         }
 
-        QCOMPARE(QProcess::execute(QStringLiteral("xz"), {QStringLiteral("-t"), file}), 0);
-        QProcess unpack;
-        unpack.start(QStringLiteral("xz"), {QStringLiteral("-dc"), file});
-        QVERIFY(unpack.waitForFinished(10000));
-        const QByteArray extracted = unpack.readAllStandardOutput();
+        QCOMPARE(xz({QStringLiteral("-t"), file}), 0);
+        test::SpawnedProcess unpack(QStringLiteral("xz"), {QStringLiteral("-dc"), file},
+                                    QProcessEnvironment::systemEnvironment(), test::SpawnedProcess::Output::captured);
+        const QByteArray extracted = unpack.readToEnd(test::scaledTimeout(10000));
+        QVERIFY(unpack.waitForFinished(test::scaledTimeout(10000)));
+        QCOMPARE(unpack.exitCode(), 0);
         QVERIFY(extracted.startsWith(log));
         for (const QByteArray& text : {coreLog(QStringLiteral("quinn")), extracted}) {
             QVERIFY(!text.contains(password.toUtf8()));
@@ -537,7 +546,7 @@ private slots:
         const QString file = out.filePath(QStringLiteral("empty.xz"));
         const auto items = itemsOf(App::extractLogs(file));
         QCOMPARE(items, QList<ExtractLogsProgress>({{0, 0, true}}));
-        QCOMPARE(QProcess::execute(QStringLiteral("xz"), {QStringLiteral("-t"), file}), 0);
+        QCOMPARE(xz({QStringLiteral("-t"), file}), 0);
     }
 
     void extractionToAnUnwritablePlaceEndsWithAnError()
@@ -558,7 +567,7 @@ private slots:
         LocalCore::waitIdle();
         QTest::qWait(50);
         QVERIFY(!probe.done());
-        QCOMPARE(QProcess::execute(QStringLiteral("xz"), {QStringLiteral("-t"), out.filePath(QStringLiteral("open.xz"))}), 0);
+        QCOMPARE(xz({QStringLiteral("-t"), out.filePath(QStringLiteral("open.xz"))}), 0);
     }
 };
 

@@ -21,10 +21,11 @@
 #include "api/messaging/messaging_calls.h"
 #include "tests/support/core_session.h"
 #include "tests/support/open_accounts.h"
+#include "tests/support/spawned_process.h"
 #include "tests/support/test_registry.h"
 
 #include <QElapsedTimer>
-#include <QProcess>
+#include <QProcessEnvironment>
 #include <QtTest>
 
 #include <memory>
@@ -542,11 +543,12 @@ private slots:
         QFETCH(CallEndStatus, callerStatus);
         QFETCH(int, callerReason);
         QFETCH(int, calleeReason);
-        QProcess peer;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("MERVANTA_PROFILE_DIR", m_people.profileDir("peer_" + mode));
         environment.insert("MERVANTA_SERVICE_DIR", m_people.accounts().serviceRoot());
-        peer.setProcessEnvironment(environment);
+        test::SpawnedProcess peer(QStringLiteral(MERVANTA_PHONE_PEER), {"peer_" + mode, mode}, environment,
+                                  test::SpawnedProcess::Output::captured);
+        QVERIFY(peer.started());
         QStringList lines;
         const auto waitLine = [&](const QString& prefix) -> QString {
             QElapsedTimer waited;
@@ -559,15 +561,14 @@ private slots:
                 }
                 if (peer.canReadLine()) {
                     lines << QString::fromUtf8(peer.readLine()).trimmed();
-                } else if (!peer.waitForReadyRead(100) && peer.state() == QProcess::NotRunning) {
+                } else if (!peer.waitForReadyRead(100) && !peer.running()) {
                     break;
                 }
             }
             return QString();
         };
-        peer.start(QStringLiteral(MERVANTA_PHONE_PEER), {"peer_" + mode, mode});
         const QString uidLine = waitLine("uid ");
-        QVERIFY2(!uidLine.isEmpty(), peer.readAllStandardError().constData());
+        QVERIFY2(!uidLine.isEmpty(), qPrintable(lines.join('\n')));
         const Uid peerUid(QUuid::fromString(uidLine.mid(4)));
         LocalAccounts::itemsOf(ContactListCalls::addContact(MessagingCalls::writeOnlyContactList(m_ann->session()),
                                                             peerUid, {"peer_" + mode}));
@@ -603,11 +604,11 @@ private slots:
             QCOMPARE(waitLine("record "), QStringLiteral("record %1 %2")
                                               .arg(calleeReason)
                                               .arg(static_cast<int>(ConversationDirection::incoming)));
-            QVERIFY(peer.state() == QProcess::NotRunning || peer.waitForFinished(test::scaledTimeout(kStateWaitMs)));
+            QVERIFY(peer.waitForFinished(test::scaledTimeout(kStateWaitMs)));
             QCOMPARE(peer.exitCode(), 0);
         } else {
             // Already gone: it ended as the call was confirmed.
-            QVERIFY(peer.state() == QProcess::NotRunning || peer.waitForFinished(test::scaledTimeout(kStateWaitMs)));
+            QVERIFY(peer.waitForFinished(test::scaledTimeout(kStateWaitMs)));
         }
     }
 

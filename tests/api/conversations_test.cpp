@@ -14,10 +14,11 @@
 #include "tests/support/core_session.h"
 #include "tests/support/open_accounts.h"
 #include "tests/support/raw_bytes.h"
+#include "tests/support/spawned_process.h"
 #include "tests/support/wire_codec.h"
 #include "tests/support/test_registry.h"
 
-#include <QProcess>
+#include <QProcessEnvironment>
 #include <QtTest>
 
 #include <functional>
@@ -553,16 +554,13 @@ private slots:
     {
         // Cleo's application runs in another process on the same service: her
         // message reaches Ann here, and Cleo sees it delivered there.
-        QProcess other;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("MERVANTA_CONVERSATIONS_TEST_PEER", annUid().toString());
         environment.insert("MERVANTA_PROFILE_DIR", m_people.profileDir("cleo-other-process"));
         environment.insert("MERVANTA_SERVICE_DIR", m_people.accounts().serviceRoot());
-        other.setProcessEnvironment(environment);
-        other.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        other.start(QCoreApplication::applicationFilePath(), {});
-        QVERIFY(test::spinUntil([&] { return other.state() == QProcess::NotRunning; }, 60000));
-        QCOMPARE(other.exitStatus(), QProcess::NormalExit);
+        test::SpawnedProcess other(QCoreApplication::applicationFilePath(), {}, environment);
+        QVERIFY(other.started());
+        QVERIFY(test::spinUntil([&] { return !other.running(); }, 60000));
         QCOMPARE(other.exitCode(), 0);
         m_annSide->listWhere([](const ConversationList& l) {
             for (int64_t i = 0; i < ConversationListCalls::length(l); ++i) {

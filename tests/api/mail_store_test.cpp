@@ -11,10 +11,11 @@
 #include "tests/support/core_session.h"
 #include "tests/support/local_core.h"
 #include "tests/support/open_accounts.h"
+#include "tests/support/spawned_process.h"
 #include "tests/support/stream_probe.h"
 #include "tests/support/test_registry.h"
 
-#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -489,15 +490,11 @@ private slots:
         StreamProbe<QList<Email>> inbox(EF::getEmailList(store(), kInbox));
         QVERIFY(inbox.waitItems(1));
 
-        QProcess other;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("MERVANTA_MAIL_TEST_SEND_TO", m_ann.toString());
         environment.insert("MERVANTA_PROFILE_DIR", m_people.profileDir("dan-other-process"));
         environment.insert("MERVANTA_SERVICE_DIR", m_people.accounts().serviceRoot());
-        other.setProcessEnvironment(environment);
-        other.start(QCoreApplication::applicationFilePath(), {});
-        QVERIFY(other.waitForFinished(60000));
-        QCOMPARE(other.exitCode(), 0);
+        QCOMPARE(test::runProgram(QCoreApplication::applicationFilePath(), {}, environment, test::scaledTimeout(60000)), 0);
 
         QTRY_VERIFY_WITH_TIMEOUT(!inbox.items().isEmpty() && !inbox.items().last().isEmpty()
                                      && inbox.items().last().first().subject == QStringLiteral("From afar"),

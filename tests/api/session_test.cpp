@@ -22,15 +22,12 @@
 #include "api/transport/core_calls.h"
 #include "tests/support/core_session.h"
 #include "tests/support/open_accounts.h"
+#include "tests/support/spawned_process.h"
 #include "tests/support/test_registry.h"
 
 #include <QDirIterator>
 #include <QProcessEnvironment>
 #include <QtTest>
-
-#include <cerrno>
-#include <spawn.h>
-#include <sys/wait.h>
 
 using namespace mervanta;
 using mervanta::test::LocalAccounts;
@@ -100,36 +97,6 @@ QByteArray filesUnder(const QString& root)
 QByteArray hex(const char* text)
 {
     return QByteArray::fromHex(text);
-}
-
-// Runs this test program once more in the given environment and returns its
-// exit code (-1 when it could not start or did not exit normally). It is
-// started with posix_spawn, not QProcess: QProcess starts its child with
-// clone(CLONE_VM | CLONE_VFORK), and the child's descriptor calls (the dup2
-// of its pipes) then run in this process's memory, where ThreadSanitizer
-// counts them as this process's main thread's. A descriptor number the child
-// touched, opened again here later, is then reported as used by two threads
-// without order although a mutex orders them.
-int runThisProgram(const QProcessEnvironment& environment)
-{
-    const QByteArray program = QCoreApplication::applicationFilePath().toLocal8Bit();
-    QList<QByteArray> variables;
-    for (const QString& variable : environment.toStringList())
-        variables << variable.toLocal8Bit();
-    std::vector<char*> envp;
-    for (QByteArray& variable : variables)
-        envp.push_back(variable.data());
-    envp.push_back(nullptr);
-    char* argv[] = {const_cast<char*>(program.constData()), nullptr};
-    pid_t pid = 0;
-    if (posix_spawn(&pid, program.constData(), nullptr, nullptr, argv, envp.data()) != 0)
-        return -1;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR)
-            return -1;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 } // namespace
@@ -536,7 +503,7 @@ private slots:
         environment.insert("MERVANTA_SESSION_TEST_PASSWORD", "Eve-Pass");
         environment.insert("MERVANTA_PROFILE_DIR", m_people.profileDir("eve-other-process"));
         environment.insert("MERVANTA_SERVICE_DIR", m_people.accounts().serviceRoot());
-        QCOMPARE(runThisProgram(environment), 0);
+        QCOMPARE(test::runProgram(QCoreApplication::applicationFilePath(), {}, environment, test::scaledTimeout(60000)), 0);
 
         QVERIFY(online.waitLast([](OnlineState s) { return s == OnlineState::authFailure; }));
     }
