@@ -384,6 +384,10 @@ void LocalProfile::signout(bool clear)
     if (m_session) {
         m_session->service().endSession(m_session->account(), m_session->secret());
         if (!clear) {
+            // Under the session's lock, as the stores' transactions on this
+            // connection are: run while one of them is open, the write would
+            // become part of it and go if it were rolled back.
+            std::lock_guard sessionLock(m_session->mutex());
             SqliteStatement update = m_session->db().prepare("UPDATE account SET signed_in = 0 WHERE id = 1");
             update.run();
         }

@@ -24,7 +24,10 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
+#include <future>
+#include <thread>
 #include <utility>
 
 using namespace localcore;
@@ -496,6 +499,45 @@ private slots:
         QCOMPARE(store->mails(max->account(), inbox).front().subject, std::string("Keyed subject"));
         QVERIFY(!store->mails(max->account(), inbox).front().unread);
         QCOMPARE(filesHolding(m_root.filePath("service"), "Keyed subject"), QStringList());
+    }
+
+    // Signing out writes on the connection the stores write through. A
+    // store's transaction under way on another thread when the sign-out
+    // comes, and rolled back afterwards, must not take the sign-out's write
+    // with it: the next start would open the account again.
+    void signingOutOutlivesATransactionRolledBackBesideIt()
+    {
+        const std::shared_ptr<Session> session = openProfile(m_hub, "ned");
+        const std::shared_ptr<LocalProfile> profile = m_hub.profile(m_root.filePath("ned").toStdString());
+        std::promise<void> begun;
+        std::thread store([&] {
+            std::lock_guard lock(session->mutex());
+            try {
+                session->db().transaction([&] {
+                    session->db().exec("UPDATE account SET server = server WHERE id = 1");
+                    begun.set_value();
+                    // Until the sign-out has closed the session. One that
+                    // waits for this transaction, as it must, cannot: then
+                    // the wait ends after half a second.
+                    for (int round = 0; round < 50 && !session->isClosed(); ++round)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                    throw std::runtime_error("rolled back");
+                });
+            } catch (const std::runtime_error&) {
+            }
+        });
+        begun.get_future().wait();
+        profile->signout(false);
+        store.join();
+        QVERIFY(session->isClosed());
+
+        // What the next start reads.
+        std::unique_ptr<SqliteDatabase> db =
+            SqliteDatabase::open(std::filesystem::path(m_root.filePath("ned").toStdString()) / "core" / "account.db",
+                                 false);
+        SqliteStatement select = db->prepare("SELECT signed_in FROM account WHERE id = 1");
+        QVERIFY(select.step());
+        QCOMPARE(select.integer(0), int64_t(0));
     }
 };
 
