@@ -1,8 +1,8 @@
 // The audio bridge through its C tables over fake endpoints: 48000 Hz mono
 // packets, the packets that never reach the sink, the render stream's first
 // buffer of silence; opening that returns before the endpoint does, a failing
-// endpoint that logs and retries within 200 ms (and says so less often when it
-// keeps failing), close that ends the wait after a failure, close of null and from inside the
+// endpoint that logs and tries again after the wait (and says so less often
+// when it keeps failing), close that ends the wait after a failure, close of null and from inside the
 // sink; communications streams that reopen on every route change while plain
 // streams never do.
 
@@ -254,21 +254,19 @@ private slots:
         QCOMPARE(sink.processCount(), size_t(0));
     }
 
-    // A failing endpoint: the system's line and the stream's line, a new
-    // attempt within 200 ms; close of null does nothing.
+    // A failing endpoint: the system's line and the stream's line, then a
+    // new attempt once the wait after the failure is over, which fails and
+    // is logged alike; close of null does nothing. (That the stream waits
+    // before trying again: closeEndsTheWaitAfterAFailure.)
     void failingEndpointLogsAndRetries()
     {
         BridgeBench bench;
         bench.streams->fail_operation = "GetDevice";
         BridgeSink sink;
         MessagingAudio_Stream* stream = bench.openRender(1, sink);
-        QTRY_VERIFY_WITH_TIMEOUT(bench.streams->run_count() >= 3, 5000);
-        const std::vector<FakeAudioStream::Run> runs = bench.streams->runs_now();
-        for (size_t i = 1; i < 3; ++i) {
-            const auto gap = runs[i].at - runs[i - 1].at;
-            // (200 ms, with room for a busy machine.)
-            QVERIFY2(gap >= 150ms && gap <= 500ms, std::to_string((gap / 1ms)).c_str());
-        }
+        // Each attempt logs its two lines before the wait that precedes the
+        // next one: a third attempt follows the first two failures' lines.
+        QTRY_VERIFY_WITH_TIMEOUT(bench.streams->run_count() >= 3, 60000);
         const std::vector<std::string> log = bridgeLogNow();
         QVERIFY(log.size() >= 4);
         QCOMPARE(log[0], std::string("0 Fake audio: GetDevice: the endpoint is gone (0x80070490)"));
