@@ -10,9 +10,10 @@
 #include "localcore/src/setting_data.h"
 #include "localcore/src/thumbnail.h"
 #include "localcore/src/uuid.h"
+#include "tests/support/spawned_process.h"
 #include "tests/support/test_registry.h"
 
-#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -287,10 +288,11 @@ private slots:
         QVERIFY(finished);
         QCOMPARE(lastDone, int64_t(content.size()));
         QVERIFY(items > 2);
-        QProcess unpack;
-        unpack.start("xz", {"-dc", target});
+        mervanta::test::SpawnedProcess unpack("xz", {"-dc", target}, QProcessEnvironment::systemEnvironment(),
+                                              mervanta::test::SpawnedProcess::Output::captured);
+        QCOMPARE(unpack.readToEnd(10000), content);
         QVERIFY(unpack.waitForFinished(10000));
-        QCOMPARE(unpack.readAllStandardOutput(), content);
+        QCOMPARE(unpack.exitCode(), 0);
 
         // Asked to stop, it stops.
         int calls = 0;
