@@ -50,6 +50,31 @@ QString stateName(const CallState& state)
     return QString::fromLatin1(CallState::variantNames[state.value.index()]);
 }
 
+// The states a phone stream showed, against the states a call goes through.
+// Each item of the stream is the latest snapshot when it is sent, so a state
+// that lasted less than the stream took to send may not be shown (it
+// happens on a busy machine): every state shown is one of the call's, in its
+// order, and the ones the test waited for are there.
+bool showsInOrder(const QStringList& shown, const QStringList& states, const QStringList& waitedFor)
+{
+    qsizetype next = 0;
+    for (const QString& state : shown) {
+        next = states.indexOf(state, next);
+        if (next < 0) {
+            qWarning() << "shown" << shown << "against" << states;
+            return false;
+        }
+        ++next;
+    }
+    for (const QString& state : waitedFor) {
+        if (!shown.contains(state)) {
+            qWarning() << "shown" << shown << "without" << state;
+            return false;
+        }
+    }
+    return true;
+}
+
 // One account's phone: the live phone stream of its session.
 class Phone {
 public:
@@ -264,8 +289,9 @@ private slots:
         QVERIFY(m_ann->waitFor("confirmed"));
         QVERIFY(m_ben->waitFor("confirmed"));
         const QStringList setup = {"connecting", "securing", "confirmed"};
-        QCOMPARE(m_ann->statesOf(callId), QStringList({"contacting", "ringing"}) + setup);
-        QCOMPARE(m_ben->statesOf(callId), QStringList({"ringing"}) + setup);
+        QVERIFY(showsInOrder(m_ann->statesOf(callId), QStringList({"contacting", "ringing"}) + setup,
+                             {"ringing", "confirmed"}));
+        QVERIFY(showsInOrder(m_ben->statesOf(callId), QStringList({"ringing"}) + setup, {"ringing", "confirmed"}));
 
         // Secured with the peer's certificate, new at the first call.
         const CallState annConfirmed = *m_ann->state();
@@ -581,7 +607,8 @@ private slots:
         QVERIFY2(!waitLine("state ringing").isEmpty(), qPrintable(lines.join('\n')));
         if (mode != "decline") {
             QVERIFY(m_ann->waitFor("confirmed"));
-            QCOMPARE(m_ann->statesOf(callId), QStringList({"contacting", "ringing", "connecting", "securing", "confirmed"}));
+            QVERIFY(showsInOrder(m_ann->statesOf(callId), {"contacting", "ringing", "connecting", "securing", "confirmed"},
+                                 {"ringing", "confirmed"}));
             // Each side is secured with the other's certificate.
             QCOMPARE(m_ann->state()->secureState()->fingerprint(), ContactCalls::fingerprint(m_ann->contactOf(peerUid)));
             const QString confirmed = waitLine("state confirmed ");
