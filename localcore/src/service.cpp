@@ -94,7 +94,10 @@ std::optional<ServiceAccount> Service::readAccount(SqliteStatement& statement)
 std::optional<ServiceAccount> Service::account(const Uuid& uid)
 {
     std::lock_guard lock(m_mutex);
-    static const std::string sql = std::string("SELECT ") + kAccountColumns + " FROM accounts WHERE uid = ?1";
+    // Never freed: workers look accounts up until the library's exit handler
+    // stops them, after the destructors of function statics have run.
+    static const std::string& sql =
+        *new std::string(std::string("SELECT ") + kAccountColumns + " FROM accounts WHERE uid = ?1");
     SqliteStatement select = m_db->cached(sql);
     select.bind(1, uid.toString());
     return readAccount(select);
