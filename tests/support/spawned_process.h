@@ -108,12 +108,7 @@ public:
         if (m_status >= 0)
             return true;
         if (m_ended >= 0) {
-            pollfd ended{m_ended, POLLIN, 0};
-            int ready = 0;
-            do {
-                ready = ::poll(&ended, 1, timeoutMs);
-            } while (ready < 0 && errno == EINTR);
-            if (ready <= 0)
+            if (!readyWithin(m_ended, timeoutMs))
                 return false;
         }
         return reap(0);
@@ -139,12 +134,7 @@ public:
     {
         if (m_output < 0)
             return false;
-        pollfd readable{m_output, POLLIN, 0};
-        int ready = 0;
-        do {
-            ready = ::poll(&readable, 1, timeoutMs);
-        } while (ready < 0 && errno == EINTR);
-        if (ready <= 0)
+        if (!readyWithin(m_output, timeoutMs))
             return false;
         char chunk[4096];
         ssize_t got = 0;
@@ -172,6 +162,18 @@ public:
     }
 
 private:
+    // Waits up to timeoutMs for fd to become readable (retried across
+    // signals); false when the time ran out or the wait failed.
+    static bool readyWithin(int fd, int timeoutMs)
+    {
+        pollfd readable{fd, POLLIN, 0};
+        int ready = 0;
+        do {
+            ready = ::poll(&readable, 1, timeoutMs);
+        } while (ready < 0 && errno == EINTR);
+        return ready > 0;
+    }
+
     // Collects the exit status; true once it is known.
     bool reap(int options)
     {
