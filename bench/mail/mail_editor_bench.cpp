@@ -112,6 +112,10 @@ BENCHMARK(keystrokeIn200kBody)->Unit(benchmark::kMicrosecond);
 void keystrokeIn200kDraft(benchmark::State& state)
 {
     auto core = std::make_shared<FakeMailAccess::Core>();
+    // The store asks for the user's own address as it starts; answered at
+    // once, as a core does, so no start-up wait is still pending at exit.
+    core->me = MailDirectoryMe{Uid(QUuid::fromString(QStringLiteral("00000000-0000-4000-a000-000000000001"))),
+                               QStringLiteral("me@example.org"), QStringLiteral("Me"), std::nullopt};
     MailStore store;
     store.setCoreAccessFactory([core] { return std::make_unique<FakeMailAccess>(core); });
     store.start();

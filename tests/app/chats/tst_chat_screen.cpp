@@ -98,6 +98,11 @@ private:
         real.start();
         qint64 moved = 0;
         const bool done = test::spinUntil([&] {
+            // A task that ended in the last pass of the event loop has set
+            // its timers at the clock's present time: the clock moves no
+            // further, so they run for their whole length from there.
+            if (task.isReady())
+                return true;
             const qint64 now = real.elapsed();
             if (now > moved) {
                 m_clock.advance(std::chrono::milliseconds(now - moved));
