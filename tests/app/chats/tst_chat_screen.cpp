@@ -97,16 +97,15 @@ private:
         QElapsedTimer real;
         real.start();
         qint64 moved = 0;
+        // The clock moves a millisecond at a time and stops once the task
+        // has ended: timers the task set as it ended (a highlight's end) then
+        // run their whole length from the moment they were set, however long
+        // the last pass through the event loop took.
         const bool done = test::spinUntil([&] {
-            // A task that ended in the last pass of the event loop has set
-            // its timers at the clock's present time: the clock moves no
-            // further, so they run for their whole length from there.
-            if (task.isReady())
-                return true;
             const qint64 now = real.elapsed();
-            if (now > moved) {
-                m_clock.advance(std::chrono::milliseconds(now - moved));
-                moved = now;
+            while (!task.isReady() && moved < now) {
+                m_clock.advance(std::chrono::milliseconds(1));
+                ++moved;
             }
             return task.isReady();
         }, 60000);
