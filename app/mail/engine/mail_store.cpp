@@ -538,9 +538,8 @@ QList<MailConversation> MailStore::list(const EmailFolder& folder, const MailLis
     context.cachedBodies = [this](const MailConversation& row) {
         QStringList bodies;
         for (const MailMessage& message : row.messages) {
-            const auto it = m_cache.constFind(message.id);
-            if (it != m_cache.constEnd())
-                bodies.append(mailBodyText(it->body));
+            if (const MailContent* cached = m_cache.peek(message.id))
+                bodies.append(mailBodyText(cached->body));
         }
         return bodies;
     };
@@ -560,6 +559,11 @@ bool MailStore::hasAttachments(const MailConversation& row)
 {
     bool found = false;
     for (const MailMessage& message : row.messages) {
+        // Contents dropped for size are not read again for this.
+        if (const std::optional<bool> dropped = m_cache.droppedWithAttachments(message.id)) {
+            found = found || *dropped;
+            continue;
+        }
         const std::optional<MailContent> cached = content(message.id);
         if (cached && !cached->attachments.isEmpty())
             found = true;
@@ -622,9 +626,8 @@ QCoro::Task<MailContent> MailStore::read(QUuid id)
 
 std::optional<MailContent> MailStore::content(const QUuid& id)
 {
-    const auto it = m_cache.constFind(id);
-    if (it != m_cache.constEnd())
-        return *it;
+    if (const MailContent* cached = m_cache.use(id))
+        return *cached;
     if (!m_failed.contains(id) && !m_fetching.contains(id)) {
         m_fetching.insert(id);
         DetachedTask::start(fetch(id, m_generation));
@@ -652,11 +655,15 @@ QCoro::Task<void> MailStore::fetch(QUuid id, int generation)
     emit contentRead(id);
 }
 
+void MailStore::keepContent(const QSet<QUuid>& ids)
+{
+    m_cache.keep(ids);
+}
+
 QCoro::Task<MailContent> MailStore::readContent(QUuid id)
 {
-    const auto it = m_cache.constFind(id);
-    if (it != m_cache.constEnd())
-        co_return *it;
+    if (const MailContent* cached = m_cache.use(id))
+        co_return *cached;
     const int generation = m_generation;
     MailContent contents = co_await read(id);
     // A read that outlived a stop or sign-out is handed to its caller but

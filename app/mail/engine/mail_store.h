@@ -15,6 +15,7 @@
 #include "api/async/stream_subscription.h"
 #include "api/handles/handle_types.h"
 #include "api/mail/email_folder_entry.h"
+#include "app/mail/engine/mail_content_cache.h"
 #include "app/mail/engine/mail_core_access.h"
 #include "app/mail/engine/mail_directory.h"
 #include "app/mail/engine/mail_models.h"
@@ -125,6 +126,9 @@ public:
     // Contents.
     std::optional<MailContent> content(const QUuid& id);
     QCoro::Task<MailContent> readContent(QUuid id);
+    // The mails whose contents stay cached however much else is read (the
+    // ones the reading pane shows); the cache is otherwise bounded by size.
+    void keepContent(const QSet<QUuid>& ids);
     bool contentFailed(const QUuid& id) const { return m_failed.contains(id); }
 
     // Read state.
@@ -267,7 +271,7 @@ private:
     QSet<EmailFolder> m_loading;
     QSet<EmailFolder> m_loaded;
     QHash<EmailFolder, QList<MailConversation>> m_rows;
-    QHash<QUuid, MailContent> m_cache;
+    MailContentCache m_cache;
     QSet<QUuid> m_fetching;
     QSet<QUuid> m_failed;
     QSet<QUuid> m_readPending;

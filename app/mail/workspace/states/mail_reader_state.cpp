@@ -148,6 +148,12 @@ void MailReaderState::refresh()
     m_refreshQueued = false;
     const std::optional<MailConversation> before = m_conversation;
     m_conversation = m_openKey.isEmpty() ? std::nullopt : store().conversation(m_folder, m_openKey);
+    QSet<QUuid> shown;
+    if (m_conversation) {
+        for (const MailMessage& mail : m_conversation->messages)
+            shown.insert(mail.id);
+    }
+    store().keepContent(shown);
     if (m_conversation) {
         const QString key = m_conversation->keyText();
         if (!MailComposeSession::anchoredTo(QVariant(key)))
