@@ -14,6 +14,10 @@
 //    the time until the frame loop got control back after the rows' frame
 //    (the queued work that ran before it: the window answers no input
 //    meanwhile);
+//  - renders on for 1.5 s and reports the longest gap between two frames
+//    from the rows' frame on (what runs after the rows, such as making the
+//    spare compose window, delays what the user does next) and when the
+//    spare window's hidden composer was made;
 //  - goes back to "/conversations", renders frames (the event loop's
 //    deferred deletes run after each, as the program's loop runs them) and
 //    reads the resident memory (all of it, and the anonymous part) against
@@ -55,6 +59,7 @@
 #include <malloc.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace mervanta;
@@ -132,6 +137,18 @@ struct Memory {
 Memory memoryNow()
 {
     return {statusMiB("VmRSS"), statusMiB("RssAnon")};
+}
+
+// Whether a pop-out engine holds the hidden composer of the spare window.
+bool spareComposerMade(const InProcessMultiWindow& popouts)
+{
+    for (int id = 1; id <= 20; ++id) {
+        const EngineContext* context = popouts.context(QString::number(id));
+        if (context && context->contentParent()
+            && context->contentParent()->findChild<QQuickItem*>(QStringLiteral("warmup")))
+            return true;
+    }
+    return false;
 }
 
 int visit(int frames)
@@ -228,6 +245,23 @@ ApplicationWindow {
         std::printf("%s visit, Mail chosen to rows drawn: %.1f ms wall, %.1f ms CPU (workspace's first frame after "
                     "%.1f ms; the frame loop back after %.1f ms); resident +%.1f MiB\n",
                     which, wall, used, workspaceShown, answering, shown.resident - before.resident);
+        // What follows the rows (the spare compose window among it): the
+        // longest gap between two frames from the rows' frame over the next
+        // 1.5 s, and when the spare's hidden composer was made.
+        double longest = answering - wall;
+        double spareMade = -1;
+        double last = answering;
+        while (last - wall < 1500) {
+            renderFrame(*window);
+            const double now = double(timer.nsecsElapsed()) / 1e6;
+            longest = std::max(longest, now - last);
+            last = now;
+            if (spareMade < 0 && spareComposerMade(popouts))
+                spareMade = now;
+        }
+        std::printf("%s visit, after the rows: longest gap between frames over 1.5 s %.1f ms; the spare "
+                    "window's composer made after %.1f ms\n",
+                    which, longest, spareMade);
 
         context.router()->go(QStringLiteral("/conversations"));
         for (int i = 0; i < frames; ++i)
