@@ -30,6 +30,10 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <cctype>
+#include <functional>
+#include <map>
+#include <string>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -49,6 +53,43 @@ int liveDelegates(QQuickItem* list)
             ++count;
     }
     return count;
+}
+
+// Anonymous resident kB of each mapping of /proc/self/smaps, keyed by its
+// start address and name; the main heap is "[heap]".
+std::map<std::string, double> anonymousByMapping()
+{
+    std::map<std::string, double> mappings;
+    QFile smaps(QStringLiteral("/proc/self/smaps"));
+    if (!smaps.open(QIODevice::ReadOnly))
+        return mappings;
+    std::string current;
+    for (const QByteArray& line : smaps.readAll().split('\n')) {
+        if (line.isEmpty())
+            continue;
+        if (std::isxdigit(static_cast<unsigned char>(line.at(0))) && line.contains('-')) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            current = fields.value(0).split('-').value(0).toStdString() + ' ' + fields.value(5).toStdString();
+        } else if (line.startsWith("Anonymous:")) {
+            mappings[current] += line.mid(10).trimmed().split(' ').value(0).toDouble();
+        }
+    }
+    return mappings;
+}
+
+// The mappings whose anonymous memory grew most between two readings.
+void printGrowth(const std::map<std::string, double>& before, const std::map<std::string, double>& after)
+{
+    std::vector<std::pair<double, std::string>> growth;
+    for (const auto& [name, kb] : after) {
+        const auto it = before.find(name);
+        const double grew = kb - (it == before.end() ? 0.0 : it->second);
+        if (grew >= 256)
+            growth.emplace_back(grew, name);
+    }
+    std::sort(growth.begin(), growth.end(), std::greater<>());
+    for (std::size_t i = 0; i < growth.size() && i < 8; ++i)
+        std::printf("  mapping %s grew %.1f MiB\n", growth[i].second.c_str(), growth[i].first / 1024.0);
 }
 
 } // namespace
@@ -126,6 +167,7 @@ int main(int argc, char** argv)
     malloc_trim(0);
     const double residentBefore = statusMiB("VmRSS");
     const double anonymousBefore = statusMiB("RssAnon");
+    const std::map<std::string, double> mappingsBefore = anonymousByMapping();
     while (total.elapsed() < 120000) {
         int index = -1;
         QMetaObject::invokeMethod(list, "indexAt", Q_RETURN_ARG(int, index), Q_ARG(double, list->width() / 2),
@@ -153,6 +195,15 @@ int main(int argc, char** argv)
                 "%.1f MiB after, growth %.1f MiB, %.2f kB a row passed\n",
                 anonymousBefore, anonymousTrimmed, anonymousTrimmed - anonymousBefore,
                 passed > 0 ? (anonymousTrimmed - anonymousBefore) * 1024.0 / passed : 0.0);
+    // The script engine's heap is not the allocator's: what a collection
+    // of its garbage gives back, and where what stays lives.
+    engine->collectGarbage();
+    malloc_trim(0);
+    const double anonymousCollected = statusMiB("RssAnon");
+    std::printf("the same after a script garbage collection: growth %.1f MiB, %.2f kB a row passed; grown mappings:\n",
+                anonymousCollected - anonymousBefore,
+                passed > 0 ? (anonymousCollected - anonymousBefore) * 1024.0 / passed : 0.0);
+    printGrowth(mappingsBefore, anonymousByMapping());
     if (frames.empty() || passed < rows) {
         std::fprintf(stderr, "the list did not scroll past %d rows\n", rows);
         delete page;
