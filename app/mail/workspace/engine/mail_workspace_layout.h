@@ -66,6 +66,7 @@ struct MailFolderMeasure {
     QString label;
     qint64 count = 0;
     bool named = false;
+    friend bool operator==(const MailFolderMeasure&, const MailFolderMeasure&) = default;
 };
 struct MailFolderThresholds {
     double compact = 0;

@@ -101,7 +101,14 @@ MailFolderThresholds MailWorkspaceState::folderThresholds() const
     QList<MailFolderMeasure> measures;
     for (const EmailFolderEntry& entry : m_store.folders())
         measures.append({label(entry.folder), m_store.count(entry.folder), entry.folder.otherName() != nullptr});
-    return mailFolderThresholds(measures, paneFont(m_theme, 12, 400), paneFont(m_theme, 14, 600));
+    const QFont countFont = paneFont(m_theme, 12, 400);
+    const QFont labelFont = paneFont(m_theme, 14, 600);
+    if (!m_folderMeasures || m_folderMeasures->folders != measures || m_folderMeasures->countFont != countFont
+        || m_folderMeasures->labelFont != labelFont) {
+        m_folderMeasures = FolderMeasures{measures, countFont, labelFont,
+                                          mailFolderThresholds(measures, countFont, labelFont)};
+    }
+    return m_folderMeasures->thresholds;
 }
 
 QVariantList MailWorkspaceState::folderRows() const
@@ -227,7 +234,14 @@ double MailWorkspaceState::toolbarWidth() const
     QFont button(m_theme.fontFamily);
     button.setPixelSize(14);
     button.setWeight(QFont::Medium);
-    return mailToolbarWidth(catalogue()->mailNew(), button, labels, paneFont(m_theme, 14, 400));
+    const QString newMail = catalogue()->mailNew();
+    const QFont labelFont = paneFont(m_theme, 14, 400);
+    if (!m_toolbarMeasures || m_toolbarMeasures->newMail != newMail || m_toolbarMeasures->buttonFont != button
+        || m_toolbarMeasures->labels != labels || m_toolbarMeasures->labelFont != labelFont) {
+        m_toolbarMeasures =
+            ToolbarMeasures{newMail, button, labels, labelFont, mailToolbarWidth(newMail, button, labels, labelFont)};
+    }
+    return m_toolbarMeasures->width;
 }
 
 QVariantList MailWorkspaceState::moreMenu() const

@@ -18,9 +18,11 @@
 #include "app/mail/workspace/states/mail_open_thread_report.h"
 #include "app/theme/app_theme.h"
 
+#include <QFont>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+#include <QStringList>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -343,6 +345,23 @@ private:
     double m_width = 0;
     double m_windowWidth = 0;
     AppTheme m_theme;
+    // The text measures last taken and what they gave: the views read the
+    // widths at every change of the state, their texts rarely change.
+    struct FolderMeasures {
+        QList<MailFolderMeasure> folders;
+        QFont countFont;
+        QFont labelFont;
+        MailFolderThresholds thresholds;
+    };
+    mutable std::optional<FolderMeasures> m_folderMeasures;
+    struct ToolbarMeasures {
+        QString newMail;
+        QFont buttonFont;
+        QStringList labels;
+        QFont labelFont;
+        double width = 0;
+    };
+    mutable std::optional<ToolbarMeasures> m_toolbarMeasures;
     EmailFolder m_folder{EmailFolder::Inbox{}};
     QPointer<MailMessageListState> m_list;
     QMetaObject::Connection m_listFilter;
