@@ -77,6 +77,34 @@ QStringList MailMessage::callParticipants(const QString& me) const
     return list.list();
 }
 
+const QList<MailMessage>& MailMessageSource::messages(qsizetype place) const
+{
+    auto it = m_made.find(place);
+    if (it == m_made.end())
+        it = m_made.emplace(place, make(place)).first;
+    return it->second;
+}
+
+QList<QUuid> MailMessages::ids() const
+{
+    if (m_source)
+        return m_source->ids(m_place);
+    QList<QUuid> ids;
+    ids.reserve(m_list.size());
+    for (const MailMessage& message : m_list)
+        ids.append(message.id);
+    return ids;
+}
+
+QList<MailMessage>& MailMessages::own()
+{
+    if (m_source) {
+        m_list = m_source->messages(m_place);
+        m_source.reset();
+    }
+    return m_list;
+}
+
 QString MailConversation::keyText() const
 {
     return (anchor ? *anchor : id).toString(QUuid::WithoutBraces);

@@ -21,7 +21,10 @@
 #include <QUuid>
 
 #include <exception>
+#include <initializer_list>
+#include <memory>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -62,18 +65,82 @@ struct MailMessage {
     QStringList callParticipants(const QString& me) const;
 };
 
+// Where the messages of a folder's rows are made from when a row's messages
+// are first read: a folder of thousands of rows makes only those that are
+// shown, searched or acted on. What is made is kept, so every copy of a row
+// reads the same messages. Used on one thread only.
+class MailMessageSource {
+public:
+    virtual ~MailMessageSource() = default;
+    // The messages of the source's row `place`, made at the first call.
+    const QList<MailMessage>& messages(qsizetype place) const;
+    // The ids of those messages, oldest first, without making them.
+    virtual QList<QUuid> ids(qsizetype place) const = 0;
+
+protected:
+    virtual QList<MailMessage> make(qsizetype place) const = 0;
+
+private:
+    // Node-based: references handed out stay valid as others are made.
+    mutable std::unordered_map<qsizetype, QList<MailMessage>> m_made;
+};
+
+// A row's messages, oldest first: a list of its own, or a place in a
+// source whose messages are made when first read. Reads like a constant
+// list; writing through `operator[]` first gives the row a list of its own.
+class MailMessages {
+public:
+    MailMessages() = default;
+    MailMessages(QList<MailMessage> list) : m_list(std::move(list)) {}
+    MailMessages(std::initializer_list<MailMessage> list) : m_list(list) {}
+    MailMessages(std::shared_ptr<const MailMessageSource> source, qsizetype place, qsizetype size)
+        : m_source(std::move(source)), m_place(place), m_size(size)
+    {
+    }
+
+    const QList<MailMessage>& list() const { return m_source ? m_source->messages(m_place) : m_list; }
+    operator const QList<MailMessage>&() const { return list(); }
+    qsizetype size() const { return m_source ? m_size : m_list.size(); }
+    bool isEmpty() const { return size() == 0; }
+    const MailMessage& first() const { return list().first(); }
+    const MailMessage& last() const { return list().last(); }
+    const MailMessage& operator[](qsizetype i) const { return list()[i]; }
+    MailMessage& operator[](qsizetype i) { return own()[i]; }
+    QList<MailMessage>::const_iterator begin() const { return list().cbegin(); }
+    QList<MailMessage>::const_iterator end() const { return list().cend(); }
+    QList<MailMessage>::const_iterator cbegin() const { return list().cbegin(); }
+    QList<MailMessage>::const_iterator cend() const { return list().cend(); }
+    // The messages' ids, oldest first; a row not yet read is not made.
+    QList<QUuid> ids() const;
+    // Whether the messages are still to be made from a source.
+    bool deferred() const { return m_source != nullptr; }
+
+private:
+    QList<MailMessage>& own();
+
+    std::shared_ptr<const MailMessageSource> m_source;
+    qsizetype m_place = 0;
+    qsizetype m_size = 0;
+    QList<MailMessage> m_list;
+};
+
 // One row of a folder's list: a thread, or a single mail (`anchor` set).
 struct MailConversation {
     QUuid id;
     EmailFolder folder;
     QString subject;
     // Oldest first; never empty.
-    QList<MailMessage> messages;
+    MailMessages messages;
     int unread = 0;
     std::optional<QUuid> anchor;
     std::optional<QUuid> draft;
+    // The newest message's date, known without reading the messages; set
+    // by the folder's row builders for messages still read from their
+    // source (a row whose messages were given or written reads `latest()`).
+    std::optional<QDateTime> latestDate;
 
     const MailMessage& latest() const { return messages.last(); }
+    QDateTime newest() const { return latestDate && messages.deferred() ? *latestDate : latest().date; }
     // The text half of the row key: the anchor, else the thread id.
     QString keyText() const;
     // Senders, then to, then cc of every message; repeats and the user out.

@@ -15,20 +15,35 @@ namespace mail_rows_detail {
 
 // The addresses of the uids met in one build of rows, each found in the
 // directory once: a folder's mails mostly share their senders and
-// recipients.
+// recipients. A folder's builder notes every uid its rows name while the
+// directory is at hand and then lets the directory go, so messages made
+// later show the addresses as they were when the rows were built.
 class AddressLookup {
 public:
     explicit AddressLookup(const MailDirectory& directory)
-        : m_directory(directory)
+        : m_directory(&directory)
     {
     }
     const QString& operator()(const Uid& uid)
     {
         auto it = m_addresses.find(uid);
-        if (it == m_addresses.end())
-            it = m_addresses.insert(uid, m_directory.addressFor(uid));
+        if (it == m_addresses.end()) {
+            // Every uid a made message names was noted during the build.
+            it = m_addresses.insert(uid, m_directory ? m_directory->addressFor(uid)
+                                                     : uid.value().toString(QUuid::WithoutBraces));
+        }
         return it.value();
     }
+    // Notes the addresses of every uid that a message of `mail` names.
+    void note(const Email& mail)
+    {
+        (*this)(mail.sender);
+        for (const QList<EmailRecipient>* list : {&mail.to, &mail.cc, &mail.bcc}) {
+            for (const EmailRecipient& recipient : *list)
+                (*this)(recipient.uid);
+        }
+    }
+    void letDirectoryGo() { m_directory = nullptr; }
 
     // The list of one recipient's address, shared by every mail of the
     // build that names only them.
@@ -50,7 +65,7 @@ public:
     }
 
 private:
-    const MailDirectory& m_directory;
+    const MailDirectory* m_directory;
     QHash<Uid, QString> m_addresses;
     QHash<Uid, QStringList> m_singles;
     QHash<std::pair<Uid, int>, QList<std::pair<QString, EmailSentStatus>>> m_singleStatus;
@@ -149,60 +164,141 @@ MailMessage mailMessageOf(const Email& mail, const MailDirectory& directory)
     return mail_rows_detail::messageOf(mail, lookup);
 }
 
-QList<MailConversation> mailSingleRows(const EmailFolder& folder, const QList<Email>& mails,
-                                       const MailDirectory& directory)
+namespace mail_rows_detail {
+
+// The rows of a folder not grouped: place = the mail's place in the list.
+class SingleSource final : public MailMessageSource {
+public:
+    SingleSource(QList<Email> mails, const MailDirectory& directory)
+        : m_mails(std::move(mails)), m_lookup(directory)
+    {
+    }
+    const QList<Email>& mails() const { return m_mails; }
+    AddressLookup& lookup() const { return m_lookup; }
+    QList<QUuid> ids(qsizetype place) const override { return {m_mails[place].id}; }
+
+protected:
+    QList<MailMessage> make(qsizetype place) const override { return {messageOf(m_mails[place], m_lookup)}; }
+
+private:
+    const QList<Email> m_mails;
+    mutable AddressLookup m_lookup;
+};
+
+// The rows of a folder grouped by thread: place = the thread's place in
+// the list; a row's messages are its shown mails (not hidden, not drafts),
+// oldest first.
+class ThreadSource final : public MailMessageSource {
+public:
+    ThreadSource(QList<EmailThread> threads, const MailDirectory& directory)
+        : m_threads(std::move(threads)), m_lookup(directory)
+    {
+    }
+    const QList<EmailThread>& threads() const { return m_threads; }
+    AddressLookup& lookup() const { return m_lookup; }
+    static bool shown(const Email& mail) { return !mail.hidden && !mail.draft; }
+
+    QList<QUuid> ids(qsizetype place) const override
+    {
+        QList<QUuid> ids;
+        const QList<Email>& mails = m_threads[place].emails;
+        for (auto it = mails.crbegin(); it != mails.crend(); ++it) {
+            if (shown(*it))
+                ids.append(it->id);
+        }
+        return ids;
+    }
+
+protected:
+    QList<MailMessage> make(qsizetype place) const override
+    {
+        QList<MailMessage> messages;
+        const QList<Email>& mails = m_threads[place].emails;
+        for (auto it = mails.crbegin(); it != mails.crend(); ++it) {
+            if (shown(*it))
+                messages.append(messageOf(*it, m_lookup));
+        }
+        return messages;
+    }
+
+private:
+    const QList<EmailThread> m_threads;
+    mutable AddressLookup m_lookup;
+};
+
+} // namespace mail_rows_detail
+
+QList<MailConversation> mailSingleRows(const EmailFolder& folder, QList<Email> mails, const MailDirectory& directory)
 {
-    mail_rows_detail::AddressLookup lookup(directory);
+    using mail_rows_detail::SingleSource;
+    const auto source = std::make_shared<SingleSource>(std::move(mails), directory);
     QList<MailConversation> rows;
-    rows.reserve(mails.size());
-    for (const Email& mail : mails) {
+    rows.reserve(source->mails().size());
+    for (qsizetype place = 0; place < source->mails().size(); ++place) {
+        const Email& mail = source->mails()[place];
         if (mail.hidden)
             continue;
+        source->lookup().note(mail);
         MailConversation row;
         row.id = mail.threadId;
         row.folder = folder;
         row.subject = mail.subject;
-        row.messages = {mail_rows_detail::messageOf(mail, lookup)};
-        row.unread = row.messages.first().unread ? 1 : 0;
+        row.messages = MailMessages(source, place, 1);
+        row.unread = mail.countsAsUnread() ? 1 : 0;
         row.anchor = mail.id;
+        row.latestDate = mail.date;
         rows.append(std::move(row));
     }
+    source->lookup().letDirectoryGo();
     return rows;
 }
 
-QList<MailConversation> mailThreadRows(const EmailFolder& folder, const QList<EmailThread>& threads,
+QList<MailConversation> mailThreadRows(const EmailFolder& folder, QList<EmailThread> threads,
                                        const MailDirectory& directory)
 {
-    mail_rows_detail::AddressLookup lookup(directory);
+    using mail_rows_detail::ThreadSource;
+    const auto source = std::make_shared<ThreadSource>(std::move(threads), directory);
     QList<MailConversation> rows;
-    rows.reserve(threads.size());
-    QList<const Email*> shown;
-    for (const EmailThread& thread : threads) {
-        shown.clear();
+    rows.reserve(source->threads().size());
+    for (qsizetype place = 0; place < source->threads().size(); ++place) {
+        const EmailThread& thread = source->threads()[place];
+        // The mails come newest first: the first shown one is the row's
+        // latest message, the last its oldest.
+        const Email* newest = nullptr;
+        const Email* oldest = nullptr;
         const Email* draft = nullptr;
+        qsizetype shown = 0;
+        int unread = 0;
         for (const Email& mail : thread.emails) {
             if (mail.hidden)
                 continue;
-            if (!mail.draft)
-                shown.append(&mail);
-            else if (!draft)
-                draft = &mail;
+            if (mail.draft) {
+                if (!draft)
+                    draft = &mail;
+                continue;
+            }
+            source->lookup().note(mail);
+            if (!newest)
+                newest = &mail;
+            oldest = &mail;
+            ++shown;
+            if (mail.unread)
+                ++unread;
         }
-        if (shown.isEmpty())
+        if (shown == 0)
             continue;
         MailConversation row;
         row.id = thread.id;
         row.folder = folder;
-        row.messages.reserve(shown.size());
-        for (auto it = shown.crbegin(); it != shown.crend(); ++it)
-            row.messages.append(mail_rows_detail::messageOf(**it, lookup));
-        row.subject = shown.last()->subject;
-        row.unread = int(std::count_if(row.messages.begin(), row.messages.end(),
-                                       [](const MailMessage& m) { return m.unread; }));
+        row.subject = oldest->subject;
+        row.messages = MailMessages(source, place, shown);
+        row.unread = unread;
         if (draft)
             row.draft = draft->id;
+        row.latestDate = newest->date;
         rows.append(std::move(row));
     }
+    source->lookup().letDirectoryGo();
     return rows;
 }
 
@@ -223,7 +319,7 @@ QList<MailConversation> mailList(const QList<MailConversation>& rows, const Mail
             continue;
         if (filter.attachmentsOnly && !(context.hasAttachments && context.hasAttachments(row)))
             continue;
-        if (since && row.latest().date < *since)
+        if (since && row.newest() < *since)
             continue;
         if (!query.isEmpty() && !searchText(row, context).contains(query))
             continue;
@@ -253,7 +349,7 @@ QList<MailConversation> mailList(const QList<MailConversation>& rows, const Mail
     keyed.reserve(kept.size());
     for (const qsizetype place : kept) {
         const MailConversation& row = rows[place];
-        Keyed item{place, {}, 0, row.latest().date.toMSecsSinceEpoch()};
+        Keyed item{place, {}, 0, row.newest().toMSecsSinceEpoch()};
         switch (context.sort) {
         case MailSort::from: item.text = context.directory->personFor(row.latest().from).name.toLower(); break;
         case MailSort::subject: item.text = row.subject.toLower(); break;
@@ -307,7 +403,7 @@ std::optional<MailConversation> mailFindRow(const QList<MailConversation>& rows,
     for (const MailConversation& row : rows) {
         if (hidden && hidden(row))
             continue;
-        if (row.id == wanted && !wanted.isNull() && (!newest || row.latest().date > newest->latest().date))
+        if (row.id == wanted && !wanted.isNull() && (!newest || row.newest() > newest->newest()))
             newest = row;
     }
     return newest;

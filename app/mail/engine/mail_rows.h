@@ -24,11 +24,13 @@ class MailDirectory;
 MailMessage mailMessageOf(const Email& mail, const MailDirectory& directory);
 
 // One row per mail that is not hidden; drafts stay (the Drafts folder).
-QList<MailConversation> mailSingleRows(const EmailFolder& folder, const QList<Email>& mails,
-                                       const MailDirectory& directory);
+// The rows keep the list: each row's message is made when first read, with
+// the addresses the directory gave when the rows were built.
+QList<MailConversation> mailSingleRows(const EmailFolder& folder, QList<Email> mails, const MailDirectory& directory);
 // One row per thread with a shown mail (not hidden, not a draft), oldest
-// first; the newest kept draft is the row's draft reply.
-QList<MailConversation> mailThreadRows(const EmailFolder& folder, const QList<EmailThread>& threads,
+// first; the newest kept draft is the row's draft reply. Messages are made
+// when first read, as above.
+QList<MailConversation> mailThreadRows(const EmailFolder& folder, QList<EmailThread> threads,
                                        const MailDirectory& directory);
 
 struct MailListFilter {

@@ -83,12 +83,14 @@ void MailMessageListModel::refreshMails(const QSet<QUuid>& ids)
         for (int i = 0; i < int(m_entries.size()); ++i) {
             const Entry& entry = m_entries[size_t(i)];
             const MailConversation& row = m_rows[entry.conversation];
+            // The ids only: rows not yet shown are not made for this.
+            const QList<QUuid> ids = row.messages.ids();
             if (entry.message >= 0) {
-                m_rowsOfMail.insert(row.messages[entry.message].id, i);
+                m_rowsOfMail.insert(ids[entry.message], i);
                 continue;
             }
-            for (const MailMessage& message : row.messages)
-                m_rowsOfMail.insert(message.id, i);
+            for (const QUuid& id : ids)
+                m_rowsOfMail.insert(id, i);
         }
         m_rowsOfMailKnown = true;
     }

@@ -185,6 +185,81 @@ private slots:
                  (QList<std::pair<QString, EmailSentStatus>>{{addresses.last(), EmailSentStatus::pending}}));
     }
 
+    // A row's messages are made when first read, in any order, from the
+    // list and the addresses of the build: what the directory learns or
+    // forgets afterwards does not change them. Copies read the same
+    // messages, a row written to keeps a list of its own, and sorting and
+    // filtering rows not yet read order them by their newest shown mail.
+    void messagesMadeWhenRead()
+    {
+        using namespace mail_rows_test;
+        Directory d;
+        Email hiddenNewest = mail(5, 1, 2, 50, "hidden");
+        hiddenNewest.hidden = true;
+        Email draft = mail(4, 1, 1, 40);
+        draft.draft = true;
+        const Email reply = mail(3, 1, 1, 30, "Re: a");
+        const Email first = mail(2, 1, 9, 20, "a");
+        const Email only = mail(6, 2, 2, 45, "b");
+        Email hiddenLater = mail(8, 3, 3, 55, "hidden");
+        hiddenLater.hidden = true;
+        const Email carols = mail(7, 3, 3, 35, "c");
+        const QList<EmailThread> threads{
+            EmailThread{mailId(1001), {}, {hiddenNewest, draft, reply, first}},
+            EmailThread{mailId(1002), {}, {only}},
+            EmailThread{mailId(1003), {}, {hiddenLater, carols}},
+        };
+        const QList<MailConversation> rows = mailThreadRows(inbox, threads, d.directory);
+        QCOMPARE(keys(rows), (QStringList{"a", "b", "c"}));
+        QCOMPARE(rows[0].messages.size(), 2);
+        QCOMPARE(rows[0].messages.ids(), (QList<QUuid>{first.id, reply.id}));
+        QCOMPARE(rows[2].messages.ids(), QList<QUuid>{carols.id});
+        // Built alike, for sorting and filtering rows not yet read.
+        const QList<MailConversation> unread = mailThreadRows(inbox, threads, d.directory);
+        QList<MailConversation> held = mailThreadRows(inbox, threads, d.directory);
+
+        // The directory learns the unknown sender and forgets Carol; the
+        // last row is read first, through a copy taken before.
+        const MailConversation copy = rows[2];
+        MailDirectoryContact dave;
+        dave.uid = userId(9);
+        dave.mainAlias = "dave";
+        d.directory.registerContact(dave);
+        d.directory.clear();
+        QCOMPARE(copy.latest().from, QStringLiteral("carol"));
+        QCOMPARE(&rows[2].latest(), &copy.latest());
+        QCOMPARE(rows[0].messages[0].from, userId(9).value().toString(QUuid::WithoutBraces));
+        QCOMPARE(rows[0].latest().id, reply.id);
+        QCOMPARE(rows[0].latest().to, QStringList{"bob"});
+        QCOMPARE(rows[1].latest().status,
+                 (QList<std::pair<QString, EmailSentStatus>>{{"ann", EmailSentStatus::delivered}}));
+
+        // Sorted and filtered before any message is read: the same as rows
+        // holding their messages.
+        for (MailConversation& row : held) {
+            row.messages[0].unread = row.messages[0].unread;
+            QVERIFY(!row.messages.deferred());
+        }
+        for (const MailSort sort : {MailSort::date, MailSort::subject, MailSort::from}) {
+            for (const bool ascending : {false, true}) {
+                const MailListContext context{
+                    &d.directory, sort, ascending, only.date.addDays(1).addSecs(-5 * 60), {}, {}, {}};
+                MailListFilter within;
+                within.range = MailDateRange::day1;
+                QCOMPARE(keys(mailList(unread, {}, context)), keys(mailList(held, {}, context)));
+                QCOMPARE(keys(mailList(unread, within, context)), keys(mailList(held, within, context)));
+                QCOMPARE(keys(mailList(unread, within, context)), QStringList{"b"});
+            }
+        }
+        const MailListContext byDate{&d.directory, MailSort::date, false, QDateTime::currentDateTime(), {}, {}, {}};
+        QCOMPARE(keys(mailList(unread, {}, byDate)), (QStringList{"b", "c", "a"}));
+
+        MailConversation edited = rows[1];
+        edited.messages[0].unread = true;
+        QVERIFY(edited.messages[0].unread);
+        QVERIFY(!rows[1].messages[0].unread);
+    }
+
     void sortingAndTieBreaks_data()
     {
         QTest::addColumn<int>("sort");
