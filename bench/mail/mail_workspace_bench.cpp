@@ -24,10 +24,12 @@
 // measurement did not happen (no rows, no body within its limit).
 
 #include "api/app/app.h"
+#include "api/async/stream_state.h"
 #include "api/mail/email_folders_calls.h"
 #include "api/messaging/messaging_calls.h"
 #include "api/startup/messaging_app_init.h"
 #include "app/core/core_service.h"
+#include "app/mail/engine/mail_core_access.h"
 #include "app/mail/engine/mail_store.h"
 #include "app/mail/models/mail_message_list_model.h"
 #include "app/mail/workspace/states/mail_message_list_state.h"
@@ -149,6 +151,87 @@ void mark(const char* what)
     clock_gettime(CLOCK_MONOTONIC, &now);
     std::fprintf(stderr, "mark %s: %ld.%06ld\n", what, long(now.tv_sec), long(now.tv_nsec / 1000));
 }
+
+// The clock of the run, and when a folder's list last reached the store
+// from the core (decoded): from then to the first frame with rows is the
+// application's part of a cold open.
+QElapsedTimer g_clock;
+qint64 g_listArrived = -1;
+
+// `source` passed on unchanged, noting each item's arrival.
+template <typename T>
+Stream<T> noted(Stream<T> source)
+{
+    auto state = StreamState<T>::create();
+    std::weak_ptr<StreamState<T>> weak = state;
+    auto subscription = std::make_shared<StreamSubscription>(source.listen(
+        [weak](T item) {
+            g_listArrived = g_clock.nsecsElapsed();
+            if (auto out = weak.lock())
+                out->addItem(std::move(item));
+        },
+        [weak](std::exception_ptr failure) {
+            if (auto out = weak.lock())
+                out->addError(std::move(failure));
+        },
+        [weak] {
+            if (auto out = weak.lock())
+                out->close();
+        }));
+    state->setCancelHook([subscription] { subscription->cancel(); });
+    return Stream<T>(state);
+}
+
+// The session's core access, noting when a folder's list arrives.
+class NotingAccess final : public MailCoreAccess {
+public:
+    explicit NotingAccess(std::unique_ptr<MailCoreAccess> inner) : m_inner(std::move(inner)) {}
+
+    bool signedIn() const override { return m_inner->signedIn(); }
+    Stream<MailDirectoryMe> ownContact() override { return m_inner->ownContact(); }
+    Stream<MailContactSnapshot> contactList(ContactFilter filter) override { return m_inner->contactList(filter); }
+    Stream<MailDirectoryContact> contactByUid(const Uid& uid) override { return m_inner->contactByUid(uid); }
+    Stream<QList<Uid>> groupMembers(const MailDirectoryContact& group) override
+    {
+        return m_inner->groupMembers(group);
+    }
+    Stream<QList<EmailFolderEntry>> folders() override { return m_inner->folders(); }
+    Stream<QList<Email>> emailList(const EmailFolder& folder) override { return noted(m_inner->emailList(folder)); }
+    Stream<QList<EmailThread>> threadList(const EmailFolder& folder) override
+    {
+        return noted(m_inner->threadList(folder));
+    }
+    Stream<std::optional<Email>> emailById(const QUuid& id) override { return m_inner->emailById(id); }
+    Stream<EmailThread> threadById(const QUuid& thread) override { return m_inner->threadById(thread); }
+    Stream<Done> addFolder(const QString& name) override { return m_inner->addFolder(name); }
+    Stream<Done> removeFolder(const QString& name) override { return m_inner->removeFolder(name); }
+    Stream<bool> renameFolder(const QString& oldName, const QString& newName) override
+    {
+        return m_inner->renameFolder(oldName, newName);
+    }
+    Stream<QUuid> create(const std::optional<QUuid>& thread, const QString& subject) override
+    {
+        return m_inner->create(thread, subject);
+    }
+    Stream<Done> editFields(const QUuid& id, const EmailFields& fields) override
+    {
+        return m_inner->editFields(id, fields);
+    }
+    Stream<Done> remove(const QUuid& id) override { return m_inner->remove(id); }
+    Stream<Done> sendDraft(const QUuid& id) override { return m_inner->sendDraft(id); }
+    Stream<Done> setFolder(const QUuid& id, const std::optional<EmailFolderTag>& tag) override
+    {
+        return m_inner->setFolder(id, tag);
+    }
+    Stream<Done> setRead(const QUuid& id, bool read) override { return m_inner->setRead(id, read); }
+    Stream<std::shared_ptr<MailCoreFile>> accessContents(const QUuid& id) override
+    {
+        return m_inner->accessContents(id);
+    }
+
+private:
+    std::unique_ptr<MailCoreAccess> m_inner;
+};
 
 // The first item named `name` below `item` in the visual tree (delegates
 // are not QObject children of their view).
@@ -315,7 +398,8 @@ struct Workspace {
         useRoot(root);
         App::open(LocalAccounts::signIn(kUser, kPassword));
         const Messaging session = *App::messaging();
-        MailStore::instance().setCoreAccessFactory([session] { return MailCoreAccess::forSession(session); });
+        MailStore::instance().setCoreAccessFactory(
+            [session] { return std::make_unique<NotingAccess>(MailCoreAccess::forSession(session)); });
         engine = makeViewEngine();
         window.resize(1100, 800);
         window.show();
@@ -343,10 +427,15 @@ struct Workspace {
     {
         QElapsedTimer timer;
         timer.start();
+        g_listArrived = -1;
         listState->setFolderId(folder);
         renderUntil(window, [&] { return rows() > 0; }, 120000);
+        answered = g_listArrived >= 0 ? double(g_clock.nsecsElapsed() - g_listArrived) / 1e6 : -1;
         return rows() > 0 ? double(timer.nsecsElapsed()) / 1e6 : -1;
     }
+    // For the last choose(): from the core's list (decoded) reaching the
+    // store to the frame with rows, in ms; negative when no list came.
+    double answered = -1;
 
     // The body of the open mail (of the row with this key) drawn, or its
     // failure shown.
@@ -398,6 +487,7 @@ int measure(const QString& root, bool grouped, bool bodies, int mails, int bodyK
     store.setGroupByThread(grouped);
     const double open = workspace.choose(QStringLiteral("inbox"));
     const double openCpu = cpuMs() - cpuBefore;
+    const double openAnswered = workspace.answered;
     mark("cold open ends");
     const int rows = workspace.rows();
     if (open < 0) {
@@ -415,8 +505,9 @@ int measure(const QString& root, bool grouped, bool bodies, int mails, int bodyK
         workspace.list->setProperty("contentY", workspace.list->property("contentY").toDouble() + 300);
         scrolling.push_back(renderFrame(workspace.window));
     }
-    std::printf("%s: Inbox of %d mails (%d rows), cold, folder chosen to first frame: %.1f ms wall, %.1f ms CPU\n",
-                mode, mails, rows, open, openCpu);
+    std::printf("%s: Inbox of %d mails (%d rows), cold, folder chosen to first frame: %.1f ms wall, %.1f ms CPU; "
+                "the core's list (decoded) to that frame: %.1f ms\n",
+                mode, mails, rows, open, openCpu, openAnswered);
     std::printf("%s: the same folder chosen again (store warm) to first frame: %.1f ms\n", mode, reopen);
     std::printf("%s: scrolling %d frames: p50 %.2f ms, slowest %.2f ms\n", mode, frames, percentile(scrolling, 0.5),
                 percentile(scrolling, 1.0));
@@ -536,6 +627,7 @@ int measure(const QString& root, bool grouped, bool bodies, int mails, int bodyK
 
 int main(int argc, char** argv)
 {
+    g_clock.start();
     const int mails = envInt("MAIL_WORKSPACE_BENCH_MAILS", 10000);
     const int bodyKb = envInt("MAIL_WORKSPACE_BENCH_BODY_KB", 1024);
     const int frames = envInt("MAIL_WORKSPACE_BENCH_FRAMES", 120);
