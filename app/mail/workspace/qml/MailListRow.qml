@@ -245,11 +245,15 @@ MailRow {
                     maximumLineCount: row.draft ? 2 : 1
                     color: Theme.onSurfaceVariant
                 }
-                Label {
-                    objectName: "mailRowAttachment"
-                    visible: row.attachments
-                    text: "\ud83d\udcce"
-                    color: Theme.onSurfaceVariant
+                // Made only for a row with attachments: its glyph comes
+                // from the colour emoji font, costly to load and lay out.
+                Repeater {
+                    model: row.attachments ? 1 : 0
+                    Label {
+                        objectName: "mailRowAttachment"
+                        text: "\ud83d\udcce"
+                        color: Theme.onSurfaceVariant
+                    }
                 }
             }
         }

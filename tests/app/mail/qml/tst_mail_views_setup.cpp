@@ -460,7 +460,10 @@ public:
             m_core->files.insert(sampleMailId(1), body("<p>See you at <b>noon</b></p>"));
             m_core->files.insert(sampleMailId(2), body("<p>Look</p><img src=\"http://127.0.0.1:"
                                                         + QByteArray::number(remotePort) + "/a.png\">"));
-            m_core->files.insert(sampleMailId(3), body("<p>Attached</p>"));
+            m_core->files.insert(sampleMailId(3), body("<p>Attached</p>")
+                                                      << test::FakeMailAccess::Part{QStringLiteral("report.pdf"),
+                                                                                    QStringLiteral("application/pdf"),
+                                                                                    QByteArray("%PDF-1.4")});
             for (int i = 0; i < 20; ++i)
                 QCoreApplication::processEvents();
         }

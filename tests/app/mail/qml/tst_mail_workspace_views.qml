@@ -146,16 +146,26 @@ Item {
         }
 
         // Inbox rows: names, subject, unread styling; Sent rows show the
-        // recipients and previews starting "You: ".
+        // recipients and previews starting "You: ". Only a row whose mail
+        // has attachments shows the clip.
         function test_listRows() {
             const pane = openPane()
             tryVerify(() => rowTexts(pane.list, "mailRowNames").join("|") === "Carol, Bob|Bob")
+            // Once the mails are read, no Inbox row has attachments.
+            tryVerify(() => rowTexts(pane.list, "mailRowPreview").every(text => text !== ""))
+            const view = findChild(pane.list, "mailListView")
+            for (let i = 0; i < view.count; ++i) {
+                const clip = findChild(view.itemAtIndex(i), "mailRowAttachment")
+                verify(!clip || !clip.visible)
+            }
             compare(findChild(pane.list, "mailListTitle").text, "Inbox")
             compare(findChild(pane.list, "mailListSearch").hint, "Search Inbox")
             pane.listState.folder = "sent"
             tryCompare(findChild(pane.list, "mailListView"), "count", 1)
             compare(rowTexts(pane.list, "mailRowNames"), ["Bob"])
             tryVerify(() => rowTexts(pane.list, "mailRowPreview")[0] === "You: Attached")
+            tryVerify(() => findChild(view.itemAtIndex(0), "mailRowAttachment") !== null)
+            verify(findChild(view.itemAtIndex(0), "mailRowAttachment").visible)
         }
 
         // A tap opens the conversation in the reader; a selected row
