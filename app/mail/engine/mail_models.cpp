@@ -87,13 +87,20 @@ const QList<MailMessage>& MailMessageSource::messages(qsizetype place) const
 
 QList<QUuid> MailMessages::ids() const
 {
-    if (m_source)
-        return m_source->ids(m_place);
     QList<QUuid> ids;
-    ids.reserve(m_list.size());
-    for (const MailMessage& message : m_list)
-        ids.append(message.id);
+    ids.reserve(size());
+    visitIds([&ids](const QUuid& id) { ids.append(id); });
     return ids;
+}
+
+void MailMessages::visitIds(const std::function<void(const QUuid&)>& visit) const
+{
+    if (m_source) {
+        m_source->visitIds(m_place, visit);
+        return;
+    }
+    for (const MailMessage& message : m_list)
+        visit(message.id);
 }
 
 QList<MailMessage>& MailMessages::own()

@@ -21,6 +21,7 @@
 #include <QUuid>
 
 #include <exception>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -74,8 +75,8 @@ public:
     virtual ~MailMessageSource() = default;
     // The messages of the source's row `place`, made at the first call.
     const QList<MailMessage>& messages(qsizetype place) const;
-    // The ids of those messages, oldest first, without making them.
-    virtual QList<QUuid> ids(qsizetype place) const = 0;
+    // Each id of those messages, oldest first, without making them.
+    virtual void visitIds(qsizetype place, const std::function<void(const QUuid&)>& visit) const = 0;
 
 protected:
     virtual QList<MailMessage> make(qsizetype place) const = 0;
@@ -112,6 +113,7 @@ public:
     QList<MailMessage>::const_iterator cend() const { return list().cend(); }
     // The messages' ids, oldest first; a row not yet read is not made.
     QList<QUuid> ids() const;
+    void visitIds(const std::function<void(const QUuid&)>& visit) const;
     // Whether the messages are still to be made from a source.
     bool deferred() const { return m_source != nullptr; }
 

@@ -175,7 +175,10 @@ public:
     }
     const QList<Email>& mails() const { return m_mails; }
     AddressLookup& lookup() const { return m_lookup; }
-    QList<QUuid> ids(qsizetype place) const override { return {m_mails[place].id}; }
+    void visitIds(qsizetype place, const std::function<void(const QUuid&)>& visit) const override
+    {
+        visit(m_mails[place].id);
+    }
 
 protected:
     QList<MailMessage> make(qsizetype place) const override { return {messageOf(m_mails[place], m_lookup)}; }
@@ -198,15 +201,13 @@ public:
     AddressLookup& lookup() const { return m_lookup; }
     static bool shown(const Email& mail) { return !mail.hidden && !mail.draft; }
 
-    QList<QUuid> ids(qsizetype place) const override
+    void visitIds(qsizetype place, const std::function<void(const QUuid&)>& visit) const override
     {
-        QList<QUuid> ids;
         const QList<Email>& mails = m_threads[place].emails;
         for (auto it = mails.crbegin(); it != mails.crend(); ++it) {
             if (shown(*it))
-                ids.append(it->id);
+                visit(it->id);
         }
-        return ids;
     }
 
 protected:

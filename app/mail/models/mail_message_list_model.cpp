@@ -5,6 +5,7 @@
 #include <QVariantMap>
 
 #include <algorithm>
+#include <climits>
 
 namespace mervanta {
 
@@ -79,25 +80,28 @@ void MailMessageListModel::refreshMails(const QSet<QUuid>& ids)
         return;
     if (!m_rowsOfMailKnown) {
         m_rowsOfMail.clear();
-        m_rowsOfMail.reserve(qsizetype(m_entries.size()));
+        m_rowsOfMail.reserve(m_entries.size());
+        // Read through a constant list: the rows are shared with the store
+        // and must not be copied here.
+        const QList<MailConversation>& rows = m_rows;
         for (int i = 0; i < int(m_entries.size()); ++i) {
             const Entry& entry = m_entries[size_t(i)];
-            const MailConversation& row = m_rows[entry.conversation];
+            const MailConversation& row = rows[entry.conversation];
             // The ids only: rows not yet shown are not made for this.
-            const QList<QUuid> ids = row.messages.ids();
             if (entry.message >= 0) {
-                m_rowsOfMail.insert(ids[entry.message], i);
+                m_rowsOfMail.emplace_back(row.messages.ids()[entry.message], i);
                 continue;
             }
-            for (const QUuid& id : ids)
-                m_rowsOfMail.insert(id, i);
+            row.messages.visitIds([this, i](const QUuid& id) { m_rowsOfMail.emplace_back(id, i); });
         }
+        std::sort(m_rowsOfMail.begin(), m_rowsOfMail.end());
         m_rowsOfMailKnown = true;
     }
     std::vector<int> hits;
     for (const QUuid& id : ids) {
-        for (auto it = m_rowsOfMail.constFind(id); it != m_rowsOfMail.cend() && it.key() == id; ++it)
-            hits.push_back(it.value());
+        const auto first = std::lower_bound(m_rowsOfMail.cbegin(), m_rowsOfMail.cend(), std::pair{id, INT_MIN});
+        for (auto it = first; it != m_rowsOfMail.cend() && it->first == id; ++it)
+            hits.push_back(it->second);
     }
     std::sort(hits.begin(), hits.end());
     hits.erase(std::unique(hits.begin(), hits.end()), hits.end());

@@ -13,12 +13,12 @@
 #include "app/mail/models/mail_list_rows.h"
 
 #include <QAbstractListModel>
-#include <QMultiHash>
 #include <QSet>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace mervanta {
@@ -134,7 +134,8 @@ private:
     std::vector<Entry> m_entries;
     // The rows that show each mail, made at the first refresh after the
     // rows changed: a refresh then costs the mails read, not the list.
-    QMultiHash<QUuid, int> m_rowsOfMail;
+    // (mail id, list row) for every mail a row shows, sorted by id.
+    std::vector<std::pair<QUuid, int>> m_rowsOfMail;
     bool m_rowsOfMailKnown = false;
     bool m_drafts = false;
     Marks m_marks;
