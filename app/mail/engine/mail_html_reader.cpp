@@ -1160,20 +1160,31 @@ QJsonArray mailQuotedBody(const QJsonArray& operations)
     return result;
 }
 
+namespace mail_html_reader_detail {
+
+// Reads a stored body: its format goes into `format` and its content is
+// what `convert(converter, body node)` makes of it; a blank body (found
+// without a trimmed copy of the whole body) gives an empty result.
+template <typename Result, typename Convert>
+Result readStoredBody(const QString& html, MailFormat& format, Convert convert)
+{
+    if (std::all_of(html.cbegin(), html.cend(), [](QChar c) { return c.isSpace(); }))
+        return Result();
+    const MailHtmlTree tree = MailHtmlTree::parse(withoutOversizedImages(html));
+    const FormatScan scan = scanFormat(tree);
+    format = scan.format;
+    Converter converter(tree, scan.wrapper);
+    return convert(converter, tree.body());
+}
+
+} // namespace mail_html_reader_detail
+
 MailDocument mailHtmlDocument(const QString& html)
 {
     using namespace mail_html_reader_detail;
     MailDocument document;
-    // Blank without a trimmed copy of the whole body.
-    if (std::all_of(html.cbegin(), html.cend(), [](QChar c) { return c.isSpace(); })) {
-        document.operations = finished({});
-        return document;
-    }
-    const MailHtmlTree tree = MailHtmlTree::parse(withoutOversizedImages(html));
-    const FormatScan scan = scanFormat(tree);
-    document.format = scan.format;
-    Converter converter(tree, scan.wrapper);
-    document.operations = finished(converter.convert(tree.body()));
+    document.operations = finished(readStoredBody<QJsonArray>(
+        html, document.format, [](Converter& converter, int body) { return converter.convert(body); }));
     return document;
 }
 
@@ -1181,22 +1192,12 @@ MailDeltaDocument mailHtmlDeltaDocument(const QString& html)
 {
     using namespace mail_html_reader_detail;
     MailDeltaDocument document;
-    const auto finishedDelta = [](MailDelta operations) {
-        // A document ends with a line end.
-        if (operations.ops().isEmpty() || operations.ops().constLast().isEmbed()
-            || !operations.ops().constLast().text.endsWith(QLatin1Char('\n')))
-            operations.insert(QStringLiteral("\n"));
-        return operations;
-    };
-    if (std::all_of(html.cbegin(), html.cend(), [](QChar c) { return c.isSpace(); })) {
-        document.operations = finishedDelta({});
-        return document;
-    }
-    const MailHtmlTree tree = MailHtmlTree::parse(withoutOversizedImages(html));
-    const FormatScan scan = scanFormat(tree);
-    document.format = scan.format;
-    Converter converter(tree, scan.wrapper);
-    document.operations = finishedDelta(converter.convertToDelta(tree.body()));
+    document.operations = readStoredBody<MailDelta>(
+        html, document.format, [](Converter& converter, int body) { return converter.convertToDelta(body); });
+    // A document ends with a line end.
+    const QList<MailDeltaOp>& ops = document.operations.ops();
+    if (ops.isEmpty() || ops.constLast().isEmbed() || !ops.constLast().text.endsWith(QLatin1Char('\n')))
+        document.operations.insert(QStringLiteral("\n"));
     return document;
 }
 
