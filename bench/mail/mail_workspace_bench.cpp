@@ -454,9 +454,14 @@ struct Workspace {
         return body && body->property("length").toInt() > 0;
     }
 
-    // Whether the open body view is still loading the rest of its body.
+    // Whether the open body view is still loading the rest of its body, or
+    // shows the start of a long body whose whole is still being read.
     bool bodyLoading() const
     {
+        const QVariantList mails = readerState->property("mails").toList();
+        const QUuid id(mails.value(0).toMap().value(QStringLiteral("id")).toString());
+        if (MailStore::instance().contentHead(id))
+            return true;
         QQuickItem* view = findItem(reader, QStringLiteral("mailRichBodyView"));
         auto* state = view ? view->property("editorState").value<QObject*>() : nullptr;
         return state && state->property("loading").toBool();

@@ -1201,6 +1201,34 @@ MailDeltaDocument mailHtmlDeltaDocument(const QString& html)
     return document;
 }
 
+std::optional<MailDeltaDocument> mailHtmlDeltaHead(const QString& html, qsizetype size)
+{
+    if (html.size() <= size)
+        return std::nullopt;
+    const qsizetype cut = html.lastIndexOf(QLatin1Char('<'), size);
+    if (cut <= 0)
+        return std::nullopt;
+    MailDeltaDocument head = mailHtmlDeltaDocument(html.first(cut));
+    // The document ends with a line end: its last line starts after the
+    // line end before that one.
+    const qsizetype total = head.operations.length();
+    qsizetype at = 0;
+    qsizetype lastLine = -1;
+    for (const MailDeltaOp& op : head.operations.ops()) {
+        const qsizetype before = std::min(op.length(), total - 1 - at);
+        if (!op.isEmbed() && before > 0) {
+            const qsizetype found = op.text.lastIndexOf(QLatin1Char('\n'), before - 1);
+            if (found >= 0)
+                lastLine = at + found + 1;
+        }
+        at += op.length();
+    }
+    if (lastLine <= 0)
+        return std::nullopt;
+    head.operations.splice(lastLine, head.operations.length(), MailDelta());
+    return head;
+}
+
 QJsonArray mailPastedBody(const QString& html)
 {
     using namespace mail_html_reader_detail;

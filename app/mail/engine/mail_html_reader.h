@@ -13,6 +13,8 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <optional>
+
 namespace mervanta {
 
 // The longest inline image a received body may carry: its data URI in
@@ -37,6 +39,13 @@ struct MailDeltaDocument {
     MailFormat format;
 };
 MailDeltaDocument mailHtmlDeltaDocument(const QString& html);
+// The start of a long stored body, to show while the whole is read: the
+// lines read from its first `size` characters of HTML (cut before a tag),
+// without the last, which the cut may have shortened. Lines before it
+// normally read as in the whole body, but a reader of the whole must
+// check. None for a body of at most `size` characters, or when no whole
+// line comes before the cut.
+std::optional<MailDeltaDocument> mailHtmlDeltaHead(const QString& html, qsizetype size);
 // Every line marked quoted: "blockquote" on plain lines, "mail-quote" on
 // lines that carry a header, list or code block.
 QJsonArray mailQuotedBody(const QJsonArray& operations);

@@ -227,6 +227,7 @@ void MailStore::clearState()
     m_loading.clear();
     m_loaded.clear();
     m_cache.clear();
+    m_heads.clear();
     m_fetching.clear();
     m_failed.clear();
     m_resolutionTried.clear();
@@ -603,7 +604,7 @@ QCoro::Task<std::shared_ptr<MailCoreFile>> MailStore::file(QUuid id)
     co_return file;
 }
 
-QCoro::Task<MailContent> MailStore::read(QUuid id)
+QCoro::Task<MailStore::StoredBody> MailStore::readStored(QUuid id)
 {
     const std::shared_ptr<MailCoreFile> contents = co_await file(id);
     Stream<QList<EmailPart>> listing = contents->parts();
@@ -613,14 +614,20 @@ QCoro::Task<MailContent> MailStore::read(QUuid id)
     const QByteArray* bytes = body.bytes();
     if (!bytes)
         throw MailSendException(MailSendError::failed);
+    co_return StoredBody{*bytes, attachmentsOf(id, parts)};
+}
+
+QCoro::Task<MailContent> MailStore::read(QUuid id)
+{
+    const StoredBody stored = co_await readStored(id);
     // A received body is outside input of any size: it is decoded and read
     // in a worker thread, so the window keeps drawing meanwhile.
-    QFuture<MailContent> converting = QtConcurrent::run([bytes = *bytes] {
+    QFuture<MailContent> converting = QtConcurrent::run([bytes = stored.bytes] {
         MailDeltaDocument document = mailHtmlDeltaDocument(EmailFileCalls::bodyText(bytes));
         return MailContent{std::move(document.operations), document.format, {}};
     });
     MailContent content = co_await converting;
-    content.attachments = attachmentsOf(id, parts);
+    content.attachments = stored.attachments;
     co_return content;
 }
 
@@ -635,18 +642,59 @@ std::optional<MailContent> MailStore::content(const QUuid& id)
     return std::nullopt;
 }
 
+std::optional<MailContent> MailStore::contentHead(const QUuid& id) const
+{
+    const auto it = m_heads.constFind(id);
+    if (it == m_heads.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
 QCoro::Task<void> MailStore::fetch(QUuid id, int generation)
 {
+    // A body of this many bytes on (about 40 ms of reading) shows the lines
+    // of its first bytes while the whole is read.
+    constexpr qsizetype longBody = 256 * 1024;
+    constexpr qsizetype headLength = 32 * 1024;
     // Detached: a read still running when the store is destroyed ends
     // without touching it.
     const QPointer<MailStore> alive(this);
     std::optional<MailContent> contents;
     try {
-        contents = co_await read(id);
+        const StoredBody stored = co_await readStored(id);
+        struct Reading {
+            std::optional<MailDeltaDocument> head;
+            std::optional<MailDeltaDocument> whole;
+        };
+        // Decoded and read in a worker thread (see read()); a long body's
+        // start first, from its first bytes alone (a character they split
+        // lies past the cut), then the whole.
+        QFuture<Reading> starting = QtConcurrent::run([bytes = stored.bytes] {
+            Reading reading;
+            if (bytes.size() >= longBody) {
+                const QString start = EmailFileCalls::bodyText(bytes.first(headLength));
+                reading.head = mailHtmlDeltaHead(start, start.size() - 1);
+            }
+            if (!reading.head)
+                reading.whole = mailHtmlDeltaDocument(EmailFileCalls::bodyText(bytes));
+            return reading;
+        });
+        Reading reading = co_await starting;
+        if (reading.head && alive && generation == m_generation) {
+            m_heads.insert(id, MailContent{std::move(reading.head->operations), reading.head->format, stored.attachments});
+            emit contentHeadRead(id);
+        }
+        if (!reading.whole) {
+            QFuture<MailDeltaDocument> rest = QtConcurrent::run(
+                [bytes = stored.bytes] { return mailHtmlDeltaDocument(EmailFileCalls::bodyText(bytes)); });
+            reading.whole = co_await rest;
+        }
+        contents = MailContent{std::move(reading.whole->operations), reading.whole->format, stored.attachments};
     } catch (...) {
     }
     if (!alive || generation != m_generation)
         co_return;
+    m_heads.remove(id);
     if (contents)
         m_cache.insert(id, *contents);
     else

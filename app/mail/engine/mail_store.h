@@ -125,6 +125,9 @@ public:
 
     // Contents.
     std::optional<MailContent> content(const QUuid& id);
+    // The start of a long body whose whole is still being read for the
+    // cache: its first lines and the mail's attachments, to show meanwhile.
+    std::optional<MailContent> contentHead(const QUuid& id) const;
     QCoro::Task<MailContent> readContent(QUuid id);
     // The mails whose contents stay cached however much else is read (the
     // ones the reading pane shows); the cache is otherwise bounded by size.
@@ -199,6 +202,8 @@ signals:
     // A mail's content came into the cache, or could not be read: only what
     // shows that mail's content changes; the folders' rows stay as they are.
     void contentRead(const QUuid& id);
+    // The start of a long body can be shown while the whole is read.
+    void contentHeadRead(const QUuid& id);
     void readyChanged();
 
 private:
@@ -221,6 +226,12 @@ private:
                  Pending pending);
     QCoro::Task<void> load(EmailFolder folder, int generation);
     QCoro::Task<void> resolve(QList<Uid> participants, int generation);
+    // A mail's body as stored, not yet read, and its attachments.
+    struct StoredBody {
+        QByteArray bytes;
+        QList<MailAttachment> attachments;
+    };
+    QCoro::Task<StoredBody> readStored(QUuid id);
     QCoro::Task<MailContent> read(QUuid id);
     QCoro::Task<void> fetch(QUuid id, int generation);
     QCoro::Task<void> markRead(QUuid id, bool read, int generation);
@@ -272,6 +283,7 @@ private:
     QSet<EmailFolder> m_loaded;
     QHash<EmailFolder, QList<MailConversation>> m_rows;
     MailContentCache m_cache;
+    QHash<QUuid, MailContent> m_heads;
     QSet<QUuid> m_fetching;
     QSet<QUuid> m_failed;
     QSet<QUuid> m_readPending;

@@ -66,6 +66,8 @@ private slots:
     void hostileHtml();
     void boundedMail_data();
     void boundedMail();
+    void headReadsAsTheWhole_data();
+    void headReadsAsTheWhole();
 };
 
 void MailBodyHtmlTest::writer_data()
@@ -477,6 +479,65 @@ void MailBodyHtmlTest::boundedMail()
         QCOMPARE(sources.first().size(), imageSource);
         QVERIFY(sources.first().startsWith(QLatin1String("data:image/png;base64,")));
     }
+}
+
+// The start of a long body: whole lines only, each as the whole body reads
+// it, wherever the cut falls; none for a short body or one without a whole
+// line before the cut.
+void MailBodyHtmlTest::headReadsAsTheWhole_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<qsizetype>("size");
+    // The shortest text the head shows from its start, or "" for no head.
+    QTest::addColumn<QString>("start");
+    const QString& wrapper = mail_body_html_test::wrapperStart;
+    QString paragraphs;
+    for (int i = 1; paragraphs.size() < 20000; ++i)
+        paragraphs += QStringLiteral("<p>Paragraph %1 with <b>bold</b> and <a href=\"https://example.org\">a link</a>.</p>").arg(i);
+    QTest::newRow("paragraphs") << wrapper + paragraphs + "</div>" << qsizetype(5000) << QStringLiteral("Paragraph 1 ");
+    // Every cut between 4,000 and 4,100 characters of a mixed body: inside
+    // tags, attributes, texts, entities, lists, quotes and line breaks.
+    QString mixed = wrapper;
+    for (int i = 1; mixed.size() < 12000; ++i) {
+        mixed += QStringLiteral("<p style=\"text-align:center\">Line %1 &amp; more<br>second part</p>"
+                                "<ol><li>one</li><li>two <i>it</i></li></ol>"
+                                "<blockquote>quoted %1<ul><li>item</li></ul></blockquote>"
+                                "<!-- a comment with <p>tags</p> -->"
+                                "<p><img src=\"data:image/png;base64,AAAA\" title=\"a<b\"> after</p><hr>")
+                     .arg(i);
+    }
+    mixed += "</div>";
+    for (qsizetype size = 4000; size < 4100; size += 7)
+        QTest::newRow(qPrintable(QStringLiteral("mixed, cut at %1").arg(size))) << mixed << size
+                                                                                 << QStringLiteral("Line 1 & more");
+    QTest::newRow("a long nested start") << QStringLiteral("<p>first</p>") + QStringLiteral("<div>").repeated(3000)
+                                                 + QStringLiteral("deep") + QStringLiteral("</div>").repeated(3000)
+                                         << qsizetype(8000) << QStringLiteral("first");
+    QTest::newRow("short body") << wrapper + "<p>short</p></div>" << qsizetype(5000) << QString();
+    QTest::newRow("one line over the cut") << wrapper + "<p>" + QString(9000, QLatin1Char('x')) + "</p></div>"
+                                           << qsizetype(5000) << QString();
+    QTest::newRow("no tag before the cut") << QString(9000, QLatin1Char('x')) + "<p>y</p>" << qsizetype(5000)
+                                           << QString();
+}
+
+void MailBodyHtmlTest::headReadsAsTheWhole()
+{
+    QFETCH(QString, html);
+    QFETCH(qsizetype, size);
+    QFETCH(QString, start);
+    const std::optional<MailDeltaDocument> head = mailHtmlDeltaHead(html, size);
+    QCOMPARE(head.has_value(), !start.isEmpty());
+    if (!head)
+        return;
+    const MailDeltaDocument whole = mailHtmlDeltaDocument(html);
+    const qsizetype length = head->operations.length();
+    QVERIFY(length > 0 && length < whole.operations.length());
+    QVERIFY(mailBodyText(head->operations).startsWith(start));
+    QVERIFY(head->operations.ops().constLast().text.endsWith(QLatin1Char('\n')));
+    MailDelta wholeStart = whole.operations;
+    wholeStart.splice(length, wholeStart.length(), MailDelta());
+    QCOMPARE(head->operations.toJson(), wholeStart.toJson());
+    QVERIFY(head->format == whole.format);
 }
 
 MERVANTA_TEST_GUILESS_MAIN(MailBodyHtmlTest)

@@ -358,6 +358,50 @@ private slots:
         QCOMPARE(onlyMail(sent).value("state").toString(), QStringLiteral("ready"));
     }
 
+    // A long body shows its first lines, with the attachments, while the
+    // whole is read, then the whole; a short body shows only whole.
+    void aLongBodyShowsItsStartFirst()
+    {
+        QByteArray html;
+        for (int i = 1; html.size() < 300 * 1024; ++i)
+            html += "<p>Paragraph " + QByteArray::number(i) + " of a long mail.</p>";
+        m_core->files[mailId(1)] = {{QStringLiteral("body.html"), QStringLiteral("text/html"), html},
+                                    {QStringLiteral("Lagoon.png"), QStringLiteral("image/png"), QByteArray("PNG")}};
+        QList<QVariantMap> shownFirst;
+        MailReaderState reader;
+        reader.setStore(m_store.get());
+        reader.setCatalogue(std::make_shared<AppLocalizationsEn>());
+        fillFolders(reader, kInbox);
+        connect(m_store.get(), &MailStore::contentHeadRead, &reader, [&](const QUuid& id) {
+            QCOMPARE(id, mailId(1));
+            QVERIFY(!m_store->content(id));
+            reader.refresh();
+            shownFirst.append(onlyMail(reader));
+        });
+        reader.setOpenKey(text(mailId(1)));
+        QCOMPARE(onlyMail(reader).value("state").toString(), QStringLiteral("loading"));
+        settle();
+        reader.refresh();
+        QCOMPARE(shownFirst.size(), 1);
+        const QVariantMap first = shownFirst.first();
+        QCOMPARE(first.value("state").toString(), QStringLiteral("ready"));
+        QCOMPARE(first.value("attachments").toList().size(), 1);
+        const QVariantMap whole = onlyMail(reader);
+        QCOMPARE(whole.value("attachments").toList().size(), 1);
+        const QString start = mailBodyText(first.value("body").value<MailDelta>());
+        const QString all = mailBodyText(whole.value("body").value<MailDelta>());
+        QVERIFY(start.startsWith(QStringLiteral("Paragraph 1 of a long mail.")));
+        QVERIFY2(start.size() < all.size() / 4 && all.startsWith(start), qPrintable(start.right(80)));
+        QVERIFY(all.endsWith(QStringLiteral(" of a long mail.")));
+        QVERIFY(!m_store->contentHead(mailId(1)));
+
+        reader.setOpenKey(text(mailId(2)));
+        settle();
+        reader.refresh();
+        QCOMPARE(onlyMail(reader).value("state").toString(), QStringLiteral("ready"));
+        QCOMPARE(shownFirst.size(), 1);
+    }
+
     // A sender's attachment names reach the tiles with what could hide
     // their real ending (direction controls, C0 and C1 controls) shown as
     // visible code points, as chat shows a file's name, and without a path.

@@ -78,9 +78,11 @@ void MailReaderState::setStore(MailStore* store)
 {
     QObject::disconnect(m_storeConnection);
     QObject::disconnect(m_contentConnection);
+    QObject::disconnect(m_headConnection);
     m_store = store;
     m_storeConnection = connect(store, &MailStore::changed, this, &MailReaderState::scheduleRefresh);
     m_contentConnection = connect(store, &MailStore::contentRead, this, &MailReaderState::scheduleRefresh);
+    m_headConnection = connect(store, &MailStore::contentHeadRead, this, &MailReaderState::scheduleRefresh);
     scheduleRefresh();
 }
 
@@ -297,8 +299,11 @@ QVariantMap MailReaderState::mailMap(const MailMessage& mail, int index) const
 
     const bool call = !own && !mail_reader_detail::callContactsOf(mail, directory).isEmpty();
 
-    // Reading the cache starts one fetch of a missing content.
-    const std::optional<MailContent> content = m_store->content(mail.id);
+    // Reading the cache starts one fetch of a missing content; a long
+    // body's start shows while the whole is read.
+    std::optional<MailContent> content = m_store->content(mail.id);
+    if (!content)
+        content = m_store->contentHead(mail.id);
     QString state = QStringLiteral("loading");
     if (content)
         state = QStringLiteral("ready");

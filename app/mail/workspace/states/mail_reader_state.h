@@ -181,6 +181,7 @@ private:
     bool m_refreshQueued = false;
     QMetaObject::Connection m_storeConnection;
     QMetaObject::Connection m_contentConnection;
+    QMetaObject::Connection m_headConnection;
     QMetaObject::Connection m_sessionsConnection;
 };
 
