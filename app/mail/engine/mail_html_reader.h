@@ -39,12 +39,12 @@ struct MailDeltaDocument {
     MailFormat format;
 };
 MailDeltaDocument mailHtmlDeltaDocument(const QString& html);
-// The start of a long stored body, to show while the whole is read: the
+// The start of a long stored body, to show until the whole is read: the
 // lines read from its first `size` characters of HTML (cut before a tag),
-// without the last, which the cut may have shortened. Lines before it
-// normally read as in the whole body, but a reader of the whole must
-// check. None for a body of at most `size` characters, or when no whole
-// line comes before the cut.
+// without the last, which the cut may have shortened. The lines before it
+// read as the whole body's do for what mail writers send; the whole
+// replaces them in any case. None for a body of at most `size`
+// characters, or when no whole line comes before the cut.
 std::optional<MailDeltaDocument> mailHtmlDeltaHead(const QString& html, qsizetype size);
 // Every line marked quoted: "blockquote" on plain lines, "mail-quote" on
 // lines that carry a header, list or code block.
