@@ -227,13 +227,20 @@ private slots:
         QVERIFY2(opening.repeatUntil([&] { return ben.click(firstRow); }, {"screen_push|:uid|"}, 30, 2000),
                  qPrintable(opening.since()));
 
-        // The chat's list, left of the side panel, above the input bar.
+        // The chat's list, left of the side panel, above the input bar. The
+        // chat is shown once the message is read there and the row's pill
+        // (mirrored: at the row's left) has gone; before that the main pane
+        // may still show the conversations, whose grey preview text would
+        // pass for a bubble.
         const QRect list(0, 56, size.width() - 320, size.height() - 56 - 80);
+        const QRect rowTrailing(size.width() - kFirstRowTrailing.right() - 1, kFirstRowTrailing.y(),
+                                kFirstRowTrailing.width(), kFirstRowTrailing.height());
         QRect bubble;
         QVERIFY2(eventually(
                      [&] {
                          const QImage frame = ben.grab(shot("ben-arabic-chat"));
-                         bubble = frame.isNull() ? QRect() : incomingBubbleBox(frame, list);
+                         bubble = frame.isNull() || redPixels(frame, rowTrailing) > 0 ? QRect()
+                                                                                     : incomingBubbleBox(frame, list);
                          return bubble.width() > 150 && bubble.height() >= 20;
                      },
                      scaledWait(30000)),
