@@ -20,7 +20,10 @@ namespace localcore {
 
 namespace {
 
-const std::string kAttachmentSchema = std::string(R"(
+// The statement texts are never freed: the transfer and delivery workers
+// store and read attachments until the library's exit handlers stop them,
+// and the destructors of this file's objects may run before those do.
+const std::string& kAttachmentSchema = *new std::string(std::string(R"(
 CREATE TABLE IF NOT EXISTS attachments(
     id TEXT PRIMARY KEY,)") + AttachmentColumns::kDefinitions + R"(
     direction INTEGER NOT NULL,
@@ -36,10 +39,11 @@ CREATE TABLE IF NOT EXISTS attachment_offers(
     id TEXT PRIMARY KEY,
     sealed BLOB NOT NULL
 );
-)";
+)");
 
-const std::string kAttachmentColumns = std::string("id, ") + AttachmentColumns::kNames +
-                             ", direction, completion, error_status, paused, picture, sealed_length, sealed_key, facts";
+const std::string& kAttachmentColumns =
+    *new std::string(std::string("id, ") + AttachmentColumns::kNames +
+                     ", direction, completion, error_status, paused, picture, sealed_length, sealed_key, facts");
 
 // How much of a file's start and end the type and media facts are read from.
 constexpr size_t kHeadTail = 64 * 1024;

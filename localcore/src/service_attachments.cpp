@@ -16,7 +16,9 @@ namespace localcore {
 
 namespace {
 
-const std::string kServiceAttachmentSchema = std::string(R"(
+// Never freed, as the attachment store's statement texts: a service opened
+// by a worker while the process exits still creates its table.
+const std::string& kServiceAttachmentSchema = *new std::string(std::string(R"(
 CREATE TABLE IF NOT EXISTS attachments(
     id TEXT PRIMARY KEY,
     uploader TEXT NOT NULL,)") + AttachmentColumns::kDefinitions + R"(
@@ -24,7 +26,7 @@ CREATE TABLE IF NOT EXISTS attachments(
     file_key BLOB NOT NULL,
     complete INTEGER NOT NULL
 );
-)";
+)");
 
 class FileDescriptor {
 public:
