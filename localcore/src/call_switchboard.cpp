@@ -30,6 +30,22 @@ auto* s_conferenceHook = new CallSwitchboard::ConferenceHook;
 auto* s_logged = new std::vector<CallSwitchboard::LogEntry>;
 // Services live as long as the process, and so do their switchboards.
 auto* s_boards = new std::map<const Service*, std::shared_ptr<CallSwitchboard>>;
+// The set-up steps waiting while a test holds the set-up, with their delays.
+bool s_setupHeld = false;
+auto* s_heldSteps = new std::vector<std::pair<std::chrono::milliseconds, std::function<void()>>>;
+
+// Runs a step of a call's set-up after `delay`, or once the set-up is let go.
+void afterSetupStep(std::chrono::milliseconds delay, std::function<void()> step)
+{
+    {
+        std::lock_guard lock(s_staticMutex);
+        if (s_setupHeld) {
+            s_heldSteps->emplace_back(delay, std::move(step));
+            return;
+        }
+    }
+    Scheduler::instance().after(delay, std::move(step));
+}
 
 bool isRinging(CallView::Phase phase)
 {
@@ -85,6 +101,19 @@ void CallSwitchboard::setTiming(const Timing& timing)
 {
     std::lock_guard lock(s_staticMutex);
     s_timing = timing;
+}
+
+void CallSwitchboard::holdSetup(bool held)
+{
+    std::vector<std::pair<std::chrono::milliseconds, std::function<void()>>> released;
+    {
+        std::lock_guard lock(s_staticMutex);
+        s_setupHeld = held;
+        if (!held)
+            released.swap(*s_heldSteps);
+    }
+    for (auto& [delay, step] : released)
+        Scheduler::instance().after(delay, std::move(step));
 }
 
 void CallSwitchboard::setLogHook(LogHook hook)
@@ -331,7 +360,7 @@ void CallSwitchboard::place(const Uuid& caller, const std::vector<Uuid>& callees
     }
     publish(accountsOf(*record), {});
     const Timing times = timing();
-    Scheduler::instance().after(times.step, [this, record, reached, busy, caller] {
+    afterSetupStep(times.step, [this, record, reached, busy, caller] {
         std::vector<LogEntry> logs;
         const int64_t at = now();
         {
@@ -394,8 +423,8 @@ void CallSwitchboard::scheduleSetup(const RecordPtr& record, std::vector<Uuid> a
         publish(accountsOf(*record), {});
     };
     const auto step = timing().step;
-    Scheduler::instance().after(step, [advance] { advance(CallView::Connecting, CallView::Securing); });
-    Scheduler::instance().after(step * 2, [advance] { advance(CallView::Securing, CallView::Confirmed); });
+    afterSetupStep(step, [advance] { advance(CallView::Connecting, CallView::Securing); });
+    afterSetupStep(step * 2, [advance] { advance(CallView::Securing, CallView::Confirmed); });
 }
 
 void CallSwitchboard::answer(const Uuid& account)

@@ -91,6 +91,10 @@ public:
     static Timing builtInTiming();
     static Timing timing();
     static void setTiming(const Timing& timing);
+    // While held (a test's switch), the timed steps of a call's set-up
+    // (contacting to ringing, connecting to confirmed) wait; letting go
+    // schedules them with their delays.
+    static void holdSetup(bool held);
     // Where ended calls are recorded (for participants with a session open
     // in this process); every entry is also kept in the list that
     // loggedCalls() answers.

@@ -121,6 +121,10 @@ std::optional<JsonValue> MediaControl::handle(Core& core, const std::string& nam
         CallSwitchboard::setTiming(timing);
         return okAnswer();
     }
+    if (name == "call_setup_hold") {
+        CallSwitchboard::holdSetup(flagOf(request, "held"));
+        return okAnswer();
+    }
     if (name == "call_interrupt") {
         for (const std::shared_ptr<Service>& service : core.serviceHub().services())
             CallSwitchboard::of(service)->interrupt();
@@ -222,6 +226,7 @@ std::optional<JsonValue> MediaControl::handle(Core& core, const std::string& nam
     }
     if (name == "media_reset") {
         CallSwitchboard::setTiming(CallSwitchboard::builtInTiming());
+        CallSwitchboard::holdSetup(false);
         CallSwitchboard::clearLoggedCalls();
         AudioEndpoints::restore();
         Cameras::restore();

@@ -11,6 +11,8 @@ class Core;
 
 // The control commands of calls and devices:
 //   {"cmd":"call_timing","step_ms":40,"ring_ms":30000,"linger_ms":1500}
+//   {"cmd":"call_setup_hold","held":true}   the timed set-up steps of calls
+//                              wait until "held" is false again
 //   {"cmd":"call_interrupt"}   every established call reconnects once
 //   {"cmd":"call_logs"}        {"calls":[{"account","peer","callId","direction","endReason","conference"}]}
 //   {"cmd":"audio_devices","devices":[{"id":1,"kind":5,"name":"..."}]}   (null: the built-in list)
@@ -25,7 +27,8 @@ class Core;
 //                              (pixel "#aarrggbb" at x, y, else the centre)
 //   {"cmd":"screencast_stop"}  stops and frees the share
 //   {"cmd":"surfaces"}         the test surface provider's textures
-//   {"cmd":"media_reset"}      built-in timing and devices, no logged calls
+//   {"cmd":"media_reset"}      built-in timing and devices, no logged calls,
+//                              the set-up let go
 class MediaControl {
 public:
     // The answer, or nothing when the command is not one of these. Throws

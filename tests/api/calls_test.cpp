@@ -267,11 +267,13 @@ private slots:
     void callThroughConfirmedToHangup()
     {
         QVERIFY(!PhoneStateCalls::hasCall(m_ann->latest()));
-        // Placing the call answers at once: the set-up comes later.
-        QElapsedTimer placing;
-        placing.start();
+        // Placing the call answers at once: the set-up comes later. It is
+        // held until after the call returned, so a call that waited for it
+        // would never return; the caller's phone stays at contacting.
+        LocalCore::control({{"cmd", "call_setup_hold"}, {"held", true}});
         m_ann->call(*m_ben);
-        QVERIFY(placing.elapsed() < 1000);
+        QVERIFY(m_ann->waitFor("contacting"));
+        LocalCore::control({{"cmd", "call_setup_hold"}, {"held", false}});
 
         QVERIFY(m_ben->waitFor("ringing"));
         const CallState ringing = *m_ben->state();
@@ -290,7 +292,7 @@ private slots:
         QVERIFY(m_ben->waitFor("confirmed"));
         const QStringList setup = {"connecting", "securing", "confirmed"};
         QVERIFY(showsInOrder(m_ann->statesOf(callId), QStringList({"contacting", "ringing"}) + setup,
-                             {"ringing", "confirmed"}));
+                             {"contacting", "ringing", "confirmed"}));
         QVERIFY(showsInOrder(m_ben->statesOf(callId), QStringList({"ringing"}) + setup, {"ringing", "confirmed"}));
 
         // Secured with the peer's certificate, new at the first call.
