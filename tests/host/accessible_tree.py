@@ -25,9 +25,11 @@ D-Bus session, with the program's process id:
                                         when none has the focus)
     accessible_tree.py <pid> shots <window> <folder> <count> <key>...
                                         as keys, and writes the X window's
-                                        picture to <folder>/0.png before the
-                                        first press and to <folder>/<n>.png
-                                        after the n-th
+                                        picture to <folder>/0.bmp before the
+                                        first press and to <folder>/<n>.bmp
+                                        after the n-th, once the window shows
+                                        a change around the control the focus
+                                        moved to (or after a while without)
     accessible_tree.py <pid> round <count> <key>...
     accessible_tree.py <pid> roundshots <window> <folder> <count> <key>...
                                         as keys and shots, but stop once the
@@ -52,6 +54,8 @@ selected), the actions it offers, its text when it has one, and its extents
 on the screen (x, y, width, height)."""
 
 import json
+import os
+import struct
 import subprocess
 import sys
 import time
@@ -211,6 +215,53 @@ def path_of(node):
     return path
 
 
+# How long a press waits for the window to show a change around the control
+# the focus moved to, stretched as the tests' own waits are in sanitized runs,
+# whose programs draw several times slower. Only a control that never shows
+# its focus waits this long.
+FOCUS_DRAWN_MS = 3000 * max(1, int(os.environ.get("MERVANTA_TEST_TIMEOUT_SCALE", "1") or 1))
+
+
+class Picture:
+    """An X window's picture as xwd dumps it: 32-bit pixels, blue, green,
+    red and a spare byte, row by row, and where the window is on the
+    screen."""
+
+    def __init__(self, window):
+        dump = subprocess.run(["xwd", "-silent", "-nobdrs", "-id", window], check=True,
+                              stdout=subprocess.PIPE).stdout
+        fields = struct.unpack(">25I", dump[:100])
+        header_size, byte_order, bits_per_pixel = fields[0], fields[7], fields[11]
+        if bits_per_pixel != 32 or byte_order != 0:
+            raise SystemExit("xwd gave %d-bit pixels in byte order %d" % (bits_per_pixel, byte_order))
+        self.width, self.height, self.row = fields[4], fields[5], fields[12]
+        self.x, self.y = fields[22], fields[23]
+        start = header_size + fields[19] * 12
+        self.pixels = dump[start:start + self.row * self.height]
+
+    def around(self, extents):
+        """The pixels of the box `extents` (on the screen) and 4 more on each
+        side, within the window, as one byte string."""
+        left = max(0, extents[0] - self.x - 4)
+        top = max(0, extents[1] - self.y - 4)
+        right = min(self.width, extents[0] - self.x + extents[2] + 4)
+        bottom = min(self.height, extents[1] - self.y + extents[3] + 4)
+        if left >= right or top >= bottom:
+            return b""
+        return b"".join(self.pixels[y * self.row + left * 4:y * self.row + right * 4] for y in range(top, bottom))
+
+    def save(self, path):
+        """Writes the picture as a 32-bit BMP file, whose pixels are xwd's
+        bytes as they are, rows from the bottom."""
+        line = self.width * 4
+        rows = [self.pixels[y * self.row:y * self.row + line] for y in range(self.height - 1, -1, -1)]
+        info = struct.pack("<IiiHHIIiiII", 40, self.width, self.height, 1, 32, 0, line * self.height, 2835, 2835, 0, 0)
+        with open(path, "wb") as out:
+            out.write(b"BM" + struct.pack("<IHHI", 14 + len(info) + line * self.height, 0, 0, 14 + len(info)))
+            out.write(info)
+            out.write(b"".join(rows))
+
+
 def pressed(pid, app, count, keys, shots=None, round_only=False, stop_at=None):
     """Presses the keys in turn, `count` times over, and prints after each
     press the node the program moved the focus to, as it tells the bus;
@@ -232,6 +283,7 @@ def pressed(pid, app, count, keys, shots=None, round_only=False, stop_at=None):
     state = {}
 
     def report(node):
+        """Prints the node and gives its entry."""
         entry = None
         if node is not None:
             try:
@@ -248,14 +300,36 @@ def pressed(pid, app, count, keys, shots=None, round_only=False, stop_at=None):
             presses.clear()
         if stop_at is not None and entry and entry["name"] == stop_at:
             presses.clear()
+        return entry
 
-    def grab():
-        # The window's picture after this many presses, when asked for.
-        if shots is not None:
-            window, folder = shots
-            subprocess.run(["import", "-window", window, "-quality", "10",
-                            "%s/%d.png" % (folder, state.get("shot", 0))], check=True)
+    def shoot(entry, then):
+        # The window's picture after this many presses, when asked for, then
+        # `then`. The program draws the frame that shows the focus after it
+        # told the bus (a sanitized one well after): the picture is taken
+        # again until the box around the control now in focus differs from
+        # the picture before the press, for FOCUS_DRAWN_MS at most. The
+        # pictures before stay what they were.
+        if shots is None:
+            GLib.idle_add(then)
+            return
+        window, folder = shots
+        before = state.get("picture")
+        deadline = time.monotonic() + FOCUS_DRAWN_MS / 1000
+
+        def attempt():
+            picture = Picture(window)
+            extents = entry["extents"] if entry else None
+            if (before is not None and extents and picture.around(extents) == before.around(extents)
+                    and time.monotonic() < deadline):
+                return True
+            picture.save("%s/%d.bmp" % (folder, state.get("shot", 0)))
             state["shot"] = state.get("shot", 0) + 1
+            state["picture"] = picture
+            GLib.idle_add(then)
+            return False
+
+        if attempt():
+            GLib.timeout_add(50, attempt)
 
     def press_next():
         if not presses:
@@ -279,16 +353,18 @@ def pressed(pid, app, count, keys, shots=None, round_only=False, stop_at=None):
         elif moves:
             state["quiet"] += 20
         if (moves and state["quiet"] >= 100) or (not moves and state["waited"] >= 2000):
-            report(moves[-1] if moves else None)
-            grab()
-            GLib.idle_add(press_next)
+            shoot(report(moves[-1] if moves else None), press_next)
             return False
         return True
 
+    def start():
+        shoot(None, press_next)
+        return False
+
     pyatspi.Registry.registerEventListener(moved, "object:state-changed:focused")
-    # The program hears that a reader listens before the first key.
-    grab()
-    GLib.timeout_add(500, press_next)
+    # The program hears that a reader listens before the first key; the
+    # first picture is taken then, just before it.
+    GLib.timeout_add(500, start)
     pyatspi.Registry.start()
 
 

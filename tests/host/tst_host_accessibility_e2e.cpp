@@ -397,8 +397,10 @@ class TestHostAccessibilityE2e : public QObject {
 
     // Each of the first `count` controls `visited` shows the focus it took:
     // the window's picture around it (a ring may lie a few pixels outside)
-    // changed from before the press that reached it (<shots>/<n>.png before
-    // the n+1-th press) to after it.
+    // changed from before the press that reached it (<shots>/<n>.bmp before
+    // the n+1-th press) to after it. The reader takes each picture once the
+    // program drew a change there, so a program slow to draw (a sanitized
+    // one) is not taken for one that shows no focus.
     void checkFocusShows(const QList<Node>& visited, qsizetype count, const QList<Node>& before, const QString& shots)
     {
         QPoint origin;
@@ -407,9 +409,9 @@ class TestHostAccessibilityE2e : public QObject {
                 origin = node.extents.topLeft();
         }
         QStringList unseen;
-        QImage previous(shots + QStringLiteral("/0.png"));
+        QImage previous(shots + QStringLiteral("/0.bmp"));
         for (qsizetype i = 0; i < count && i < visited.size(); ++i) {
-            const QImage next(shots + QStringLiteral("/%1.png").arg(i + 1));
+            const QImage next(shots + QStringLiteral("/%1.bmp").arg(i + 1));
             QVERIFY2(!previous.isNull() && !next.isNull(), "no picture of the window");
             const QRect around = visited[i].extents.translated(-origin).adjusted(-4, -4, 4, 4).intersected(next.rect());
             if (!around.isEmpty() && previous.copy(around) == next.copy(around))
