@@ -608,11 +608,16 @@ private slots:
         const QString callId = rang->callInfo().callId;
         QVERIFY2(!waitLine("state ringing").isEmpty(), qPrintable(lines.join('\n')));
         if (mode != "decline") {
-            QVERIFY(m_ann->waitFor("confirmed"));
+            // Looked for among every snapshot since the call was placed: the
+            // callee's program that ends as the call is confirmed can make
+            // the caller's confirmed state too short to be the latest one
+            // when the test looks.
+            const std::optional<CallState> confirmedState = m_ann->waitForAnySince(before, {"confirmed"});
+            QVERIFY(confirmedState);
             QVERIFY(showsInOrder(m_ann->statesOf(callId), {"contacting", "ringing", "connecting", "securing", "confirmed"},
                                  {"ringing", "confirmed"}));
             // Each side is secured with the other's certificate.
-            QCOMPARE(m_ann->state()->secureState()->fingerprint(), ContactCalls::fingerprint(m_ann->contactOf(peerUid)));
+            QCOMPARE(confirmedState->secureState()->fingerprint(), ContactCalls::fingerprint(m_ann->contactOf(peerUid)));
             const QString confirmed = waitLine("state confirmed ");
             QVERIFY2(confirmed.size() > QStringLiteral("state confirmed ").size(), qPrintable(lines.join('\n')));
             if (mode == "answer") {
