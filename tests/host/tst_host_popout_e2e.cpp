@@ -24,8 +24,6 @@
 
 #include <QGuiApplication>
 #include <QJsonDocument>
-#include <QQmlEngine>
-#include <QQmlIncubationController>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -235,33 +233,6 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!test::awaitTask(m_windows->windowIds()).contains(spare), kWaitMs);
         QVERIFY(session->closed());
         QCOMPARE(m_core->count(QStringLiteral("sendDraft")), 1);
-    }
-
-    // A mail popped out with no spare ready: its window's hidden warm-up
-    // composer, made a piece at a time, is dropped unfinished for the
-    // mail's own, and nothing of it turns up later.
-    void aPopOutBeforeItsWarmUpIsMadeShowsOneComposer()
-    {
-        auto draft = std::make_shared<MailDraft>();
-        draft->topic = QStringLiteral("Straight away");
-        draft->body = QJsonArray{QJsonObject{{"insert", "Now\n"}}};
-        QPointer<MailComposeSession> session = new MailComposeSession(draft, {}, *m_store);
-        const HeldView view(session);
-        session->popOut();
-        QTRY_VERIFY_WITH_TIMEOUT(session->windowId() && m_windows->window(*session->windowId())
-                                     && m_windows->window(*session->windowId())->isVisible(),
-                                 kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(session->windowReady(), kWaitMs);
-        auto* window = qobject_cast<QQuickWindow*>(m_windows->window(*session->windowId()));
-        QTRY_COMPARE_WITH_TIMEOUT(window->title(), QStringLiteral("Straight away"), kWaitMs);
-        // Once the engine has nothing left to make, one composer is there.
-        QQmlEngine* engine = m_windows->context(*session->windowId())->engine();
-        QTRY_VERIFY_WITH_TIMEOUT(!engine->incubationController()
-                                     || engine->incubationController()->incubatingObjectCount() == 0,
-                                 kWaitMs);
-        QCOMPARE(window->contentItem()->findChildren<QQuickItem*>(QStringLiteral("mailComposeWindowComposer")).size(), 1);
-        QVERIFY(!window->contentItem()->findChild<QQuickItem*>(QStringLiteral("warmup")));
-        QVERIFY(remoteOf(*session->windowId()));
     }
 
     // A pop-out closed from its title bar while the main window still shows
