@@ -614,8 +614,13 @@ private slots:
             // when the test looks.
             const std::optional<CallState> confirmedState = m_ann->waitForAnySince(before, {"confirmed"});
             QVERIFY(confirmedState);
-            QVERIFY(showsInOrder(m_ann->statesOf(callId), {"contacting", "ringing", "connecting", "securing", "confirmed"},
-                                 {"ringing", "confirmed"}));
+            // The phone stream sends its latest snapshot: under load a
+            // ringing that the peer answered at once may never be the latest
+            // one (the wait above then ended on the call's end), and the
+            // callee's program that ends may already have ended the call.
+            QVERIFY(showsInOrder(m_ann->statesOf(callId),
+                                 {"contacting", "ringing", "connecting", "securing", "confirmed", "disconnected"},
+                                 {stateName(*rang), "confirmed"}));
             // Each side is secured with the other's certificate.
             QCOMPARE(confirmedState->secureState()->fingerprint(), ContactCalls::fingerprint(m_ann->contactOf(peerUid)));
             const QString confirmed = waitLine("state confirmed ");
