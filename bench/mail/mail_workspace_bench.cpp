@@ -24,7 +24,7 @@
 // measurement did not happen (no rows, no body within its limit).
 
 #include "api/app/app.h"
-#include "api/async/stream_state.h"
+#include "api/async/stream_mapped.h"
 #include "api/mail/email_folders_calls.h"
 #include "api/messaging/messaging_calls.h"
 #include "api/startup/messaging_app_init.h"
@@ -162,24 +162,10 @@ qint64 g_listArrived = -1;
 template <typename T>
 Stream<T> noted(Stream<T> source)
 {
-    auto state = StreamState<T>::create();
-    std::weak_ptr<StreamState<T>> weak = state;
-    auto subscription = std::make_shared<StreamSubscription>(source.listen(
-        [weak](T item) {
-            g_listArrived = g_clock.nsecsElapsed();
-            if (auto out = weak.lock())
-                out->addItem(std::move(item));
-        },
-        [weak](std::exception_ptr failure) {
-            if (auto out = weak.lock())
-                out->addError(std::move(failure));
-        },
-        [weak] {
-            if (auto out = weak.lock())
-                out->close();
-        }));
-    state->setCancelHook([subscription] { subscription->cancel(); });
-    return Stream<T>(state);
+    return mapped(std::move(source), [](T item) {
+        g_listArrived = g_clock.nsecsElapsed();
+        return item;
+    });
 }
 
 // The session's core access, noting when a folder's list arrives.

@@ -1,6 +1,7 @@
 #include "app/mail/engine/mail_core_access.h"
 
 #include "api/app/app.h"
+#include "api/async/stream_mapped.h"
 #include "api/async/stream_state.h"
 #include "api/contacts/contact_calls.h"
 #include "api/contacts/contact_list_calls.h"
@@ -31,36 +32,6 @@ Messaging requireMessaging()
     if (!messaging)
         throw MervantaError(QStringLiteral("Null check operator used on a null value"));
     return *std::move(messaging);
-}
-
-// Each item of `source` passed through `map`; the error and the end carried
-// over, and cancelling the result cancels the source.
-template <typename From, typename Map>
-auto mapped(Stream<From> source, Map map) -> Stream<decltype(map(std::declval<From>()))>
-{
-    using To = decltype(map(std::declval<From>()));
-    auto state = StreamState<To>::create();
-    std::weak_ptr<StreamState<To>> weak = state;
-    auto subscription = std::make_shared<StreamSubscription>(source.listen(
-        [weak, map](From item) {
-            if (auto out = weak.lock()) {
-                try {
-                    out->addItem(map(std::move(item)));
-                } catch (...) {
-                    out->addError(std::current_exception());
-                }
-            }
-        },
-        [weak](std::exception_ptr failure) {
-            if (auto out = weak.lock())
-                out->addError(std::move(failure));
-        },
-        [weak] {
-            if (auto out = weak.lock())
-                out->close();
-        }));
-    state->setCancelHook([subscription] { subscription->cancel(); });
-    return Stream<To>(state);
 }
 
 class SessionMailFile final : public MailCoreFile {
