@@ -27,7 +27,7 @@ std::unique_ptr<SpellCheckDictionary> readEnglish(const QString& path)
     // has about a hundred thousand of them.
     const QString text = QString::fromUtf8(file.readAll());
     auto dictionary = std::make_unique<SpellCheckDictionary>();
-    dictionary->reserve(text.count(u'\n') + 1);
+    dictionary->reserve(text.count(u'\n') + 1, text.size());
     const QStringView all(text);
     qsizetype start = 0;
     while (start < all.size()) {
@@ -37,6 +37,7 @@ std::unique_ptr<SpellCheckDictionary> readEnglish(const QString& path)
         addLine(*dictionary, all.mid(start, end - start));
         start = end + 1;
     }
+    dictionary->squeeze();
     return dictionary;
 }
 
@@ -80,10 +81,14 @@ bool SpellCheckWordList::registerEnglishWords(const QStringList& lines)
 {
     if (m_english)
         return true;
+    qsizetype characters = 0;
+    for (const QString& line : lines)
+        characters += line.size();
     auto dictionary = std::make_unique<SpellCheckDictionary>();
-    dictionary->reserve(lines.size());
+    dictionary->reserve(lines.size(), characters);
     for (const QString& line : lines)
         addLine(*dictionary, line);
+    dictionary->squeeze();
     install(std::move(dictionary));
     return true;
 }

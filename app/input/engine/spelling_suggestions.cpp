@@ -22,18 +22,18 @@ constexpr int wrongFirstLetterPenalty = 60;
 constexpr int positionPenaltyStep = 10;
 
 // A code unit typed twice costs less to remove or add than any other.
-bool isDoubled(const QString& word, qsizetype k)
+bool isDoubled(QStringView word, qsizetype k)
 {
     const QChar c = word.at(k);
     return (k > 0 && word.at(k - 1) == c) || (k + 1 < word.size() && word.at(k + 1) == c);
 }
 
-int deletion(const QString& typed, qsizetype k)
+int deletion(QStringView typed, qsizetype k)
 {
     return isDoubled(typed, k) ? doubledDeleteCost : deleteCost;
 }
 
-int insertion(const QString& candidate, qsizetype k)
+int insertion(QStringView candidate, qsizetype k)
 {
     return isDoubled(candidate, k) ? doubledInsertCost : insertCost;
 }
@@ -64,7 +64,7 @@ QStringView SpellingSuggestions::keyboardNeighbours(QChar letter)
     return QStringView(rows[std::size_t(u - u'a')]);
 }
 
-int SpellingSuggestions::weightedDistance(const QString& typed, const QString& candidate)
+int SpellingSuggestions::weightedDistance(QStringView typed, QStringView candidate)
 {
     const qsizetype n = candidate.size();
     // Three rows: the one before the previous (for swaps), the previous and
@@ -100,7 +100,7 @@ int SpellingSuggestions::weightedDistance(const QString& typed, const QString& c
     return previous[n];
 }
 
-bool SpellingSuggestions::hasWrongFirstLetter(const QString& typed, const QString& candidate)
+bool SpellingSuggestions::hasWrongFirstLetter(QStringView typed, QStringView candidate)
 {
     if (!typed.isEmpty() && !candidate.isEmpty() && typed.at(0) == candidate.at(0))
         return false;
@@ -137,7 +137,7 @@ QStringList SpellingSuggestions::getSuggestionsForWord(const QString& word)
     const quint32 mask = SpellCheckDictionary::letterMask(lower);
     std::vector<Candidate> candidates;
     for (qsizetype i = 0; i < dictionary->size(); ++i) {
-        const QString& candidate = dictionary->wordAt(i);
+        const QStringView candidate = dictionary->wordAt(i);
         if (candidate.isEmpty() || std::abs(candidate.size() - lower.size()) >= 3)
             continue;
         if (std::popcount(dictionary->maskAt(i) ^ mask) >= 5)
@@ -157,7 +157,7 @@ QStringList SpellingSuggestions::getSuggestionsForWord(const QString& word)
 
     QStringList suggestions;
     for (auto it = candidates.begin(); it != best; ++it) {
-        QString suggestion = dictionary->wordAt(it->index);
+        QString suggestion = dictionary->wordAt(it->index).toString();
         if (capitalised)
             suggestion[0] = suggestion.at(0).toUpper();
         suggestions.append(suggestion);

@@ -37,10 +37,10 @@ public:
     // The weighted restricted Damerau–Levenshtein distance from the typed
     // (lower-case) word `typed` to `candidate`; 201 as soon as a whole row
     // of the table lies above 200.
-    static int weightedDistance(const QString& typed, const QString& candidate);
+    static int weightedDistance(QStringView typed, QStringView candidate);
     // Whether `candidate` starts with another letter than `typed`, not
     // counting two swapped first letters.
-    static bool hasWrongFirstLetter(const QString& typed, const QString& candidate);
+    static bool hasWrongFirstLetter(QStringView typed, QStringView candidate);
     // The letters that lie next to `letter` on a QWERTY keyboard; empty for
     // anything but a lower-case letter.
     static QStringView keyboardNeighbours(QChar letter);

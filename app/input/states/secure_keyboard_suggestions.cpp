@@ -123,10 +123,10 @@ QStringList SecureKeyboardSuggestions::completions(const QString& word)
     };
     QList<Record> best;
     for (qsizetype i = 0; i < words->size(); ++i) {
-        const QString& candidate = words->wordAt(i);
+        const QStringView candidate = words->wordAt(i);
         if (candidate.size() <= word.size() || !candidate.startsWith(lower))
             continue;
-        const int tier = SecureKeyboardWordTiers::tierOf(candidate).value_or(untieredTier);
+        const int tier = SecureKeyboardWordTiers::tierOf(candidate.toString()).value_or(untieredTier);
         const Record record{tier > commonTierLimit ? 1 : 0, candidate.size(), tier, i};
         // Before the first record that ranks lower; equal records keep the
         // list's order.
@@ -140,7 +140,8 @@ QStringList SecureKeyboardSuggestions::completions(const QString& word)
     }
     QStringList result;
     for (const Record& record : std::as_const(best))
-        result.append(capital ? withCapital(words->wordAt(record.index)) : words->wordAt(record.index));
+        result.append(capital ? withCapital(words->wordAt(record.index).toString())
+                              : words->wordAt(record.index).toString());
     return result;
 }
 

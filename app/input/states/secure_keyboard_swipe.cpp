@@ -59,7 +59,7 @@ double meanDistance(const QList<QPointF>& a, const QList<QPointF>& b)
     return sum / double(a.size());
 }
 
-bool lettersOnly(const QString& word)
+bool lettersOnly(QStringView word)
 {
     return std::all_of(word.cbegin(), word.cend(), [](QChar c) { return c >= u'a' && c <= u'z'; });
 }
@@ -76,14 +76,24 @@ std::optional<QHash<QString, QStringList>>& builtIndex()
     return index;
 }
 
-// The English word list behind the keyboard's suggestions; null while it
-// has not loaded.
-const QStringList* englishWords()
+// Hands each word of the English list behind the keyboard's suggestions to
+// `take`, in order; false, and nothing handed, while it has not loaded.
+bool forEachEnglishWord(const std::function<void(QStringView)>& take)
 {
-    if (wordSource())
-        return wordSource()();
+    if (wordSource()) {
+        const QStringList* words = wordSource()();
+        if (!words)
+            return false;
+        for (const QString& word : *words)
+            take(word);
+        return true;
+    }
     const SpellCheckDictionary* dictionary = SecureKeyboardSuggestions::dictionary();
-    return dictionary ? &dictionary->words() : nullptr;
+    if (!dictionary)
+        return false;
+    for (qsizetype i = 0; i < dictionary->size(); ++i)
+        take(dictionary->wordAt(i));
+    return true;
 }
 
 } // namespace
@@ -103,15 +113,14 @@ const QHash<QString, QStringList>& SecureKeyboardSwipe::index()
     static const QHash<QString, QStringList> empty;
     if (builtIndex())
         return *builtIndex();
-    const QStringList* words = englishWords();
-    // Not loaded yet: nothing is kept, so the next call tries again.
-    if (!words)
-        return empty;
     QHash<QString, QStringList> built;
-    for (const QString& word : *words) {
+    const bool loaded = forEachEnglishWord([&built](QStringView word) {
         if (word.size() >= 2 && lettersOnly(word))
-            built[QString(word.front()) + word.back()].append(word);
-    }
+            built[QString(word.front()) + word.back()].append(word.toString());
+    });
+    // Not loaded yet: nothing is kept, so the next call tries again.
+    if (!loaded)
+        return empty;
     builtIndex() = std::move(built);
     return *builtIndex();
 }

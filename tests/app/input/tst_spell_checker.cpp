@@ -43,6 +43,7 @@ private slots:
     void laterWordsPayForTheirPosition();
     void learnedWordIsValidAndEmptiesTheCache();
     void registrationReadsTheListOnceInItsOrder();
+    void dictionaryFindsEveryWordAsItGrows();
     void englishListFromTheSystem();
     void deferredListIsReadWhenTheFirstCheckerAsks();
 };
@@ -254,7 +255,7 @@ void TestSpellChecker::laterWordsPayForTheirPosition()
         words.insert(index, QStringLiteral("cat"));
         SpellCheckWordList list;
         list.registerEnglishWords(words);
-        QCOMPARE(list.english()->wordAt(index), QStringLiteral("cat"));
+        QCOMPARE(list.english()->wordAt(index).toString(), QStringLiteral("cat"));
         const SpellChecker checker(list);
         SpellingSuggestions suggestions(checker);
         const QStringList expected = index == 63 ? QStringList{QStringLiteral("cat"), QStringLiteral("cattt")}
@@ -316,6 +317,40 @@ void TestSpellChecker::registrationReadsTheListOnceInItsOrder()
     QVERIFY(!list.english());
     QVERIFY(list.registerEnglishWords({QStringLiteral("other")}));
     QCOMPARE(list.english()->words(), QStringList{QStringLiteral("other")});
+}
+
+void TestSpellChecker::dictionaryFindsEveryWordAsItGrows()
+{
+    // Grown a word at a time, from nothing and from room for fewer words,
+    // the table is rebuilt many times over: every word stays found at its
+    // place, and words next to it stay out.
+    for (const qsizetype reserved : {qsizetype(0), qsizetype(100)}) {
+        SpellCheckDictionary dictionary;
+        dictionary.reserve(reserved, reserved * 5);
+        QStringList added;
+        for (int i = 0; i < 3000; ++i) {
+            const QString word = (i % 7 == 0 ? QStringLiteral(u"\u00e9%1q") : QStringLiteral("w%1q")).arg(i);
+            QVERIFY(dictionary.add(word));
+            QVERIFY(!dictionary.add(word));
+            added << word;
+        }
+        QVERIFY(!dictionary.add(QString()));
+        QCOMPARE(dictionary.size(), added.size());
+        QCOMPARE(dictionary.words(), added);
+        for (qsizetype i = 0; i < added.size(); ++i) {
+            const QString& word = added.at(i);
+            QVERIFY2(dictionary.contains(word), qPrintable(word));
+            QCOMPARE(dictionary.wordAt(i).toString(), word);
+            QCOMPARE(dictionary.maskAt(i), SpellCheckDictionary::letterMask(word));
+            QVERIFY(!dictionary.contains(QStringView(word).chopped(1)));
+            QVERIFY(!dictionary.contains(word + u'q'));
+            QVERIFY(!dictionary.contains(word.toUpper()));
+        }
+        dictionary.squeeze();
+        QVERIFY(dictionary.add(QStringLiteral("later")));
+        QCOMPARE(dictionary.wordAt(dictionary.size() - 1).toString(), QStringLiteral("later"));
+        QVERIFY(dictionary.contains(added.first()) && dictionary.contains(added.last()));
+    }
 }
 
 void TestSpellChecker::englishListFromTheSystem()
