@@ -69,15 +69,27 @@ MailWorkspaceState::~MailWorkspaceState()
     // frame in which the last workspace went has passed (a workspace that
     // replaces it in that frame keeps them).
     if (--workspaceCount() < 1) {
-        QTimer::singleShot(0, QCoreApplication::instance(), [] {
+        QTimer::singleShot(0, QCoreApplication::instance(), [engine = m_engine] {
             if (workspaceCount() < 1) {
                 MailComposeSession::closeDetached();
                 MailComposeSession::releaseSpare();
-                // The workspace's views, rows and mails are gone by now.
+                // The workspace's views, rows and mails are gone by now; the
+                // script heap still holds what referred to them until its
+                // next collection, which may be long in coming on other
+                // pages.
+                if (engine)
+                    engine->collectGarbage();
                 giveBackFreeMemory();
             }
         });
     }
+}
+
+void MailWorkspaceState::componentComplete()
+{
+    // Taken now: the context it was made in is gone by the time the state
+    // is destroyed.
+    m_engine = qmlEngine(this);
 }
 
 void MailWorkspaceState::start()

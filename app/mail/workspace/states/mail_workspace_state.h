@@ -21,6 +21,8 @@
 #include <QFont>
 #include <QObject>
 #include <QPointer>
+#include <QQmlEngine>
+#include <QQmlParserStatus>
 #include <QSet>
 #include <QStringList>
 #include <QVariantList>
@@ -43,8 +45,9 @@ class MailMessageListState;
 class MailStore;
 class Preferences;
 
-class MailWorkspaceState : public QObject {
+class MailWorkspaceState : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     // The width the page's parent gives it, and the window's.
     Q_PROPERTY(double width READ width WRITE setWidth NOTIFY changed)
@@ -117,6 +120,9 @@ public:
     // Tests give their own store and preferences.
     MailWorkspaceState(MailStore& store, Preferences& preferences, QObject* parent = nullptr);
     ~MailWorkspaceState() override;
+
+    void classBegin() override {}
+    void componentComplete() override;
 
     // How many workspaces exist now.
     static int count();
@@ -372,6 +378,8 @@ private:
     bool m_listLoadedAtFrame = false;
     bool m_active = true;
     MailOpenThreadReport m_report;
+    // The engine of the view this state was made in (none outside a view).
+    QPointer<QQmlEngine> m_engine;
     QList<QMetaObject::Connection> m_listeners;
 
     struct Notice {

@@ -526,6 +526,8 @@ public:
     {
         return mail_views_test::sampleMailId(1001).toString(QUuid::WithoutBraces);
     }
+    // How many compose sessions are open.
+    Q_INVOKABLE int composeSessionCount() const { return int(MailComposeSession::sessions().size()); }
     // Closes every compose session (without dismissing its draft).
     Q_INVOKABLE void closeComposeSessions()
     {

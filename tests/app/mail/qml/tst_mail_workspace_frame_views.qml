@@ -103,6 +103,37 @@ Item {
             verify(findChild(again, "folderRow_Inbox"))
         }
 
+        // Once the frame the last workspace went in has passed, its session
+        // in the pane closes and what the workspace held is given back; the
+        // next visit's workspace then works from the start: folders, a new
+        // mail in the pane and back to the empty reading pane.
+        function test_comingBackAfterTheWorkspaceWasReleased() {
+            const router = EngineContext.router
+            const page = openPage()
+            const first = workspaceOf(page, 1000, 1000)
+            mouseClick(findChild(first, "newMailButton"))
+            verify(first.workspaceState.paneSession)
+            compare(mailHost.composeSessionCount(), 1)
+            router.go("/conversations")
+            tryCompare(page, "workspace", null)
+            tryVerify(() => mailHost.composeSessionCount() === 0)
+            router.go("/mail")
+            tryVerify(() => page.workspace !== null)
+            const again = workspaceOf(page, 1000, 1000)
+            const ws = again.workspaceState
+            compare(ws.paneSession, null)
+            tryVerify(() => findChild(again, "emptyReading") !== null)
+            ws.pickFolder(1)
+            verify(ws.folderId !== "inbox")
+            verify(findChild(again, "folderRow_Inbox"))
+            mouseClick(findChild(again, "newMailButton"))
+            verify(ws.paneSession)
+            tryVerify(() => findChild(again, "composerSlot") !== null)
+            ws.releasePane()
+            verify(!ws.paneSession)
+            tryVerify(() => findChild(again, "emptyReading") !== null)
+        }
+
         // The drawer, the menus and the dialogs are made when first wanted,
         // not with the workspace. The drawer is made as soon as the folders
         // are not inline, as a swipe from the window's edge opens it then.
