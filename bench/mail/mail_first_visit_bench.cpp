@@ -19,13 +19,20 @@
 //    spare compose window, delays what the user does next) and when the
 //    spare window's hidden composer was made;
 //  - goes back to "/conversations", renders frames (the event loop's
-//    deferred deletes run after each, as the program's loop runs them) and
-//    reads the resident memory (all of it, and the anonymous part) against
-//    what it was before the visit: as the program leaves it, and once the
+//    deferred deletes run after each, as the program's loop runs them),
+//    reports the longest gap between them (what leaving costs) and reads
+//    the resident memory (all of it, and the anonymous part) against what
+//    it was before the visit: as the program leaves it, and once the
 //    allocator has been asked to give its free memory back (malloc_trim);
+//    of the latter, how much the allocator has handed out and not had back
+//    (the rest: pages of the allocator's heaps that still hold something,
+//    the script engine's heap, thread stacks);
 //  - does the same a second time (the visit once its views' code is loaded).
 // Prints the machine's load average beside the figures. Exits non-zero when
 // the list never showed rows or the program never showed the conversations.
+// With MAIL_FIRST_VISIT_STOP=before or =after the visiting process ends at
+// once before the first visit or after it has been left, so that a heap
+// profiler's "leaked" figures of two runs compare what the visit kept.
 
 #include "api/async/detached_task.h"
 #include "api/startup/messaging_app_init.h"
@@ -132,11 +139,24 @@ int seed(int mails)
 struct Memory {
     double resident = 0;
     double anonymous = 0;
+    // Handed out by malloc and not freed, in every arena and mapping.
+    double allocated = 0;
 };
 
 Memory memoryNow()
 {
-    return {statusMiB("VmRSS"), statusMiB("RssAnon")};
+    const struct mallinfo2 heap = mallinfo2();
+    return {statusMiB("VmRSS"), statusMiB("RssAnon"), double(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0)};
+}
+
+// Ends the process at once, figures printed, when MAIL_FIRST_VISIT_STOP
+// names `point`.
+void stopAt(const char* point)
+{
+    if (qgetenv("MAIL_FIRST_VISIT_STOP") == point) {
+        std::fflush(stdout);
+        _exit(0);
+    }
 }
 
 // Whether a pop-out engine holds the hidden composer of the spare window.
@@ -213,6 +233,7 @@ ApplicationWindow {
     malloc_trim(0);
     const Memory before = memoryNow();
     std::printf("before the first visit: resident %.1f MiB, anonymous %.1f MiB\n", before.resident, before.anonymous);
+    stopAt("before");
     for (int round = 1; code == 0 && round <= 2; ++round) {
         const char* which = round == 1 ? "first" : "second";
         const double cpu = cpuMs();
@@ -264,15 +285,24 @@ ApplicationWindow {
                     which, longest, spareMade);
 
         context.router()->go(QStringLiteral("/conversations"));
-        for (int i = 0; i < frames; ++i)
+        double leaving = 0;
+        last = double(timer.nsecsElapsed()) / 1e6;
+        for (int i = 0; i < frames; ++i) {
             renderFrame(*window);
+            const double now = double(timer.nsecsElapsed()) / 1e6;
+            leaving = std::max(leaving, now - last);
+            last = now;
+        }
         const Memory left = memoryNow();
         malloc_trim(0);
         const Memory trimmed = memoryNow();
         std::printf("after the %s visit, on the conversations: kept %+.1f MiB resident (%+.1f MiB anonymous); once "
-                    "free memory is given back %+.1f MiB (%+.1f MiB anonymous)\n",
+                    "free memory is given back %+.1f MiB (%+.1f MiB anonymous, of it %+.1f MiB allocated); longest "
+                    "gap between frames on leaving %.1f ms\n",
                     which, left.resident - before.resident, left.anonymous - before.anonymous,
-                    trimmed.resident - before.resident, trimmed.anonymous - before.anonymous);
+                    trimmed.resident - before.resident, trimmed.anonymous - before.anonymous,
+                    trimmed.allocated - before.allocated, leaving);
+        stopAt("after");
     }
     std::fflush(stdout);
     MultiWindowFacility::install(nullptr);
