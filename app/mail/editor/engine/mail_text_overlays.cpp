@@ -1,5 +1,6 @@
 #include "app/mail/editor/engine/mail_text_overlays.h"
 
+#include "app/mail/editor/engine/mail_body_layout.h"
 #include "app/mail/editor/engine/mail_list_markers.h"
 #include "app/mail/editor/engine/mail_text_document.h"
 
@@ -72,6 +73,7 @@ QList<QRectF> mailQuoteBarRects(const QTextDocument& document, double width, boo
 QList<MailListMarker> mailListMarkers(const QTextDocument& document, const MailFormat& format)
 {
     QList<MailListMarker> markers;
+    const auto* body = qobject_cast<const MailBodyLayout*>(document.documentLayout());
     QList<int> counts;
     QList<QString> kinds;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
@@ -92,16 +94,23 @@ QList<MailListMarker> mailListMarkers(const QTextDocument& document, const MailF
         const std::optional<QString> text = mailListMarker(list, format, number);
         if (!text)
             continue;
-        const QTextLayout* textLayout = block.layout();
-        if (!textLayout || textLayout->lineCount() == 0)
-            continue;
-        const QTextLine first = textLayout->lineAt(0);
-        const QPointF origin = textLayout->position();
+        QRectF first;
+        if (body) {
+            // A body laid out only where shown: lines elsewhere get their
+            // marker from their place and margins, without a text layout.
+            first = body->firstLineRect(block);
+        } else {
+            const QTextLayout* textLayout = block.layout();
+            if (!textLayout || textLayout->lineCount() == 0)
+                continue;
+            const QTextLine line = textLayout->lineAt(0);
+            first = QRectF(textLayout->position() + QPointF(line.x(), line.y()), QSizeF(line.width(), line.height()));
+        }
         const bool rightToLeft = block.blockFormat().layoutDirection() == Qt::RightToLeft;
         const double lead = format.pixels * 2.0;
-        const double start = rightToLeft ? origin.x() + first.x() + first.width() : origin.x() + first.x() - lead;
-        markers.append({*text, QRectF(start, origin.y() + first.y(), lead, first.height()),
-                        mailIsQuotedLine(line), double(format.pixels)});
+        const double start = rightToLeft ? first.right() : first.left() - lead;
+        markers.append({*text, QRectF(start, first.top(), lead, first.height()), mailIsQuotedLine(line),
+                        double(format.pixels)});
     }
     return markers;
 }

@@ -18,7 +18,7 @@ Item {
     property var body: []
     property var format: ({})
     readonly property MailEditorState editorState: bodyState
-    readonly property alias textEdit: edit
+    readonly property alias bodyText: edit
 
     signal inlineImageTapped(string source)
     signal inlineImageDragged(Item item, string source)
@@ -30,7 +30,6 @@ Item {
     MailEditorState {
         id: bodyState
 
-        textDocument: edit.textDocument
         format: view.format
         textColor: Theme.onSurface
         secondaryColor: Theme.onSurfaceVariant
@@ -40,20 +39,18 @@ Item {
         Component.onCompleted: bodyState.loadWhenLaidOut(view.body)
     }
 
-    TextEdit {
+    // The text, laid out only where the view around it shows it.
+    MailBodyText {
         id: edit
 
         objectName: "mailBodyText"
         anchors.left: parent.left
         anchors.right: parent.right
-        readOnly: true
-        selectByMouse: true
-        persistentSelection: false
-        textFormat: TextEdit.PlainText
-        wrapMode: TextEdit.Wrap
+        editorState: bodyState
         color: Theme.onSurface
         selectionColor: Theme.highlight
         Accessible.role: Accessible.StaticText
+        Accessible.name: edit.accessibleText
 
         HoverHandler {
             id: hover
@@ -83,7 +80,7 @@ Item {
             readonly property bool shown: modelData.source !== "" && modelData.position + 1 <= edit.length
             // Read again whenever the text's layout changes (a narrower
             // pane wraps the text anew).
-            readonly property var layout: [edit.width, edit.contentWidth, edit.contentHeight]
+            readonly property var layout: [edit.width, edit.contentHeight]
             readonly property rect start: layout && shown ? edit.positionToRectangle(modelData.position)
                                                           : Qt.rect(0, 0, 0, 0)
             readonly property rect end: layout && shown ? edit.positionToRectangle(modelData.position + 1)
@@ -121,7 +118,6 @@ Item {
         objectName: "mailQuoteBars"
         anchors.fill: edit
         editor: bodyState
-        origin: Qt.point(edit.leftPadding, edit.topPadding)
         colour: Theme.divider
         rightToLeft: view.LayoutMirroring.enabled
     }
@@ -129,6 +125,5 @@ Item {
         objectName: "mailListMarkers"
         anchors.fill: edit
         editor: bodyState
-        origin: Qt.point(edit.leftPadding, edit.topPadding)
     }
 }

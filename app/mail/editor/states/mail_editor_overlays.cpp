@@ -64,8 +64,7 @@ QSGNode* MailEditorOverlay::updatePaintNode(QSGNode* old, UpdatePaintNodeData* d
 
 void MailEditorOverlay::follow()
 {
-    QTextDocument* document =
-        m_editor && m_editor->textDocument() ? m_editor->textDocument()->textDocument() : nullptr;
+    QTextDocument* document = m_editor ? m_editor->document() : nullptr;
     if (m_followed == document)
         return;
     if (m_followed) {

@@ -102,6 +102,13 @@ void MailEditorState::setTextDocument(QQuickTextDocument* document)
     emit textDocumentChanged();
 }
 
+void MailEditorState::attachView(QTextDocument* document, QQuickItem* view)
+{
+    m_view = view;
+    attachDocument(document);
+    emit textDocumentChanged();
+}
+
 void MailEditorState::attachDocument(QTextDocument* document)
 {
     // The editor keeps its own history, which changes from elsewhere do not
@@ -216,7 +223,8 @@ void MailEditorState::loadWhenLaidOut(const QVariant& body)
     constexpr qsizetype longBody = 20000;
     QObject::disconnect(m_pendingLoad);
     const MailDelta delta = mail_editor_state_detail::bodyOf(body);
-    auto* item = m_textDocument ? qobject_cast<QQuickItem*>(m_textDocument->parent()) : nullptr;
+    QQuickItem* item = m_view ? m_view.data()
+                              : m_textDocument ? qobject_cast<QQuickItem*>(m_textDocument->parent()) : nullptr;
     QQuickWindow* window = item ? item->window() : nullptr;
     if (delta.length() < longBody || !window || !window->isExposed()) {
         load(delta);

@@ -18,6 +18,7 @@
 #include <QJsonArray>
 #include <QObject>
 #include <QPointer>
+#include <QQuickItem>
 #include <QQuickTextDocument>
 #include <QUrl>
 #include <QVariant>
@@ -61,6 +62,11 @@ public:
     void setTextDocument(QQuickTextDocument* document);
     // For tests and editors without a view: a plain text document.
     void attachDocument(QTextDocument* document);
+    // A document shown by an item of its own (not a text item): the item's
+    // window tells when a long body can load (`loadWhenLaidOut`).
+    void attachView(QTextDocument* document, QQuickItem* view);
+    // The document this editor drives (null before one is attached).
+    QTextDocument* document() const { return m_sync.document(); }
 
     QJsonArray bodyJson() const { return m_sync.body().toJson(); }
     const MailDelta& body() const { return m_sync.body(); }
@@ -202,6 +208,7 @@ private:
     QCoro::Task<void> runPaste();
 
     QPointer<QQuickTextDocument> m_textDocument;
+    QPointer<QQuickItem> m_view;
     MailTextDocumentSync m_sync;
     MailEditHistory m_history;
     bool m_steppingHistory = false;

@@ -216,7 +216,7 @@ Item {
             const state = view.editorState
             mailHost.catchLinks(state)
             waitForRendering(view)
-            compare(view.textEdit.getText(0, 10), "Hello bold")
+            compare(view.bodyText.getText(0, 10), "Hello bold")
             const markers = findChild(view, "mailListMarkers").markers()
             compare(markers.length, 2)
             compare(markers[0].text, "a.")
@@ -228,10 +228,10 @@ Item {
             wait(200)
             compare(mailHost.connections(), 0)
 
-            const text = view.textEdit.text
+            const text = view.bodyText.text
             const clickAt = (word) => {
-                const rect = view.textEdit.positionToRectangle(text.indexOf(word) + 1)
-                mouseClick(view.textEdit, rect.x + 1, rect.y + rect.height / 2)
+                const rect = view.bodyText.positionToRectangle(text.indexOf(word) + 1)
+                mouseClick(view.bodyText, rect.x + 1, rect.y + rect.height / 2)
             }
             clickAt("click")
             compare(mailHost.openedLinks(), [])
@@ -254,12 +254,12 @@ Item {
                                                { body: body, format: { font: "Roboto", pixels: 16 } })
             verify(view)
             waitForRendering(view)
-            verify(view.textEdit.text.startsWith("Paragraph 1 of the quarterly report"), view.textEdit.text.slice(0, 40))
+            verify(view.bodyText.text.startsWith("Paragraph 1 of the quarterly report"), view.bodyText.text.slice(0, 40))
             tryVerify(() => !view.editorState.loading, 10000)
-            const text = view.textEdit.text
+            const text = view.bodyText.text
             verify(text.trim().endsWith("Paragraph 2000 of the quarterly report"), text.slice(-40))
             compare(view.editorState.body.map(op => op.insert).join(""), whole)
-            const last = view.textEdit.positionToRectangle(text.length - 2)
+            const last = view.bodyText.positionToRectangle(text.length - 2)
             verify(last.y > 2000 * 16, last.y)
             verify(view.height >= last.y + last.height, view.height)
         }
@@ -286,7 +286,10 @@ Item {
             mailHost.catchLinks(view.editorState)
             waitForRendering(flick)
             tryVerify(() => !view.editorState.loading, 10000)
-            const edit = view.textEdit
+            const edit = view.bodyText
+            // The lines' heights are measured ahead of the reader; once they
+            // all are, the end is drawn where it was scrolled to.
+            tryVerify(() => edit.measured(), 10000)
 
             const markers = findChild(view, "mailListMarkers").markers()
             compare(markers.length, 400)
@@ -327,7 +330,7 @@ Item {
             const probe = createTemporaryObject(bodyComponent, root, { body: [{ insert: "short\n" }],
                                                                   format: { font: "Roboto", pixels: 16 } })
             waitForRendering(probe)
-            compare(probe.textEdit.text.trim(), "short")
+            compare(probe.bodyText.text.trim(), "short")
         }
 
         // A long body in a scrolled view is drawn wherever it is scrolled

@@ -36,7 +36,7 @@ Item {
             mailHost.catchLinks(state)
             waitForRendering(view)
 
-            const text = view.textEdit.text
+            const text = view.bodyText.text
             verify(text.indexOf("Hello bold run") === 0, text)
             const bold = state.body.filter(op => op.insert === "bold run")
             compare(bold.length, 1)
@@ -55,8 +55,8 @@ Item {
             wait(300)
             compare(mailHost.connections(), 0)
 
-            const rect = view.textEdit.positionToRectangle(text.indexOf("click") + 1)
-            mouseClick(view.textEdit, rect.x + 1, rect.y + rect.height / 2)
+            const rect = view.bodyText.positionToRectangle(text.indexOf("click") + 1)
+            mouseClick(view.bodyText, rect.x + 1, rect.y + rect.height / 2)
             wait(50)
             compare(mailHost.openedLinks(), [])
             compare(mailHost.connections(), 0)
