@@ -233,7 +233,7 @@ bool MailBodyLayout::show(double top, double bottom)
     QTextBlock block = document()->findBlockByNumber(from);
     for (int number = from; block.isValid(); ++number, block = block.next()) {
         updateTops();
-        if (m_tops[number] > bottom && !kept.empty())
+        if (m_tops[number] > bottom || m_tops[number + 1] < top)
             break;
         const QTextLayout* layout = existingLayout(block);
         if (!layout || layout->lineCount() == 0 || !m_entries[number].measured) {
@@ -347,8 +347,12 @@ int MailBodyLayout::hitTest(const QPointF& point, Qt::HitTestAccuracy accuracy) 
         if (at.y() >= bottom && !last)
             continue;
         if (accuracy == Qt::ExactHit) {
-            if (at.y() < line.y() || at.y() > line.y() + line.height() || at.x() < line.x()
-                || at.x() > line.x() + line.naturalTextWidth())
+            // The text's span on its line, wherever alignment and direction
+            // put it.
+            const double start = line.cursorToX(line.textStart());
+            const double end = line.cursorToX(line.textStart() + line.textLength());
+            if (at.y() < line.y() || at.y() > line.y() + line.height() || at.x() < std::min(start, end)
+                || at.x() > std::max(start, end))
                 break;
             result = block.position() + line.xToCursor(at.x(), QTextLine::CursorOnCharacter);
         } else {
@@ -359,6 +363,27 @@ int MailBodyLayout::hitTest(const QPointF& point, Qt::HitTestAccuracy accuracy) 
     if (passing)
         release(block);
     return result;
+}
+
+void MailBodyLayout::releaseUnlessShown(int position) const
+{
+    const QTextBlock block = document()->findBlock(position);
+    if (block.isValid() && std::find(m_kept.begin(), m_kept.end(), block.blockNumber()) == m_kept.end())
+        release(block);
+}
+
+QString MailBodyLayout::linkAt(const QPointF& point) const
+{
+    const int position = hitTest(point, Qt::ExactHit);
+    if (position < 0)
+        return {};
+    const QTextBlock block = document()->findBlock(position);
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (fragment.contains(position))
+            return fragment.charFormat().anchorHref();
+    }
+    return {};
 }
 
 QRectF MailBodyLayout::caretRect(int position) const

@@ -45,11 +45,17 @@ public:
     bool measureAhead(qint64 budgetNs);
     // The laid out lines that reach into [top, bottom], in order.
     QList<QTextBlock> shownBlocks(double top, double bottom) const;
+    // The link under a point ("" where there is none). Unlike anchorAt it
+    // leaves no text layout behind on a line not laid out.
+    QString linkAt(const QPointF& point) const;
     // The rectangle of the caret before `position`, as high as its line.
     QRectF caretRect(int position) const;
     // The first line's rectangle of `block` (estimated from its height and
     // margins where the block is not laid out).
     QRectF firstLineRect(const QTextBlock& block) const;
+    // Gives back the text layout of the line at `position` unless it is
+    // shown (a text cursor placed on a line makes one).
+    void releaseUnlessShown(int position) const;
     // How many lines hold a text layout now.
     int laidOutBlocks() const;
     // Whether every line's height is measured.

@@ -154,7 +154,7 @@ QString MailBodyText::selectedText() const
 
 QString MailBodyText::linkAt(double x, double y) const
 {
-    return m_layout->anchorAt(QPointF(x, y));
+    return m_layout->linkAt(QPointF(x, y));
 }
 
 QRectF MailBodyText::positionToRectangle(int position) const
@@ -169,10 +169,15 @@ int MailBodyText::positionAt(double x, double y) const
 
 QString MailBodyText::getText(int start, int end) const
 {
+    const int from = std::clamp(std::min(start, end), 0, length());
+    const int to = std::clamp(std::max(start, end), 0, length());
     QTextCursor cursor(const_cast<QTextDocument*>(&m_document));
-    cursor.setPosition(std::clamp(std::min(start, end), 0, length()));
-    cursor.setPosition(std::clamp(std::max(start, end), 0, length()), QTextCursor::KeepAnchor);
-    return plain(cursor);
+    cursor.setPosition(from);
+    cursor.setPosition(to, QTextCursor::KeepAnchor);
+    const QString text = plain(cursor);
+    m_layout->releaseUnlessShown(from);
+    m_layout->releaseUnlessShown(to);
+    return text;
 }
 
 void MailBodyText::select(int start, int end)
