@@ -106,7 +106,7 @@ double MailBodyLayout::layBlock(const QTextBlock& block, bool record) const
     for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
         const double textIndent = first ? format.textIndent() : 0;
         line.setLineWidth(std::max(1.0, width - textIndent));
-        line.setPosition(QPointF(direction == Qt::RightToLeft ? 0 : textIndent, y));
+        line.setPosition(QPointF(left + (direction == Qt::RightToLeft ? 0 : textIndent), format.topMargin() + y));
         const double raw = std::ceil(line.ascent() + line.descent() + std::max(0.0, line.leading()));
         y += lineAdvance(block, raw);
         characters += line.textLength();
@@ -130,7 +130,9 @@ double MailBodyLayout::layBlock(const QTextBlock& block, bool record) const
     }
     updateTops();
     const double top = number >= 0 && number < int(m_entries.size()) ? m_tops[number] : 0;
-    layout->setPosition(QPointF(left, top + format.topMargin()));
+    // The layout sits at its block's top left, the margins in its lines,
+    // as the scene graph's text nodes place a block's glyphs.
+    layout->setPosition(QPointF(0, top));
     return height;
 }
 
@@ -161,7 +163,7 @@ void MailBodyLayout::place() const
     for (int number : m_kept) {
         const QTextBlock block = document()->findBlockByNumber(number);
         if (QTextLayout* layout = existingLayout(block))
-            layout->setPosition(QPointF(layout->position().x(), m_tops[number] + block.blockFormat().topMargin()));
+            layout->setPosition(QPointF(0, m_tops[number]));
     }
 }
 

@@ -9,39 +9,24 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScopedValueRollback>
-#include <QQuickPaintedItem>
 #include <QQuickWindow>
+#include <QRawFont>
+#include <QTextObjectInterface>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
 #include <QTextLayout>
 
+// The text's glyphs go to the scene graph as Qt's text items put theirs.
+#include <private/qquicktextnode_p.h>
+
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace mervanta {
 
 namespace mail_body_text_detail {
-
-// The drawing of the shown area only: as large as what the view shows, so
-// a long body never needs a texture of its whole height.
-class ShownArea : public QQuickPaintedItem {
-public:
-    explicit ShownArea(MailBodyText* text)
-        : QQuickPaintedItem(text)
-        , m_text(text)
-    {
-        setAcceptedMouseButtons(Qt::NoButton);
-    }
-
-    void paint(QPainter* painter) override
-    {
-        painter->translate(-position());
-        m_text->paintShown(painter, QRectF(position(), size()));
-    }
-
-private:
-    MailBodyText* m_text;
-};
 
 // A selection's plain text as the document gives it: line ends as line
 // feeds, an embed as its object character (positions stay the text's).
@@ -60,9 +45,8 @@ MailBodyText::MailBodyText(QQuickItem* parent)
     m_document.setDocumentMargin(0);
     m_document.setUndoRedoEnabled(false);
     m_layout = new MailBodyLayout(&m_document);
-    m_canvas = new ShownArea(this);
     setFlag(ItemObservesViewport);
-    setFlag(ItemHasContents, false);
+    setFlag(ItemHasContents);
     setAcceptedMouseButtons(Qt::LeftButton);
     connect(m_layout, &QAbstractTextDocumentLayout::documentSizeChanged, this, [this] {
         const double height = contentHeight();
@@ -73,7 +57,7 @@ MailBodyText::MailBodyText(QQuickItem* parent)
         }
     });
     connect(m_layout, &QAbstractTextDocumentLayout::update, this, [this] {
-        m_canvas->update();
+        update();
         if (!m_refreshing)
             polish();
     });
@@ -109,7 +93,7 @@ void MailBodyText::setColor(const QColor& colour)
     if (m_color == colour)
         return;
     m_color = colour;
-    m_canvas->update();
+    update();
     emit styleChanged();
 }
 
@@ -118,7 +102,7 @@ void MailBodyText::setSelectionColor(const QColor& colour)
     if (m_selectionColor == colour)
         return;
     m_selectionColor = colour;
-    m_canvas->update();
+    update();
     emit styleChanged();
 }
 
@@ -219,7 +203,7 @@ void MailBodyText::setSelection(int anchor, int cursor)
         return;
     m_anchor = anchor;
     m_cursor = cursor;
-    m_canvas->update();
+    update();
     emit selectionChanged();
 }
 
@@ -267,40 +251,109 @@ void MailBodyText::refresh()
     if (!shown.isEmpty())
         m_layout->show(shown.top() - margin, shown.bottom() + margin);
     const bool more = m_layout->measureAhead(measureShareNs);
-    const QRectF area = shown.isEmpty() ? QRectF() : QRectF(0, shown.top(), width(), shown.height());
-    if (m_canvas->position() != area.topLeft() || m_canvas->size() != area.size()) {
-        m_canvas->setPosition(area.topLeft());
-        m_canvas->setSize(area.size());
-        m_canvas->update();
-    }
     if (more)
         window()->update();
 }
 
-void MailBodyText::paintShown(QPainter* painter, const QRectF& area)
+QSGNode* MailBodyText::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
 {
-    const QList<QTextBlock> blocks = m_layout->shownBlocks(area.top(), area.bottom());
+    delete old;
+    const QList<QTextBlock> blocks =
+        m_layout->shownBlocks(-std::numeric_limits<double>::max(), std::numeric_limits<double>::max());
+    if (blocks.isEmpty())
+        return nullptr;
+    auto* node = new QQuickTextNode(this);
     const int start = selectionStart();
     const int end = selectionEnd();
-    painter->setPen(m_color);
+    const double ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
     for (const QTextBlock& block : blocks) {
-        QTextLayout* layout = MailBodyLayout::existingLayout(block);
+        const QTextLayout* layout = MailBodyLayout::existingLayout(block);
         if (!layout)
             continue;
-        const QTextBlockFormat format = block.blockFormat();
-        if (format.hasProperty(QTextFormat::BackgroundBrush))
-            painter->fillRect(m_layout->blockBoundingRect(block), format.background());
-        QList<QTextLayout::FormatRange> selections;
-        const int from = std::max(start, block.position());
-        const int to = std::min(end, block.position() + block.length());
-        if (from < to) {
-            QTextLayout::FormatRange range;
-            range.start = from - block.position();
-            range.length = to - from;
-            range.format.setBackground(m_selectionColor);
-            selections.append(range);
+        const QPointF origin = layout->position();
+        const QTextBlockFormat blockFormat = block.blockFormat();
+        if (blockFormat.hasProperty(QTextFormat::BackgroundBrush))
+            node->addRectangleNode(m_layout->blockBoundingRect(block), blockFormat.background().color());
+        // The selection behind the text, line by line.
+        for (int i = 0; i < layout->lineCount() && start < end; ++i) {
+            const QTextLine line = layout->lineAt(i);
+            const int from = std::max(start - block.position(), line.textStart());
+            const int to = std::min(end - block.position(), line.textStart() + line.textLength());
+            if (from >= to)
+                continue;
+            const double a = line.cursorToX(from);
+            const double b = line.cursorToX(to);
+            node->addRectangleNode(QRectF(origin.x() + std::min(a, b), origin.y() + line.y(), std::abs(b - a),
+                                          line.height()),
+                                   m_selectionColor);
         }
-        layout->draw(painter, QPointF(0, 0), selections, area);
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            const int from = fragment.position() - block.position();
+            const QString text = fragment.text();
+            if (format.isCharFormat() && format.objectType() != QTextFormat::NoObject) {
+                drawObjects(node, block, fragment, ratio);
+                continue;
+            }
+            const QColor colour = format.hasProperty(QTextFormat::ForegroundBrush) ? format.foreground().color()
+                                                                                   : m_color;
+            for (const QGlyphRun& run : layout->glyphRuns(from, int(text.size()))) {
+                node->addGlyphs(origin, run, colour);
+                if (!run.underline() && !run.strikeOut())
+                    continue;
+                const QRectF box = run.boundingRect().translated(origin);
+                const QRawFont font = run.rawFont();
+                const double thickness = std::max(1.0, font.lineThickness());
+                const QPointF baseline = origin + (run.positions().isEmpty() ? QPointF() : run.positions().first());
+                if (run.underline())
+                    node->addRectangleNode(
+                        QRectF(box.left(), baseline.y() + font.underlinePosition(), box.width(), thickness), colour);
+                if (run.strikeOut())
+                    node->addRectangleNode(QRectF(box.left(), baseline.y() - font.xHeight() / 2, box.width(), thickness),
+                                           colour);
+            }
+        }
+    }
+    return node;
+}
+
+void MailBodyText::drawObjects(QQuickTextNode* node, const QTextBlock& block, const QTextFragment& fragment,
+                               double ratio)
+{
+    QTextObjectInterface* handler = m_document.documentLayout()->handlerForObject(fragment.charFormat().objectType());
+    const QTextLayout* layout = MailBodyLayout::existingLayout(block);
+    if (!handler || !layout)
+        return;
+    const QPointF origin = layout->position();
+    const QString text = fragment.text();
+    for (int k = 0; k < text.size(); ++k) {
+        if (text.at(k) != QChar::ObjectReplacementCharacter)
+            continue;
+        const int position = fragment.position() + k;
+        const int offset = position - block.position();
+        const QTextLine line = layout->lineForTextPosition(offset);
+        if (!line.isValid())
+            continue;
+        const QSizeF size = handler->intrinsicSize(&m_document, position, fragment.charFormat());
+        if (size.isEmpty())
+            continue;
+        const double a = line.cursorToX(offset);
+        const double b = line.cursorToX(offset + 1);
+        // An object stands on the line's base line (its height is its
+        // ascent).
+        const QRectF rect(origin.x() + std::min(a, b), origin.y() + line.y() + line.ascent() - size.height(),
+                          size.width(), size.height());
+        QImage picture((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        if (picture.isNull())
+            continue;
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        handler->drawObject(&painter, QRectF(QPointF(0, 0), size), &m_document, position, fragment.charFormat());
+        painter.end();
+        node->addImage(rect, picture);
     }
 }
 

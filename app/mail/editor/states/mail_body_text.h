@@ -4,15 +4,20 @@
 // (filled by its editor state) under a layout that lays out only the lines
 // shown in the view around it (the reading pane's scrolled area, else the
 // window) and a margin, measures the other lines' heights a little each
-// frame from the top, and draws only the shown lines. Selecting with the
-// mouse (drag, double click for a word), select all and copy reach the
-// whole text, also where it was never laid out.
+// frame from the top, and draws only the lines laid out, as glyph nodes of
+// the scene graph. Selecting with the mouse (drag, double click for a
+// word), select all and copy reach the whole text, also where it was never
+// laid out.
 
 #include <QColor>
 #include <QPointer>
 #include <QQuickItem>
 #include <QTextDocument>
 #include <QtQml/qqmlregistration.h>
+
+class QQuickTextNode;
+class QTextBlock;
+class QTextFragment;
 
 namespace mervanta {
 
@@ -74,8 +79,6 @@ public:
     Q_INVOKABLE bool measured() const;
 
     QTextDocument* document() { return &m_document; }
-    // Draws the lines shown in `area` (item coordinates).
-    void paintShown(QPainter* painter, const QRectF& area);
 
 signals:
     void editorStateChanged();
@@ -88,6 +91,7 @@ protected:
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
     void itemChange(ItemChange change, const ItemChangeData& value) override;
     void updatePolish() override;
+    QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -100,10 +104,11 @@ private:
     void refresh();
     void setSelection(int anchor, int cursor);
     void followWindow(QQuickWindow* window);
+    // The embeds of a fragment drawn by their handler into pictures.
+    void drawObjects(QQuickTextNode* node, const QTextBlock& block, const QTextFragment& fragment, double ratio);
 
     QTextDocument m_document;
     MailBodyLayout* m_layout = nullptr;
-    QQuickItem* m_canvas = nullptr;
     QPointer<MailEditorState> m_state;
     QPointer<QQuickWindow> m_window;
     QMetaObject::Connection m_frames;
