@@ -10,6 +10,7 @@
 #include "app/mail/engine/mail_first_within.h"
 #include "app/mail/engine/mail_html_reader.h"
 #include "app/mail/engine/mail_typography.h"
+#include "app/platform/free_memory.h"
 #include "app/services/attachment_staging.h"
 
 #include <QPointer>
@@ -685,8 +686,15 @@ QCoro::Task<void> MailStore::fetch(QUuid id, int generation)
             emit contentHeadRead(id);
         }
         if (!reading.whole) {
-            QFuture<MailDeltaDocument> rest = QtConcurrent::run(
-                [bytes = stored.bytes] { return mailHtmlDeltaDocument(EmailFileCalls::bodyText(bytes)); });
+            QFuture<MailDeltaDocument> rest = QtConcurrent::run([bytes = stored.bytes] {
+                MailDeltaDocument whole = mailHtmlDeltaDocument(EmailFileCalls::bodyText(bytes));
+                // Reading a long body leaves megabytes of the parse's
+                // temporaries free in the heap, which the C library keeps
+                // for the process; they go back to the system here, in the
+                // worker, once per long body.
+                giveBackFreeMemory();
+                return whole;
+            });
             reading.whole = co_await rest;
         }
         contents = MailContent{std::move(reading.whole->operations), reading.whole->format, stored.attachments};
