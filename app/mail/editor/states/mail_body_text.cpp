@@ -210,9 +210,12 @@ void MailBodyText::setSelection(int anchor, int cursor)
 void MailBodyText::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
 {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
-    if (newGeometry.width() != oldGeometry.width() && newGeometry.width() > 0)
+    // A new height is the text's own (its lines measured): what it shows
+    // is checked each frame.
+    if (newGeometry.width() != oldGeometry.width() && newGeometry.width() > 0) {
         m_document.setTextWidth(newGeometry.width());
-    polish();
+        polish();
+    }
 }
 
 void MailBodyText::itemChange(ItemChange change, const ItemChangeData& value)
@@ -231,15 +234,15 @@ void MailBodyText::followWindow(QQuickWindow* window)
     // The view around moves the body without telling it (a scrolled
     // pane): each frame checks what is shown before the scene is synced.
     if (window)
-        m_frames = connect(window, &QQuickWindow::afterAnimating, this, &MailBodyText::refresh);
+        m_frames = connect(window, &QQuickWindow::afterAnimating, this, [this] { refresh(true); });
 }
 
 void MailBodyText::updatePolish()
 {
-    refresh();
+    refresh(false);
 }
 
-void MailBodyText::refresh()
+void MailBodyText::refresh(bool measure)
 {
     // A frame's share for measuring lines ahead of the reader.
     constexpr qint64 measureShareNs = 3'000'000;
@@ -250,7 +253,8 @@ void MailBodyText::refresh()
     const double margin = std::max(200.0, shown.height() / 2);
     if (!shown.isEmpty())
         m_layout->show(shown.top() - margin, shown.bottom() + margin);
-    const bool more = m_layout->measureAhead(measureShareNs);
+    // Measuring ahead once a frame (a polish may come several times).
+    const bool more = measure && m_layout->measureAhead(measureShareNs);
     if (more)
         window()->update();
 }

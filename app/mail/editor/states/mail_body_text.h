@@ -99,9 +99,10 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    // Lays out and draws what is shown now; more frames follow while
-    // heights remain to be measured.
-    void refresh();
+    // Lays out and draws what is shown now; with `measure` also measures
+    // lines ahead, and more frames follow while heights remain to be
+    // measured.
+    void refresh(bool measure);
     void setSelection(int anchor, int cursor);
     void followWindow(QQuickWindow* window);
     // The embeds of a fragment drawn by their handler into pictures.
