@@ -333,6 +333,47 @@ Item {
             compare(probe.bodyText.text.trim(), "short")
         }
 
+        // A long body in a scrolled view lays out only the lines around
+        // what is shown, wherever it is scrolled to; a mouse drag selects
+        // across lines, a double click a word, and select all by key the
+        // whole text, also the lines never laid out.
+        function test_longBodySelectsWhatIsNotLaidOut() {
+            const paragraphs = []
+            for (let i = 1; i <= 3000; ++i)
+                paragraphs.push({ insert: "Paragraph " + i + " of the quarterly report\n" })
+            const flick = createTemporaryObject(scrolledBodyComponent, root, { paragraphs: paragraphs })
+            verify(flick)
+            const view = flick.bodyView
+            const text = view.bodyText
+            tryVerify(() => !view.editorState.loading, 10000)
+            for (const place of [0.5, 1, 0]) {
+                flick.contentY = (flick.contentHeight - flick.height) * place
+                waitForRendering(flick)
+                // 300 pixels shown and 200 above and below: about 21 lines.
+                tryVerify(() => text.laidOutLines() > 5 && text.laidOutLines() < 30, 2000,
+                          "laid out at " + place + ": " + text.laidOutLines())
+            }
+
+            const first = text.positionToRectangle(0)
+            const third = text.positionToRectangle(text.text.indexOf("Paragraph 3 ") + 9)
+            mousePress(text, first.x + 1, first.y + first.height / 2)
+            mouseMove(text, third.x, third.y + third.height / 2, -1, Qt.LeftButton)
+            mouseRelease(text, third.x, third.y + third.height / 2)
+            compare(text.selectedText, "Paragraph 1 of the quarterly report\nParagraph 2 of the quarterly report\n"
+                                       + "Paragraph")
+
+            const word = text.positionToRectangle(text.text.indexOf("quarterly") + 2)
+            mouseDoubleClickSequence(text, word.x, word.y + word.height / 2)
+            compare(text.selectedText, "quarterly")
+
+            verify(text.activeFocus)
+            keySequence(StandardKey.SelectAll)
+            compare(text.selectionStart, 0)
+            compare(text.selectionEnd, text.length)
+            verify(text.selectedText.endsWith("Paragraph 3000 of the quarterly report"), text.selectedText.slice(-40))
+            verify(text.laidOutLines() < 30, text.laidOutLines())
+        }
+
         // A long body in a scrolled view is drawn wherever it is scrolled
         // to, not only where it was first shown.
         function test_longBodyDrawsWhereScrolled() {
