@@ -387,6 +387,9 @@ struct Workspace {
         MailStore::instance().setCoreAccessFactory(
             [session] { return std::make_unique<NotingAccess>(MailCoreAccess::forSession(session)); });
         engine = makeViewEngine();
+        // Views asked for asynchronously are made between frames, as the
+        // program's window has its engine do.
+        engine->setIncubationController(window.incubationController());
         window.resize(1100, 800);
         window.show();
         QQmlComponent component(engine.get());
