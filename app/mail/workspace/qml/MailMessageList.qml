@@ -303,6 +303,46 @@ Rectangle {
                 }
             }
 
+            // One row is made out of sight, between frames, as the list is
+            // made (while its folder's list is being read) and kept hidden:
+            // the list's first rows then find the row's views compiled and
+            // their fonts loaded, which would otherwise be paid after the
+            // list arrives, the first time in the program.
+            Item {
+                id: rowAheadHolder
+
+                visible: false
+            }
+            Instantiator {
+                objectName: "mailRowAhead"
+                asynchronous: true
+                onObjectAdded: (index, object) => object.parent = rowAheadHolder
+                delegate: MailListRow {
+                    width: list.width
+                    index: -1
+                    rowKind: "conversation"
+                    rowKey: ""
+                    mailId: ""
+                    names: "Aa"
+                    namesTooltip: ""
+                    draftTag: false
+                    subject: "Aa"
+                    preview: "Aa"
+                    time: "00:00"
+                    unread: true
+                    attachments: false
+                    slot: 2
+                    expanded: false
+                    selected: false
+                    highlighted: false
+                    person: ({ address: "", displayName: "Aa", pictureSource: "" })
+                    listState: pane.listState
+                    tinted: pane.tinted
+                    ownAddress: pane.ownAddress
+                    contactFor: pane.contactFor
+                }
+            }
+
             ListView {
                 id: list
 

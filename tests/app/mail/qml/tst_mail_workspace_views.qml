@@ -168,6 +168,23 @@ Item {
             verify(findChild(view.itemAtIndex(0), "mailRowAttachment").visible)
         }
 
+        // The row made ahead of the list's rows is never shown and never a
+        // row of the list.
+        function test_rowMadeAhead() {
+            const pane = openPane()
+            const ahead = findChild(pane.list, "mailRowAhead")
+            tryCompare(ahead, "count", 1)
+            verify(!ahead.objectAt(0).visible)
+            const view = findChild(pane.list, "mailListView")
+            compare(view.count, 2)
+            tryVerify(() => rowTexts(pane.list, "mailRowNames").join("|") === "Carol, Bob|Bob")
+            // Another folder still loading shows its busy state alone.
+            pane.listState.folder = "archived"
+            tryCompare(findChild(pane.list, "mailListLoading"), "visible", true)
+            compare(view.count, 0)
+            compare(ahead.count, 1)
+        }
+
         // A tap opens the conversation in the reader; a selected row
         // brings the selection bar with its count.
         function test_openAndSelect() {
