@@ -106,9 +106,16 @@ QString IcuDateFormat::skeleton(MicrosecondTime instant, const QString& skeleton
 
 MicrosecondTime IcuDateFormat::startOfLocalDay(MicrosecondTime instant)
 {
+    // One calendar per thread, as the formatters: making one reads the time
+    // zone and the locale's week data. Setting its time clears every field.
+    thread_local const std::unique_ptr<icu::GregorianCalendar> kept = [] {
+        UErrorCode made = U_ZERO_ERROR;
+        auto calendar = std::make_unique<icu::GregorianCalendar>(made);
+        check(made, "calendar");
+        return calendar;
+    }();
+    icu::GregorianCalendar& calendar = *kept;
     UErrorCode status = U_ZERO_ERROR;
-    icu::GregorianCalendar calendar(status);
-    check(status, "calendar");
     calendar.setTime(toUDate(instant), status);
     check(status, "calendar time");
     calendar.set(UCAL_HOUR_OF_DAY, 0);

@@ -134,6 +134,28 @@ private slots:
         QVERIFY(formatDateTime(IcuDateFormat::now() + hours(48)).startsWith(QStringLiteral("Today - ")));
     }
 
+    // Each day's start is found alone, whatever was asked before: a late
+    // time, then an early one, a leap day, a date before 1970, the same
+    // instant twice.
+    void startOfLocalDayInTurn()
+    {
+        const QList<MicrosecondTime> instants{localTime(2026, 12, 13, 23, 59, 59),
+                                              localTime(2026, 12, 13, 0, 0) + microseconds(1),
+                                              localTime(2026, 12, 14, 0, 0),
+                                              localTime(2024, 2, 29, 12, 30),
+                                              localTime(1969, 7, 20, 20, 17),
+                                              localTime(2026, 3, 29, 2, 30),
+                                              localTime(2026, 12, 13, 23, 59, 59),
+                                              localTime(2026, 12, 13, 23, 59, 59)};
+        for (const MicrosecondTime instant : instants) {
+            const QDateTime local =
+                QDateTime::fromMSecsSinceEpoch(duration_cast<milliseconds>(instant.time_since_epoch()).count(),
+                                               Qt::LocalTime);
+            const MicrosecondTime expected(milliseconds(local.date().startOfDay().toMSecsSinceEpoch()));
+            QCOMPARE(IcuDateFormat::startOfLocalDay(instant), expected);
+        }
+    }
+
     // English month names and ASCII digits whatever the process locale says.
     void datesIgnoreTheProcessLocale()
     {

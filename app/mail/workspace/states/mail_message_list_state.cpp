@@ -7,6 +7,7 @@
 #include "app/mail/engine/mail_formatters.h"
 #include "app/mail/engine/mail_store.h"
 #include "app/mail/workspace/states/mail_contact_card_state.h"
+#include "app/utils/icu_date_format.h"
 
 #include "app_localizations.h"
 
@@ -491,6 +492,13 @@ void MailMessageListState::relist()
     MailListTexts rowTexts{texts->you(), texts->mailUndisclosedRecipients()};
     m_model->setTexts(rowTexts);
     m_model->setRows(store().list(m_folder, listFilter()), drafts());
+    if (loading()) {
+        // The rows' time formatters (today's and another day's) are made
+        // while the folder's list is read, not for the first rows shown.
+        const MicrosecondTime now = IcuDateFormat::now();
+        mailShortTime(*texts, now, now);
+        mailShortTime(*texts, now - std::chrono::hours(48), now);
+    }
     emit listed();
     emit marksChanged();
 }
