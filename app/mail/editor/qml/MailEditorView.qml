@@ -89,7 +89,6 @@ Item {
         selectByMouse: true
         persistentSelection: true
         color: Theme.onSurface
-        selectionColor: Theme.highlight
         Accessible.role: Accessible.EditableText
         Accessible.name: view.placeholder
         // Tab and Shift+Tab move on to the next and the previous control, as

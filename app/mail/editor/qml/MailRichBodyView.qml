@@ -48,7 +48,6 @@ Item {
         anchors.right: parent.right
         editorState: bodyState
         color: Theme.onSurface
-        selectionColor: Theme.highlight
         Accessible.role: Accessible.StaticText
         Accessible.name: edit.accessibleText
 

@@ -21,6 +21,8 @@
 #include <private/qquicktextnode_p.h>
 
 #include <algorithm>
+#include <array>
+#include <utility>
 #include <cmath>
 #include <limits>
 
@@ -35,6 +37,46 @@ QString plain(const QTextCursor& cursor)
     return cursor.selection().toPlainText();
 }
 
+// Calls `each` with the rectangle of each line that the text from `from`
+// to `to` (positions in the block of `layout`) covers.
+template <typename Each>
+void eachLineSpan(const QTextLayout& layout, int from, int to, Each each)
+{
+    const QPointF origin = layout.position();
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        const int a = std::max(from, line.textStart());
+        const int b = std::min(to, line.textStart() + line.textLength());
+        if (a >= b)
+            continue;
+        const double x = line.cursorToX(a);
+        const double y = line.cursorToX(b);
+        each(QRectF(origin.x() + std::min(x, y), origin.y() + line.y(), std::abs(y - x), line.height()));
+    }
+}
+
+// The glyphs of `length` characters from `from` in `layout`, in `colour`,
+// with their underline and strike-out.
+void drawGlyphs(QQuickTextNode* node, const QTextLayout& layout, int from, int length, const QColor& colour)
+{
+    const QPointF origin = layout.position();
+    for (const QGlyphRun& run : layout.glyphRuns(from, length)) {
+        node->addGlyphs(origin, run, colour);
+        if (!run.underline() && !run.strikeOut())
+            continue;
+        const QRectF box = run.boundingRect().translated(origin);
+        const QRawFont font = run.rawFont();
+        const double thickness = std::max(1.0, font.lineThickness());
+        const QPointF baseline = origin + (run.positions().isEmpty() ? QPointF() : run.positions().first());
+        if (run.underline())
+            node->addRectangleNode(QRectF(box.left(), baseline.y() + font.underlinePosition(), box.width(), thickness),
+                                   colour);
+        if (run.strikeOut())
+            node->addRectangleNode(QRectF(box.left(), baseline.y() - font.xHeight() / 2, box.width(), thickness),
+                                   colour);
+    }
+}
+
 } // namespace mail_body_text_detail
 
 using namespace mail_body_text_detail;
@@ -44,6 +86,10 @@ MailBodyText::MailBodyText(QQuickItem* parent)
 {
     m_document.setDocumentMargin(0);
     m_document.setUndoRedoEnabled(false);
+    const QPalette palette = QGuiApplication::palette();
+    m_selectionColor = palette.color(QPalette::Highlight);
+    m_selectedTextColor = palette.color(QPalette::HighlightedText);
+    QAccessible::installActivationObserver(this);
     m_layout = new MailBodyLayout(&m_document);
     setFlag(ItemObservesViewport);
     setFlag(ItemHasContents);
@@ -71,6 +117,7 @@ MailBodyText::MailBodyText(QQuickItem* parent)
 
 MailBodyText::~MailBodyText()
 {
+    QAccessible::removeActivationObserver(this);
     QObject::disconnect(m_frames);
     if (m_state)
         m_state->attachView(nullptr, nullptr);
@@ -104,6 +151,20 @@ void MailBodyText::setSelectionColor(const QColor& colour)
     m_selectionColor = colour;
     update();
     emit styleChanged();
+}
+
+void MailBodyText::setSelectedTextColor(const QColor& colour)
+{
+    if (m_selectedTextColor == colour)
+        return;
+    m_selectedTextColor = colour;
+    update();
+    emit styleChanged();
+}
+
+void MailBodyText::accessibilityActiveChanged(bool)
+{
+    emit textChanged();
 }
 
 int MailBodyText::length() const
@@ -274,48 +335,45 @@ QSGNode* MailBodyText::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
         const QTextLayout* layout = MailBodyLayout::existingLayout(block);
         if (!layout)
             continue;
-        const QPointF origin = layout->position();
         const QTextBlockFormat blockFormat = block.blockFormat();
         if (blockFormat.hasProperty(QTextFormat::BackgroundBrush))
             node->addRectangleNode(m_layout->blockBoundingRect(block), blockFormat.background().color());
-        // The selection behind the text, line by line.
-        for (int i = 0; i < layout->lineCount() && start < end; ++i) {
-            const QTextLine line = layout->lineAt(i);
-            const int from = std::max(start - block.position(), line.textStart());
-            const int to = std::min(end - block.position(), line.textStart() + line.textLength());
-            if (from >= to)
+        const int selectedFrom = start - block.position();
+        const int selectedTo = end - block.position();
+        // Backgrounds behind the text, line by line: the text's own (a
+        // colour given in the mail, inline code), then the selection.
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            if (!format.hasProperty(QTextFormat::BackgroundBrush))
                 continue;
-            const double a = line.cursorToX(from);
-            const double b = line.cursorToX(to);
-            node->addRectangleNode(QRectF(origin.x() + std::min(a, b), origin.y() + line.y(), std::abs(b - a),
-                                          line.height()),
-                                   m_selectionColor);
+            const int from = fragment.position() - block.position();
+            eachLineSpan(*layout, from, from + fragment.length(),
+                         [&](const QRectF& span) { node->addRectangleNode(span, format.background().color()); });
         }
+        if (start < end)
+            eachLineSpan(*layout, selectedFrom, selectedTo,
+                         [&](const QRectF& span) { node->addRectangleNode(span, m_selectionColor); });
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             const QTextCharFormat format = fragment.charFormat();
             const int from = fragment.position() - block.position();
-            const QString text = fragment.text();
+            const int to = from + fragment.length();
             if (format.isCharFormat() && format.objectType() != QTextFormat::NoObject) {
                 drawObjects(node, block, fragment, ratio);
                 continue;
             }
             const QColor colour = format.hasProperty(QTextFormat::ForegroundBrush) ? format.foreground().color()
                                                                                    : m_color;
-            for (const QGlyphRun& run : layout->glyphRuns(from, int(text.size()))) {
-                node->addGlyphs(origin, run, colour);
-                if (!run.underline() && !run.strikeOut())
-                    continue;
-                const QRectF box = run.boundingRect().translated(origin);
-                const QRawFont font = run.rawFont();
-                const double thickness = std::max(1.0, font.lineThickness());
-                const QPointF baseline = origin + (run.positions().isEmpty() ? QPointF() : run.positions().first());
-                if (run.underline())
-                    node->addRectangleNode(
-                        QRectF(box.left(), baseline.y() + font.underlinePosition(), box.width(), thickness), colour);
-                if (run.strikeOut())
-                    node->addRectangleNode(QRectF(box.left(), baseline.y() - font.xHeight() / 2, box.width(), thickness),
-                                           colour);
+            // The fragment in up to three pieces: before, inside and after
+            // the selection, the inside one in the selected text's colour.
+            const std::array<std::pair<int, int>, 3> pieces{{{from, std::min(to, selectedFrom)},
+                                                             {std::max(from, selectedFrom), std::min(to, selectedTo)},
+                                                             {std::max(from, selectedTo), to}}};
+            for (std::size_t k = 0; k < pieces.size(); ++k) {
+                const auto [a, b] = pieces[k];
+                if (a < b)
+                    drawGlyphs(node, *layout, a, b - a, k == 1 ? m_selectedTextColor : colour);
             }
         }
     }

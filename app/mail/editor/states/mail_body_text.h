@@ -9,6 +9,7 @@
 // word), select all and copy reach the whole text, also where it was never
 // laid out.
 
+#include <QAccessible>
 #include <QColor>
 #include <QPointer>
 #include <QQuickItem>
@@ -24,12 +25,15 @@ namespace mervanta {
 class MailBodyLayout;
 class MailEditorState;
 
-class MailBodyText : public QQuickItem {
+class MailBodyText : public QQuickItem, public QAccessible::ActivationObserver {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(mervanta::MailEditorState* editorState READ editorState WRITE setEditorState NOTIFY editorStateChanged)
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY styleChanged)
+    // The selection's background and its text's colour; by default the
+    // application palette's, as Qt's text items take them.
     Q_PROPERTY(QColor selectionColor READ selectionColor WRITE setSelectionColor NOTIFY styleChanged)
+    Q_PROPERTY(QColor selectedTextColor READ selectedTextColor WRITE setSelectedTextColor NOTIFY styleChanged)
     Q_PROPERTY(int length READ length NOTIFY textChanged)
     // The plain text, made when read (a long body's copy is not kept).
     Q_PROPERTY(QString text READ text NOTIFY textChanged)
@@ -51,6 +55,8 @@ public:
     void setColor(const QColor& colour);
     QColor selectionColor() const { return m_selectionColor; }
     void setSelectionColor(const QColor& colour);
+    QColor selectedTextColor() const { return m_selectedTextColor; }
+    void setSelectedTextColor(const QColor& colour);
     int length() const;
     QString text() const;
     QString accessibleText() const;
@@ -79,6 +85,9 @@ public:
     Q_INVOKABLE bool measured() const;
 
     QTextDocument* document() { return &m_document; }
+
+    // An accessibility client that starts later reads the text too.
+    void accessibilityActiveChanged(bool active) override;
 
 signals:
     void editorStateChanged();
@@ -114,7 +123,8 @@ private:
     QPointer<QQuickWindow> m_window;
     QMetaObject::Connection m_frames;
     QColor m_color = Qt::black;
-    QColor m_selectionColor = QColor(0, 120, 215, 90);
+    QColor m_selectionColor;
+    QColor m_selectedTextColor;
     int m_anchor = 0;
     int m_cursor = 0;
     bool m_selectingWords = false;

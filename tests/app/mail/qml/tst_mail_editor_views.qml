@@ -374,6 +374,48 @@ Item {
             verify(text.laidOutLines() < 30, text.laidOutLines())
         }
 
+        // A background given in the mail is drawn behind its text, and a
+        // selection is drawn where it is, in a colour that shows, in the
+        // body as in the composer.
+        function test_backgroundsAndSelectionShow() {
+            const gap = "          "
+            const view = createTemporaryObject(bodyComponent, root,
+                                               { body: [{ insert: "a" },
+                                                        { insert: gap, attributes: { background: "#ff0000" } },
+                                                        { insert: "b\nc" + gap + "d\n" }],
+                                                 format: { font: "Roboto", pixels: 16 } })
+            verify(view)
+            const text = view.bodyText
+            tryVerify(() => text.length === 25)
+            verify(text.selectionColor.a > 0.2, "selection colour " + text.selectionColor)
+            const middle = (from, to) => {
+                const a = text.positionToRectangle(from)
+                const b = text.positionToRectangle(to)
+                return Qt.point(text.x + (a.x + b.x) / 2, text.y + a.y + a.height / 2)
+            }
+            waitForRendering(view)
+            tryVerify(() => text.measured())
+            const red = middle(1, 11)
+            const plain = middle(14, 24)
+            let image = grabImage(view)
+            const at = (point) => image.pixel(point.x, point.y)
+            verify(at(red).r > 0.9 && at(red).g < 0.1 && at(red).b < 0.1, "behind the red gap: " + at(red))
+            const blank = at(plain)
+            text.select(14, 24)
+            compare(text.selectedText, gap)
+            let selected = blank
+            tryVerify(() => {
+                image = grabImage(view)
+                selected = at(plain)
+                return Math.abs(selected.r - blank.r) + Math.abs(selected.g - blank.g) + Math.abs(selected.b - blank.b) > 0.2
+            }, 3000, "selected gap " + selected + " against " + blank + " in " + text.selectionColor)
+
+            const composer = createTemporaryObject(editorComponent, root)
+            verify(composer)
+            verify(composer.editor.textEdit.selectionColor.a > 0.2,
+                   "composer's selection colour " + composer.editor.textEdit.selectionColor)
+        }
+
         // A long body in a scrolled view is drawn wherever it is scrolled
         // to, not only where it was first shown.
         function test_longBodyDrawsWhereScrolled() {
