@@ -13,6 +13,7 @@
 #include "app/core/core_service.h"
 #include "app/mail/compose/engine/mail_compose_remote.h"
 #include "app/mail/compose/engine/mail_compose_session.h"
+#include "app/mail/compose/states/mail_compose_window_app_state.h"
 #include "app/mail/engine/mail_store.h"
 #include "app/shell/app_entry_point.h"
 #include "app/shell/default_startup_steps.h"
@@ -24,12 +25,16 @@
 
 #include <QGuiApplication>
 #include <QJsonDocument>
+#include <QQmlEngine>
+#include <QQmlIncubationController>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
+#include <atomic>
 #include <functional>
 
 using namespace mervanta;
@@ -86,6 +91,80 @@ private:
     QPointer<MailComposeSession> m_session;
 };
 
+// Makes an engine's objects only when the test says: one step at a time
+// (a view's objects, then one binding or completion per step), or, once
+// let run, a few milliseconds per turn of the event loop. Owned by the
+// engine.
+class HeldIncubation : public QObject, public QQmlIncubationController {
+public:
+    explicit HeldIncubation(QQmlEngine* engine) : QObject(engine) { engine->setIncubationController(this); }
+
+    void step()
+    {
+        std::atomic<bool> going = false;
+        incubateWhile(&going);
+    }
+
+    void runFreely()
+    {
+        m_free = true;
+        incubatingObjectCountChanged(incubatingObjectCount());
+    }
+
+protected:
+    void incubatingObjectCountChanged(int count) override
+    {
+        if (!m_free || count == 0 || m_queued)
+            return;
+        m_queued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_queued = false;
+            incubateFor(5);
+            incubatingObjectCountChanged(incubatingObjectCount());
+        });
+    }
+
+private:
+    bool m_free = false;
+    bool m_queued = false;
+};
+
+// Collects, while it lives, the warnings printed (script errors of the
+// views, the engine's own), but the offscreen platform's note that it
+// cannot raise a window; every message is passed on as before.
+class ViewMessages {
+public:
+    ViewMessages() : m_previous(qInstallMessageHandler(&ViewMessages::handle))
+    {
+        s_seen = &m_seen;
+        s_previous = m_previous;
+    }
+    ~ViewMessages()
+    {
+        qInstallMessageHandler(m_previous);
+        s_seen = nullptr;
+    }
+    ViewMessages(const ViewMessages&) = delete;
+    ViewMessages& operator=(const ViewMessages&) = delete;
+
+    QStringList seen() const { return m_seen; }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (s_seen && type != QtDebugMsg && type != QtInfoMsg
+            && !message.startsWith(QLatin1String("This plugin does not support")))
+            s_seen->append(message);
+        if (s_previous)
+            s_previous(type, context, message);
+    }
+
+    static inline QStringList* s_seen = nullptr;
+    static inline QtMessageHandler s_previous = nullptr;
+    QtMessageHandler m_previous;
+    QStringList m_seen;
+};
+
 } // namespace
 
 class TestHostPopoutEndToEnd : public QObject {
@@ -95,6 +174,9 @@ class TestHostPopoutEndToEnd : public QObject {
     std::unique_ptr<MailStore> m_store;
     std::unique_ptr<QQuickWindow> m_main;
     std::unique_ptr<InProcessMultiWindow> m_windows;
+    // Run on each pop-out engine before its program starts.
+    std::function<void(EngineContext&)> m_engineStarts;
+    int m_stepsToMakeTheSpare = 0;
 
     MailComposeRemote* remoteOf(const QString& id) const
     {
@@ -107,6 +189,45 @@ class TestHostPopoutEndToEnd : public QObject {
                 return remote;
         }
         return nullptr;
+    }
+
+    // A spare window whose engine makes objects only when the test steps
+    // it, once its hidden composer has begun to be made; empty on failure.
+    QString prewarmHeld(QPointer<HeldIncubation>& held)
+    {
+        m_engineStarts = [&held](EngineContext& context) { held = new HeldIncubation(context.engine()); };
+        MailComposeSession::prewarm();
+        const bool begun = spinUntil([&] {
+            return test::awaitTask(m_windows->windowIds()).size() == 1 && held && held->incubatingObjectCount() > 0;
+        });
+        m_engineStarts = nullptr;
+        return begun ? test::awaitTask(m_windows->windowIds()).first() : QString();
+    }
+
+    // How many steps the engine takes to make the spare's hidden composer
+    // (measured once, on a spare then let go); 0 on failure.
+    int stepsToMakeTheSpare()
+    {
+        if (m_stepsToMakeTheSpare > 0)
+            return m_stepsToMakeTheSpare;
+        QPointer<HeldIncubation> held;
+        const QString spare = prewarmHeld(held);
+        if (spare.isEmpty())
+            return 0;
+        int steps = 0;
+        while (held && held->incubatingObjectCount() > 0) {
+            held->step();
+            ++steps;
+        }
+        const bool made = spinUntil([&] {
+            const auto* window = qobject_cast<QQuickWindow*>(m_windows->window(spare));
+            return window && window->contentItem()->findChild<QQuickItem*>(QStringLiteral("warmup"));
+        });
+        MailComposeSession::releaseSpare();
+        if (!made || !spinUntil([&] { return test::awaitTask(m_windows->windowIds()).isEmpty(); }))
+            return 0;
+        m_stepsToMakeTheSpare = steps;
+        return steps;
     }
 
 private slots:
@@ -134,7 +255,9 @@ private slots:
         m_main = std::make_unique<QQuickWindow>();
         m_main->resize(800, 600);
         m_main->show();
-        m_windows = std::make_unique<InProcessMultiWindow>(m_main.get(), [](EngineContext& context, QStringList arguments) {
+        m_windows = std::make_unique<InProcessMultiWindow>(m_main.get(), [this](EngineContext& context, QStringList arguments) {
+            if (m_engineStarts)
+                m_engineStarts(context);
             auto steps = std::make_shared<DefaultStartupSteps>(context);
             auto entry = std::make_shared<AppEntryPoint>(*steps);
             DetachedTask::start(entry->main(std::move(arguments)));
@@ -149,8 +272,10 @@ private slots:
     {
         MailComposeSession::releaseSpare();
         (void)MailComposeSession::closeAllForSignOut(true);
-        QTRY_VERIFY_WITH_TIMEOUT(test::awaitTask(m_windows->windowIds()).isEmpty(), kWaitMs);
-        QTest::qWait(50);
+        if (m_windows) {
+            QTRY_VERIFY_WITH_TIMEOUT(test::awaitTask(m_windows->windowIds()).isEmpty(), kWaitMs);
+            QTest::qWait(50);
+        }
         MultiWindowFacility::install(nullptr);
         m_windows.reset();
         // One more frame of the main window before it goes. Qt Quick's
@@ -233,6 +358,87 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!test::awaitTask(m_windows->windowIds()).contains(spare), kWaitMs);
         QVERIFY(session->closed());
         QCOMPARE(m_core->count(QStringLiteral("sendDraft")), 1);
+    }
+
+    // The spare's hidden composer, made a step at a time by the engine,
+    // ends before it is finished: handed over to a mail that pops out, the
+    // spare let go (its window closes), or every window ending with the
+    // program. Whatever was made of it goes, its state with it, and nothing
+    // is printed: no script of its view runs without its state (a half-made
+    // view kept reading a state already deleted), and the engine is left
+    // with nothing counted as still being made. Rows: how many of the
+    // engine's steps were taken (a step makes the view's objects or sets
+    // up one binding or completion).
+    void theSparesComposerEndsWhileBeingMade_data()
+    {
+        QTest::addColumn<int>("steps");
+        QTest::addColumn<QString>("ending");
+        for (const char* ending : {"handed over", "let go", "program ends"}) {
+            QTest::addRow("%s, not begun", ending) << 0 << QString::fromLatin1(ending);
+            QTest::addRow("%s, one step", ending) << 1 << QString::fromLatin1(ending);
+            QTest::addRow("%s, half made", ending) << -1 << QString::fromLatin1(ending);
+            QTest::addRow("%s, all but the last step", ending) << -2 << QString::fromLatin1(ending);
+            QTest::addRow("%s, made", ending) << -3 << QString::fromLatin1(ending);
+        }
+    }
+
+    void theSparesComposerEndsWhileBeingMade()
+    {
+        QFETCH(int, steps);
+        QFETCH(QString, ending);
+        const int whole = stepsToMakeTheSpare();
+        QVERIFY(whole > 2);
+        if (steps == -1)
+            steps = whole / 2;
+        else if (steps == -2)
+            steps = whole - 1;
+        else if (steps == -3)
+            steps = whole;
+        const ViewMessages messages;
+
+        QPointer<HeldIncubation> held;
+        const QString spare = prewarmHeld(held);
+        QVERIFY(!spare.isEmpty());
+        EngineContext* context = m_windows->context(spare);
+        QPointer<MailComposeWindowAppState> warmState =
+            context->contentParent()->findChild<MailComposeWindowAppState*>();
+        QVERIFY(warmState);
+        for (int i = 0; i < steps; ++i)
+            held->step();
+        QCOMPARE(held->incubatingObjectCount() > 0, steps < whole);
+
+        if (ending == QLatin1String("handed over")) {
+            held->runFreely();
+            auto draft = std::make_shared<MailDraft>();
+            draft->topic = QStringLiteral("Straight away");
+            draft->body = QJsonArray{QJsonObject{{"insert", "Now\n"}}};
+            QPointer<MailComposeSession> session = new MailComposeSession(draft, {}, *m_store);
+            const HeldView view(session);
+            session->popOut();
+            QTRY_VERIFY_WITH_TIMEOUT(session->windowReady(), kWaitMs);
+            QCOMPARE(session->windowId(), std::optional<QString>(spare));
+            auto* window = qobject_cast<QQuickWindow*>(m_windows->window(spare));
+            QVERIFY(spinUntil([&] { return window->isVisible(); }));
+            QTRY_COMPARE_WITH_TIMEOUT(window->title(), QStringLiteral("Straight away"), kWaitMs);
+            QVERIFY(!warmState);
+            QVERIFY(spinUntil([&] { return held->incubatingObjectCount() == 0; }));
+            QCOMPARE(window->contentItem()->findChildren<QQuickItem*>(QStringLiteral("mailComposeWindowComposer")).size(),
+                     1);
+            QVERIFY(!window->contentItem()->findChild<QQuickItem*>(QStringLiteral("warmup")));
+            QVERIFY(remoteOf(spare));
+        } else if (ending == QLatin1String("let go")) {
+            held->runFreely();
+            MailComposeSession::releaseSpare();
+            QTRY_VERIFY_WITH_TIMEOUT(!test::awaitTask(m_windows->windowIds()).contains(spare), kWaitMs);
+            QVERIFY(!warmState);
+        } else {
+            MultiWindowFacility::install(nullptr);
+            m_windows.reset();
+            QVERIFY(!warmState);
+        }
+        // What was deleted later goes when the event loop gets to it.
+        QTest::qWait(0);
+        QVERIFY2(messages.seen().isEmpty(), qPrintable(messages.seen().join(QLatin1Char('\n'))));
     }
 
     // A pop-out closed from its title bar while the main window still shows

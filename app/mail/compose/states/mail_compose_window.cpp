@@ -15,10 +15,14 @@
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQmlIncubator>
+#include <QQmlIncubationController>
 #include <QQuickItem>
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 
 namespace mervanta {
 
@@ -47,6 +51,139 @@ QQuickItem* showApp(EngineContext& context, MailComposeWindowAppState* state)
     emit context.contentStarted();
     return item;
 }
+
+// Makes the objects of an engine that has no incubation controller (a
+// window shown by the engine sets its own) a few milliseconds per turn of
+// the event loop. Owned by the engine.
+class SlicedIncubation : public QObject, public QQmlIncubationController {
+public:
+    explicit SlicedIncubation(QQmlEngine* engine) : QObject(engine) {}
+
+protected:
+    void incubatingObjectCountChanged(int count) override
+    {
+        if (count > 0 && !m_queued)
+            queue();
+    }
+
+private:
+    void queue()
+    {
+        m_queued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_queued = false;
+            incubateFor(sliceMs);
+            if (incubatingObjectCount() > 0)
+                queue();
+        });
+    }
+
+    static constexpr int sliceMs = 5;
+    bool m_queued = false;
+};
+
+// The composer made while the window is still hidden, on a proxy that
+// never connects, so that what it uses is loaded before a mail needs the
+// window. It is made a piece at a time by the engine's incubation, between
+// the main window's frames, rather than in one step on this thread (the
+// user has just opened mail and acts next). The real view replaces it,
+// made or not; so does nothing when the window goes first.
+class WarmView : public QObject {
+public:
+    WarmView(EngineContext& context, MailComposeWindowAppState* state)
+        : QObject(context.contentParent()), m_context(context), m_state(state)
+    {
+        state->setParent(this);
+        QQmlEngine* engine = context.engine();
+        if (!engine->incubationController())
+            engine->setIncubationController(new SlicedIncubation(engine));
+        m_component = new QQmlComponent(engine, QUrl(QString::fromLatin1(viewFile)), QQmlComponent::Asynchronous, this);
+        if (m_component->isLoading())
+            connect(m_component, &QQmlComponent::statusChanged, this, [this] { create(); });
+        else
+            create();
+    }
+
+    // A view still being made is finished first, then dropped with its
+    // state: an incubation broken off leaves the engine counting objects
+    // still being made (its warning when the engine goes), and the view's
+    // half-made objects would outlive this one.
+    ~WarmView() override
+    {
+        m_incubator.done = nullptr;
+        if (m_incubator.isLoading())
+            m_incubator.forceCompletion();
+        m_incubator.begun = nullptr;
+        m_incubator.clear();
+        delete m_view.data();
+    }
+
+private:
+    class Incubator : public QQmlIncubator {
+    public:
+        Incubator() : QQmlIncubator(Asynchronous) {}
+        std::function<void(QObject*)> begun;
+        std::function<void(Status)> done;
+
+    protected:
+        void setInitialState(QObject* object) override
+        {
+            if (begun)
+                begun(object);
+        }
+
+        void statusChanged(Status status) override
+        {
+            if (done && status != Loading)
+                done(status);
+        }
+    };
+
+    void create()
+    {
+        if (m_component->isLoading() || m_started)
+            return;
+        m_started = true;
+        if (!m_component->isReady()) {
+            for (const QQmlError& error : m_component->errors())
+                qCritical().noquote() << error.toString();
+            return;
+        }
+        m_incubator.setInitialProperties({{QStringLiteral("app"), QVariant::fromValue(m_state.data())}});
+        // From the moment the view exists its bindings read the state: the
+        // state lives as long as the view, however that ends.
+        m_incubator.begun = [this](QObject* view) {
+            m_view = view;
+            if (m_state)
+                m_state->setParent(view);
+        };
+        m_incubator.done = [this](QQmlIncubator::Status status) { made(status); };
+        m_component->create(m_incubator);
+    }
+
+    void made(QQmlIncubator::Status status)
+    {
+        auto* item = status == QQmlIncubator::Ready ? qobject_cast<QQuickItem*>(m_incubator.object()) : nullptr;
+        if (!item) {
+            for (const QQmlError& error : m_incubator.errors())
+                qCritical().noquote() << error.toString();
+            if (status == QQmlIncubator::Ready)
+                delete m_incubator.object();
+            return;
+        }
+        item->setObjectName(QStringLiteral("warmup"));
+        item->setParentItem(m_context.contentParent());
+        item->setParent(m_context.contentParent());
+        emit m_context.contentStarted();
+    }
+
+    EngineContext& m_context;
+    QPointer<MailComposeWindowAppState> m_state;
+    QQmlComponent* m_component = nullptr;
+    Incubator m_incubator;
+    bool m_started = false;
+    QPointer<QObject> m_view;
+};
 
 std::optional<int> storedLength(const QVariant& value)
 {
@@ -98,21 +235,16 @@ QCoro::Task<void> MailComposeWindow::run(EngineContext& context, QString argumen
     if (!SpellCheckWordList::instance().englishArranged())
         SpellCheckWordList::instance().registerEnglish();
 
-    // The composer is built once while the window is still hidden, on a
-    // proxy that never connects.
     auto* warmRemote = new MailComposeRemote(MultiWindowFacility::instance().windowChannel(QStringLiteral("mail_compose/warmup")),
                                              MailDirectory::of(context), &context);
-    auto* warmState = new MailComposeWindowAppState(warmRemote, ThemeMode::system, std::nullopt, {}, true);
-    QPointer<QQuickItem> warmup = showApp(context, warmState);
-    if (!warmup)
-        delete warmState;
-    if (warmup)
-        warmup->setObjectName(QStringLiteral("warmup"));
+    QPointer<QObject> warmup = new mail_window_detail::WarmView(
+        context, new MailComposeWindowAppState(warmRemote, ThemeMode::system, std::nullopt, {}, true));
 
     const std::optional<QVariantMap> snapshot = co_await remote->connect();
     if (!guard || !link)
         co_return;
     if (!snapshot) {
+        delete warmup.data();
         host->close();
         co_return;
     }
