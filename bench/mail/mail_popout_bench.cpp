@@ -210,6 +210,13 @@ int main(int argc, char* argv[])
     spinUntil([&] { return test::awaitTask(windows->windowIds()).isEmpty(); });
     MultiWindowFacility::install(nullptr);
     windows.reset();
+    // One more frame of the main window before it goes: the software scene
+    // graph frees the textures of a closed pop-out's images (deleted later)
+    // only when a later frame is synchronised.
+    bool drawn = false;
+    QObject::connect(main.get(), &QQuickWindow::afterFrameEnd, main.get(), [&drawn] { drawn = true; });
+    main->update();
+    spinUntil([&drawn] { return drawn; });
     main.reset();
     store.reset();
     if (!ok) {
