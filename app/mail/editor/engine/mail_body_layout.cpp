@@ -128,12 +128,34 @@ double MailBodyLayout::layBlock(const QTextBlock& block, bool record) const
         entry.height = height;
         entry.measured = true;
     }
+    return height;
+}
+
+void MailBodyLayout::placeBlock(const QTextBlock& block) const
+{
+    const int number = block.blockNumber();
+    QTextLayout* layout = existingLayout(block);
+    if (!layout || number < 0 || number >= int(m_entries.size()))
+        return;
     updateTops();
-    const double top = number >= 0 && number < int(m_entries.size()) ? m_tops[number] : 0;
     // The layout sits at its block's top left, the margins in its lines,
     // as the scene graph's text nodes place a block's glyphs.
-    layout->setPosition(QPointF(0, top));
-    return height;
+    layout->setPosition(QPointF(0, m_tops[number]));
+}
+
+bool MailBodyLayout::layForTheMoment(const QTextBlock& block) const
+{
+    const QTextLayout* existing = existingLayout(block);
+    if (existing && existing->lineCount() > 0)
+        return false;
+    layBlock(block, false);
+    placeBlock(block);
+    return true;
+}
+
+bool MailBodyLayout::isKept(int number) const
+{
+    return std::find(m_kept.begin(), m_kept.end(), number) != m_kept.end();
 }
 
 void MailBodyLayout::updateTops() const
@@ -159,12 +181,8 @@ int MailBodyLayout::blockAt(double y) const
 
 void MailBodyLayout::place() const
 {
-    updateTops();
-    for (int number : m_kept) {
-        const QTextBlock block = document()->findBlockByNumber(number);
-        if (QTextLayout* layout = existingLayout(block))
-            layout->setPosition(QPointF(0, m_tops[number]));
-    }
+    for (int number : m_kept)
+        placeBlock(document()->findBlockByNumber(number));
 }
 
 QSizeF MailBodyLayout::documentSize() const
@@ -254,10 +272,11 @@ bool MailBodyLayout::show(double top, double bottom)
         }
     }
     m_kept = std::move(kept);
-    if (changed) {
-        place();
+    // Lines laid out again sit at their tops, and heights that changed
+    // move the lines below them.
+    place();
+    if (changed)
         emit documentSizeChanged(documentSize());
-    }
     if (changed || moved)
         emit update();
     return changed;
@@ -279,7 +298,7 @@ bool MailBodyLayout::measureAhead(qint64 budgetNs)
             layBlock(block, true);
             changed = true;
             moved = moved || (number < firstKept && before != m_entries[number].height);
-            if (std::find(m_kept.begin(), m_kept.end(), number) == m_kept.end())
+            if (!isKept(number))
                 release(block);
         }
         block = block.next();
@@ -334,10 +353,7 @@ int MailBodyLayout::hitTest(const QPointF& point, Qt::HitTestAccuracy accuracy) 
     const QTextBlock block = document()->findBlockByNumber(blockAt(point.y()));
     if (!block.isValid())
         return -1;
-    const QTextLayout* existing = existingLayout(block);
-    const bool passing = !existing || existing->lineCount() == 0;
-    if (passing)
-        layBlock(block, false);
+    const bool passing = layForTheMoment(block);
     const QTextLayout* layout = block.layout();
     const QPointF at = point - layout->position();
     int result = -1;
@@ -370,7 +386,7 @@ int MailBodyLayout::hitTest(const QPointF& point, Qt::HitTestAccuracy accuracy) 
 void MailBodyLayout::releaseUnlessShown(int position) const
 {
     const QTextBlock block = document()->findBlock(position);
-    if (block.isValid() && std::find(m_kept.begin(), m_kept.end(), block.blockNumber()) == m_kept.end())
+    if (block.isValid() && !isKept(block.blockNumber()))
         release(block);
 }
 
@@ -393,10 +409,7 @@ QRectF MailBodyLayout::caretRect(int position) const
     const QTextBlock block = document()->findBlock(position);
     if (!block.isValid())
         return {};
-    const QTextLayout* existing = existingLayout(block);
-    const bool passing = !existing || existing->lineCount() == 0;
-    if (passing)
-        layBlock(block, false);
+    const bool passing = layForTheMoment(block);
     const QTextLayout* layout = block.layout();
     const int offset = position - block.position();
     const QTextLine line = layout->lineForTextPosition(offset);

@@ -74,11 +74,19 @@ private:
     };
 
     double estimate(const QTextBlock& block) const;
-    // Lays `block` out at its top and returns its height; with `record`
+    // Lays `block` out and returns its height (placing it is the
+    // caller's: measuring many lines should not sum their tops each
+    // time); with `record`
     // the height becomes the block's measured one (a layout for a moment,
     // for a hit test, leaves the heights to the next `show`).
     double layBlock(const QTextBlock& block, bool record) const;
     void release(const QTextBlock& block) const;
+    // Moves the text layout `block` holds to the block's top.
+    void placeBlock(const QTextBlock& block) const;
+    // Lays `block` out, at its top, when it holds no lines; true when it
+    // did (the caller gives the layout back when done).
+    bool layForTheMoment(const QTextBlock& block) const;
+    bool isKept(int number) const;
     void updateTops() const;
     int blockAt(double y) const;
     // The kept layouts moved to their blocks' tops after heights changed.
