@@ -20,19 +20,25 @@
 //    spare window's hidden composer was made;
 //  - goes back to "/conversations", renders frames (the event loop's
 //    deferred deletes run after each, as the program's loop runs them),
-//    reports the longest gap between them (what leaving costs) and reads
-//    the resident memory (all of it, and the anonymous part) against what
-//    it was before the visit: as the program leaves it, and once the
-//    allocator has been asked to give its free memory back (malloc_trim);
+//    reports the longest gap between them (what leaving costs), renders on
+//    for MAIL_FIRST_VISIT_SETTLE_MS (none by default) and reads the resident
+//    memory (all of it, and apart its anonymous part and the pages of
+//    mapped files) against what it was before the visit: as the program
+//    leaves it, and once the allocator has been asked to give its free
+//    memory back (malloc_trim);
 //    of the latter, how much the allocator has handed out and not had back
 //    (the rest: pages of the allocator's heaps that still hold something,
 //    the script engine's heap, thread stacks);
-//  - does the same a second time (the visit once its views' code is loaded).
+//  - does the same a second time (the visit once its views' code is loaded),
+//    and more times with MAIL_FIRST_VISIT_ROUNDS (what each visit keeps
+//    over the last shows whether visits leak).
 // Prints the machine's load average beside the figures. Exits non-zero when
 // the list never showed rows or the program never showed the conversations.
 // With MAIL_FIRST_VISIT_STOP=before or =after the visiting process ends at
 // once before the first visit or after it has been left, so that a heap
-// profiler's "leaked" figures of two runs compare what the visit kept.
+// profiler's "leaked" figures of two runs compare what the visit kept; with
+// MAIL_FIRST_VISIT_SMAPS=<prefix> the memory map is copied to <prefix>-before,
+// -after (the first visit) and -again (the last) at those points.
 
 #include "api/async/detached_task.h"
 #include "api/startup/messaging_app_init.h"
@@ -139,6 +145,9 @@ int seed(int mails)
 struct Memory {
     double resident = 0;
     double anonymous = 0;
+    // Pages of mapped files (libraries, fonts, ICU's data): clean ones the
+    // kernel drops under memory pressure and reads again when touched.
+    double file = 0;
     // Handed out by malloc and not freed, in every arena and mapping.
     double allocated = 0;
 };
@@ -146,7 +155,28 @@ struct Memory {
 Memory memoryNow()
 {
     const struct mallinfo2 heap = mallinfo2();
-    return {statusMiB("VmRSS"), statusMiB("RssAnon"), double(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0)};
+    return {statusMiB("VmRSS"), statusMiB("RssAnon"), statusMiB("RssFile") + statusMiB("RssShmem"),
+            double(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0)};
+}
+
+// Copies the process's memory map (`/proc/self/smaps`) to
+// MAIL_FIRST_VISIT_SMAPS-`point`, and malloc's account of its arenas to the
+// same name with ".heaps", when that variable names a file prefix, so that
+// the mappings before and after a visit can be compared.
+void saveMemoryMap(const char* point)
+{
+    const QByteArray prefix = qgetenv("MAIL_FIRST_VISIT_SMAPS");
+    if (prefix.isEmpty())
+        return;
+    QFile map(QStringLiteral("/proc/self/smaps"));
+    QFile copy(QFile::decodeName(prefix + '-' + point));
+    if (map.open(QIODevice::ReadOnly) && copy.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        copy.write(map.readAll());
+    // And each malloc arena's size and free room.
+    if (FILE* heaps = std::fopen((prefix + '-' + point + ".heaps").constData(), "w")) {
+        malloc_info(0, heaps);
+        std::fclose(heaps);
+    }
 }
 
 // Ends the process at once, figures printed, when MAIL_FIRST_VISIT_STOP
@@ -171,7 +201,7 @@ bool spareComposerMade(const InProcessMultiWindow& popouts)
     return false;
 }
 
-int visit(int frames)
+int visit(int frames, double settle)
 {
     QQmlApplicationEngine engine;
     RasterStyleEffects::install(engine);
@@ -233,9 +263,13 @@ ApplicationWindow {
     malloc_trim(0);
     const Memory before = memoryNow();
     std::printf("before the first visit: resident %.1f MiB, anonymous %.1f MiB\n", before.resident, before.anonymous);
+    saveMemoryMap("before");
     stopAt("before");
-    for (int round = 1; code == 0 && round <= 2; ++round) {
-        const char* which = round == 1 ? "first" : "second";
+    for (int round = 1; code == 0 && round <= envInt("MAIL_FIRST_VISIT_ROUNDS", 2); ++round) {
+        const QByteArray name = round == 1   ? QByteArray("first")
+                                : round == 2 ? QByteArray("second")
+                                             : QByteArray::number(round) + "th";
+        const char* which = name.constData();
         const double cpu = cpuMs();
         QElapsedTimer timer;
         timer.start();
@@ -293,15 +327,23 @@ ApplicationWindow {
             leaving = std::max(leaving, now - last);
             last = now;
         }
+        // With a settling time, what the program gives back a while after
+        // leaving counts as given back too.
+        const double leftAt = last;
+        while (last - leftAt < settle) {
+            renderFrame(*window);
+            last = double(timer.nsecsElapsed()) / 1e6;
+        }
         const Memory left = memoryNow();
         malloc_trim(0);
         const Memory trimmed = memoryNow();
-        std::printf("after the %s visit, on the conversations: kept %+.1f MiB resident (%+.1f MiB anonymous); once "
-                    "free memory is given back %+.1f MiB (%+.1f MiB anonymous, of it %+.1f MiB allocated); longest "
-                    "gap between frames on leaving %.1f ms\n",
-                    which, left.resident - before.resident, left.anonymous - before.anonymous,
+        std::printf("after the %s visit, on the conversations: kept %+.1f MiB resident (%+.1f MiB anonymous, %+.1f "
+                    "MiB file pages); once free memory is given back %+.1f MiB (%+.1f MiB anonymous, of it %+.1f MiB "
+                    "allocated; %+.1f MiB file pages); longest gap between frames on leaving %.1f ms\n",
+                    which, left.resident - before.resident, left.anonymous - before.anonymous, left.file - before.file,
                     trimmed.resident - before.resident, trimmed.anonymous - before.anonymous,
-                    trimmed.allocated - before.allocated, leaving);
+                    trimmed.allocated - before.allocated, trimmed.file - before.file, leaving);
+        saveMemoryMap(round == 1 ? "after" : "again");
         stopAt("after");
     }
     std::fflush(stdout);
@@ -339,7 +381,7 @@ int main(int argc, char** argv)
         QQuickStyle::setStyle(QStringLiteral("Material"));
         installHostFacilities();
         AccessibleQuickItems::install();
-        return visit(frames);
+        return visit(frames, envInt("MAIL_FIRST_VISIT_SETTLE_MS", 0));
     }
 
     // The whole run: one process writes the store, one visits.
