@@ -2,7 +2,6 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import Mervanta
 import Mervanta.Mail
@@ -204,37 +203,14 @@ Item {
         confirmLabel: Tr.mailDiscard
         confirmColor: Theme.error
     }
-    FileDialog {
-        id: attachPicker
-
-        objectName: "mailAttachPicker"
-        fileMode: FileDialog.OpenFiles
-        onAccepted: compose.attachFiles(attachPicker.selectedFiles)
+    // The file dialogs, made when one is first asked for.
+    Loader {
+        id: pickers
     }
-    FileDialog {
-        id: imagePicker
-
-        objectName: "mailImagePicker"
-        fileMode: FileDialog.OpenFile
-        nameFilters: ["Images (*.png *.jpg *.jpeg *.gif *.webp *.bmp)"]
-        onAccepted: compose.insertImageFiles(imagePicker.selectedFiles)
-    }
-    // The file dialogs are no modal popups of their own: while one is shown
-    // the window behind it is dimmed as behind every other dialog, by an
-    // empty modeless popup stacked under the dialog.
-    Popup {
-        objectName: "mailPickerDim"
-        visible: attachPicker.visible || imagePicker.visible
-        z: -1
-        width: 0
-        height: 0
-        padding: 0
-        modal: false
-        dim: true
-        focus: false
-        closePolicy: Popup.NoAutoClose
-        background: null
-        Overlay.modeless: Rectangle { color: Qt.rgba(0, 0, 0, 96 / 255) }
+    function openPicker(name: string) {
+        if (!pickers.item)
+            pickers.setSource(Qt.resolvedUrl("MailComposerPickers.qml"), { compose: compose })
+        pickers.item[name].open()
     }
 
     // The title row and the header.
@@ -481,9 +457,9 @@ Item {
                 emojiOpen: compose.emojiOpen
                 customButtons: [
                     { name: "mailAttachButton", glyph: "\u{1F4CE}", tip: Tr.mailAttachFile, enabled: !compose.busy,
-                      action: () => attachPicker.open() },
+                      action: () => composer.openPicker("attachPicker") },
                     { name: "mailInsertImageButton", glyph: "\u{1F5BC}", tip: Tr.mailInsertImage,
-                      action: () => imagePicker.open() }
+                      action: () => composer.openPicker("imagePicker") }
                 ]
                 onEmojiToggled: (open) => compose.emojiOpen = open
                 onAfterPress: composer.focusEditor()

@@ -597,20 +597,22 @@ Item {
             compare(composer.height, composer.topHalf.height + composer.bottomHalf.height)
         }
 
-        // The attach and insert-image dialogs dim the window behind them,
-        // and the dimming goes when they close.
+        // The attach and insert-image dialogs are made when first asked
+        // for, dim the window behind them, and the dimming goes when they
+        // close.
         function test_fileDialogsDimTheWindow_data() {
             return [{ tag: "attach", button: "mailAttachButton", picker: "mailAttachPicker" },
                     { tag: "image", button: "mailInsertImageButton", picker: "mailImagePicker" }]
         }
         function test_fileDialogsDimTheWindow(data) {
             const composer = open({ to: ["bob@x.org"], text: "Hi" })
-            const picker = findChild(composer, data.picker)
-            verify(picker)
+            verify(!findChild(composer, data.picker))
             // A corner of the window that the centred dialog leaves free.
             const corner = () => grabImage(root).pixel(4, root.height - 4)
             const before = corner()
             mouseClick(findChild(composer, data.button))
+            const picker = findChild(composer, data.picker)
+            verify(picker)
             tryVerify(() => picker.visible)
             tryVerify(() => findChild(composer.Overlay.overlay, "fileDialogListView") !== null)
             tryVerify(() => corner().r < before.r * 0.8, 5000, "corner " + corner() + ", before " + before)
