@@ -28,6 +28,7 @@
 #include "api/mail/email_folders_calls.h"
 #include "api/messaging/messaging_calls.h"
 #include "api/startup/messaging_app_init.h"
+#include "api/transport/port_registry.h"
 #include "app/core/core_service.h"
 #include "app/mail/engine/mail_core_access.h"
 #include "app/mail/engine/mail_store.h"
@@ -153,10 +154,28 @@ void mark(const char* what)
 }
 
 // The clock of the run, and when a folder's list last reached the store
-// from the core (decoded): from then to the first frame with rows is the
-// application's part of a cold open.
+// from the core: the answer's bytes handed to the user-interface thread
+// (before the bindings decode them), and the decoded list. From the answer
+// to the first frame with rows is the application's part of a cold open.
 QElapsedTimer g_clock;
+qint64 g_answerArrived = -1;
 qint64 g_listArrived = -1;
+
+// Notes when the thread's port context begins handling each event: a
+// folder's answer is decoded and handed on within the event that brings it.
+class AnswerClock final : public QObject {
+public:
+    using QObject::QObject;
+    qint64 eventStarted = -1;
+
+protected:
+    bool eventFilter(QObject*, QEvent*) override
+    {
+        eventStarted = g_clock.nsecsElapsed();
+        return false;
+    }
+};
+AnswerClock* g_answerClock = nullptr;
 
 // `source` passed on unchanged, noting each item's arrival.
 template <typename T>
@@ -164,6 +183,7 @@ Stream<T> noted(Stream<T> source)
 {
     return mapped(std::move(source), [](T item) {
         g_listArrived = g_clock.nsecsElapsed();
+        g_answerArrived = g_answerClock ? g_answerClock->eventStarted : -1;
         return item;
     });
 }
@@ -417,14 +437,19 @@ struct Workspace {
         QElapsedTimer timer;
         timer.start();
         g_listArrived = -1;
+        g_answerArrived = -1;
         listState->setFolderId(folder);
         renderUntil(window, [&] { return rows() > 0; }, 120000);
-        answered = g_listArrived >= 0 ? double(g_clock.nsecsElapsed() - g_listArrived) / 1e6 : -1;
+        const qint64 now = g_clock.nsecsElapsed();
+        answered = g_listArrived >= 0 ? double(now - g_listArrived) / 1e6 : -1;
+        answeredRaw = g_answerArrived >= 0 ? double(now - g_answerArrived) / 1e6 : -1;
         return rows() > 0 ? double(timer.nsecsElapsed()) / 1e6 : -1;
     }
     // For the last choose(): from the core's list (decoded) reaching the
     // store to the frame with rows, in ms; negative when no list came.
     double answered = -1;
+    // The same from the core's answer (its bytes, before decoding).
+    double answeredRaw = -1;
 
     // The body of the open mail (of the row with this key) drawn, or its
     // failure shown.
@@ -474,6 +499,9 @@ int measure(const QString& root, bool grouped, bool bodies, int mails, int bodyK
     dropPageCache(root);
     const char* mode = grouped ? "grouped by thread" : "not grouped";
 
+    g_answerClock = new AnswerClock(QCoreApplication::instance());
+    PortRegistry::threadContext()->installEventFilter(g_answerClock);
+
     // Cold start: the store starts now and the core reads the Inbox afresh.
     const double cpuBefore = cpuMs();
     mark("cold open starts");
@@ -482,6 +510,7 @@ int measure(const QString& root, bool grouped, bool bodies, int mails, int bodyK
     const double open = workspace.choose(QStringLiteral("inbox"));
     const double openCpu = cpuMs() - cpuBefore;
     const double openAnswered = workspace.answered;
+    const double openAnsweredRaw = workspace.answeredRaw;
     mark("cold open ends");
     const int rows = workspace.rows();
     if (open < 0) {
@@ -500,8 +529,8 @@ int measure(const QString& root, bool grouped, bool bodies, int mails, int bodyK
         scrolling.push_back(renderFrame(workspace.window));
     }
     std::printf("%s: Inbox of %d mails (%d rows), cold, folder chosen to first frame: %.1f ms wall, %.1f ms CPU; "
-                "the core's list (decoded) to that frame: %.1f ms\n",
-                mode, mails, rows, open, openCpu, openAnswered);
+                "the core's answer to that frame: %.1f ms (from the decoded list: %.1f ms)\n",
+                mode, mails, rows, open, openCpu, openAnsweredRaw, openAnswered);
     std::printf("%s: the same folder chosen again (store warm) to first frame: %.1f ms\n", mode, reopen);
     std::printf("%s: scrolling %d frames: p50 %.2f ms, slowest %.2f ms\n", mode, frames, percentile(scrolling, 0.5),
                 percentile(scrolling, 1.0));
