@@ -355,7 +355,21 @@ Rectangle {
                 model: pane.listState.model
                 boundsBehavior: Flickable.StopAtBounds
                 reuseItems: true
+                // Rows beyond the shown ones (Qt's cache buffer of 320 px)
+                // are made between frames: while the list is empty the
+                // buffer is off, so rows arriving make only those shown
+                // before the next frame; a frame that laid them out turns
+                // the buffer on again.
+                property bool bufferOn: false
+                cacheBuffer: bufferOn ? 320 : 0
+                onCountChanged: if (list.count === 0) list.bufferOn = false
                 ScrollBar.vertical: ScrollBar {}
+
+                Connections {
+                    target: list.Window.window
+                    enabled: !list.bufferOn && list.count > 0
+                    function onAfterAnimating() { list.bufferOn = true }
+                }
 
                 delegate: MailListRow {
                     width: list.width

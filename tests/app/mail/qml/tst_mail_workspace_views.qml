@@ -185,6 +185,31 @@ Item {
             compare(ahead.count, 1)
         }
 
+        // Rows arriving in an empty list make only the rows shown before
+        // their first frame; the next row, within the list's cache buffer,
+        // is made after that frame.
+        function test_firstRowsMadeBeforeTheBuffer() {
+            const port = mailHost.listen()
+            let view = null
+            let firstFrame = null
+            const note = () => {
+                if (firstFrame === null && view !== null && view.count > 0)
+                    firstFrame = [view.itemAtIndex(0) !== null, view.itemAtIndex(1) !== null]
+            }
+            // Noted before the list's own handler turns the buffer on.
+            root.Window.window.afterAnimating.connect(note)
+            const pane = createTemporaryObject(paneComponent, root, { height: 220 })
+            view = findChild(pane.list, "mailListView")
+            mailHost.useSampleMail(pane.listState, pane.readerState, port)
+            tryVerify(() => firstFrame !== null)
+            root.Window.window.afterAnimating.disconnect(note)
+            verify(view.itemAtIndex(0).y + view.itemAtIndex(0).height >= view.height,
+                   "the first row fills the list")
+            compare(firstFrame, [true, false])
+            tryVerify(() => view.itemAtIndex(1) !== null)
+            compare(view.count, 2)
+        }
+
         // A tap opens the conversation in the reader; a selected row
         // brings the selection bar with its count.
         function test_openAndSelect() {
