@@ -137,6 +137,23 @@ MailMessage messageOf(const Email& mail, AddressLookup& lookup)
     return message;
 }
 
+// Orders ids as their text forms ("xxxxxxxx-xxxx-…", lower-case hex in
+// byte order) compare, without writing the texts.
+int compareKeyIds(const QUuid& a, const QUuid& b)
+{
+    if (a.data1 != b.data1)
+        return a.data1 < b.data1 ? -1 : 1;
+    if (a.data2 != b.data2)
+        return a.data2 < b.data2 ? -1 : 1;
+    if (a.data3 != b.data3)
+        return a.data3 < b.data3 ? -1 : 1;
+    for (int i = 0; i < 8; ++i) {
+        if (a.data4[i] != b.data4[i])
+            return a.data4[i] < b.data4[i] ? -1 : 1;
+    }
+    return 0;
+}
+
 int compareText(const QString& a, const QString& b)
 {
     // UTF-16 code units, as written.
@@ -375,7 +392,9 @@ QList<MailConversation> mailList(const QList<MailConversation>& rows, const Mail
             return ascending ? primary < 0 : primary > 0;
         if (a.date != b.date)
             return a.date > b.date;
-        return compareText(rows[a.place].keyText(), rows[b.place].keyText()) < 0;
+        const MailConversation& first = rows[a.place];
+        const MailConversation& second = rows[b.place];
+        return compareKeyIds(first.anchor ? *first.anchor : first.id, second.anchor ? *second.anchor : second.id) < 0;
     };
     // The core lists a folder newest first: a list already in order stays
     // as it is (a stable sort would not move it).

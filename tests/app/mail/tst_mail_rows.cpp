@@ -303,6 +303,52 @@ private slots:
         QCOMPARE(names(mailList(reversed, {}, context)), order);
     }
 
+    // Rows equal in date and subject fall back to their key text: ids that
+    // differ in each of the 16 bytes (below and above 0x80, as signed and
+    // unsigned reads disagree there), both grouped and not, in every sort.
+    void equalRowsFollowTheirKeyText()
+    {
+        using namespace mail_rows_test;
+        Directory d;
+        QList<QUuid> ids;
+        const QByteArray base = QByteArray::fromHex("7f7f7f7f7f7f4f7fbf7f7f7f7f7f7f7f");
+        for (int byte = 0; byte < 16; ++byte) {
+            for (const char value : {char(0x00), char(0x80), char(0xff)}) {
+                QByteArray bytes = base;
+                bytes[byte] = value;
+                ids.append(QUuid::fromRfc4122(bytes));
+            }
+        }
+        for (int i = 0; i < 40; ++i)
+            ids.append(QUuid::createUuid());
+        QList<Email> single;
+        QList<EmailThread> threads;
+        for (const QUuid& id : ids) {
+            Email e = mail(1, 1, 2, 30, QStringLiteral("same"));
+            e.id = id;
+            e.threadId = id;
+            single.append(e);
+            threads.append(EmailThread{id, e.date, {e}});
+        }
+        QStringList expected;
+        for (const QUuid& id : ids)
+            expected.append(id.toString(QUuid::WithoutBraces));
+        expected.sort();
+        const auto texts = [](const QList<MailConversation>& listed) {
+            QStringList got;
+            for (const MailConversation& row : listed)
+                got.append(row.keyText());
+            return got;
+        };
+        for (const MailSort sort : {MailSort::date, MailSort::subject, MailSort::from}) {
+            for (const bool ascending : {false, true}) {
+                MailListContext context{&d.directory, sort, ascending, QDateTime::currentDateTime(), {}, {}, {}};
+                QCOMPARE(texts(mailList(mailSingleRows(inbox, single, d.directory), {}, context)), expected);
+                QCOMPARE(texts(mailList(mailThreadRows(inbox, threads, d.directory), {}, context)), expected);
+            }
+        }
+    }
+
     void filtersAndSearch()
     {
         using namespace mail_rows_test;
