@@ -17,6 +17,12 @@ public:
     explicit ByteReader(std::span<const uint8_t> bytes) : m_data(bytes.data()), m_size(qsizetype(bytes.size())) {}
 
     qsizetype position() const { return m_position; }
+    // The first byte the reader reads.
+    const uint8_t* data() const { return m_data; }
+    // The reply message whose bytes the reader reads, when it has one:
+    // values that keep part of a reply share its bytes instead of copying.
+    const QByteArray* reply() const { return m_reply; }
+    void setReply(const QByteArray* reply) { m_reply = reply; }
     qsizetype remaining() const { return m_size - m_position; }
 
     uint8_t readU8();
@@ -56,6 +62,7 @@ private:
     const uint8_t* m_data;
     qsizetype m_size;
     qsizetype m_position = 0;
+    const QByteArray* m_reply = nullptr;
 };
 
 } // namespace mervanta

@@ -32,6 +32,37 @@ public:
     static R decode(std::span<const uint8_t> reply, Decoder&& decodeValue)
     {
         ByteReader reader(reply);
+        return decodeFrom<R, ErrorT>(reader, std::forward<Decoder>(decodeValue));
+    }
+
+    template <typename R, typename ErrorT = NoErrorDecoder>
+    static R decode(std::span<const uint8_t> reply)
+    {
+        return decode<R, ErrorT>(reply, [](ByteReader& r) { return Codec<R>::read(r); });
+    }
+
+    // As decode, for a reply message kept in `reply`: a value that keeps
+    // part of the reply shares its bytes.
+    template <typename R, typename ErrorT = NoErrorDecoder>
+    static R decodeKept(const QByteArray& reply)
+    {
+        ByteReader reader(reinterpret_cast<const uint8_t*>(reply.constData()), reply.size());
+        reader.setReply(&reply);
+        return decodeFrom<R, ErrorT>(reader, [](ByteReader& r) { return Codec<R>::read(r); });
+    }
+
+    // "[1, 2, 3]": the text form of a byte array.
+    static QString bytesText(std::span<const uint8_t> bytes);
+
+    [[noreturn]] static void throwGenericError(std::span<const uint8_t> reply);
+    // Actions 2, 3 and unsupported ones.
+    [[noreturn]] static void throwFailure(uint8_t action, ByteReader& reader);
+
+private:
+    template <typename R, typename ErrorT, typename Decoder>
+    static R decodeFrom(ByteReader& reader, Decoder&& decodeValue)
+    {
+        const std::span<const uint8_t> reply(reader.data(), size_t(reader.remaining()));
         const uint8_t action = reader.readU8();
         if (action == 0) {
             return decodeValue(reader);
@@ -45,19 +76,6 @@ public:
         }
         throwFailure(action, reader);
     }
-
-    template <typename R, typename ErrorT = NoErrorDecoder>
-    static R decode(std::span<const uint8_t> reply)
-    {
-        return decode<R, ErrorT>(reply, [](ByteReader& r) { return Codec<R>::read(r); });
-    }
-
-    // "[1, 2, 3]": the text form of a byte array.
-    static QString bytesText(std::span<const uint8_t> bytes);
-
-    [[noreturn]] static void throwGenericError(std::span<const uint8_t> reply);
-    // Actions 2, 3 and unsupported ones.
-    [[noreturn]] static void throwFailure(uint8_t action, ByteReader& reader);
 };
 
 } // namespace mervanta

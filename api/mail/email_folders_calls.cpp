@@ -40,6 +40,11 @@ Stream<QList<Email>> EmailFoldersCalls::getEmailList(const EmailFolders& folders
     return CoreCalls::stream<QList<Email>>(fn::EmailFolders_getEmailList, folders, folder);
 }
 
+Stream<EmailRecords> EmailFoldersCalls::getEmailRecords(const EmailFolders& folders, const EmailFolder& folder)
+{
+    return CoreCalls::stream<EmailRecords>(fn::EmailFolders_getEmailList, folders, folder);
+}
+
 Stream<EmailThread> EmailFoldersCalls::getThreadById(const EmailFolders& folders, const QUuid& threadId)
 {
     return CoreCalls::stream<EmailThread>(fn::EmailFolders_getThreadById, folders, threadId);
@@ -48,6 +53,12 @@ Stream<EmailThread> EmailFoldersCalls::getThreadById(const EmailFolders& folders
 Stream<QList<EmailThread>> EmailFoldersCalls::getThreadList(const EmailFolders& folders, const EmailFolder& folder)
 {
     return CoreCalls::stream<QList<EmailThread>>(fn::EmailFolders_getThreadList, folders, folder);
+}
+
+Stream<EmailThreadRecords> EmailFoldersCalls::getThreadRecords(const EmailFolders& folders,
+                                                               const EmailFolder& folder)
+{
+    return CoreCalls::stream<EmailThreadRecords>(fn::EmailFolders_getThreadList, folders, folder);
 }
 
 int64_t EmailFoldersCalls::length(const EmailFolders& folders)

@@ -8,6 +8,7 @@
 #include "api/mail/email_folder.h"
 #include "api/mail/email_folder_entry.h"
 #include "api/mail/email_folder_tag.h"
+#include "api/mail/email_records.h"
 #include "api/mail/email_thread.h"
 
 #include <QList>
@@ -42,10 +43,14 @@ public:
     static Stream<std::optional<Email>> getEmailById(const EmailFolders& folders, const QUuid& emailId);
     // Live: the mails of the folder, whole, after every change.
     static Stream<QList<Email>> getEmailList(const EmailFolders& folders, const EmailFolder& folder);
+    // The same call, each answer's mails read when asked.
+    static Stream<EmailRecords> getEmailRecords(const EmailFolders& folders, const EmailFolder& folder);
     // The thread with that id.
     static Stream<EmailThread> getThreadById(const EmailFolders& folders, const QUuid& threadId);
     // Live: the threads of the folder, whole, after every change.
     static Stream<QList<EmailThread>> getThreadList(const EmailFolders& folders, const EmailFolder& folder);
+    // The same call, each answer's mails read when asked.
+    static Stream<EmailThreadRecords> getThreadRecords(const EmailFolders& folders, const EmailFolder& folder);
     // The number of folder entries (synchronous).
     static int64_t length(const EmailFolders& folders);
     // Deletes the mail for good.

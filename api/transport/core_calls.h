@@ -136,9 +136,7 @@ public:
         if (!message.isBytes()) {
             throwNotBytes(message);
         }
-        const QByteArray& bytes = message.bytes();
-        return ReplyDecoder::decode<R, ErrorT>(
-            std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())));
+        return ReplyDecoder::decodeKept<R, ErrorT>(message.bytes());
     }
 
 private:

@@ -79,7 +79,7 @@ int main(int argc, char** argv)
             timer.start();
             bool arrived = false;
             StreamSubscription subscription = access->threadList(kInbox).listen(
-                [&arrived](const QList<EmailThread>&) { arrived = true; }, [&arrived](std::exception_ptr) {
+                [&arrived](const EmailThreadRecords&) { arrived = true; }, [&arrived](std::exception_ptr) {
                     arrived = true;
                 });
             while (!arrived && timer.elapsed() < 120000)

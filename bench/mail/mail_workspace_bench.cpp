@@ -202,8 +202,8 @@ public:
         return m_inner->groupMembers(group);
     }
     Stream<QList<EmailFolderEntry>> folders() override { return m_inner->folders(); }
-    Stream<QList<Email>> emailList(const EmailFolder& folder) override { return noted(m_inner->emailList(folder)); }
-    Stream<QList<EmailThread>> threadList(const EmailFolder& folder) override
+    Stream<EmailRecords> emailList(const EmailFolder& folder) override { return noted(m_inner->emailList(folder)); }
+    Stream<EmailThreadRecords> threadList(const EmailFolder& folder) override
     {
         return noted(m_inner->threadList(folder));
     }

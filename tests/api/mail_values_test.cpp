@@ -5,6 +5,7 @@
 #include "api/calendar/add_calendar_entry.h"
 #include "api/calendar/calendar_entry.h"
 #include "api/codec/printed_form.h"
+#include "api/codec/reply_decoder.h"
 #include "api/errors/decode_error.h"
 #include "api/errors/unimplemented_variant_error.h"
 #include "api/mail/email.h"
@@ -14,6 +15,7 @@
 #include "api/mail/email_folder_entry.h"
 #include "api/mail/email_folder_tag.h"
 #include "api/mail/email_part.h"
+#include "api/mail/email_records.h"
 #include "api/mail/email_thread.h"
 #include "api/mail/part_result.h"
 #include "api/player/player_state_calls.h"
@@ -46,6 +48,51 @@ Email mail(const QString& subject, bool draft = false, bool hidden = false)
     email.draft = draft;
     email.hidden = hidden;
     return email;
+}
+
+// Mails of every shape a record takes: recipients none, one or many, texts
+// empty, ASCII and not, every flag, system and user folders, dates before
+// 1970.
+QList<Email> variedMails()
+{
+    QList<Email> mails;
+    for (int n = 0; n < 12; ++n) {
+        Email e;
+        e.id = QUuid::fromRfc4122(QByteArray(16, char(0x10 + n)));
+        e.date = QDateTime::fromMSecsSinceEpoch((n - 4) * 86'400'123LL, QTimeZone::utc());
+        e.threadId = QUuid::fromRfc4122(QByteArray(16, char(0x80 + n / 2)));
+        e.sender = Uid(QUuid::fromRfc4122(QByteArray(16, char(0x40 + n % 3))));
+        for (int r = 0; r < n % 4; ++r)
+            e.to.append({Uid(QUuid::fromRfc4122(QByteArray(16, char(0x50 + r)))), EmailSentStatus(r % 3)});
+        if (n % 3 == 1)
+            e.cc.append({Uid(QUuid::fromRfc4122(QByteArray(16, char(0x60 + n)))), EmailSentStatus::sent});
+        if (n % 5 == 2)
+            e.bcc = e.to;
+        e.subject = n == 0 ? QString() : n % 2 ? QStringLiteral("Plan %1").arg(n) : QStringLiteral("Übersicht 🗓 %1").arg(n);
+        e.draft = n % 4 == 3;
+        e.hidden = n % 6 == 5;
+        e.unread = n % 2 == 0;
+        e.folder = n % 7 == 6 ? other(QStringLiteral("Reisen")) : EmailFolder{EmailFolder::Inbox{}};
+        mails.append(e);
+    }
+    return mails;
+}
+
+// A stream item as the core posts it: action 0, then the value.
+QByteArray item(const QByteArray& value)
+{
+    return QByteArray(1, '\0') + value;
+}
+
+template <typename T>
+bool fails(const QByteArray& bytes)
+{
+    try {
+        ReplyDecoder::decodeKept<T>(item(bytes));
+        return false;
+    } catch (const DecodeError&) {
+        return true;
+    }
 }
 
 QStringList subjects(const QList<Email>& emails)
@@ -239,6 +286,112 @@ private slots:
         const auto decoded = WireCodec::decode<EmailThread>(WireCodec::hex({uuidA, "0000000000000000", "00000000"}));
         QCOMPARE(decoded.id, idA);
         QVERIFY(decoded.emails.isEmpty());
+    }
+
+    // Records read when asked equal what the codec reads at once, heads
+    // included, whether the reply's bytes are shared or copied; shared
+    // bytes outlive the reply message.
+    void recordsReadAsTheCodecReads()
+    {
+        const QList<Email> mails = variedMails();
+        const QList<EmailThread> threads{{idA, QDateTime::fromSecsSinceEpoch(5, QTimeZone::utc()), mails.mid(0, 3)},
+                                         {idReversed, QDateTime::fromSecsSinceEpoch(-7, QTimeZone::utc()), {}},
+                                         {idA, QDateTime::fromSecsSinceEpoch(0, QTimeZone::utc()), mails.mid(3)}};
+        EmailRecords shared;
+        EmailThreadRecords sharedThreads;
+        {
+            const QByteArray reply = item(WireCodec::encode(mails));
+            shared = ReplyDecoder::decodeKept<EmailRecords>(reply);
+            sharedThreads = ReplyDecoder::decodeKept<EmailThreadRecords>(item(WireCodec::encode(threads)));
+        }
+        const EmailRecords copied = WireCodec::decode<EmailRecords>(WireCodec::encode(mails));
+        for (const EmailRecords* records : {&std::as_const(shared), &copied, &sharedThreads.mails()}) {
+            QCOMPARE(records->emails(), mails);
+            for (qsizetype i = 0; i < mails.size(); ++i) {
+                const EmailHead head = records->head(i);
+                const Email& mail = mails[i];
+                QCOMPARE(head.id, mail.id);
+                QCOMPARE(head.date, mail.date);
+                QCOMPARE(head.threadId, mail.threadId);
+                QCOMPARE(head.sender, mail.sender);
+                QCOMPARE(head.subject(), mail.subject);
+                QCOMPARE(head.draft, mail.draft);
+                QCOMPARE(head.hidden, mail.hidden);
+                QCOMPARE(head.unread, mail.unread);
+                QCOMPARE(head.folder, mail.folder);
+                const std::pair<const EmailRecipientsView*, const QList<EmailRecipient>*> lists[]
+                    = {{&head.to, &mail.to}, {&head.cc, &mail.cc}, {&head.bcc, &mail.bcc}};
+                for (const auto& [view, list] : lists) {
+                    QList<EmailRecipient> visited;
+                    view->visit([&](const EmailRecipient& recipient) { visited.append(recipient); });
+                    QCOMPARE(visited, *list);
+                    QCOMPARE(view->size(), list->size());
+                    visited.clear();
+                    view->visit([&](const EmailRecipient& recipient) { visited.append(recipient); }, 1);
+                    QCOMPARE(visited, list->mid(0, 1));
+                }
+            }
+        }
+        QCOMPARE(sharedThreads.threads(), threads);
+        QCOMPARE(sharedThreads.size(), 3);
+        QCOMPARE(sharedThreads.thread(1).count, 0);
+        QCOMPARE(sharedThreads.thread(2).first, 3);
+        // Made from values, as fakes make them.
+        QCOMPARE(EmailRecords(mails).emails(), mails);
+        QCOMPARE(EmailThreadRecords(threads).threads(), threads);
+        QVERIFY(EmailRecords().isEmpty());
+    }
+
+    // A malformed answer fails whole on arrival wherever the codec fails,
+    // so no record is left to fail when read later: every cut of a list,
+    // and each field broken in turn.
+    void malformedRecordsFailOnArrival_data()
+    {
+        QTest::addColumn<QByteArray>("from");
+        QTest::addColumn<QByteArray>("to");
+        QTest::addColumn<bool>("codecFails");
+        QTest::newRow("as written") << QByteArray() << QByteArray() << false;
+        QTest::newRow("a delivery state past the last") << WireCodec::hex({"5050505050505050505050505050505000000000"})
+                                                         << WireCodec::hex({"5050505050505050505050505050505003000000"})
+                                                         << true;
+        QTest::newRow("an id of 15 bytes") << WireCodec::hex({"10000000", "11111111"})
+                                          << WireCodec::hex({"0f000000", "11111111"}) << true;
+        QTest::newRow("a subject not UTF-8") << QByteArray("Plan 1") << QByteArray("Pl\xff\xfe 1") << true;
+        QTest::newRow("an overlong subject character") << QByteArray("Plan 1") << QByteArray("P\xc1\x81n 1") << true;
+        QTest::newRow("a recipient count past the end") << WireCodec::hex({"01000000", "10000000", "50505050"})
+                                                         << WireCodec::hex({"ffffff7f", "10000000", "50505050"})
+                                                         << true;
+        QTest::newRow("a negative recipient count") << WireCodec::hex({"01000000", "10000000", "50505050"})
+                                                     << WireCodec::hex({"ffffffff", "10000000", "50505050"}) << true;
+    }
+
+    void malformedRecordsFailOnArrival()
+    {
+        QFETCH(QByteArray, from);
+        QFETCH(QByteArray, to);
+        QFETCH(bool, codecFails);
+        const QList<Email> mails = variedMails().mid(0, 3);
+        QByteArray bytes = WireCodec::encode(mails);
+        if (!from.isEmpty()) {
+            const qsizetype at = bytes.indexOf(from);
+            QVERIFY(at >= 0);
+            bytes.replace(at, from.size(), to);
+        }
+        QCOMPARE(fails<QList<Email>>(bytes), codecFails);
+        QCOMPARE(fails<EmailRecords>(bytes), codecFails);
+        // The same records inside threads.
+        const QByteArray thread = WireCodec::hex({"01000000", uuidA, "0000000000000000"}) + bytes;
+        QCOMPARE(fails<QList<EmailThread>>(thread), codecFails);
+        QCOMPARE(fails<EmailThreadRecords>(thread), codecFails);
+        if (codecFails)
+            return;
+        QCOMPARE(ReplyDecoder::decodeKept<EmailRecords>(item(bytes)).emails(), mails);
+        // Every cut of the list fails on arrival, as it fails the codec.
+        for (qsizetype size = 0; size < bytes.size(); ++size) {
+            const QByteArray cut = bytes.left(size);
+            QVERIFY2(fails<QList<Email>>(cut), qPrintable(QString::number(size)));
+            QVERIFY2(fails<EmailRecords>(cut), qPrintable(QString::number(size)));
+        }
     }
 
     void draftHeader()

@@ -63,8 +63,9 @@ public:
         // that is not here never comes.
         QHash<Uid, QList<Uid>> members;
         // Live lists, in the order opened.
-        QList<std::pair<EmailFolder, std::shared_ptr<StreamState<QList<Email>>>>> mailLists;
-        QList<std::pair<EmailFolder, std::shared_ptr<StreamState<QList<EmailThread>>>>> threadLists;
+        // Lists of values are written as the core writes them.
+        QList<std::pair<EmailFolder, std::shared_ptr<StreamState<EmailRecords>>>> mailLists;
+        QList<std::pair<EmailFolder, std::shared_ptr<StreamState<EmailThreadRecords>>>> threadLists;
         // The mails getEmailById and getThreadById answer from.
         QHash<QUuid, Email> mails;
         // Every command, e.g. "setFolder <id>", in call order.
@@ -209,19 +210,19 @@ public:
         m_core->folderStreams.append(state);
         return Stream<QList<EmailFolderEntry>>(state);
     }
-    Stream<QList<Email>> emailList(const EmailFolder& folder) override
+    Stream<EmailRecords> emailList(const EmailFolder& folder) override
     {
         requireSession();
-        auto state = StreamState<QList<Email>>::create();
+        auto state = StreamState<EmailRecords>::create();
         m_core->mailLists.append({folder, state});
-        return Stream<QList<Email>>(state);
+        return Stream<EmailRecords>(state);
     }
-    Stream<QList<EmailThread>> threadList(const EmailFolder& folder) override
+    Stream<EmailThreadRecords> threadList(const EmailFolder& folder) override
     {
         requireSession();
-        auto state = StreamState<QList<EmailThread>>::create();
+        auto state = StreamState<EmailThreadRecords>::create();
         m_core->threadLists.append({folder, state});
-        return Stream<QList<EmailThread>>(state);
+        return Stream<EmailThreadRecords>(state);
     }
     Stream<std::optional<Email>> emailById(const QUuid& id) override
     {

@@ -127,13 +127,13 @@ public:
         });
     }
 
-    Stream<QList<Email>> emailList(const EmailFolder& folder) override
+    Stream<EmailRecords> emailList(const EmailFolder& folder) override
     {
-        return EmailFoldersCalls::getEmailList(handle(), folder);
+        return EmailFoldersCalls::getEmailRecords(handle(), folder);
     }
-    Stream<QList<EmailThread>> threadList(const EmailFolder& folder) override
+    Stream<EmailThreadRecords> threadList(const EmailFolder& folder) override
     {
-        return EmailFoldersCalls::getThreadList(handle(), folder);
+        return EmailFoldersCalls::getThreadRecords(handle(), folder);
     }
     Stream<std::optional<Email>> emailById(const QUuid& id) override
     {

@@ -17,6 +17,7 @@
 #include "api/mail/email_folder.h"
 #include "api/mail/email_folder_entry.h"
 #include "api/mail/email_folder_tag.h"
+#include "api/mail/email_records.h"
 #include "api/mail/email_part.h"
 #include "api/mail/email_thread.h"
 #include "api/mail/part_result.h"
@@ -74,9 +75,9 @@ public:
     // The folder list with its counters, again after every change.
     virtual Stream<QList<EmailFolderEntry>> folders() = 0;
 
-    // Live lists of a folder.
-    virtual Stream<QList<Email>> emailList(const EmailFolder& folder) = 0;
-    virtual Stream<QList<EmailThread>> threadList(const EmailFolder& folder) = 0;
+    // Live lists of a folder, each answer's mails read when asked.
+    virtual Stream<EmailRecords> emailList(const EmailFolder& folder) = 0;
+    virtual Stream<EmailThreadRecords> threadList(const EmailFolder& folder) = 0;
 
     virtual Stream<std::optional<Email>> emailById(const QUuid& id) = 0;
     virtual Stream<EmailThread> threadById(const QUuid& thread) = 0;

@@ -35,13 +35,11 @@ public:
         return it.value();
     }
     // Notes the addresses of every uid that a message of `mail` names.
-    void note(const Email& mail)
+    void note(const EmailHead& mail)
     {
         (*this)(mail.sender);
-        for (const QList<EmailRecipient>* list : {&mail.to, &mail.cc, &mail.bcc}) {
-            for (const EmailRecipient& recipient : *list)
-                (*this)(recipient.uid);
-        }
+        for (const EmailRecipientsView* list : {&mail.to, &mail.cc, &mail.bcc})
+            list->visit([this](const EmailRecipient& recipient) { (*this)(recipient.uid); });
     }
     void letDirectoryGo() { m_directory = nullptr; }
 
@@ -184,24 +182,25 @@ MailMessage mailMessageOf(const Email& mail, const MailDirectory& directory)
 namespace mail_rows_detail {
 
 // The rows of a folder not grouped: place = the mail's place in the list.
+// A mail's record is read whole only when its row's message is made.
 class SingleSource final : public MailMessageSource {
 public:
-    SingleSource(QList<Email> mails, const MailDirectory& directory)
+    SingleSource(EmailRecords mails, const MailDirectory& directory)
         : m_mails(std::move(mails)), m_lookup(directory)
     {
     }
-    const QList<Email>& mails() const { return m_mails; }
+    const EmailRecords& mails() const { return m_mails; }
     AddressLookup& lookup() const { return m_lookup; }
     void visitIds(qsizetype place, const std::function<void(const QUuid&)>& visit) const override
     {
-        visit(m_mails[place].id);
+        visit(m_mails.head(place).id);
     }
 
 protected:
-    QList<MailMessage> make(qsizetype place) const override { return {messageOf(m_mails[place], m_lookup)}; }
+    QList<MailMessage> make(qsizetype place) const override { return {messageOf(m_mails.email(place), m_lookup)}; }
 
 private:
-    const QList<Email> m_mails;
+    const EmailRecords m_mails;
     mutable AddressLookup m_lookup;
 };
 
@@ -210,20 +209,21 @@ private:
 // oldest first.
 class ThreadSource final : public MailMessageSource {
 public:
-    ThreadSource(QList<EmailThread> threads, const MailDirectory& directory)
+    ThreadSource(EmailThreadRecords threads, const MailDirectory& directory)
         : m_threads(std::move(threads)), m_lookup(directory)
     {
     }
-    const QList<EmailThread>& threads() const { return m_threads; }
+    const EmailThreadRecords& threads() const { return m_threads; }
     AddressLookup& lookup() const { return m_lookup; }
-    static bool shown(const Email& mail) { return !mail.hidden && !mail.draft; }
+    static bool shown(const EmailHead& mail) { return !mail.hidden && !mail.draft; }
 
     void visitIds(qsizetype place, const std::function<void(const QUuid&)>& visit) const override
     {
-        const QList<Email>& mails = m_threads[place].emails;
-        for (auto it = mails.crbegin(); it != mails.crend(); ++it) {
-            if (shown(*it))
-                visit(it->id);
+        const EmailThreadRecords::Thread& thread = m_threads.thread(place);
+        for (qsizetype i = thread.first + thread.count - 1; i >= thread.first; --i) {
+            const EmailHead mail = m_threads.mails().head(i);
+            if (shown(mail))
+                visit(mail.id);
         }
     }
 
@@ -231,36 +231,36 @@ protected:
     QList<MailMessage> make(qsizetype place) const override
     {
         QList<MailMessage> messages;
-        const QList<Email>& mails = m_threads[place].emails;
-        for (auto it = mails.crbegin(); it != mails.crend(); ++it) {
-            if (shown(*it))
-                messages.append(messageOf(*it, m_lookup));
+        const EmailThreadRecords::Thread& thread = m_threads.thread(place);
+        for (qsizetype i = thread.first + thread.count - 1; i >= thread.first; --i) {
+            if (shown(m_threads.mails().head(i)))
+                messages.append(messageOf(m_threads.mails().email(i), m_lookup));
         }
         return messages;
     }
 
 private:
-    const QList<EmailThread> m_threads;
+    const EmailThreadRecords m_threads;
     mutable AddressLookup m_lookup;
 };
 
 } // namespace mail_rows_detail
 
-QList<MailConversation> mailSingleRows(const EmailFolder& folder, QList<Email> mails, const MailDirectory& directory)
+QList<MailConversation> mailSingleRows(const EmailFolder& folder, EmailRecords mails, const MailDirectory& directory)
 {
     using mail_rows_detail::SingleSource;
     const auto source = std::make_shared<SingleSource>(std::move(mails), directory);
     QList<MailConversation> rows;
     rows.reserve(source->mails().size());
     for (qsizetype place = 0; place < source->mails().size(); ++place) {
-        const Email& mail = source->mails()[place];
+        const EmailHead mail = source->mails().head(place);
         if (mail.hidden)
             continue;
         source->lookup().note(mail);
         MailConversation row;
         row.id = mail.threadId;
         row.folder = folder;
-        row.subject = mail.subject;
+        row.subject = mail.subject();
         row.messages = MailMessages(source, place, 1);
         row.unread = mail.countsAsUnread() ? 1 : 0;
         row.anchor = mail.id;
@@ -271,48 +271,49 @@ QList<MailConversation> mailSingleRows(const EmailFolder& folder, QList<Email> m
     return rows;
 }
 
-QList<MailConversation> mailThreadRows(const EmailFolder& folder, QList<EmailThread> threads,
+QList<MailConversation> mailThreadRows(const EmailFolder& folder, EmailThreadRecords threads,
                                        const MailDirectory& directory)
 {
     using mail_rows_detail::ThreadSource;
     const auto source = std::make_shared<ThreadSource>(std::move(threads), directory);
+    const EmailRecords& mails = source->threads().mails();
     QList<MailConversation> rows;
     rows.reserve(source->threads().size());
     for (qsizetype place = 0; place < source->threads().size(); ++place) {
-        const EmailThread& thread = source->threads()[place];
+        const EmailThreadRecords::Thread& thread = source->threads().thread(place);
         // The mails come newest first: the first shown one is the row's
         // latest message, the last its oldest.
-        const Email* newest = nullptr;
-        const Email* oldest = nullptr;
-        const Email* draft = nullptr;
+        std::optional<EmailHead> newest;
+        std::optional<EmailHead> oldest;
+        std::optional<QUuid> draft;
         qsizetype shown = 0;
         int unread = 0;
-        for (const Email& mail : thread.emails) {
+        for (qsizetype i = thread.first; i < thread.first + thread.count; ++i) {
+            EmailHead mail = mails.head(i);
             if (mail.hidden)
                 continue;
             if (mail.draft) {
                 if (!draft)
-                    draft = &mail;
+                    draft = mail.id;
                 continue;
             }
             source->lookup().note(mail);
-            if (!newest)
-                newest = &mail;
-            oldest = &mail;
             ++shown;
             if (mail.unread)
                 ++unread;
+            if (!newest)
+                newest = mail;
+            oldest = std::move(mail);
         }
         if (shown == 0)
             continue;
         MailConversation row;
         row.id = thread.id;
         row.folder = folder;
-        row.subject = oldest->subject;
+        row.subject = oldest->subject();
         row.messages = MailMessages(source, place, shown);
         row.unread = unread;
-        if (draft)
-            row.draft = draft->id;
+        row.draft = draft;
         row.latestDate = newest->date;
         rows.append(std::move(row));
     }

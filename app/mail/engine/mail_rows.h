@@ -6,6 +6,7 @@
 // draft passes before it is sent.
 
 #include "api/mail/email.h"
+#include "api/mail/email_records.h"
 #include "api/mail/email_thread.h"
 #include "app/mail/engine/mail_models.h"
 
@@ -26,11 +27,11 @@ MailMessage mailMessageOf(const Email& mail, const MailDirectory& directory);
 // One row per mail that is not hidden; drafts stay (the Drafts folder).
 // The rows keep the list: each row's message is made when first read, with
 // the addresses the directory gave when the rows were built.
-QList<MailConversation> mailSingleRows(const EmailFolder& folder, QList<Email> mails, const MailDirectory& directory);
+QList<MailConversation> mailSingleRows(const EmailFolder& folder, EmailRecords mails, const MailDirectory& directory);
 // One row per thread with a shown mail (not hidden, not a draft), oldest
 // first; the newest kept draft is the row's draft reply. Messages are made
 // when first read, as above.
-QList<MailConversation> mailThreadRows(const EmailFolder& folder, QList<EmailThread> threads,
+QList<MailConversation> mailThreadRows(const EmailFolder& folder, EmailThreadRecords threads,
                                        const MailDirectory& directory);
 
 struct MailListFilter {

@@ -42,7 +42,7 @@ bool isOutbox(const EmailFolder& folder)
 // order; of each list of a mail only the addresses it shows, so that a mail
 // naming thousands does not hold its folder's rows back for as many
 // look-ups.
-QList<Uid> participantsOf(const QList<const Email*>& mails)
+QList<Uid> participantsOf(const EmailRecords& mails)
 {
     QList<Uid> uids;
     QSet<Uid> seen;
@@ -52,15 +52,13 @@ QList<Uid> participantsOf(const QList<const Email*>& mails)
             uids.append(uid);
         }
     };
-    for (const Email* mail : mails) {
-        if (mail->hidden)
+    for (qsizetype i = 0; i < mails.size(); ++i) {
+        const EmailHead mail = mails.head(i);
+        if (mail.hidden)
             continue;
-        add(mail->sender);
-        for (const QList<EmailRecipient>* list : {&mail->to, &mail->cc, &mail->bcc}) {
-            const qsizetype shown = std::min(list->size(), mailShownAddressLimit);
-            for (qsizetype i = 0; i < shown; ++i)
-                add(list->at(i).uid);
-        }
+        add(mail.sender);
+        for (const EmailRecipientsView* list : {&mail.to, &mail.cc, &mail.bcc})
+            list->visit([&](const EmailRecipient& recipient) { add(recipient.uid); }, mailShownAddressLimit);
     }
     return uids;
 }
@@ -414,16 +412,11 @@ void MailStore::watch(const EmailFolder& folder)
     try {
         if (grouped(folder)) {
             *subscription = access().threadList(folder).listen(
-                [this, folder, weak, generation](QList<EmailThread> threads) {
+                [this, folder, weak, generation](EmailThreadRecords threads) {
                     const std::shared_ptr<StreamSubscription> held = weak.lock();
                     if (!held)
                         return;
-                    QList<const Email*> mails;
-                    for (const EmailThread& thread : threads) {
-                        for (const Email& mail : thread.emails)
-                            mails.append(&mail);
-                    }
-                    Pending pending{held, participantsOf(mails), {}};
+                    Pending pending{held, participantsOf(threads.mails()), {}};
                     pending.build = [this, folder, threads = std::move(threads)] {
                         return mailThreadRows(folder, threads, *m_directory);
                     };
@@ -432,14 +425,11 @@ void MailStore::watch(const EmailFolder& folder)
                 failed);
         } else {
             *subscription = access().emailList(folder).listen(
-                [this, folder, weak, generation](QList<Email> list) {
+                [this, folder, weak, generation](EmailRecords list) {
                     const std::shared_ptr<StreamSubscription> held = weak.lock();
                     if (!held)
                         return;
-                    QList<const Email*> mails;
-                    for (const Email& mail : list)
-                        mails.append(&mail);
-                    Pending pending{held, participantsOf(mails), {}};
+                    Pending pending{held, participantsOf(list), {}};
                     pending.build = [this, folder, list = std::move(list)] {
                         return mailSingleRows(folder, list, *m_directory);
                     };
@@ -1045,9 +1035,7 @@ QCoro::Task<std::optional<MailDraft>> MailStore::loadDraft(QUuid id)
         co_return std::nullopt;
     Stream<EmailThread> threading = access().threadById(mail->threadId);
     const EmailThread thread = co_await firstWithin(std::move(threading), kMailCommandWait);
-    QList<const Email*> mails;
-    mails.append(&*mail);
-    const QList<Uid> participants = participantsOf(mails);
+    const QList<Uid> participants = participantsOf(EmailRecords{*mail});
     co_await resolve(participants, generation);
     const MailContent contents = co_await read(id);
 
