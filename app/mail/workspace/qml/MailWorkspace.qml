@@ -516,7 +516,12 @@ Item {
                     id: folderStrip
                     objectName: "folderStrip"
                     property real factor: workspace.folderFactor
-                    Behavior on factor { NumberAnimation { duration: 220; easing.type: Easing.InOutQuad } }
+                    // It slides when the folders are shown or hidden, not
+                    // when the workspace is first given its width.
+                    Behavior on factor {
+                        enabled: workspace.framed
+                        NumberAnimation { duration: 220; easing.type: Easing.InOutQuad }
+                    }
                     width: factor * (ws.folderWidth + 10)
                     height: panes.height
                     clip: true
@@ -562,21 +567,28 @@ Item {
                     objectName: "mailContent"
                     width: panes.width - folderStrip.width
                     height: panes.height
+                    // Laid out once the workspace has been given its width:
+                    // at width 0 (its page not yet sized) it would make the
+                    // one-pane views only to replace them when the width
+                    // arrives.
+                    readonly property bool sized: workspace.width > 0
 
                     // One pane: the composer, the reader or the list.
                     Repeater {
-                        model: ws.singlePane && ws.paneSession ? 1 : 0
+                        model: content.sized && ws.singlePane && ws.paneSession ? 1 : 0
                         ComposerSlot { anchors.fill: parent }
                     }
                     Repeater {
-                        model: ws.singlePane && !ws.paneSession && ws.readerShown && openReader.found ? 1 : 0
+                        model: content.sized && ws.singlePane && !ws.paneSession && ws.readerShown
+                               && openReader.found ? 1 : 0
                         ReaderSlot {
                             anchors.fill: parent
                             tinted: ws.foldersInline
                         }
                     }
                     Repeater {
-                        model: ws.singlePane && !ws.paneSession && !(ws.readerShown && openReader.found) ? 1 : 0
+                        model: content.sized && ws.singlePane && !ws.paneSession
+                               && !(ws.readerShown && openReader.found) ? 1 : 0
                         ListSlot {
                             anchors.fill: parent
                             tinted: ws.foldersInline
@@ -585,7 +597,7 @@ Item {
 
                     // Two panes: the list, its divider and the reading pane.
                     Repeater {
-                        model: ws.singlePane ? 0 : 1
+                        model: content.sized && !ws.singlePane ? 1 : 0
                         Row {
                             id: split
                             anchors.fill: parent

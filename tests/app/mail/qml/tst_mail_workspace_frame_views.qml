@@ -23,7 +23,7 @@ Item {
             failOnWarning(ViewWarnings.anyViewWarning)
         }
 
-        function openPage() {
+        function openPage(width) {
             const router = EngineContext.router
             router.go("/mail")
             const pages = router.branchNavigator(router.currentBranch).pages
@@ -31,7 +31,8 @@ Item {
             compare(route.error, "")
             const component = Qt.createComponent("qrc:/Mervanta/Mail/workspace/qml/MailPage.qml")
             verify(component.status === Component.Ready, component.errorString())
-            return createTemporaryObject(component, root, { route: route, width: root.width, height: root.height })
+            return createTemporaryObject(component, root, { route: route, width: width ?? root.width,
+                                                            height: root.height })
         }
 
         function workspaceOf(page, width, windowWidth) {
@@ -81,6 +82,38 @@ Item {
             tryCompare(findChild(workspace, "folderStrip"), "width", 0)
             ws.toggleFolders()
             tryCompare(findChild(workspace, "folderStrip"), "width", ws.folderWidth + 10)
+        }
+
+        // A page not yet sized makes no panes; once its width arrives the
+        // layout of that width is made at once, the folder strip at its full
+        // width without sliding in. Shown or hidden later, the strip slides.
+        function test_laidOutOnceItHasItsWidth_data() {
+            return [
+                { tag: "two panes", width: 1000, twoPanes: true },
+                { tag: "one pane", width: 700, twoPanes: false },
+            ]
+        }
+        function test_laidOutOnceItHasItsWidth(data) {
+            const page = openPage(0)
+            const workspace = page.workspace
+            const ws = workspace.workspaceState
+            compare(findChild(workspace, "listSlot"), null)
+            compare(findChild(workspace, "folderStrip").width, 0)
+            workspace.windowWidth = data.width
+            page.width = data.width
+            compare(ws.singlePane, !data.twoPanes)
+            verify(findChild(workspace, "listSlot"))
+            compare(findChild(workspace, "listDivider") !== null, data.twoPanes)
+            compare(findChild(workspace, "folderStrip").width, data.twoPanes ? ws.folderWidth + 10 : 0)
+            if (!data.twoPanes)
+                return
+            waitForRendering(workspace)
+            ws.toggleFolders()
+            const strip = findChild(workspace, "folderStrip")
+            verify(strip.width > 0, "the strip slides away")
+            tryCompare(strip, "width", 0)
+            ws.toggleFolders()
+            tryCompare(strip, "width", ws.folderWidth + 10)
         }
 
         // The workspace lives while the mail branch is shown: leaving the
