@@ -361,45 +361,49 @@ Item {
                 y: 8
             }
         }
-        TopBar {
-            objectName: "mailTopBar"
-            visible: ws.topBar
-            x: 48
-            width: parent.width - 48
-            height: topBarHolder.height
-            title: Tr.mail
-            showBack: false
-            Row {
-                MailWorkspaceButton {
-                    objectName: "topBarNewMail"
-                    iconName: "edit"
-                    tip: Tr.mailNew
-                    onClicked: ws.compose()
+        // Made only while the window is narrow enough to show it: a wide
+        // window never does.
+        Repeater {
+            model: ws.topBar ? 1 : 0
+            TopBar {
+                objectName: "mailTopBar"
+                x: 48
+                width: topBarHolder.width - 48
+                height: topBarHolder.height
+                title: Tr.mail
+                showBack: false
+                Row {
+                    MailWorkspaceButton {
+                        objectName: "topBarNewMail"
+                        iconName: "edit"
+                        tip: Tr.mailNew
+                        onClicked: ws.compose()
+                    }
+                    MailWorkspaceButton {
+                        objectName: "topBarEmptyTrash"
+                        visible: ws.emptiable && !ws.readerShown
+                        iconName: "delete_sweep"
+                        tip: Tr.mailEmptyTrash
+                        onClicked: ws.askEmptyTrash()
+                    }
+                    MailWorkspaceButton {
+                        objectName: "topBarDelete"
+                        visible: (ws.singlePane && !ws.readerShown ? ws.selectionCount : ws.targetCount) > 0
+                                 && !ws.inOutbox
+                        iconName: "delete"
+                        tip: ws.deleteLabel
+                        onClicked: ws.deleteKeys(ws.singlePane && !ws.readerShown ? messageListState.selection
+                                                                                  : ws.targetKeys())
+                    }
+                    MailWorkspaceButton {
+                        objectName: "topBarSettings"
+                        iconName: "settings"
+                        tip: Tr.settings
+                        onClicked: workspace.openSettings()
+                    }
+                    MoreButton {}
+                    Item { width: 4; height: 1 }
                 }
-                MailWorkspaceButton {
-                    objectName: "topBarEmptyTrash"
-                    visible: ws.emptiable && !ws.readerShown
-                    iconName: "delete_sweep"
-                    tip: Tr.mailEmptyTrash
-                    onClicked: ws.askEmptyTrash()
-                }
-                MailWorkspaceButton {
-                    objectName: "topBarDelete"
-                    visible: (ws.singlePane && !ws.readerShown ? ws.selectionCount : ws.targetCount) > 0
-                             && !ws.inOutbox
-                    iconName: "delete"
-                    tip: ws.deleteLabel
-                    onClicked: ws.deleteKeys(ws.singlePane && !ws.readerShown ? messageListState.selection
-                                                                              : ws.targetKeys())
-                }
-                MailWorkspaceButton {
-                    objectName: "topBarSettings"
-                    iconName: "settings"
-                    tip: Tr.settings
-                    onClicked: workspace.openSettings()
-                }
-                MoreButton {}
-                Item { width: 4; height: 1 }
             }
         }
 

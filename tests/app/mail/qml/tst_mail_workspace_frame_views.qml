@@ -59,14 +59,15 @@ Item {
             compare(title.font.family, PaneStyle.text(AppThemes.current, 17).style.renderFamily)
         }
 
-        // A wide window: the toolbar with only "New mail", the folder strip
-        // with its divider, the list beside the empty reading pane.
+        // A wide window: the toolbar with only "New mail" (no narrow top bar
+        // made), the folder strip with its divider, the list beside the empty
+        // reading pane.
         function test_wideLayout() {
             const page = openPage()
             const workspace = workspaceOf(page, 1000, 1000)
             const ws = workspace.workspaceState
             verify(findChild(workspace, "mailToolbar").visible)
-            verify(!findChild(workspace, "mailTopBar").visible)
+            compare(findChild(workspace, "mailTopBar"), null)
             verify(!ws.singlePane)
             tryCompare(findChild(workspace, "folderStrip"), "width", ws.folderWidth + 10)
             verify(findChild(workspace, "folderDivider"))
