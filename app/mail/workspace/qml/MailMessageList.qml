@@ -44,6 +44,20 @@ Rectangle {
     color: rowSurface
     clip: true
 
+    // A menu made the first time it opens (most visits open none), then
+    // kept while the list lives.
+    component LazyMenu: QtObject {
+        id: lazy
+        default property Component make
+        property PaneMenu made: null
+        // Opens the menu below `button`, made now if it was not yet.
+        function popup(button: Item) {
+            if (lazy.made === null)
+                lazy.made = lazy.make.createObject(button) as PaneMenu
+            lazy.made.popup(button, 0, button.height)
+        }
+    }
+
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
@@ -81,37 +95,39 @@ Rectangle {
                 visible: !pane.listState.drafts
                 glyph: "\u21c5"
                 tip: Tr.mailSortBy(Tr[pane.listState.sortLabelKey(pane.listState.sortKey)])
-                onClicked: sortMenu.popup(sortButton, 0, sortButton.height)
+                onClicked: lazySortMenu.popup(sortButton)
 
-                PaneMenu {
-                    id: sortMenu
+                LazyMenu {
+                    id: lazySortMenu
 
-                    objectName: "mailSortMenu"
-                    Repeater {
-                        model: 4
-                        PaneMenuItem {
-                            required property int index
+                    PaneMenu {
+                        objectName: "mailSortMenu"
+                        Repeater {
+                            model: 4
+                            PaneMenuItem {
+                                required property int index
 
-                            text: Tr[pane.listState.sortLabelKey(index)]
-                            checkable: true
-                            checked: pane.listState.sortKey === index
-                            onTriggered: pane.listState.chooseSort(index)
+                                text: Tr[pane.listState.sortLabelKey(index)]
+                                checkable: true
+                                checked: pane.listState.sortKey === index
+                                onTriggered: pane.listState.chooseSort(index)
+                            }
                         }
-                    }
-                    MenuSeparator {}
-                    PaneMenuItem {
-                        objectName: "mailSortAscending"
-                        text: Tr[pane.listState.orderLabelKey(pane.listState.sortKey, true)]
-                        checkable: true
-                        checked: pane.listState.sortAscending
-                        onTriggered: pane.listState.chooseAscending(true)
-                    }
-                    PaneMenuItem {
-                        objectName: "mailSortDescending"
-                        text: Tr[pane.listState.orderLabelKey(pane.listState.sortKey, false)]
-                        checkable: true
-                        checked: !pane.listState.sortAscending
-                        onTriggered: pane.listState.chooseAscending(false)
+                        MenuSeparator {}
+                        PaneMenuItem {
+                            objectName: "mailSortAscending"
+                            text: Tr[pane.listState.orderLabelKey(pane.listState.sortKey, true)]
+                            checkable: true
+                            checked: pane.listState.sortAscending
+                            onTriggered: pane.listState.chooseAscending(true)
+                        }
+                        PaneMenuItem {
+                            objectName: "mailSortDescending"
+                            text: Tr[pane.listState.orderLabelKey(pane.listState.sortKey, false)]
+                            checkable: true
+                            checked: !pane.listState.sortAscending
+                            onTriggered: pane.listState.chooseAscending(false)
+                        }
                     }
                 }
             }
@@ -122,15 +138,18 @@ Rectangle {
                 visible: !pane.listState.drafts
                 iconName: "more_vert"
                 tip: Tr.mailFolderActions
-                onClicked: actionsMenu.popup(actionsButton, 0, actionsButton.height)
+                onClicked: lazyActionsMenu.popup(actionsButton)
 
-                PaneMenu {
-                    id: actionsMenu
+                LazyMenu {
+                    id: lazyActionsMenu
 
-                    PaneMenuItem {
-                        objectName: "mailSelectAllNone"
-                        text: Tr.mailSelectAllNone
-                        onTriggered: pane.listState.selectAllNone()
+                    PaneMenu {
+                        objectName: "mailActionsMenu"
+                        PaneMenuItem {
+                            objectName: "mailSelectAllNone"
+                            text: Tr.mailSelectAllNone
+                            onTriggered: pane.listState.selectAllNone()
+                        }
                     }
                 }
             }
@@ -222,23 +241,25 @@ Rectangle {
                 ToolTip.visible: hovered
                 ToolTip.text: Tr.mailSortDate
                 ToolTip.delay: 600
-                onClicked: rangeMenu.popup(rangeChip, 0, rangeChip.height)
+                onClicked: lazyRangeMenu.popup(rangeChip)
 
-                PaneMenu {
-                    id: rangeMenu
+                LazyMenu {
+                    id: lazyRangeMenu
 
-                    objectName: "mailRangeMenu"
-                    Repeater {
-                        model: 8
-                        PaneMenuItem {
-                            required property int index
+                    PaneMenu {
+                        objectName: "mailRangeMenu"
+                        Repeater {
+                            model: 8
+                            PaneMenuItem {
+                                required property int index
 
-                            text: Tr[pane.listState.rangeLabelKey(index)]
-                            checkable: true
-                            // The menu's items can outlive a list that a
-                            // change of layout replaced.
-                            checked: pane ? pane.listState.dateRange === index : false
-                            onTriggered: pane.listState.chooseRange(index)
+                                text: Tr[pane.listState.rangeLabelKey(index)]
+                                checkable: true
+                                // The menu's items can outlive a list that a
+                                // change of layout replaced.
+                                checked: pane ? pane.listState.dateRange === index : false
+                                onTriggered: pane.listState.chooseRange(index)
+                            }
                         }
                     }
                 }

@@ -100,10 +100,16 @@ Item {
             failOnWarning(ViewWarnings.anyViewWarning)
         }
 
+        // Puts back the store's sort a test chose (null when none).
+        property var restoreSort: null
+
         function cleanup() {
             if (threaded)
                 mailHost.useThread(false)
             threaded = false
+            if (restoreSort)
+                restoreSort()
+            restoreSort = null
         }
 
         function openThread() {
@@ -208,6 +214,41 @@ Item {
             compare(firstFrame, [true, false])
             tryVerify(() => view.itemAtIndex(1) !== null)
             compare(view.count, 2)
+        }
+
+        // The list's menus are made the first time they open, then kept;
+        // what is chosen in them reaches the list and shows checked when the
+        // menu opens again.
+        function test_listMenusMadeWhenOpened_data() {
+            return [
+                { tag: "sort", button: "mailSortButton", menu: "mailSortMenu", item: 2,
+                  chosen: (state) => state.sortKey === 2 },
+                { tag: "date range", button: "mailRangeChip", menu: "mailRangeMenu", item: 3,
+                  chosen: (state) => state.dateRange === 3 },
+                { tag: "folder actions", button: "mailFolderActions", menu: "mailActionsMenu", item: 0,
+                  chosen: (state) => state.selectionCount === 2 },
+            ]
+        }
+        function test_listMenusMadeWhenOpened(data) {
+            const pane = openPane()
+            const sort = pane.listState.sortKey
+            restoreSort = () => pane.listState.chooseSort(sort)
+            compare(findChild(pane.list, data.menu), null)
+            const button = findChild(pane.list, data.button)
+            mouseClick(button)
+            const menu = findChild(pane.list, data.menu)
+            verify(menu)
+            tryCompare(menu, "opened", true)
+            mouseClick(menu.itemAt(data.item))
+            tryVerify(() => data.chosen(pane.listState))
+            tryCompare(menu, "visible", false)
+            mouseClick(button)
+            compare(findChild(pane.list, data.menu), menu)
+            tryCompare(menu, "opened", true)
+            if (menu.itemAt(data.item).checkable)
+                verify(menu.itemAt(data.item).checked)
+            menu.close()
+            tryCompare(menu, "visible", false)
         }
 
         // A tap opens the conversation in the reader; a selected row
