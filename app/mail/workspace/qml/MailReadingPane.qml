@@ -353,16 +353,21 @@ Rectangle {
 
     // The inline reply: its halves are placed in the pinned slot and at
     // the head of the column.
+    // (Made from its address, so that the composer's views are read when a
+    // reply is first written rather than with the reading pane.)
     Repeater {
         model: pane.readerState.inlineSession ? 1 : 0
-        MailComposer {
+        Loader {
             width: 0
             height: 0
-            session: pane.readerState.inlineSession
-            layout: MailComposerState.Inline
-            scrollView: mailList
-            topHost: replyTop
-            bottomHost: replyBottom
+            Component.onCompleted: setSource("qrc:/Mervanta/Mail/composer/qml/MailComposer.qml", {
+                session: pane.readerState.inlineSession,
+                layout: MailComposerState.Inline,
+                scrollView: mailList,
+                topHost: replyTop,
+                bottomHost: replyBottom
+            })
+            onLoaded: item.session = Qt.binding(() => pane.readerState.inlineSession)
         }
     }
 }

@@ -333,10 +333,13 @@ Item {
         color: PaneStyle.readingPaneSurface(AppThemes.current)
         Repeater {
             model: ws.paneSession ? 1 : 0
-            MailComposer {
+            // Made from its address, so that the composer's views are read
+            // when a mail is first written rather than with the workspace.
+            Loader {
                 anchors.fill: parent
-                session: ws.paneSession
-                layout: MailComposerState.Pane
+                Component.onCompleted: setSource("qrc:/Mervanta/Mail/composer/qml/MailComposer.qml",
+                                                 { session: ws.paneSession, layout: MailComposerState.Pane })
+                onLoaded: item.session = Qt.binding(() => ws.paneSession)
             }
         }
     }

@@ -284,7 +284,8 @@ Item {
         }
 
         // "New mail" opens a session in the compose pane, in place of the
-        // reading pane; releasing it brings the empty reading pane back.
+        // reading pane, its composer showing that session, and a second new
+        // mail the next one; releasing it brings the empty reading pane back.
         function test_newMail() {
             const page = openPage()
             const workspace = workspaceOf(page, 1000, 1000)
@@ -292,6 +293,13 @@ Item {
             mouseClick(findChild(workspace, "newMailButton"))
             verify(ws.paneSession)
             tryVerify(() => findChild(workspace, "composerSlot") !== null)
+            const slot = findChild(workspace, "composerSlot")
+            tryVerify(() => findChild(slot, "mailComposer") !== null)
+            compare(findChild(slot, "mailComposer").session, ws.paneSession)
+            const first = ws.paneSession
+            mouseClick(findChild(workspace, "newMailButton"))
+            tryVerify(() => ws.paneSession !== first && ws.paneSession !== null)
+            tryCompare(findChild(findChild(workspace, "composerSlot"), "mailComposer"), "session", ws.paneSession)
             ws.releasePane()
             verify(!ws.paneSession)
             tryVerify(() => findChild(workspace, "emptyReading") !== null)
