@@ -31,7 +31,9 @@
 //    the script engine's heap, thread stacks);
 //  - does the same a second time (the visit once its views' code is loaded),
 //    and more times with MAIL_FIRST_VISIT_ROUNDS (what each visit keeps
-//    over the last shows whether visits leak).
+//    over the last shows whether visits leak);
+//  - comes back once more and times the first new mail of the process,
+//    from New mail to the frame that drew the composer in the pane.
 // Prints the machine's load average beside the figures. Exits non-zero when
 // the list never showed rows or the program never showed the conversations.
 // With MAIL_FIRST_VISIT_STOP=before or =after the visiting process ends at
@@ -345,6 +347,39 @@ ApplicationWindow {
                     trimmed.allocated - before.allocated, trimmed.file - before.file, leaving);
         saveMemoryMap(round == 1 ? "after" : "again");
         stopAt("after");
+    }
+    // The first new mail of the process, in the compose pane of one more
+    // visit: the composer's views are read and made when a mail is first
+    // written, not with the workspace. From New mail to the frame that drew
+    // the composer.
+    if (code == 0) {
+        context.router()->go(QStringLiteral("/mail"));
+        renderUntil(*window, rowsDrawn, 120000);
+        for (int i = 0; i < frames; ++i)
+            renderFrame(*window);
+        QQuickItem* workspace = visibleItem(*window, QStringLiteral("mailWorkspace"));
+        QObject* state = workspace ? workspace->findChild<QObject*>(QStringLiteral("mailWorkspaceState")) : nullptr;
+        const double cpu = cpuMs();
+        QElapsedTimer timer;
+        timer.start();
+        double wall = -1;
+        double used = -1;
+        const QMetaObject::Connection swaps = QObject::connect(window, &QQuickWindow::afterRendering, window, [&] {
+            if (wall < 0 && visibleItem(*window, QStringLiteral("mailComposer"))) {
+                wall = double(timer.nsecsElapsed()) / 1e6;
+                used = cpuMs() - cpu;
+            }
+        }, Qt::DirectConnection);
+        if (state)
+            QMetaObject::invokeMethod(state, "compose");
+        renderUntil(*window, [&] { return wall >= 0; }, 120000);
+        QObject::disconnect(swaps);
+        if (wall < 0) {
+            std::fprintf(stderr, "the new mail's composer never showed%s\n", state ? "" : " (no workspace)");
+            code = 1;
+        } else {
+            std::printf("first new mail, New mail to the composer drawn: %.1f ms wall, %.1f ms CPU\n", wall, used);
+        }
     }
     std::fflush(stdout);
     MultiWindowFacility::install(nullptr);
