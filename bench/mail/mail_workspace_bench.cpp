@@ -160,6 +160,16 @@ void mark(const char* what)
 QElapsedTimer g_clock;
 qint64 g_answerArrived = -1;
 qint64 g_listArrived = -1;
+// The user-interface thread's CPU time (ns) at those two moments.
+qint64 g_answerArrivedCpu = -1;
+qint64 g_listArrivedCpu = -1;
+
+qint64 threadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
 
 // Notes when the thread's port context begins handling each event: a
 // folder's answer is decoded and handed on within the event that brings it.
@@ -167,11 +177,13 @@ class AnswerClock final : public QObject {
 public:
     using QObject::QObject;
     qint64 eventStarted = -1;
+    qint64 eventStartedCpu = -1;
 
 protected:
     bool eventFilter(QObject*, QEvent*) override
     {
         eventStarted = g_clock.nsecsElapsed();
+        eventStartedCpu = threadCpuNs();
         return false;
     }
 };
@@ -184,6 +196,8 @@ Stream<T> noted(Stream<T> source)
     return mapped(std::move(source), [](T item) {
         g_listArrived = g_clock.nsecsElapsed();
         g_answerArrived = g_answerClock ? g_answerClock->eventStarted : -1;
+        g_listArrivedCpu = threadCpuNs();
+        g_answerArrivedCpu = g_answerClock ? g_answerClock->eventStartedCpu : -1;
         return item;
     });
 }
@@ -438,11 +452,32 @@ struct Workspace {
         timer.start();
         g_listArrived = -1;
         g_answerArrived = -1;
+        g_listArrivedCpu = -1;
+        g_answerArrivedCpu = -1;
+        // The list's rows come in the state's first listing with rows after
+        // the core's answer: the part before is the application's code,
+        // the part after the views'.
+        qint64 listedCpu = -1;
+        qint64 listedAt = -1;
+        const QMetaObject::Connection noteListed
+            = QObject::connect(listState, qOverload<>(&MailMessageListState::listed), [&] {
+                  if (g_listArrived >= 0 && listedAt < 0 && listState->model()->rowCount() > 0) {
+                      listedCpu = threadCpuNs();
+                      listedAt = g_clock.nsecsElapsed();
+                  }
+              });
         listState->setFolderId(folder);
         renderUntil(window, [&] { return rows() > 0; }, 120000);
+        QObject::disconnect(noteListed);
         const qint64 now = g_clock.nsecsElapsed();
+        const qint64 nowCpu = threadCpuNs();
         answered = g_listArrived >= 0 ? double(now - g_listArrived) / 1e6 : -1;
         answeredRaw = g_answerArrived >= 0 ? double(now - g_answerArrived) / 1e6 : -1;
+        answeredCpu = g_answerArrivedCpu >= 0 ? double(nowCpu - g_answerArrivedCpu) / 1e6 : -1;
+        toListed = listedAt >= 0 ? double(listedAt - g_listArrived) / 1e6 : -1;
+        toListedCpu = listedAt >= 0 ? double(listedCpu - g_listArrivedCpu) / 1e6 : -1;
+        listedToFrame = listedAt >= 0 ? double(now - listedAt) / 1e6 : -1;
+        listedToFrameCpu = listedAt >= 0 ? double(nowCpu - listedCpu) / 1e6 : -1;
         return rows() > 0 ? double(timer.nsecsElapsed()) / 1e6 : -1;
     }
     // For the last choose(): from the core's list (decoded) reaching the
@@ -450,6 +485,14 @@ struct Workspace {
     double answered = -1;
     // The same from the core's answer (its bytes, before decoding).
     double answeredRaw = -1;
+    // The user-interface thread's CPU time over that span.
+    double answeredCpu = -1;
+    // From the decoded list to the list state's rows, then to the frame:
+    // wall and the thread's CPU time.
+    double toListed = -1;
+    double toListedCpu = -1;
+    double listedToFrame = -1;
+    double listedToFrameCpu = -1;
 
     // The body of the open mail (of the row with this key) drawn, or its
     // failure shown.
@@ -511,6 +554,11 @@ int measure(const QString& root, bool grouped, bool bodies, int mails, int bodyK
     const double openCpu = cpuMs() - cpuBefore;
     const double openAnswered = workspace.answered;
     const double openAnsweredRaw = workspace.answeredRaw;
+    const double openAnsweredCpu = workspace.answeredCpu;
+    const double openToListed = workspace.toListed;
+    const double openToListedCpu = workspace.toListedCpu;
+    const double openListedToFrame = workspace.listedToFrame;
+    const double openListedToFrameCpu = workspace.listedToFrameCpu;
     mark("cold open ends");
     const int rows = workspace.rows();
     if (open < 0) {
@@ -531,6 +579,9 @@ int measure(const QString& root, bool grouped, bool bodies, int mails, int bodyK
     std::printf("%s: Inbox of %d mails (%d rows), cold, folder chosen to first frame: %.1f ms wall, %.1f ms CPU; "
                 "the core's answer to that frame: %.1f ms (from the decoded list: %.1f ms)\n",
                 mode, mails, rows, open, openCpu, openAnsweredRaw, openAnswered);
+    std::printf("%s: of it, the user-interface thread's CPU from the core's answer: %.1f ms; the decoded list to the "
+                "list's rows: %.1f ms wall, %.1f ms CPU; the rows to the frame: %.1f ms wall, %.1f ms CPU\n",
+                mode, openAnsweredCpu, openToListed, openToListedCpu, openListedToFrame, openListedToFrameCpu);
     std::printf("%s: the same folder chosen again (store warm) to first frame: %.1f ms\n", mode, reopen);
     std::printf("%s: scrolling %d frames: p50 %.2f ms, slowest %.2f ms\n", mode, frames, percentile(scrolling, 0.5),
                 percentile(scrolling, 1.0));
